@@ -1,0 +1,47 @@
+#include "ScriptedPlayer.h"
+
+QString ScriptedPlayer::program()
+{
+    return QStringLiteral(QUIB_BINARY_DIR "/bin/scripted-mpris-player");
+}
+
+bool ScriptedPlayer::start(const QString &name)
+{
+    return m_process.start(program(), {QStringLiteral("--name"), name}) && m_process.nextLine() == QByteArray("ready");
+}
+
+bool ScriptedPlayer::run(const QString &line)
+{
+    m_process.writeLine(line.toUtf8());
+    return m_process
+        .waitForLine([this](const QByteArray &output) {
+            if (output.startsWith("call "))
+                m_calls.append(output.mid(5));
+            return output == "ok";
+        })
+        .has_value();
+}
+
+bool ScriptedPlayer::waitForCall(const QString &text, int timeoutMilliseconds)
+{
+    const QByteArray wanted = text.toUtf8();
+    if (m_calls.removeOne(wanted))
+        return true;
+    return m_process
+        .waitForLine(
+            [this, &wanted](const QByteArray &output) {
+                if (output == "call " + wanted)
+                    return true;
+                if (output.startsWith("call "))
+                    m_calls.append(output.mid(5));
+                return false;
+            },
+            timeoutMilliseconds)
+        .has_value();
+}
+
+void ScriptedPlayer::quit()
+{
+    m_process.writeLine("quit");
+    m_process.waitForExit();
+}

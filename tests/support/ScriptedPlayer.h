@@ -1,0 +1,28 @@
+#pragma once
+
+#include "LineProcess.h"
+
+#include <QString>
+
+// The scriptable MPRIS player of tests/tools, run as a child process on the
+// session bus of the test (see PrivateBus).
+class ScriptedPlayer {
+public:
+    static QString program();
+
+    // Starts the player owning "org.mpris.MediaPlayer2.<name>"; true once it
+    // is on the bus.
+    bool start(const QString &name);
+    // Runs one input line of the player and waits until it has been handled
+    // (signals it emits have been sent).
+    bool run(const QString &line);
+    // Waits for the call line "call <text>" (method and arguments).
+    bool waitForCall(const QString &text, int timeoutMilliseconds = 5000);
+    qint64 pid() const { return m_process.pid(); }
+    // Ends the player; its names leave the bus.
+    void quit();
+
+private:
+    LineProcess m_process;
+    QList<QByteArray> m_calls;
+};
