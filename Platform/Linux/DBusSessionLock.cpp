@@ -52,8 +52,10 @@ DBusSessionLock::DBusSessionLock(const QDBusConnection &sessionBus, const QDBusC
     : m_sessionBus(sessionBus)
     , m_systemBus(systemBus)
 {
-    // From any sender and path: lockers announce on more than one object.
-    m_sessionBus.connect(QString(), QString(), screenSaverInterface, QStringLiteral("ActiveChanged"), this, SLOT(screenSaverActiveChanged(bool)));
+    // Any program can send the locker's signal: only the current owner of
+    // the name speaks for the locker, on its own object.
+    m_sessionBus.connect(screenSaverService, screenSaverPath, screenSaverInterface, QStringLiteral("ActiveChanged"), this,
+                         SLOT(screenSaverActiveChanged(bool)));
     if (sessionId != QLatin1String("auto")) {
         followLoginSession(sessionPath(sessionId));
         return;

@@ -14,8 +14,9 @@
 // The lock state from two sources: the screen locker's
 // org.freedesktop.ScreenSaver.ActiveChanged on the session bus, and logind's
 // session object of this session on the system bus (its Lock and Unlock
-// signals and its LockedHint property). Either source locks; only the one
-// that locked unlocks, and only changes of the state are announced.
+// signals and its LockedHint property), each heard only from the owner of its
+// name and on its object. Either source locks; only the one that locked
+// unlocks, and only changes of the state are announced.
 //
 // The display is kept awake through the screen saver's Inhibit (a cookie
 // given back with UnInhibit) or, where no screen saver answers, through

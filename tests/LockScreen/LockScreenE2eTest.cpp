@@ -6,6 +6,7 @@
 
 #include "LockScreen/LockScreenController.h"
 #include "LockScreen/LockScreenPlayerView.h"
+#include "DBusMockTemplate.h"
 #include "DesktopAppTest.h"
 #include "ScriptedPlayer.h"
 #include "Wait.h"
@@ -39,10 +40,13 @@ protected:
         ASSERT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
     }
     // The screen locker announces its state, as a locker on the desktop does.
-    static void screenSaverActive(bool active)
+    void screenSaverActive(bool active)
     {
-        dbusSend({QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver.ActiveChanged"),
-                  active ? QStringLiteral("boolean:true") : QStringLiteral("boolean:false")});
+        if (!locker.isRunning())
+            ASSERT_TRUE(locker.start()) << locker.log().constData();
+        ASSERT_TRUE(locker.call(locker.objectPath(), QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("EmitSignal"),
+                                {QString(), QStringLiteral("ActiveChanged"), QStringLiteral("b"), QVariantList{active}}))
+            << locker.log().constData();
     }
     static void debug(const QString &word)
     {
@@ -92,13 +96,16 @@ protected:
     }
 
     ScriptedPlayer player;
+    // The screen locker: the owner of its name on the session bus.
+    DBusMockTemplate locker{bus.address(), {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                            QStringLiteral("org.freedesktop.ScreenSaver")}};
 };
 
 } // namespace
 
 TEST_F(LockScreenE2eTest, TheLockersSignalShowsThePlayerUntilItEnds)
 {
-    screenSaverActive(true);
+    ASSERT_NO_FATAL_FAILURE(screenSaverActive(true));
     ASSERT_TRUE(waitUntil([&] { return playerWindowMapped(); }, 8000)) << "a 440 × 640 window at the place of the player";
     const LockScreenPlayerView::Layout layout = cardLayout();
     EXPECT_TRUE(waitUntil([&] { return showsText(layout.title); }, 8000)) << "the song's title";
@@ -108,7 +115,7 @@ TEST_F(LockScreenE2eTest, TheLockersSignalShowsThePlayerUntilItEnds)
     display.xdotool({QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(waitUntil([&] { return player.hasCall(QStringLiteral("PlayPause")); }, 5000));
 
-    screenSaverActive(false);
+    ASSERT_NO_FATAL_FAILURE(screenSaverActive(false));
     EXPECT_TRUE(waitUntil([&] { return cardGone() && !playerWindowMapped(); }, 8000));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,8 @@ protected:
 
     void startScreenSaver()
     {
-        ASSERT_TRUE(screenSaver.start()) << screenSaver.log().constData();
+        if (!screenSaver.isRunning())
+            ASSERT_TRUE(screenSaver.start()) << screenSaver.log().constData();
         addScreenSaverMethod(QStringLiteral("Inhibit"), QStringLiteral("ss"), QStringLiteral("u"), QStringLiteral("ret = 7"));
         addScreenSaverMethod(QStringLiteral("UnInhibit"), QStringLiteral("u"), QString(), QString());
     }
@@ -74,24 +76,31 @@ protected:
         systemConnection = systemBus.connect(QStringLiteral("quib-system"));
         lock = std::make_unique<DBusSessionLock>(sessionConnection, systemConnection, QStringLiteral("c1"));
         lock->observe([this](Change change) { changes.push_back(change); });
+        // From whoever sends them, on any object: forged ones too.
         sessionConnection.connect(QString(), QString(), screenSaverService, QStringLiteral("ActiveChanged"), &screenSaverSignals, SLOT(seen()));
         for (const char *member : {"Lock", "Unlock"})
-            systemConnection.connect(loginService, sessionPath, sessionInterface, QLatin1String(member), &loginSignals, SLOT(seen()));
-        systemConnection.connect(loginService, sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+            systemConnection.connect(QString(), QString(), sessionInterface, QLatin1String(member), &loginSignals, SLOT(seen()));
+        systemConnection.connect(QString(), QString(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
                                  &loginSignals, SLOT(seen()));
     }
 
-    // The locker announces its state; returns once the backend has had it.
+    // `sender` emits the signal `name` of `interface` on `path`; returns
+    // once the backend has had it.
+    void emitSignal(DBusMockTemplate &sender, Delivered &delivered, const QString &path, const QString &interface, const QString &name,
+                    const QString &signature, const QVariantList &arguments)
+    {
+        const int before = delivered.count;
+        ASSERT_TRUE(sender.call(sender.objectPath(), mockInterface, QStringLiteral("EmitSignalDetailed"),
+                                {interface, name, signature, arguments, QVariantMap{{QStringLiteral("path"), QVariant::fromValue(QDBusObjectPath(path))}}}))
+            << sender.log().constData();
+        ASSERT_TRUE(waitUntil([&] { return delivered.count > before; }));
+        QCoreApplication::processEvents();
+    }
+    // The locker announces its state.
     void screenSaverActive(bool active)
     {
-        if (!screenSaverOnBus.isRunning())
-            ASSERT_TRUE(screenSaverOnBus.start()) << screenSaverOnBus.log().constData();
-        const int before = screenSaverSignals.count;
-        ASSERT_TRUE(screenSaverOnBus.call(screenSaverPath, mockInterface, QStringLiteral("EmitSignal"),
-                                          {screenSaverService, QStringLiteral("ActiveChanged"), QStringLiteral("b"), QVariantList{active}}))
-            << screenSaverOnBus.log().constData();
-        ASSERT_TRUE(waitUntil([&] { return screenSaverSignals.count > before; }));
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(startScreenSaver());
+        emitSignal(screenSaver, screenSaverSignals, screenSaverPath, screenSaverService, QStringLiteral("ActiveChanged"), QStringLiteral("b"), {active});
     }
     // logind's session method `method` (Lock, Unlock, SetLockedHint), whose
     // signal the backend has had when this returns.
@@ -151,8 +160,10 @@ protected:
     PrivateBus systemBus;
     DBusMockTemplate login{systemBus.address(), QStringLiteral("logind"), loginService};
     DBusMockTemplate screenSaver{sessionBus.address(), {screenSaverService, screenSaverPath, screenSaverService}};
-    // Another program that sends the locker's signal, as a test script does.
-    DBusMockTemplate screenSaverOnBus{sessionBus.address(), {QStringLiteral("org.example.Locker"), screenSaverPath, screenSaverService}};
+    // Other programs that send the locker's and logind's signals (a bare
+    // object serves on whichever bus its address names).
+    DBusMockTemplate forgerOnSessionBus{sessionBus.address(), {QStringLiteral("org.example.Forger"), screenSaverPath, screenSaverService}};
+    DBusMockTemplate forgerOnSystemBus{systemBus.address(), {QStringLiteral("org.example.Forger"), sessionPath, sessionInterface}};
     QDBusConnection sessionConnection{QString()};
     QDBusConnection systemConnection{QString()};
     std::unique_ptr<DBusSessionLock> lock;
@@ -217,6 +228,49 @@ TEST_F(DBusSessionLockTest, OnlyTheSourceThatLockedUnlocks)
     screenSaverActive(false);
     EXPECT_EQ(changes, std::vector<Change>{Change::locked}) << "the locker did not lock";
     loginSession(QStringLiteral("Unlock"));
+    EXPECT_EQ(changes, (std::vector<Change>{Change::locked, Change::unlocked}));
+}
+
+TEST_F(DBusSessionLockTest, OnlyTheOwnerOfANameSpeaksForItOnItsObject)
+{
+    createLock();
+    ASSERT_NO_FATAL_FAILURE(startScreenSaver());
+    ASSERT_TRUE(forgerOnSessionBus.start()) << forgerOnSessionBus.log().constData();
+    ASSERT_TRUE(forgerOnSystemBus.start()) << forgerOnSystemBus.log().constData();
+    const QString activeChanged = QStringLiteral("ActiveChanged");
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QVariantMap lockedHint{{QStringLiteral("LockedHint"), true}};
+    struct Forgery {
+        const char *what;
+        DBusMockTemplate &sender;
+        Delivered &delivered;
+        QString path;
+        QString interface;
+        QString name;
+        QString signature;
+        QVariantList arguments;
+    };
+    const Forgery forgeries[] = {
+        {"another program, the locker's object", forgerOnSessionBus, screenSaverSignals, screenSaverPath, screenSaverService, activeChanged,
+         QStringLiteral("b"), {true}},
+        {"the locker, another object", screenSaver, screenSaverSignals, QStringLiteral("/org/example/Other"), screenSaverService, activeChanged,
+         QStringLiteral("b"), {true}},
+        {"another program, logind's Lock", forgerOnSystemBus, loginSignals, sessionPath, sessionInterface, QStringLiteral("Lock"), QString(), {}},
+        {"another program, logind's LockedHint", forgerOnSystemBus, loginSignals, sessionPath, properties, QStringLiteral("PropertiesChanged"),
+         QStringLiteral("sa{sv}as"), {sessionInterface, lockedHint, QStringList()}},
+    };
+    for (const Forgery &forgery : forgeries) {
+        ASSERT_NO_FATAL_FAILURE(
+            emitSignal(forgery.sender, forgery.delivered, forgery.path, forgery.interface, forgery.name, forgery.signature, forgery.arguments));
+        EXPECT_TRUE(changes.empty()) << forgery.what;
+    }
+
+    screenSaverActive(true);
+    EXPECT_EQ(changes, std::vector<Change>{Change::locked});
+    ASSERT_NO_FATAL_FAILURE(emitSignal(forgerOnSessionBus, screenSaverSignals, screenSaverPath, screenSaverService, activeChanged,
+                                       QStringLiteral("b"), {false}));
+    EXPECT_EQ(changes, std::vector<Change>{Change::locked}) << "a forged end leaves the locker up";
+    screenSaverActive(false);
     EXPECT_EQ(changes, (std::vector<Change>{Change::locked, Change::unlocked}));
 }
 

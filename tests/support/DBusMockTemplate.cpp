@@ -22,6 +22,7 @@ DBusMockTemplate::DBusMockTemplate(const QString &busAddress, const Object &obje
     , m_arguments{object.service, object.path, object.interface}
     , m_systemBus(false)
     , m_service(object.service)
+    , m_objectPath(object.path)
     , m_connection(QDBusConnection::connectToBus(busAddress, QStringLiteral("dbusmock-") + QUuid::createUuid().toString()))
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);

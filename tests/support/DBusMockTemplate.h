@@ -29,6 +29,9 @@ public:
     DBusMockTemplate(const DBusMockTemplate &) = delete;
     DBusMockTemplate &operator=(const DBusMockTemplate &) = delete;
 
+    // The bare object's path; empty for a template.
+    QString objectPath() const { return m_objectPath; }
+
     // Starts the template and waits, bounded, until it holds its name.
     bool start();
     // Ends it and waits, bounded, until its name is gone from the bus.
@@ -54,6 +57,7 @@ private:
     QStringList m_arguments;
     bool m_systemBus;
     QString m_service;
+    QString m_objectPath;
     QDBusConnection m_connection;
     QProcess m_process;
     QByteArray m_errors;
