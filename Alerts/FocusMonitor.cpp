@@ -5,10 +5,10 @@
 #include "Platform/Symbols.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
+#include "Support/OutsideFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,11 +29,11 @@ QColor focusColor()
 // or holds anything else.
 std::optional<QJsonObject> readDictionary(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> contents = OutsideFile::read(path);
+    if (!contents)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*contents, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();

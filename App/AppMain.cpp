@@ -8,9 +8,41 @@
 #include "Support/Log.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// How long quitting waits for work left on Qt's shared thread pool.
+constexpr int backgroundWorkWait = 2000;
+
+// Runs the app until it is asked to quit; its exit status.
+int run(QApplication &application)
+{
+    LinuxPlatform platform;
+    const Services services = platform.services();
+    // Launching the app again while it runs is how a user reopens it.
+    if (!services.notifications.claimApplication(CommandLineTool::appIdentifier)) {
+        if (!services.notifications.reopenApplication(CommandLineTool::appIdentifier)) {
+            qCWarning(lcApp, "Quib: another Quib holds the app's name but did not answer; this one ends");
+            return 1;
+        }
+        qCInfo(lcApp, "Quib: Quib is already running; asked it to reopen");
+        return 0;
+    }
+
+    AppDelegate delegate(services);
+    QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    const int status = application.exec();
+    delegate.applicationWillTerminate();
+    return status;
+}
+
+} // namespace
 
 int quibRunApp(int argc, char **argv)
 {
@@ -36,21 +68,14 @@ int quibRunApp(int argc, char **argv)
     // running may already ask it to end. The request waits in the event loop.
     const TerminationSignals termination([](int) { QCoreApplication::exit(0); });
 
-    LinuxPlatform platform;
-    const Services services = platform.services();
-    // Launching the app again while it runs is how a user reopens it.
-    if (!services.notifications.claimApplication(CommandLineTool::appIdentifier)) {
-        if (!services.notifications.reopenApplication(CommandLineTool::appIdentifier)) {
-            qCWarning(lcApp, "Quib: another Quib holds the app's name but did not answer; this one ends");
-            return 1;
-        }
-        qCInfo(lcApp, "Quib: Quib is already running; asked it to reopen");
-        return 0;
+    const int status = run(application);
+    // The application object waits for Qt's shared thread pool without a
+    // bound as it goes; work stuck there (a read that never returns) must not
+    // keep the process from ending, now that everything else has finished.
+    if (!QThreadPool::globalInstance()->waitForDone(backgroundWorkWait)) {
+        qCWarning(lcApp, "Quib: background work did not finish within %d ms; ending without it", backgroundWorkWait);
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
-
-    AppDelegate delegate(services);
-    QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
-    const int status = application.exec();
-    delegate.applicationWillTerminate();
     return status;
 }

@@ -3,6 +3,7 @@
 #include "Alerts/AlertRequestNotification.h"
 #include "App/CommandLineTool.h"
 #include "Platform/UserDefaults.h"
+#include "Support/OutsideFile.h"
 #include "Support/Text.h"
 
 #include <QFile>
@@ -148,8 +149,8 @@ int CommandLineTool::claudeHook()
 
 std::optional<QString> CommandLineTool::lastAssistantText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OutsideFile::open(file, path))
         return std::nullopt;
     const qint64 size = std::max<qint64>(0, file.size());
     const qint64 offset = std::max<qint64>(0, size - transcriptTail);

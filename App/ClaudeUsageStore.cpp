@@ -2,6 +2,7 @@
 
 #include "Support/AtomicFile.h"
 #include "Support/EpochTime.h"
+#include "Support/OutsideFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -65,10 +66,10 @@ QString ClaudeUsageStore::defaultPath()
 
 std::optional<ClaudeUsageStore::Snapshot> ClaudeUsageStore::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> contents = OutsideFile::read(path);
+    if (!contents)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(*contents);
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject root = document.object();

@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
+#include "Support/OutsideFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -332,16 +333,13 @@ bool Integrations::readClaudeSettings(QJsonObject &settings, QString &error)
         error = describe(std::errc::is_a_directory);
         return false;
     }
-    QFile file(info.filePath());
-    const QByteArray contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+    const std::optional<QByteArray> contents = OutsideFile::read(info.filePath(), OutsideFile::defaultLimit, &error);
+    if (!contents)
         return false;
-    }
-    if (contents.isEmpty())
+    if (contents->isEmpty())
         return true;
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(contents, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*contents, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         error = QStringLiteral("not valid JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset);
         return false;

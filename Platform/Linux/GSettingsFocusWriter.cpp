@@ -3,9 +3,9 @@
 #include "Platform/FocusFiles.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
+#include "Support/OutsideFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QThreadPool>
 
 #include <gio/gio.h>
@@ -49,8 +49,7 @@ struct GSettingsFocusWriter::Private {
             for (const auto &[path, contents] : files) {
                 // An unchanged file is left alone: rewriting it would read as
                 // a change of mode to whoever watches the folder.
-                QFile current(path);
-                if (current.open(QIODevice::ReadOnly) && current.readAll() == contents)
+                if (OutsideFile::read(path) == contents)
                     continue;
                 QString error;
                 if (!AtomicFile::write(path, contents, &error))

@@ -1,9 +1,9 @@
 #include "Platform/Linux/IcsEventStore.h"
 
 #include "Support/Log.h"
+#include "Support/OutsideFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
@@ -20,6 +20,8 @@ namespace {
 
 constexpr int coalesceMilliseconds = 200;
 constexpr qint64 secondsPerDay = 86400;
+// Years of a busy calendar take a few megabytes.
+constexpr qint64 largestCalendarFile = 64 * 1024 * 1024;
 
 struct ComponentDeleter {
     void operator()(icalcomponent *component) const { icalcomponent_free(component); }
@@ -51,13 +53,10 @@ char *nextLine(char *out, size_t size, void *data)
 
 ComponentPointer parseFile(const QString &path, const std::atomic<bool> &cancelled)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> data = OutsideFile::read(path, largestCalendarFile);
+    if (!data || data->isEmpty())
         return nullptr;
-    const QByteArray data = file.readAll();
-    if (data.isEmpty())
-        return nullptr;
-    LineSource source{data, cancelled};
+    LineSource source{*data, cancelled};
     icalparser *parser = icalparser_new();
     icalparser_set_gen_data(parser, &source);
     ComponentPointer root(icalparser_parse(parser, nextLine));
@@ -108,10 +107,8 @@ std::optional<QColor> parseColor(const QString &text)
 
 QString firstLine(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readLine(4096)).trimmed();
+    const std::optional<QByteArray> contents = OutsideFile::read(path, 4096);
+    return contents ? QString::fromUtf8(contents->left(contents->indexOf('\n'))).trimmed() : QString();
 }
 
 // Gives a date-time with a TZID parameter the zone it names: one defined in

@@ -2,6 +2,7 @@
 
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
+#include "Support/OutsideFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -87,13 +88,13 @@ enum class ReadResult { Missing, Parsed, Broken };
 
 ReadResult read(const QString &path, QVariantMap &values)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return ReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> contents = OutsideFile::read(path);
+    if (!contents)
         return ReadResult::Broken;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*contents, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return ReadResult::Broken;
     values.clear();

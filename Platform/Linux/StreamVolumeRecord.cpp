@@ -2,6 +2,7 @@
 
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
+#include "Support/OutsideFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -68,9 +69,9 @@ void StreamVolumeRecord::read(QObject *context, std::function<void(QList<ScaledS
 {
     m_thread.start([path = m_path, context, done = std::move(done)] {
         QList<ScaledStreamEntry> entries;
-        QFile file(path);
-        if (file.exists()) {
-            const std::optional<QList<ScaledStreamEntry>> parsed = file.open(QIODevice::ReadOnly) ? parse(file.readAll()) : std::nullopt;
+        if (QFile::exists(path)) {
+            const std::optional<QByteArray> contents = OutsideFile::read(path);
+            const std::optional<QList<ScaledStreamEntry>> parsed = contents ? parse(*contents) : std::nullopt;
             if (parsed)
                 entries = *parsed;
             else

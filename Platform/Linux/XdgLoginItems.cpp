@@ -1,6 +1,7 @@
 #include "Platform/Linux/XdgLoginItems.h"
 
 #include "Support/AtomicFile.h"
+#include "Support/OutsideFile.h"
 
 #include <QFile>
 #include <QPointer>
@@ -64,8 +65,11 @@ QByteArray XdgLoginItems::entryContents(const QString &executable)
 
 bool XdgLoginItems::isEnabled(const QString &path)
 {
+    const std::optional<QByteArray> contents = OutsideFile::read(path);
+    if (!contents)
+        return false;
     const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(), &g_key_file_free);
-    if (!g_key_file_load_from_file(file.get(), QFile::encodeName(path).constData(), G_KEY_FILE_NONE, nullptr))
+    if (!g_key_file_load_from_data(file.get(), contents->constData(), gsize(contents->size()), G_KEY_FILE_NONE, nullptr))
         return false;
     if (!g_key_file_has_group(file.get(), "Desktop Entry"))
         return false;

@@ -4,12 +4,15 @@
 #include "Platform/FocusFiles.h"
 #include "QtPrinters.h"
 #include "Support/AtomicFile.h"
+#include "Fifo.h"
+#include "LogCapture.h"
 #include "Wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -109,4 +112,39 @@ TEST_F(FocusMonitorComponentTest, AFolderReplacedByAnotherIsFollowed)
     advance(FocusMonitor::readDelay);
     EXPECT_EQ(monitor->activeName(), QStringLiteral("Trabalho"));
     EXPECT_EQ(platform.scheduler.pendingCount(), 1) << "only the alert's hide is left";
+}
+
+// Another program may put a FIFO in place of the assertions. On Qt's shared
+// thread pool, as in the app, the read neither waits on it (which would hold
+// a thread of the pool for good, and the app's exit with it) nor counts it:
+// there is no Focus until a real file takes its place.
+TEST(FocusMonitorFifoTest, AFifoInPlaceOfTheAssertionsIsRefusedAndItsReplacementRead)
+{
+    QTemporaryDir directory;
+    const QString folder = directory.path() + QStringLiteral("/focus");
+    ASSERT_TRUE(AtomicFile::write(folder + QStringLiteral("/ModeConfigurations.json"), fixture("ModeConfigurations.json")));
+    const QString assertions = folder + QStringLiteral("/Assertions.json");
+    Fifo fifo(assertions);
+    ASSERT_TRUE(fifo.isCreated());
+    LogCapture log;
+    FakePlatform platform;
+    AppModel model{platform.services()};
+    FocusMonitor monitor(model, folder);
+    QThreadPool &pool = *QThreadPool::globalInstance();
+
+    ASSERT_TRUE(pool.waitForDone(10000)) << "the read waits on the FIFO";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(monitor.hasAccess());
+    EXPECT_EQ(monitor.activeName(), std::nullopt);
+    EXPECT_EQ(log.messages(QStringLiteral("Quib: ") + assertions + QStringLiteral(" is not a regular file")).size(), 1);
+
+    ASSERT_TRUE(AtomicFile::write(assertions, fixture("assertions-sleep.json")));
+    ASSERT_TRUE(waitUntil([&] { return platform.scheduler.pendingCount() >= 1; }));
+    platform.scheduler.advance(FocusMonitor::readDelay);
+    ASSERT_TRUE(pool.waitForDone(10000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(monitor.activeName(), QStringLiteral("Sono"));
+    const std::optional<NotchAlert> alert = model.alerts.current();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->trailing, QStringLiteral("On"));
 }

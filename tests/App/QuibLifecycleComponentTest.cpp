@@ -1,3 +1,4 @@
+#include "Fifo.h"
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
 #include "PulseServer.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,4 +111,24 @@ TEST_F(QuibLifecycleTest, QuittingWithNothingChangedLeavesTheSettingsFileAsItWas
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), original);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".backup")));
+}
+
+// Another program may put a FIFO in place of a Focus file: the app refuses
+// it rather than wait on it, and quitting is not held by it.
+TEST_F(QuibLifecycleTest, AFifoInPlaceOfAFocusFileIsRefusedAndTheAppStillQuits)
+{
+    const QTemporaryDir data;
+    quib.environment().insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    const QString focus = data.path() + QStringLiteral("/quib/focus");
+    ASSERT_TRUE(QDir().mkpath(focus));
+    const Fifo fifo(focus + QStringLiteral("/Assertions.json"));
+    ASSERT_TRUE(fifo.isCreated());
+
+    RunningQuib app(quib, RunningQuib::ErrorOutput::captured);
+    ASSERT_TRUE(app.waitUntilReady(observerConnection));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.errorOutput().contains(QStringLiteral("Assertions.json is not a regular file; it is not read")); }, 10000))
+        << app.errorOutput().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), SIGTERM), 0);
+    EXPECT_EQ(app.waitForExit(), 0) << app.errorOutput().toStdString();
+    EXPECT_TRUE(app.errorOutput().contains(QStringLiteral("Quib: quitting")));
 }

@@ -3,10 +3,12 @@
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/Linux/GSettingsFocusWriter.h"
+#include "Fifo.h"
 #include "QtPrinters.h"
 #include "Wait.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -103,5 +105,20 @@ TEST_F(GSettingsFocusWriterComponentTest, MakesTheFolderAtOnceAndRewritesNothing
     struct stat second{};
     ASSERT_EQ(::stat(QFile::encodeName(assertions).constData(), &second), 0);
     EXPECT_EQ(first.st_ino, second.st_ino);
+    EXPECT_EQ(activeMode(), FocusFiles::doNotDisturbIdentifier());
+}
+
+// A FIFO put in place of a Focus file is neither waited on (which would hold
+// the writer, and the app's exit, for good) nor kept: the file written takes
+// its place.
+TEST_F(GSettingsFocusWriterComponentTest, AFifoInPlaceOfAFocusFileIsReplaced)
+{
+    ASSERT_TRUE(setShowBanners(false));
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString assertions = folder() + QStringLiteral("/Assertions.json");
+    Fifo fifo(assertions);
+    ASSERT_TRUE(fifo.isCreated());
+    GSettingsFocusWriter writer(folder());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(assertions).isFile(); })) << "the writer waits on the FIFO";
     EXPECT_EQ(activeMode(), FocusFiles::doNotDisturbIdentifier());
 }

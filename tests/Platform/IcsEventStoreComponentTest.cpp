@@ -1,5 +1,6 @@
 #include "Platform/Linux/IcsEventStore.h"
 
+#include "Fifo.h"
 #include "LocalTimeZone.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
@@ -173,6 +174,29 @@ TEST_F(IcsEventStoreTest, AnExtraFileIsACalendarWhenItExists)
     ASSERT_EQ(loadDay(store).calendars.size(), 5);
     EXPECT_EQ(loadDay(store).calendars.last().identifier, extra);
     EXPECT_EQ(eventsByTitle(store, {extra}).keys(), QStringList{QStringLiteral("Dentista")});
+}
+
+// Another program may put FIFOs where calendar files are read: each is
+// refused at once (a read would wait on it for good), and the rest loads.
+TEST_F(IcsEventStoreTest, FifosInPlaceOfCalendarFilesAreRefusedAndTheRestLoads)
+{
+    const QString displayName = calendar(QStringLiteral("equipe/displayname"));
+    ASSERT_TRUE(QFile::remove(displayName));
+    const Fifo displayNameFifo(displayName);
+    const QString extra = dir.path() + QStringLiteral("/agenda.ics");
+    const Fifo extraFifo(extra);
+    ASSERT_TRUE(displayNameFifo.isCreated() && extraFifo.isCreated());
+    const LogCapture log;
+
+    IcsEventStore store(folder(), {extra});
+    const QList<EventStore::Calendar> calendars = loadDay(store).calendars;
+    ASSERT_EQ(calendars.size(), 5);
+    EXPECT_EQ(calendars[0].title, QStringLiteral("equipe"));
+    EXPECT_EQ(calendars[0].color, QColor(0x34, 0xC7, 0x59));
+    EXPECT_EQ(calendars[4].identifier, extra);
+    EXPECT_EQ(calendars[4].title, QStringLiteral("agenda"));
+    EXPECT_TRUE(eventsByTitle(store, {calendar(QStringLiteral("work.ics")), extra}).contains(QStringLiteral("Daily")));
+    EXPECT_FALSE(log.messages(QStringLiteral("Quib: ") + extra + QStringLiteral(" is not a regular file")).isEmpty());
 }
 
 TEST_F(IcsEventStoreTest, ChangesToFilesAndFoldersReachTheObservers)
