@@ -20,6 +20,21 @@ const QString loginSessionInterface = QStringLiteral("org.freedesktop.login1.Ses
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString applicationName = QStringLiteral("Quib");
 
+// The screen lockers of the desktops, each announcing itself under its own
+// name, on the object and interface of the same name.
+const QStringList lockerNames{
+    screenSaverService,
+    QStringLiteral("org.gnome.ScreenSaver"),
+    QStringLiteral("org.mate.ScreenSaver"),
+    QStringLiteral("org.cinnamon.ScreenSaver"),
+    QStringLiteral("org.xfce.ScreenSaver"),
+};
+
+QString objectPathOf(const QString &name)
+{
+    return QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('/'));
+}
+
 } // namespace
 
 QString DBusSessionLock::currentSessionId()
@@ -52,10 +67,13 @@ DBusSessionLock::DBusSessionLock(const QDBusConnection &sessionBus, const QDBusC
     : m_sessionBus(sessionBus)
     , m_systemBus(systemBus)
 {
-    // Any program can send the locker's signal: only the current owner of
-    // the name speaks for the locker, on its own object.
-    m_sessionBus.connect(screenSaverService, screenSaverPath, screenSaverInterface, QStringLiteral("ActiveChanged"), this,
-                         SLOT(screenSaverActiveChanged(bool)));
+    m_lockerOwners.setConnection(m_sessionBus);
+    m_lockerOwners.setWatchedServices(lockerNames);
+    // Any program can send a locker's signal: only the current owner of the
+    // name speaks for the locker, on its own object.
+    for (const QString &name : lockerNames)
+        m_sessionBus.connect(name, objectPathOf(name), name, QStringLiteral("ActiveChanged"), this, SLOT(lockerActiveChanged(bool, QDBusMessage)));
+    connect(&m_lockerOwners, &QDBusServiceWatcher::serviceOwnerChanged, this, &DBusSessionLock::lockerOwnerChanged);
     if (sessionId != QLatin1String("auto")) {
         followLoginSession(sessionPath(sessionId));
         return;
@@ -92,37 +110,47 @@ void DBusSessionLock::followLoginSession(const QString &path)
                         SLOT(loginPropertiesChanged(QString, QVariantMap, QStringList)));
 }
 
-void DBusSessionLock::screenSaverActiveChanged(bool active)
+void DBusSessionLock::lockerActiveChanged(bool active, const QDBusMessage &message)
 {
-    sourceChanged(Source::screenSaver, active);
+    // Each locker's interface bears its name.
+    if (active)
+        m_announcingLockers.insert(message.interface());
+    else
+        m_announcingLockers.remove(message.interface());
+    setLocked(active);
+}
+
+void DBusSessionLock::lockerOwnerChanged(const QString &name, const QString &, const QString &)
+{
+    // A locker that quit or crashed no longer covers the screen.
+    if (m_announcingLockers.contains(name))
+        setLocked(false);
 }
 
 void DBusSessionLock::loginLock()
 {
-    sourceChanged(Source::login, true);
+    setLocked(true);
 }
 
 void DBusSessionLock::loginUnlock()
 {
-    sourceChanged(Source::login, false);
+    setLocked(false);
 }
 
 void DBusSessionLock::loginPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
 {
     const auto hint = changed.constFind(QStringLiteral("LockedHint"));
     if (interface == loginSessionInterface && hint != changed.cend())
-        sourceChanged(Source::login, hint->toBool());
+        setLocked(hint->toBool());
 }
 
-void DBusSessionLock::sourceChanged(Source source, bool locked)
+void DBusSessionLock::setLocked(bool locked)
 {
-    if (locked == m_lockedBy.has_value())
+    if (!locked)
+        m_announcingLockers.clear();
+    if (locked == m_locked)
         return;
-    // A source that did not lock cannot unlock: the locker may still cover
-    // the screen.
-    if (!locked && m_lockedBy != source)
-        return;
-    m_lockedBy = locked ? std::optional(source) : std::nullopt;
+    m_locked = locked;
     const Change change = locked ? Change::locked : Change::unlocked;
     const auto handlers = m_handlers;
     for (const Handler &handler : handlers)

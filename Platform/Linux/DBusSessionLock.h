@@ -3,20 +3,28 @@
 #include "Platform/SessionLock.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QVariantMap>
 
 #include <optional>
 #include <vector>
 
-// The lock state from two sources: the screen locker's
-// org.freedesktop.ScreenSaver.ActiveChanged on the session bus, and logind's
-// session object of this session on the system bus (its Lock and Unlock
-// signals and its LockedHint property), each heard only from the owner of its
-// name and on its object. Either source locks; only the one that locked
-// unlocks, and only changes of the state are announced.
+// The lock state from the screen lockers on the session bus and logind on the
+// system bus. A locker announces itself through ActiveChanged under one of
+// the names org.freedesktop, org.gnome, org.mate, org.cinnamon or org.xfce
+// .ScreenSaver, on the object and interface of that name; logind through this
+// session's object (its Lock and Unlock signals and its LockedHint property).
+// Each is heard only from the current owner of its name and on its object:
+// any program can send the same signals.
+//
+// The last word wins, whichever source said it: lockers started through
+// logind often leave its state as it is. A locker that announced the lock
+// ends it by leaving the bus. Only changes of the state are announced.
 //
 // The display is kept awake through the screen saver's Inhibit (a cookie
 // given back with UnInhibit) or, where no screen saver answers, through
@@ -40,13 +48,13 @@ public:
     static QString sessionPath(const QString &id);
 
 private Q_SLOTS:
-    void screenSaverActiveChanged(bool active);
+    void lockerActiveChanged(bool active, const QDBusMessage &message);
+    void lockerOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
     void loginLock();
     void loginUnlock();
     void loginPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
 
 private:
-    enum class Source { screenSaver, login };
     struct Request {
         std::function<void(bool)> answered;
         // Set once held: the screen saver's cookie, or logind's descriptor.
@@ -55,16 +63,18 @@ private:
     };
 
     void followLoginSession(const QString &path);
-    void sourceChanged(Source source, bool locked);
+    void setLocked(bool locked);
     void inhibitThroughLogin(Inhibition inhibition, const QString &reason);
     void answer(Inhibition inhibition, bool held);
     void unInhibit(uint cookie);
 
     QDBusConnection m_sessionBus;
     QDBusConnection m_systemBus;
+    QDBusServiceWatcher m_lockerOwners;
     std::vector<Handler> m_handlers;
-    // The source that locked the session; none while unlocked.
-    std::optional<Source> m_lockedBy;
+    bool m_locked = false;
+    // The lockers that announced the lock in force, by name.
+    QSet<QString> m_announcingLockers;
     QHash<Inhibition, Request> m_requests;
     Inhibition m_nextInhibition = 1;
 };

@@ -11,6 +11,8 @@
 #include "ScriptedPlayer.h"
 #include "Wait.h"
 
+#include <QDBusArgument>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 
@@ -32,39 +34,48 @@ protected:
         ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
     }
 
-    static void dbusSend(const QStringList &arguments)
+    // A screen locker announces its state, as a locker on the desktop does.
+    static void lockerActive(DBusMockTemplate &locker, bool active)
     {
-        QProcess send;
-        send.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--session"), QStringLiteral("--type=signal")} + arguments);
-        ASSERT_TRUE(send.waitForFinished(10000));
-        ASSERT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
-    }
-    // The screen locker announces its state, as a locker on the desktop does.
-    void screenSaverActive(bool active)
-    {
-        if (!locker.isRunning())
+        if (!locker.isRunning()) {
             ASSERT_TRUE(locker.start()) << locker.log().constData();
+        }
         ASSERT_TRUE(locker.call(locker.objectPath(), QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("EmitSignal"),
                                 {QString(), QStringLiteral("ActiveChanged"), QStringLiteral("b"), QVariantList{active}}))
             << locker.log().constData();
     }
-    static void debug(const QString &word)
+    // The locker's signal from the test's own connection, which owns no
+    // locker's name, on the locker's object.
+    void forgeActive(const DBusMockTemplate &locker, bool active)
     {
-        dbusSend({QStringLiteral("/com/brenvask/Quib"), QStringLiteral("com.brenvask.Quib.debug"), QStringLiteral("string:") + word,
-                  QStringLiteral("dict:string:string:")});
+        QDBusMessage signal = QDBusMessage::createSignal(locker.objectPath(), locker.objectPath().mid(1).replace(QLatin1Char('/'), QLatin1Char('.')),
+                                                         QStringLiteral("ActiveChanged"));
+        signal << active;
+        ASSERT_TRUE(observer.send(signal));
+    }
+    // Sent on the test's own connection: the app handles it after whatever
+    // that connection sent before.
+    void debug(const QString &word)
+    {
+        QDBusArgument options;
+        options.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
+        options.endMap();
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/brenvask/Quib"), QStringLiteral("com.brenvask.Quib"), QStringLiteral("debug"));
+        signal << word << QVariant::fromValue(options);
+        ASSERT_TRUE(observer.send(signal));
     }
 
-    // Whether the X server maps a window of the player panel's size at its
-    // place.
-    bool playerWindowMapped() const
+    // Whether the X server maps a window at `frame`.
+    bool windowMapped(const QRect &frame) const
     {
         QProcess info;
         info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display.name(), QStringLiteral("-root"), QStringLiteral("-children")});
         if (!info.waitForFinished(10000))
             return false;
-        const QString geometry = QStringLiteral("%1x%2+%3+%4").arg(playerFrame.width()).arg(playerFrame.height()).arg(playerFrame.x()).arg(playerFrame.y());
+        const QString geometry = QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
         return QString::fromUtf8(info.readAllStandardOutput()).contains(geometry);
     }
+    bool playerWindowMapped() const { return windowMapped(playerFrame); }
 
     // The compact card with progress and without volume or weather.
     static LockScreenPlayerView::Layout cardLayout()
@@ -96,16 +107,18 @@ protected:
     }
 
     ScriptedPlayer player;
-    // The screen locker: the owner of its name on the session bus.
-    DBusMockTemplate locker{bus.address(), {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                            QStringLiteral("org.freedesktop.ScreenSaver")}};
+    // Screen lockers: the owners of their names on the session bus.
+    DBusMockTemplate freedesktopLocker{bus.address(), {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                       QStringLiteral("org.freedesktop.ScreenSaver")}};
+    DBusMockTemplate mateLocker{bus.address(), {QStringLiteral("org.mate.ScreenSaver"), QStringLiteral("/org/mate/ScreenSaver"),
+                                                QStringLiteral("org.mate.ScreenSaver")}};
 };
 
 } // namespace
 
 TEST_F(LockScreenE2eTest, TheLockersSignalShowsThePlayerUntilItEnds)
 {
-    ASSERT_NO_FATAL_FAILURE(screenSaverActive(true));
+    ASSERT_NO_FATAL_FAILURE(lockerActive(freedesktopLocker, true));
     ASSERT_TRUE(waitUntil([&] { return playerWindowMapped(); }, 8000)) << "a 440 × 640 window at the place of the player";
     const LockScreenPlayerView::Layout layout = cardLayout();
     EXPECT_TRUE(waitUntil([&] { return showsText(layout.title); }, 8000)) << "the song's title";
@@ -115,7 +128,25 @@ TEST_F(LockScreenE2eTest, TheLockersSignalShowsThePlayerUntilItEnds)
     display.xdotool({QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(waitUntil([&] { return player.hasCall(QStringLiteral("PlayPause")); }, 5000));
 
-    ASSERT_NO_FATAL_FAILURE(screenSaverActive(false));
+    ASSERT_NO_FATAL_FAILURE(lockerActive(freedesktopLocker, false));
+    EXPECT_TRUE(waitUntil([&] { return cardGone() && !playerWindowMapped(); }, 8000));
+}
+
+TEST_F(LockScreenE2eTest, TheMateLockerIsHeardAndForgedEndsAreNot)
+{
+    ASSERT_NO_FATAL_FAILURE(lockerActive(mateLocker, true));
+    ASSERT_TRUE(waitUntil([&] { return playerWindowMapped(); }, 8000));
+
+    // Ends from a program that owns no locker's name, then the large card:
+    // its backdrop shows only if the lock is still in force when the app
+    // gets to it.
+    ASSERT_NO_FATAL_FAILURE(forgeActive(mateLocker, false));
+    ASSERT_NO_FATAL_FAILURE(forgeActive(freedesktopLocker, false));
+    ASSERT_NO_FATAL_FAILURE(debug(QStringLiteral("lock-expand")));
+    EXPECT_TRUE(waitUntil([&] { return windowMapped(QRect(QPoint(0, 0), desktop)); }, 8000)) << "the backdrop over the whole screen";
+    EXPECT_TRUE(playerWindowMapped());
+
+    ASSERT_NO_FATAL_FAILURE(lockerActive(mateLocker, false));
     EXPECT_TRUE(waitUntil([&] { return cardGone() && !playerWindowMapped(); }, 8000));
 }
 
@@ -126,7 +157,7 @@ TEST_F(LockScreenE2eTest, ThePreviewShowsThePlayerOnTheDesktop)
     // preview again only restarts its 20 s).
     ASSERT_TRUE(waitUntil(
         [&] {
-            debug(QStringLiteral("lock-preview"));
+            EXPECT_NO_FATAL_FAILURE(debug(QStringLiteral("lock-preview")));
             return waitUntil([&] { return playerWindowMapped(); }, 500);
         },
         8000));

@@ -24,6 +24,16 @@ public Q_SLOTS:
     void seen() { ++count; }
 };
 
+// The names whose owner changed, as the backend's connection hears it.
+class OwnerChanges : public QObject {
+    Q_OBJECT
+public:
+    QStringList names;
+
+public Q_SLOTS:
+    void changed(const QString &name, const QString &, const QString &) { names.append(name); }
+};
+
 namespace {
 
 using Change = SessionLock::Change;
@@ -36,15 +46,27 @@ const QString loginManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/c1");
 const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 const QString reason = QStringLiteral("Quib: tela de bloqueio");
+const QString activeChanged = QStringLiteral("ActiveChanged");
+const QString mateLocker = QStringLiteral("org.mate.ScreenSaver");
+const QString xfceLocker = QStringLiteral("org.xfce.ScreenSaver");
+const QString lockerNames[] = {screenSaverService, QStringLiteral("org.gnome.ScreenSaver"), mateLocker, QStringLiteral("org.cinnamon.ScreenSaver"),
+                               xfceLocker};
+
+// A locker's object: its name, dots as slashes.
+QString objectOf(const QString &locker)
+{
+    return QLatin1Char('/') + QString(locker).replace(QLatin1Char('.'), QLatin1Char('/'));
+}
 
 QVariant plain(const QVariant &value)
 {
     return value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
 }
 
-// The screen locker on a private session bus (a bare dbusmock object with
-// the screen saver's methods) and logind on a private system bus (dbusmock's
-// template with the session "c1").
+// The screen lockers on a private session bus (dbusmock's template for
+// GNOME's, bare dbusmock objects with the same SetActive for the others, the
+// freedesktop one with the screen saver's methods too) and logind on a
+// private system bus (dbusmock's template with the session "c1").
 class DBusSessionLockTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,8 +81,7 @@ protected:
 
     void startScreenSaver()
     {
-        if (!screenSaver.isRunning())
-            ASSERT_TRUE(screenSaver.start()) << screenSaver.log().constData();
+        ASSERT_NO_FATAL_FAILURE(startLocker(screenSaverService));
         addScreenSaverMethod(QStringLiteral("Inhibit"), QStringLiteral("ss"), QStringLiteral("u"), QStringLiteral("ret = 7"));
         addScreenSaverMethod(QStringLiteral("UnInhibit"), QStringLiteral("u"), QString(), QString());
     }
@@ -70,37 +91,91 @@ protected:
             << screenSaver.log().constData();
     }
 
+    DBusMockTemplate &locker(const QString &name)
+    {
+        const qsizetype index = std::find(std::begin(lockerNames), std::end(lockerNames), name) - std::begin(lockerNames);
+        DBusMockTemplate *const stands[] = {&screenSaver, &gnomeLocker, &otherLockers[0], &otherLockers[1], &otherLockers[2]};
+        return *stands[index];
+    }
+    // Brings the locker `name` onto the bus, able to announce its state.
+    void startLocker(const QString &name)
+    {
+        DBusMockTemplate &standIn = locker(name);
+        if (standIn.isRunning())
+            return;
+        ASSERT_TRUE(standIn.start()) << standIn.log().constData();
+        if (&standIn != &gnomeLocker) {
+            ASSERT_TRUE(standIn.call(objectOf(name), mockInterface, QStringLiteral("AddMethod"),
+                                     {name, QStringLiteral("SetActive"), QStringLiteral("b"), QString(),
+                                      QStringLiteral("self.EmitSignal('', 'ActiveChanged', 'b', [args[0]])")}))
+                << standIn.log().constData();
+        }
+    }
+    // The locker `name` announces its state; returns once the backend has
+    // had it.
+    void lockerActive(const QString &name, bool active)
+    {
+        ASSERT_NO_FATAL_FAILURE(startLocker(name));
+        const int before = lockerSignals.count;
+        ASSERT_TRUE(locker(name).call(objectOf(name), name, QStringLiteral("SetActive"), {active})) << locker(name).log().constData();
+        ASSERT_TRUE(waitUntil([&] { return lockerSignals.count > before; }));
+        QCoreApplication::processEvents();
+    }
+    // The locker `name` quits; returns once the backend has heard it.
+    void lockerLeaves(const QString &name)
+    {
+        ownerChanges.names.clear();
+        ASSERT_TRUE(locker(name).stop());
+        ASSERT_TRUE(waitUntil([&] { return ownerChanges.names.contains(name); }));
+        QCoreApplication::processEvents();
+    }
+
+    // A new backend, whose changes start empty.
     void createLock()
+    {
+        if (!sessionConnection.isConnected())
+            connectBuses();
+        lock = std::make_unique<DBusSessionLock>(sessionConnection, systemConnection, QStringLiteral("c1"));
+        changes.clear();
+        lock->observe([this](Change change) { changes.push_back(change); });
+    }
+    void connectBuses()
     {
         sessionConnection = sessionBus.connect(QStringLiteral("quib-session"));
         systemConnection = systemBus.connect(QStringLiteral("quib-system"));
-        lock = std::make_unique<DBusSessionLock>(sessionConnection, systemConnection, QStringLiteral("c1"));
-        lock->observe([this](Change change) { changes.push_back(change); });
         // From whoever sends them, on any object: forged ones too.
-        sessionConnection.connect(QString(), QString(), screenSaverService, QStringLiteral("ActiveChanged"), &screenSaverSignals, SLOT(seen()));
+        for (const QString &name : lockerNames)
+            sessionConnection.connect(QString(), QString(), name, activeChanged, &lockerSignals, SLOT(seen()));
+        sessionConnection.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+                                  QStringLiteral("NameOwnerChanged"), &ownerChanges, SLOT(changed(QString, QString, QString)));
         for (const char *member : {"Lock", "Unlock"})
             systemConnection.connect(QString(), QString(), sessionInterface, QLatin1String(member), &loginSignals, SLOT(seen()));
         systemConnection.connect(QString(), QString(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
                                  &loginSignals, SLOT(seen()));
     }
 
-    // `sender` emits the signal `name` of `interface` on `path`; returns
-    // once the backend has had it.
-    void emitSignal(DBusMockTemplate &sender, Delivered &delivered, const QString &path, const QString &interface, const QString &name,
-                    const QString &signature, const QVariantList &arguments)
+    // A signal sent through a dbusmock object.
+    struct Emission {
+        DBusMockTemplate &sender;
+        QString senderObject;
+        Delivered &delivered;
+        QString path;
+        QString interface;
+        QString name;
+        QString signature;
+        QVariantList arguments;
+    };
+    // Returns once the backend has had the signal.
+    void emitSignal(const Emission &emission)
     {
+        Delivered &delivered = emission.delivered;
         const int before = delivered.count;
-        ASSERT_TRUE(sender.call(sender.objectPath(), mockInterface, QStringLiteral("EmitSignalDetailed"),
-                                {interface, name, signature, arguments, QVariantMap{{QStringLiteral("path"), QVariant::fromValue(QDBusObjectPath(path))}}}))
-            << sender.log().constData();
+        const QVariantMap details{{QStringLiteral("path"), QVariant::fromValue(QDBusObjectPath(emission.path))}};
+        ASSERT_TRUE(emission.sender.call(emission.senderObject, mockInterface, QStringLiteral("EmitSignalDetailed"),
+                                         {emission.interface, emission.name, emission.signature, emission.arguments, details}))
+            << emission.sender.log().constData();
         ASSERT_TRUE(waitUntil([&] { return delivered.count > before; }));
         QCoreApplication::processEvents();
-    }
-    // The locker announces its state.
-    void screenSaverActive(bool active)
-    {
-        ASSERT_NO_FATAL_FAILURE(startScreenSaver());
-        emitSignal(screenSaver, screenSaverSignals, screenSaverPath, screenSaverService, QStringLiteral("ActiveChanged"), QStringLiteral("b"), {active});
     }
     // logind's session method `method` (Lock, Unlock, SetLockedHint), whose
     // signal the backend has had when this returns.
@@ -160,6 +235,10 @@ protected:
     PrivateBus systemBus;
     DBusMockTemplate login{systemBus.address(), QStringLiteral("logind"), loginService};
     DBusMockTemplate screenSaver{sessionBus.address(), {screenSaverService, screenSaverPath, screenSaverService}};
+    DBusMockTemplate gnomeLocker{sessionBus.address(), QStringLiteral("gnome_screensaver"), lockerNames[1]};
+    DBusMockTemplate otherLockers[3]{{sessionBus.address(), {lockerNames[2], objectOf(lockerNames[2]), lockerNames[2]}},
+                                     {sessionBus.address(), {lockerNames[3], objectOf(lockerNames[3]), lockerNames[3]}},
+                                     {sessionBus.address(), {lockerNames[4], objectOf(lockerNames[4]), lockerNames[4]}}};
     // Other programs that send the locker's and logind's signals (a bare
     // object serves on whichever bus its address names).
     DBusMockTemplate forgerOnSessionBus{sessionBus.address(), {QStringLiteral("org.example.Forger"), screenSaverPath, screenSaverService}};
@@ -168,7 +247,8 @@ protected:
     QDBusConnection systemConnection{QString()};
     std::unique_ptr<DBusSessionLock> lock;
     std::vector<Change> changes;
-    Delivered screenSaverSignals;
+    Delivered lockerSignals;
+    OwnerChanges ownerChanges;
     Delivered loginSignals;
 };
 
@@ -187,15 +267,17 @@ TEST(DBusSessionLockPath, EscapesTheSessionIdAsLogindDoes)
         EXPECT_EQ(DBusSessionLock::sessionPath(QLatin1String(id)), QLatin1String(path)) << id;
 }
 
-TEST_F(DBusSessionLockTest, TheLockersSignalLocksAndUnlocks)
+TEST_F(DBusSessionLockTest, EveryLockerLocksAndUnlocks)
 {
-    createLock();
-    screenSaverActive(true);
-    EXPECT_EQ(changes, std::vector<Change>{Change::locked});
-    screenSaverActive(true);
-    EXPECT_EQ(changes, std::vector<Change>{Change::locked}) << "only changes are announced";
-    screenSaverActive(false);
-    EXPECT_EQ(changes, (std::vector<Change>{Change::locked, Change::unlocked}));
+    for (const QString &name : lockerNames) {
+        createLock();
+        lockerActive(name, true);
+        EXPECT_EQ(changes, std::vector<Change>{Change::locked}) << name.toStdString();
+        lockerActive(name, true);
+        EXPECT_EQ(changes, std::vector<Change>{Change::locked}) << name.toStdString() << ": only changes are announced";
+        lockerActive(name, false);
+        EXPECT_EQ(changes, (std::vector<Change>{Change::locked, Change::unlocked})) << name.toStdString();
+    }
 }
 
 TEST_F(DBusSessionLockTest, LogindsSignalsAndLockedHintLockAndUnlock)
@@ -213,64 +295,98 @@ TEST_F(DBusSessionLockTest, LogindsSignalsAndLockedHintLockAndUnlock)
     EXPECT_EQ(changes, (std::vector<Change>{Change::locked, Change::unlocked, Change::locked, Change::unlocked}));
 }
 
-TEST_F(DBusSessionLockTest, OnlyTheSourceThatLockedUnlocks)
+TEST_F(DBusSessionLockTest, TheLastWordEndsTheLockWhoeverBeganIt)
 {
-    createLock();
-    screenSaverActive(true);
-    loginSession(QStringLiteral("Unlock"));
-    loginSession(QStringLiteral("SetLockedHint"), {false});
-    EXPECT_EQ(changes, std::vector<Change>{Change::locked}) << "logind did not lock";
-    screenSaverActive(false);
-    EXPECT_EQ(changes, (std::vector<Change>{Change::locked, Change::unlocked}));
-
-    changes.clear();
-    loginSession(QStringLiteral("Lock"));
-    screenSaverActive(false);
-    EXPECT_EQ(changes, std::vector<Change>{Change::locked}) << "the locker did not lock";
-    loginSession(QStringLiteral("Unlock"));
-    EXPECT_EQ(changes, (std::vector<Change>{Change::locked, Change::unlocked}));
+    enum class Step { loginLock, loginUnlock, lockedHint, unlockedHint, lockerActive, lockerInactive, lockerLeaves, otherLockerLeaves };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        std::vector<Change> changes;
+    };
+    const std::vector<Change> lockedThenUnlocked{Change::locked, Change::unlocked};
+    const Case cases[] = {
+        {"logind locks, then the locker comes and goes", {Step::loginLock, Step::lockerActive, Step::lockerInactive}, lockedThenUnlocked},
+        {"logind's hint locks, then the locker comes and goes", {Step::lockedHint, Step::lockerActive, Step::lockerInactive}, lockedThenUnlocked},
+        {"the locker locks, logind unlocks", {Step::lockerActive, Step::loginUnlock}, lockedThenUnlocked},
+        {"the locker locks, logind's hint unlocks", {Step::lockerActive, Step::unlockedHint}, lockedThenUnlocked},
+        {"logind locks, the locker announces it and quits", {Step::loginLock, Step::lockerActive, Step::lockerLeaves}, lockedThenUnlocked},
+        {"the locker locks and quits", {Step::lockerActive, Step::lockerLeaves}, lockedThenUnlocked},
+        {"logind locks, a locker that did not announce it quits", {Step::loginLock, Step::otherLockerLeaves}, {Change::locked}},
+        {"a locker quits after its own lock ended", {Step::lockerActive, Step::lockerInactive, Step::loginLock, Step::lockerLeaves},
+         {Change::locked, Change::unlocked, Change::locked}},
+    };
+    for (const Case &row : cases) {
+        ASSERT_NO_FATAL_FAILURE(startLocker(mateLocker));
+        ASSERT_NO_FATAL_FAILURE(startLocker(xfceLocker));
+        createLock();
+        for (const Step step : row.steps) {
+            switch (step) {
+            case Step::loginLock:
+                loginSession(QStringLiteral("Lock"));
+                break;
+            case Step::loginUnlock:
+                loginSession(QStringLiteral("Unlock"));
+                break;
+            case Step::lockedHint:
+                loginSession(QStringLiteral("SetLockedHint"), {true});
+                break;
+            case Step::unlockedHint:
+                loginSession(QStringLiteral("SetLockedHint"), {false});
+                break;
+            case Step::lockerActive:
+                lockerActive(mateLocker, true);
+                break;
+            case Step::lockerInactive:
+                lockerActive(mateLocker, false);
+                break;
+            case Step::lockerLeaves:
+                lockerLeaves(mateLocker);
+                break;
+            case Step::otherLockerLeaves:
+                lockerLeaves(xfceLocker);
+                break;
+            }
+        }
+        EXPECT_EQ(changes, row.changes) << row.name;
+    }
 }
 
 TEST_F(DBusSessionLockTest, OnlyTheOwnerOfANameSpeaksForItOnItsObject)
 {
     createLock();
-    ASSERT_NO_FATAL_FAILURE(startScreenSaver());
     ASSERT_TRUE(forgerOnSessionBus.start()) << forgerOnSessionBus.log().constData();
     ASSERT_TRUE(forgerOnSystemBus.start()) << forgerOnSystemBus.log().constData();
-    const QString activeChanged = QStringLiteral("ActiveChanged");
     const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
     const QVariantMap lockedHint{{QStringLiteral("LockedHint"), true}};
     struct Forgery {
-        const char *what;
-        DBusMockTemplate &sender;
-        Delivered &delivered;
-        QString path;
-        QString interface;
-        QString name;
-        QString signature;
-        QVariantList arguments;
+        QString what;
+        Emission emission;
     };
-    const Forgery forgeries[] = {
-        {"another program, the locker's object", forgerOnSessionBus, screenSaverSignals, screenSaverPath, screenSaverService, activeChanged,
-         QStringLiteral("b"), {true}},
-        {"the locker, another object", screenSaver, screenSaverSignals, QStringLiteral("/org/example/Other"), screenSaverService, activeChanged,
-         QStringLiteral("b"), {true}},
-        {"another program, logind's Lock", forgerOnSystemBus, loginSignals, sessionPath, sessionInterface, QStringLiteral("Lock"), QString(), {}},
-        {"another program, logind's LockedHint", forgerOnSystemBus, loginSignals, sessionPath, properties, QStringLiteral("PropertiesChanged"),
-         QStringLiteral("sa{sv}as"), {sessionInterface, lockedHint, QStringList()}},
+    std::vector<Forgery> forgeries{
+        {QStringLiteral("another program, logind's Lock"),
+         {forgerOnSystemBus, sessionPath, loginSignals, sessionPath, sessionInterface, QStringLiteral("Lock"), QString(), {}}},
+        {QStringLiteral("another program, logind's LockedHint"),
+         {forgerOnSystemBus, sessionPath, loginSignals, sessionPath, properties, QStringLiteral("PropertiesChanged"), QStringLiteral("sa{sv}as"),
+          {sessionInterface, lockedHint, QStringList()}}},
     };
+    for (const QString &name : lockerNames) {
+        ASSERT_NO_FATAL_FAILURE(startLocker(name));
+        forgeries.push_back({QStringLiteral("another program, the object of ") + name,
+                             {forgerOnSessionBus, screenSaverPath, lockerSignals, objectOf(name), name, activeChanged, QStringLiteral("b"), {true}}});
+        forgeries.push_back({QStringLiteral("the owner of ") + name + QStringLiteral(", another object"),
+                             {locker(name), objectOf(name), lockerSignals, QStringLiteral("/org/example/Other"), name, activeChanged, QStringLiteral("b"), {true}}});
+    }
     for (const Forgery &forgery : forgeries) {
-        ASSERT_NO_FATAL_FAILURE(
-            emitSignal(forgery.sender, forgery.delivered, forgery.path, forgery.interface, forgery.name, forgery.signature, forgery.arguments));
-        EXPECT_TRUE(changes.empty()) << forgery.what;
+        ASSERT_NO_FATAL_FAILURE(emitSignal(forgery.emission));
+        EXPECT_TRUE(changes.empty()) << forgery.what.toStdString();
     }
 
-    screenSaverActive(true);
+    lockerActive(mateLocker, true);
     EXPECT_EQ(changes, std::vector<Change>{Change::locked});
-    ASSERT_NO_FATAL_FAILURE(emitSignal(forgerOnSessionBus, screenSaverSignals, screenSaverPath, screenSaverService, activeChanged,
-                                       QStringLiteral("b"), {false}));
+    ASSERT_NO_FATAL_FAILURE(
+        emitSignal({forgerOnSessionBus, screenSaverPath, lockerSignals, objectOf(mateLocker), mateLocker, activeChanged, QStringLiteral("b"), {false}}));
     EXPECT_EQ(changes, std::vector<Change>{Change::locked}) << "a forged end leaves the locker up";
-    screenSaverActive(false);
+    lockerActive(mateLocker, false);
     EXPECT_EQ(changes, (std::vector<Change>{Change::locked, Change::unlocked}));
 }
 

@@ -10,7 +10,6 @@
 DBusMockTemplate::DBusMockTemplate(const QString &busAddress, const QString &templateName, const QString &service)
     : m_busAddress(busAddress)
     , m_arguments{QStringLiteral("--template"), templateName}
-    , m_systemBus(true)
     , m_service(service)
     , m_connection(QDBusConnection::connectToBus(busAddress, QStringLiteral("dbusmock-") + QUuid::createUuid().toString()))
 {
@@ -20,7 +19,6 @@ DBusMockTemplate::DBusMockTemplate(const QString &busAddress, const QString &tem
 DBusMockTemplate::DBusMockTemplate(const QString &busAddress, const Object &object)
     : m_busAddress(busAddress)
     , m_arguments{object.service, object.path, object.interface}
-    , m_systemBus(false)
     , m_service(object.service)
     , m_objectPath(object.path)
     , m_connection(QDBusConnection::connectToBus(busAddress, QStringLiteral("dbusmock-") + QUuid::createUuid().toString()))
@@ -37,7 +35,8 @@ DBusMockTemplate::~DBusMockTemplate()
 bool DBusMockTemplate::start()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(m_systemBus ? QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS") : QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_busAddress);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
     m_process.setProcessEnvironment(environment);
     // The Debian package installs the module for the system's interpreter.
     m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + m_arguments);

@@ -8,10 +8,11 @@
 
 #include <optional>
 
-// A python3-dbusmock template serving on a test's private bus as the system
-// service it stands in for (the bus's address is its system bus), or a bare
-// dbusmock object that a test fills with methods (the bus's address is its
-// session bus). Stopped when destroyed; start() brings it back.
+// A python3-dbusmock template serving on a test's private bus as the service
+// it stands in for (the bus's address is both its system and its session
+// bus, so a template of either kind serves there), or a bare dbusmock object
+// that a test fills with methods. Stopped when destroyed; start() brings it
+// back.
 class DBusMockTemplate {
 public:
     // `service`: the name the template takes on the bus, which tells that it
@@ -53,9 +54,8 @@ private:
     bool holdsName() const;
 
     QString m_busAddress;
-    // The arguments of `python3 -m dbusmock`, and the bus they serve on.
+    // The arguments of `python3 -m dbusmock`.
     QStringList m_arguments;
-    bool m_systemBus;
     QString m_service;
     QString m_objectPath;
     QDBusConnection m_connection;
