@@ -2,7 +2,9 @@
 
 #include "Platform/Linux/XcbConnection.h"
 #include "Support/Log.h"
+#include "Support/OutsideFile.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -26,6 +29,41 @@ namespace {
 QString fromGChar(const char *text)
 {
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// Desktop entries and their icon files are anyone's to replace: read them
+// as outside files, never through a path GLib or Qt would open as it is.
+constexpr qint64 largestDesktopEntry = 1024 * 1024;
+constexpr qint64 largestIconFile = 8 * 1024 * 1024;
+
+// The desktop entry at `path`; null when it cannot be read as one.
+GDesktopAppInfo *desktopEntry(const QString &path)
+{
+    const std::optional<QByteArray> contents = OutsideFile::read(path, largestDesktopEntry);
+    if (!contents)
+        return nullptr;
+    GKeyFile *file = g_key_file_new();
+    GDesktopAppInfo *info = g_key_file_load_from_data(file, contents->constData(), gsize(contents->size()), G_KEY_FILE_NONE, nullptr)
+        ? g_desktop_app_info_new_from_keyfile(file)
+        : nullptr;
+    g_key_file_free(file);
+    return info;
+}
+
+// The image of icon file `path`, within `pixels` square: a scalable image
+// drawn at that size, a larger one scaled down.
+QImage iconFile(const QString &path, int pixels)
+{
+    std::optional<QByteArray> contents = OutsideFile::read(path, largestIconFile);
+    if (!contents)
+        return {};
+    QBuffer buffer(&*contents);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && (reader.format() == "svg" || size.width() > pixels || size.height() > pixels))
+        reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 } // namespace
@@ -113,7 +151,7 @@ std::optional<QString> LinuxWorkspace::urlForApplication(const QString &bundleId
 
 QString LinuxWorkspace::displayName(const QString &url) const
 {
-    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(url.toUtf8().constData());
+    GDesktopAppInfo *info = desktopEntry(url);
     if (!info)
         return QFileInfo(url).completeBaseName();
     const QString name = fromGChar(g_app_info_get_display_name(G_APP_INFO(info)));
@@ -125,16 +163,19 @@ QImage LinuxWorkspace::iconForApplication(const QString &url) const
 {
     // Large enough for any banner or list icon; views scale it down.
     constexpr int iconPixels = 128;
-    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(url.toUtf8().constData());
+    GDesktopAppInfo *info = desktopEntry(url);
     if (!info)
         return {};
     QIcon icon;
     GIcon *entryIcon = g_app_info_get_icon(G_APP_INFO(info));
     if (entryIcon && G_IS_FILE_ICON(entryIcon)) {
         char *path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(entryIcon)));
-        icon = QIcon(fromGChar(path));
+        const QImage image = iconFile(fromGChar(path), iconPixels);
         g_free(path);
-    } else if (entryIcon && G_IS_THEMED_ICON(entryIcon)) {
+        g_object_unref(info);
+        return image;
+    }
+    if (entryIcon && G_IS_THEMED_ICON(entryIcon)) {
         // Names from the most to the least specific; the first the theme has
         // wins.
         for (const gchar *const *name = g_themed_icon_get_names(G_THEMED_ICON(entryIcon)); name && *name && icon.isNull(); ++name)
@@ -178,7 +219,7 @@ void LinuxWorkspace::setClipboardText(const QString &text)
 
 void LinuxWorkspace::openApplication(const QString &url)
 {
-    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(url.toUtf8().constData());
+    GDesktopAppInfo *info = desktopEntry(url);
     if (!info) {
         qCWarning(lcPlatform, "Quib: no application at %s", qPrintable(url));
         return;

@@ -1,5 +1,7 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 
+#include "Fifo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -66,3 +68,18 @@ TEST_F(WorkspaceIcon, NoIconGivesANullImage)
 }
 
 } // namespace
+
+// Another program may put a FIFO in place of an entry or of its icon file:
+// it is refused at once, where opening it would wait (on the main thread)
+// for a writer.
+TEST_F(WorkspaceIcon, AFifoForAnEntryOrAnIconIsRefused)
+{
+    const QString icon = folder.filePath(QStringLiteral("fifo.png"));
+    const Fifo iconFifo(icon);
+    const QString entry = folder.filePath(QStringLiteral("Fifo Tool.desktop"));
+    const Fifo entryFifo(entry);
+    ASSERT_TRUE(iconFifo.isCreated() && entryFifo.isCreated());
+    EXPECT_TRUE(workspace.iconForApplication(writeEntry(QStringLiteral("Piped"), icon)).isNull());
+    EXPECT_TRUE(workspace.iconForApplication(entry).isNull());
+    EXPECT_EQ(workspace.displayName(entry), QStringLiteral("Fifo Tool"));
+}
