@@ -38,11 +38,27 @@ QByteArray blobAt(sqlite3_stmt *statement, int column)
     return QByteArray(static_cast<const char *>(bytes), bytes ? sqlite3_column_bytes(statement, column) : 0);
 }
 
-// A date as a whole number; a value that is not finite as it is.
+// A date as a whole number; a value that is not finite or lies beyond the
+// 64-bit range (where the conversion is undefined) as it is.
 QString wholeNumber(sqlite3_stmt *statement, int column)
 {
+    // 2^63, exact as a double: every value below it truncates into range.
+    constexpr double limit = 9223372036854775808.0;
     const double value = sqlite3_column_double(statement, column);
-    return std::isfinite(value) ? QString::number(qint64(value)) : QString::number(value);
+    return value >= -limit && value < limit ? QString::number(qint64(value)) : QString::number(value);
+}
+
+bool isDamage(int result)
+{
+    return (result & 0xff) == SQLITE_CORRUPT || (result & 0xff) == SQLITE_NOTADB;
+}
+
+// The file was deleted or renamed since the connection opened it (the
+// journal moves a damaged file aside and starts a new one).
+bool hasMoved(sqlite3 *db)
+{
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
 }
 
 } // namespace
@@ -94,10 +110,15 @@ std::optional<QList<NotificationDatabaseReader::Record>> NotificationDatabaseRea
 {
     if (!m_db)
         return QList<Record>();
-    const Statement statement = prepare(m_db,
-                                        "SELECT r.rec_id, a.identifier, r.data, IFNULL(r.delivered_date, 0) FROM record r\n"
-                                        "JOIN app a ON a.app_id = r.app_id\n"
-                                        "WHERE r.rec_id > ?1 OR r.delivered_date > ?2 ORDER BY r.rec_id LIMIT 20");
+    // The next open finds the file that took its place.
+    if (hasMoved(m_db)) {
+        close();
+        return std::nullopt;
+    }
+    Statement statement = prepare(m_db,
+                                  "SELECT r.rec_id, a.identifier, r.data, IFNULL(r.delivered_date, 0) FROM record r\n"
+                                  "JOIN app a ON a.app_id = r.app_id\n"
+                                  "WHERE r.rec_id > ?1 OR r.delivered_date > ?2 ORDER BY r.rec_id LIMIT 20");
     if (!statement) {
         close();
         return std::nullopt;
@@ -105,12 +126,17 @@ std::optional<QList<NotificationDatabaseReader::Record>> NotificationDatabaseRea
     sqlite3_bind_int64(statement.get(), 1, m_lastID);
     sqlite3_bind_double(statement.get(), 2, m_lastDelivered);
     QList<Record> records;
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+    int result = SQLITE_OK;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
         m_lastID = std::max<qint64>(m_lastID, sqlite3_column_int64(statement.get(), 0));
         m_lastDelivered = std::max(m_lastDelivered, sqlite3_column_double(statement.get(), 3));
         QByteArray payload = blobAt(statement.get(), 2);
         if (!payload.isEmpty())
             records.append({textAt(statement.get(), 1), std::move(payload)});
+    }
+    if (isDamage(result) || (result != SQLITE_DONE && hasMoved(m_db))) {
+        statement.reset();
+        close();
     }
     return records;
 }

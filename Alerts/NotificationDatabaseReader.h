@@ -42,8 +42,10 @@ public:
 
     // The records after the cursor, at most 20, in record order, moving the
     // cursor past each (also past the ones left out for having no payload).
-    // None when the statement does not prepare: the connection is closed
-    // then. A step that fails (a busy database) ends the read early.
+    // None when the statement does not prepare or the file was deleted or
+    // moved aside since the open: the connection is closed then. A step that
+    // fails (a busy database) ends the read early; one that finds the file
+    // damaged also closes the connection.
     std::optional<QList<Record>> readNew();
     // Every identifier of the application table; none without a connection
     // or when the statement does not prepare.

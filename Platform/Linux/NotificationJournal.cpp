@@ -3,22 +3,27 @@
 #include "Platform/Workspace.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
+#include "Support/Text.h"
 
 #include <dbus/dbus.h>
 #include <plist/plist.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QObject>
 #include <QThread>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -30,6 +35,17 @@ constexpr int writeBusyTimeoutMilliseconds = 1000;
 const char *const schema = "CREATE TABLE IF NOT EXISTS app (app_id INTEGER PRIMARY KEY, identifier TEXT UNIQUE);"
                            "CREATE TABLE IF NOT EXISTS record (rec_id INTEGER PRIMARY KEY AUTOINCREMENT, app_id INTEGER NOT NULL,"
                            " data BLOB, delivered_date REAL, request_last_date REAL, presented INTEGER, style INTEGER);";
+// Fails to prepare when a table of that name has another shape.
+const char *const columns[] = {"SELECT app_id, identifier FROM app LIMIT 0",
+                               "SELECT rec_id, app_id, data, delivered_date, request_last_date, presented, style FROM record LIMIT 0"};
+// Pages that pruning frees are given back to the file system at once
+// (incremental auto-vacuum); the mode is stored in the file, and a file made
+// without it changes over with one full vacuum.
+const char *const incrementalVacuum = "PRAGMA auto_vacuum = INCREMENTAL";
+constexpr int incrementalVacuumMode = 2;
+// The files SQLite keeps beside a database.
+const QStringList companionSuffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+const QString brokenSuffix = QStringLiteral(".broken");
 
 // A private connection to the bus, closed and released with its owner.
 struct Connection {
@@ -111,13 +127,29 @@ qint64 processOf(DBusConnection *connection, const char *sender)
     return pid;
 }
 
+// At most the journal's bound of a string argument, cut at a character
+// boundary: only what is kept is read, however long the text is.
 QString readString(DBusMessageIter *iterator)
 {
     if (dbus_message_iter_get_arg_type(iterator) != DBUS_TYPE_STRING)
         return {};
     const char *value = nullptr;
     dbus_message_iter_get_basic(iterator, &value);
-    return QString::fromUtf8(value);
+    constexpr size_t bound = NotificationJournal::maximumTextBytes;
+    size_t length = ::strnlen(value, bound + 1);
+    if (length > bound) {
+        // value[length] is the first byte left out: never keep part of its
+        // character.
+        length = bound;
+        while (length > 0 && (static_cast<unsigned char>(value[length]) & 0xc0) == 0x80)
+            --length;
+    }
+    return QString::fromUtf8(value, qsizetype(length));
+}
+
+QString keptText(const QString &text)
+{
+    return Text::prefixGraphemes(text, NotificationJournal::keptTextLength);
 }
 
 // The "desktop-entry" string of a Notify call's hints (a{sv}).
@@ -152,23 +184,48 @@ std::optional<NotificationJournal::Call> readCall(DBusMessage *message)
     dbus_message_iter_next(&arguments); // replaces_id
     dbus_message_iter_next(&arguments); // app_icon
     dbus_message_iter_next(&arguments);
-    call.summary = readString(&arguments);
+    call.summary = keptText(readString(&arguments));
     dbus_message_iter_next(&arguments);
-    call.body = readString(&arguments);
+    call.body = keptText(readString(&arguments));
     dbus_message_iter_next(&arguments); // actions
     dbus_message_iter_next(&arguments);
     call.desktopEntry = desktopEntryHint(&arguments);
     return call;
 }
 
-bool execute(sqlite3 *db, const char *sql)
+// The result code of running `sql`; its message stays on the connection.
+int execute(sqlite3 *db, const char *sql)
 {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    qCWarning(lcAlerts, "Quib: the notification journal cannot write its database (%s)", message);
-    sqlite3_free(message);
-    return false;
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// A file that no longer holds a notification database of ours: damaged, not
+// a database, or with tables of another shape (the statements are fixed, so
+// a plain SQL error means the file's tables changed).
+bool isDamage(int result)
+{
+    const int primary = result & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+}
+
+// The file was deleted or renamed since the connection opened it.
+bool hasMoved(sqlite3 *db)
+{
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
+// The database holds other applications' words: only this user may read it.
+// Takes the permissions of group and others off `path` when it has any (a
+// link is left alone).
+void restrictToOwner(const QString &path, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) != 0 || S_ISLNK(status.st_mode) || (status.st_mode & 077) == 0)
+        return;
+    if (::chmod(name.constData(), mode) != 0)
+        qCWarning(lcAlerts, "Quib: the notification journal cannot restrict %s to its owner (%s)", name.constData(), std::strerror(errno));
 }
 
 } // namespace
@@ -187,6 +244,8 @@ struct NotificationJournal::Private {
     // Lives on writerThread, as does the database connection.
     QObject *writer = new QObject;
     sqlite3 *db = nullptr;
+    // A failure was reported and nothing has been written since.
+    mutable bool failing = false;
     std::thread busThread;
 
     Private(const Workspace &workspace, const QString &busAddress, const QString &path)
@@ -266,70 +325,206 @@ struct NotificationJournal::Private {
         sqlite3 *memory = nullptr;
         sqlite3_open(":memory:", &memory);
         sqlite3_int64 size = 0;
-        unsigned char *image = execute(memory, schema) ? sqlite3_serialize(memory, "main", &size, 0) : nullptr;
+        unsigned char *image = execute(memory, incrementalVacuum) == SQLITE_OK && execute(memory, schema) == SQLITE_OK
+                                   ? sqlite3_serialize(memory, "main", &size, 0)
+                                   : nullptr;
         sqlite3_close(memory);
         QString error = QStringLiteral("no database image");
         const bool written = image && AtomicFile::write(path, QByteArray(reinterpret_cast<const char *>(image), qsizetype(size)), &error);
         sqlite3_free(image);
         if (!written)
-            qCWarning(lcAlerts, "Quib: the notification journal cannot create %s (%s)", qPrintable(path), qPrintable(error));
+            warn(QStringLiteral("cannot create %1 (%2)").arg(path, error));
         return written;
     }
 
+    // The folder is this user's alone, and so is every file of the database.
+    void protectFiles() const
+    {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(folder)) {
+            QDir().mkpath(QFileInfo(folder).absolutePath());
+            ::mkdir(QFile::encodeName(folder).constData(), 0700);
+        }
+        restrictToOwner(folder, 0700);
+        for (const QString &file : {path, path + brokenSuffix}) {
+            restrictToOwner(file, 0600);
+            for (const QString &suffix : companionSuffixes)
+                restrictToOwner(file + suffix, 0600);
+        }
+    }
+
+    enum class Opening { opened, damaged, failed };
+
+    // Opens the file, made when missing, and checks its tables; a damaged
+    // file is moved aside.
+    Opening tryOpen()
+    {
+        protectFiles();
+        if (!QFileInfo::exists(path) && !createDatabase())
+            return Opening::failed;
+        protectFiles();
+        // Not created here: a file deleted meanwhile is made again, whole,
+        // by the next attempt.
+        QString reason;
+        int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (result == SQLITE_OK) {
+            sqlite3_busy_timeout(db, writeBusyTimeoutMilliseconds);
+            if ((result = prepareTables(&reason)) == SQLITE_OK)
+                return Opening::opened;
+        }
+        if (reason.isEmpty())
+            reason = QString::fromUtf8(sqlite3_errmsg(db));
+        closeDatabase();
+        if (isDamage(result)) {
+            moveAside(reason);
+            return Opening::damaged;
+        }
+        warn(QStringLiteral("cannot open %1 (%2)").arg(path, reason));
+        return Opening::failed;
+    }
+
+    // The tables exist with their columns, the file reads whole, and pruning
+    // gives its pages back. The result code; `reason` is set when the file
+    // reads but is not whole.
+    int prepareTables(QString *reason)
+    {
+        if (const int result = execute(db, schema); result != SQLITE_OK)
+            return result;
+        for (const char *sql : columns) {
+            sqlite3_stmt *statement = nullptr;
+            const int result = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+            sqlite3_finalize(statement);
+            if (result != SQLITE_OK)
+                return result;
+        }
+        sqlite3_stmt *check = nullptr;
+        int result = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+        if (result == SQLITE_OK && (result = sqlite3_step(check)) == SQLITE_ROW) {
+            const QString verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+            result = verdict == u"ok" ? SQLITE_OK : SQLITE_CORRUPT;
+            if (result != SQLITE_OK)
+                *reason = verdict;
+        }
+        sqlite3_finalize(check);
+        if (result != SQLITE_OK)
+            return result;
+        sqlite3_stmt *mode = nullptr;
+        result = sqlite3_prepare_v2(db, "PRAGMA auto_vacuum", -1, &mode, nullptr);
+        const bool incremental = result == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW && sqlite3_column_int(mode, 0) == incrementalVacuumMode;
+        sqlite3_finalize(mode);
+        if (result != SQLITE_OK || incremental)
+            return result;
+        if ((result = execute(db, incrementalVacuum)) != SQLITE_OK)
+            return result;
+        return execute(db, "VACUUM");
+    }
+
+    void closeDatabase()
+    {
+        sqlite3_close(db);
+        db = nullptr;
+    }
+
+    // A damaged file is kept once, with its companions, as
+    // "notifications.db.broken", so that a new one can take its place.
+    void moveAside(const QString &reason)
+    {
+        closeDatabase();
+        const QString broken = path + brokenSuffix;
+        for (const QString &suffix : QStringList{QString()} + companionSuffixes) {
+            const QByteArray from = QFile::encodeName(path + suffix);
+            const QByteArray to = QFile::encodeName(broken + suffix);
+            // A companion of an older broken file must not pair with this one.
+            if (::rename(from.constData(), to.constData()) != 0 && errno == ENOENT)
+                ::unlink(to.constData());
+        }
+        protectFiles();
+        qCWarning(lcAlerts, "Quib: the notification journal's database is damaged (%s); it is kept as %s and a new one is made", qPrintable(reason),
+                  qPrintable(broken));
+    }
+
+    // An open connection to the file now at `path`: one that was deleted or
+    // replaced underneath is opened again, and a damaged one moved aside
+    // for a new one.
     bool openDatabase()
     {
-        if (db)
+        if (db && !hasMoved(db))
             return true;
-        if (!QFileInfo::exists(path) && !createDatabase())
-            return false;
-        sqlite3 *opened = nullptr;
-        if (sqlite3_open_v2(path.toUtf8().constData(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            qCWarning(lcAlerts, "Quib: the notification journal cannot open %s (%s)", qPrintable(path), sqlite3_errmsg(opened));
-            sqlite3_close(opened);
-            return false;
-        }
-        sqlite3_busy_timeout(opened, writeBusyTimeoutMilliseconds);
-        db = opened;
-        // A file that was not made in one step (by an earlier version) may
-        // lack the tables.
-        return execute(db, schema);
+        closeDatabase();
+        const Opening opening = tryOpen();
+        return opening == Opening::opened || (opening == Opening::damaged && tryOpen() == Opening::opened);
+    }
+
+    // One warning while a failure lasts, not one per notification.
+    void warn(const QString &message) const
+    {
+        if (!failing)
+            qCWarning(lcAlerts, "Quib: the notification journal %s", qPrintable(message));
+        failing = true;
     }
 
     void write(const QString &app, const QByteArray &data, double delivered)
     {
-        if (!openDatabase())
-            return;
-        sqlite3_stmt *insert = nullptr;
+        // A write that finds the file damaged moves it aside and tries once
+        // more on the new one.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!openDatabase())
+                return;
+            QString reason;
+            const int result = insert(app, data, delivered, &reason);
+            if (result == SQLITE_OK) {
+                failing = false;
+                return;
+            }
+            if (!isDamage(result)) {
+                warn(QStringLiteral("cannot write its database (%1)").arg(reason));
+                return;
+            }
+            moveAside(reason);
+        }
+    }
+
+    // The record and the pruning in one transaction; the result code, and
+    // the reason of a failure.
+    int insert(const QString &app, const QByteArray &data, double delivered, QString *reason)
+    {
         const char *sql = "INSERT OR IGNORE INTO app (identifier) VALUES (?1);"
                           "INSERT INTO record (app_id, data, delivered_date, request_last_date, presented, style)"
                           " SELECT app_id, ?2, ?3, ?3, 1, 1 FROM app WHERE identifier = ?1;"
                           "DELETE FROM record WHERE rec_id <= last_insert_rowid() - ?4;"
-                          "DELETE FROM app WHERE app_id NOT IN (SELECT app_id FROM record);";
-        if (!execute(db, "BEGIN IMMEDIATE"))
-            return;
+                          "DELETE FROM app WHERE app_id NOT IN (SELECT app_id FROM record);"
+                          "PRAGMA incremental_vacuum;";
+        int result = execute(db, "BEGIN IMMEDIATE");
+        if (result != SQLITE_OK)
+            return result;
         const QByteArray identifier = app.toUtf8();
-        bool written = true;
         // The statements share their parameters; each is prepared and run in turn.
-        for (const char *next = sql; written && *next;) {
-            written = sqlite3_prepare_v2(db, next, -1, &insert, &next) == SQLITE_OK;
-            if (!written || !insert)
+        for (const char *next = sql; result == SQLITE_OK && *next;) {
+            sqlite3_stmt *statement = nullptr;
+            result = sqlite3_prepare_v2(db, next, -1, &statement, &next);
+            if (result != SQLITE_OK || !statement)
                 break;
             // A numbered parameter ?N has the index N.
-            for (int index = 1; index <= sqlite3_bind_parameter_count(insert); ++index) {
+            for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
                 switch (index) {
-                case 1: sqlite3_bind_text(insert, index, identifier.constData(), int(identifier.size()), SQLITE_TRANSIENT); break;
-                case 2: sqlite3_bind_blob(insert, index, data.constData(), int(data.size()), SQLITE_TRANSIENT); break;
-                case 3: sqlite3_bind_double(insert, index, delivered); break;
-                case 4: sqlite3_bind_int(insert, index, keptRecords); break;
+                case 1: sqlite3_bind_text(statement, index, identifier.constData(), int(identifier.size()), SQLITE_TRANSIENT); break;
+                case 2: sqlite3_bind_blob(statement, index, data.constData(), int(data.size()), SQLITE_TRANSIENT); break;
+                case 3: sqlite3_bind_double(statement, index, delivered); break;
+                case 4: sqlite3_bind_int(statement, index, keptRecords); break;
                 }
             }
-            written = sqlite3_step(insert) == SQLITE_DONE;
-            sqlite3_finalize(insert);
-            insert = nullptr;
+            while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            result = result == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+            sqlite3_finalize(statement);
         }
-        if (!written)
-            qCWarning(lcAlerts, "Quib: the notification journal cannot write its database (%s)", sqlite3_errmsg(db));
-        execute(db, written ? "COMMIT" : "ROLLBACK");
+        if (result == SQLITE_OK)
+            result = execute(db, "COMMIT");
+        if (result != SQLITE_OK) {
+            *reason = QString::fromUtf8(sqlite3_errmsg(db));
+            execute(db, "ROLLBACK");
+        }
+        return result;
     }
 };
 

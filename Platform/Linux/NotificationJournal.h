@@ -14,10 +14,20 @@ class Workspace;
 // the database written on another, so neither the bus nor the main thread
 // ever waits for the other; only the sender's identity is worked out on the
 // main thread, where the workspace lives. The database keeps the newest
-// `keptRecords` records.
+// `keptRecords` records, each text bounded, so its size is bounded too.
+//
+// The database and its folder are readable by this user alone. A file found
+// damaged (not a database, truncated, tables of another shape) is moved
+// aside as "notifications.db.broken" and a new one made; one deleted or
+// replaced while the journal runs is opened again at the next write.
 class NotificationJournal {
 public:
     static constexpr int keptRecords = 500;
+    // Of a title or a body, the journal keeps the first 480 user-perceived
+    // characters, twice the longest text a banner shows, read from at most
+    // 16 KB of the call: a call's size never matters.
+    static constexpr int keptTextLength = 480;
+    static constexpr int maximumTextBytes = 16 * 1024;
 
     // What the journal keeps of one Notify call.
     struct Call {

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -24,6 +25,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +36,7 @@ struct Row {
     qint64 id = 0;
     QString identifier;
     std::optional<NotificationPayload::Texts> texts;
+    qsizetype payloadSize = 0;
 };
 
 // The journal on a private session bus where a stand-in notification server
@@ -59,6 +62,57 @@ protected:
     }
 
     QString path() const { return folder.filePath(QStringLiteral("quib/notifications.db")); }
+    QString brokenPath() const { return path() + QStringLiteral(".broken"); }
+
+    // A Notify call as an application makes it, answered (by the stand-in
+    // server, or by the bus when there is none) before this returns.
+    void notify(const QString &summary, const QString &body = {}, const QVariantMap &hints = {})
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(notificationsService, QStringLiteral("/org/freedesktop/Notifications"),
+                                                           notificationsService, QStringLiteral("Notify"));
+        call.setAutoStartService(false);
+        call << QStringLiteral("Jornal") << 0u << QString() << summary << body << QStringList() << hints << -1;
+        sender.call(call, QDBus::Block, 60000);
+    }
+
+    // Restarts the journal over the file as `damage` leaves it.
+    void restartOver(const std::function<void()> &damage)
+    {
+        journal.reset();
+        damage();
+        journal = std::make_unique<NotificationJournal>(platform.workspace, bus.address(), path());
+        ASSERT_TRUE(waitUntil([&] { return journal->isWatching(); }));
+    }
+
+    bool recorded(const QString &title) const
+    {
+        const QList<Row> found = rows();
+        return std::any_of(found.cbegin(), found.cend(), [&](const Row &row) { return row.texts && row.texts->title == title; });
+    }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void replace(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // Writes over the start of the file, in place.
+    static void overwriteHeader(const QString &path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(QByteArray(100, 'x')), 100);
+    }
+    static mode_t permissions(const QString &path)
+    {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+    }
 
     static void notifySend(const QStringList &arguments)
     {
@@ -82,7 +136,7 @@ protected:
             while (statement && sqlite3_step(statement) == SQLITE_ROW) {
                 const QByteArray data(static_cast<const char *>(sqlite3_column_blob(statement, 2)), sqlite3_column_bytes(statement, 2));
                 found.append({sqlite3_column_int64(statement, 0), QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))),
-                              NotificationPayload::decode(data)});
+                              NotificationPayload::decode(data), data.size()});
             }
             sqlite3_finalize(statement);
         }
@@ -94,6 +148,7 @@ protected:
     QProcess server;
     QTemporaryDir folder;
     FakePlatform platform;
+    QDBusConnection sender = bus.connect(QStringLiteral("sender"));
     std::unique_ptr<NotificationJournal> journal;
 };
 
@@ -115,7 +170,6 @@ TEST_F(NotificationJournalComponentTest, NotifySendBecomesARecord)
 
 TEST_F(NotificationJournalComponentTest, KeepsTheNewestRecords)
 {
-    QDBusConnection sender = bus.connect(QStringLiteral("sender"));
     constexpr int sent = NotificationJournal::keptRecords + 10;
     for (int index = 1; index <= sent; ++index) {
         QDBusMessage call = QDBusMessage::createMethodCall(notificationsService, QStringLiteral("/org/freedesktop/Notifications"), notificationsService,
@@ -191,4 +245,200 @@ TEST_F(NotificationJournalComponentTest, MonitorShowsTheJournalsNotifications)
     EXPECT_EQ(model.banners.current()->body, QStringLiteral("Texto"));
     EXPECT_EQ(model.banners.current()->appBundleID, QStringLiteral("Jornal"));
     EXPECT_TRUE(model.banners.queue().isEmpty());
+}
+
+// Other applications' words (chat messages, one-time codes) are this user's
+// alone to read, also where an earlier version left them readable.
+TEST_F(NotificationJournalComponentTest, DatabaseAndItsFolderAreTheUsersAlone)
+{
+    const QString data = QFileInfo(path()).absolutePath();
+    EXPECT_EQ(permissions(data), 0700u);
+    EXPECT_TRUE(waitUntil([&] { return permissions(path()) == 0600; })) << std::oct << permissions(path());
+
+    restartOver([&] {
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+        replace(brokenPath(), "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(brokenPath()).constData(), 0644), 0);
+    });
+    EXPECT_TRUE(waitUntil([&] { return permissions(data) == 0700 && permissions(path()) == 0600 && permissions(brokenPath()) == 0600; }))
+        << std::oct << permissions(data) << " " << permissions(path()) << " " << permissions(brokenPath());
+}
+
+// A damaged file found at start is kept aside once and a new one takes its
+// place: notifications are recorded again.
+TEST_F(NotificationJournalComponentTest, DamagedDatabaseIsMovedAsideAndReplaced)
+{
+    const auto sqlite = [&](const char *sql) {
+        QFile::remove(path());
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"NotADatabase", [&] { replace(path(), QByteArray("isto não é um banco de dados\n").repeated(200)); }},
+        {"GarbageHeader", [&] { overwriteHeader(path()); }},
+        {"Truncated",
+         [&] {
+             sqlite("CREATE TABLE app (app_id INTEGER PRIMARY KEY, identifier TEXT UNIQUE);"
+                    "CREATE TABLE record (rec_id INTEGER PRIMARY KEY AUTOINCREMENT, app_id INTEGER NOT NULL, data BLOB, delivered_date REAL,"
+                    " request_last_date REAL, presented INTEGER, style INTEGER);"
+                    "INSERT INTO app (identifier) VALUES ('Jornal');"
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                    " INSERT INTO record (app_id, data, delivered_date) SELECT 1, randomblob(600), i FROM n;");
+             ASSERT_TRUE(QFile::resize(path(), 3 * 4096));
+         }},
+        {"TablesOfAnotherShape", [&] { sqlite("CREATE TABLE app (nome TEXT); CREATE TABLE record (texto TEXT);"); }},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile::remove(brokenPath());
+        QByteArray damaged;
+        restartOver([&] {
+            testCase.damage();
+            damaged = contents(path());
+        });
+        notify(QString::fromLatin1(testCase.name));
+        EXPECT_TRUE(waitUntil([&] { return recorded(QString::fromLatin1(testCase.name)); }));
+        EXPECT_EQ(contents(brokenPath()), damaged);
+        EXPECT_EQ(permissions(brokenPath()), 0600u);
+    }
+}
+
+// Damage done while the journal runs: the next notification finds it and is
+// recorded in a new file.
+TEST_F(NotificationJournalComponentTest, DatabaseDamagedWhileRunningIsReplaced)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> damage;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"Deleted", [&] { ASSERT_TRUE(QFile::remove(path())); }, false},
+        {"Emptied", [&] { ASSERT_TRUE(QFile::resize(path(), 0)); }, true},
+        {"GarbageHeader", [&] { overwriteHeader(path()); }, true},
+        {"ReplacedByAnotherFile",
+         [&] {
+             const QString other = path() + QStringLiteral(".other");
+             replace(other, QByteArray("nada disso").repeated(500));
+             ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path()).constData()) == 0);
+         },
+         true},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile::remove(brokenPath());
+        const QString before = QStringLiteral("antes %1").arg(QString::fromLatin1(testCase.name));
+        const QString after = QStringLiteral("depois %1").arg(QString::fromLatin1(testCase.name));
+        notify(before);
+        ASSERT_TRUE(waitUntil([&] { return recorded(before); }));
+        testCase.damage();
+        const QByteArray damaged = contents(path());
+        notify(after);
+        EXPECT_TRUE(waitUntil([&] { return recorded(after); }));
+        EXPECT_FALSE(recorded(before));
+        EXPECT_EQ(QFileInfo::exists(brokenPath()), testCase.keptAside);
+        if (testCase.keptAside)
+            EXPECT_EQ(contents(brokenPath()), damaged);
+    }
+}
+
+// The monitor reads the file that took the damaged one's place.
+TEST_F(NotificationJournalComponentTest, MonitorFollowsTheNewDatabase)
+{
+    AppModel model{platform.services()};
+    AppNotificationMonitor monitor(model, {}, path());
+    ASSERT_TRUE(QSignalSpy(&monitor, &AppNotificationMonitor::polled).wait(10000));
+    ASSERT_TRUE(monitor.hasAccess());
+    overwriteHeader(path());
+
+    // The records written before the monitor opens the new file are not
+    // shown (an open starts from the newest record): the first banner may
+    // be a later notification's.
+    int sent = 0;
+    const bool shown = waitUntil([&] {
+        notify(QStringLiteral("depois %1").arg(++sent));
+        QSignalSpy polled(&monitor, &AppNotificationMonitor::polled);
+        platform.scheduler.advance(AppNotificationMonitor::pollInterval);
+        polled.wait(5000);
+        return model.banners.current().has_value();
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(model.banners.current()->title.startsWith(QStringLiteral("depois")));
+    EXPECT_TRUE(monitor.hasAccess());
+}
+
+// What is kept of a notification is bounded, however large the call: 330
+// bodies of 2 MB make a small file, and each text keeps what a banner can
+// show and more.
+TEST_F(NotificationJournalComponentTest, LargeBodiesKeepTheFileSmall)
+{
+    // The bus hands the calls to the journal also without a server, which
+    // would keep every call it answers.
+    server.kill();
+    server.waitForFinished();
+    const QString body = QStringLiteral("Lorem ipsum dolor sit amet. ").repeated(2 * 1024 * 1024 / 28);
+    constexpr int sent = 330;
+    for (int index = 1; index <= sent; ++index)
+        notify(QString::number(index), body);
+    QList<Row> found;
+    ASSERT_TRUE(waitUntil([&] { return (found = rows()).size() == sent; }, 120000)) << found.size();
+    ASSERT_TRUE(found.last().texts);
+    EXPECT_EQ(found.last().texts->body, body.left(NotificationPayload::maximumBodyLength));
+    EXPECT_LT(found.last().payloadSize, 2 * NotificationJournal::keptTextLength);
+    EXPECT_LT(QFileInfo(path()).size(), 1024 * 1024);
+}
+
+// A database made by an earlier version, without incremental vacuum and
+// grown large, shrinks as its old records are pruned.
+TEST_F(NotificationJournalComponentTest, PruningGivesTheSpaceBack)
+{
+    restartOver([&] {
+        QFile::remove(path());
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE app (app_id INTEGER PRIMARY KEY, identifier TEXT UNIQUE);"
+                               "CREATE TABLE record (rec_id INTEGER PRIMARY KEY AUTOINCREMENT, app_id INTEGER NOT NULL, data BLOB,"
+                               " delivered_date REAL, request_last_date REAL, presented INTEGER, style INTEGER);"
+                               "INSERT INTO app (identifier) VALUES ('Jornal');"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                               " INSERT INTO record (app_id, data, delivered_date) SELECT 1, randomblob(40000), i FROM n;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    });
+    const qint64 initial = QFileInfo(path()).size();
+    ASSERT_GT(initial, 500 * 40000);
+    constexpr int sent = 100;
+    for (int index = 1; index <= sent; ++index)
+        notify(QStringLiteral("nova %1").arg(index));
+    ASSERT_TRUE(waitUntil([&] { return recorded(QStringLiteral("nova %1").arg(sent)); }, 60000));
+    EXPECT_EQ(rows().size(), NotificationJournal::keptRecords);
+    EXPECT_LT(QFileInfo(path()).size(), initial - sent * 40000 * 9 / 10);
+}
+
+// An avatar of a few hundred kilobytes in the hints is skipped, never read:
+// the notification is recorded as any other.
+TEST_F(NotificationJournalComponentTest, NotificationWithALargeImageIsRecorded)
+{
+    // The stand-in server would take long to read the image.
+    server.kill();
+    server.waitForFinished();
+    QDBusArgument image;
+    image.beginStructure();
+    image << 320 << 320 << 1280 << true << 8 << 4 << QByteArray(320 * 1280, '\x7f');
+    image.endStructure();
+    notify(QStringLiteral("Com imagem"), QStringLiteral("Texto"),
+           {{QStringLiteral("image-data"), QVariant::fromValue(image)}, {QStringLiteral("desktop-entry"), QStringLiteral("org.example.Chat")}});
+    QList<Row> found;
+    ASSERT_TRUE(waitUntil([&] { return !(found = rows()).isEmpty(); }));
+    EXPECT_EQ(found.last().identifier, QStringLiteral("org.example.Chat"));
+    EXPECT_EQ(found.last().texts, (NotificationPayload::Texts{QStringLiteral("Com imagem"), QString(), QStringLiteral("Texto")}));
 }
