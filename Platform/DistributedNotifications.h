@@ -16,12 +16,16 @@
 class DistributedNotifications {
 public:
     using UserInfo = QMap<QString, QString>;
+    // Any local process may post: a notification whose object and user
+    // information together pass 64 KB (in UTF-8) is not read further, and its
+    // user information counts as malformed.
+    static constexpr qsizetype maximumSize = 64 * 1024;
 
     struct Notification {
         QString name;
         QString object;
         // None when the sender's user information was not a dictionary of
-        // strings.
+        // strings, or was too large.
         std::optional<UserInfo> userInfo;
     };
     using Handler = std::function<void(const Notification &)>;

@@ -28,9 +28,19 @@ std::optional<SignalName> split(const QString &name)
     return SignalName{name.left(dot), name.mid(dot + 1)};
 }
 
+// The length of `text` in UTF-8.
+qsizetype utf8Size(QStringView text)
+{
+    qsizetype size = 0;
+    for (const QChar c : text)
+        size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    return size;
+}
+
 // Accepts a{ss}, and a{sv} whose values are all strings; anything else is
-// not a dictionary of strings.
-std::optional<DistributedNotifications::UserInfo> readUserInfo(const QVariant &argument)
+// not a dictionary of strings. Reading stops at the first string that takes
+// the notification past its size bound, `budget` being what is left of it.
+std::optional<DistributedNotifications::UserInfo> readUserInfo(const QVariant &argument, qsizetype budget)
 {
     if (!argument.canConvert<QDBusArgument>())
         return std::nullopt;
@@ -44,28 +54,27 @@ std::optional<DistributedNotifications::UserInfo> readUserInfo(const QVariant &a
     const bool variants = signature == u"a{sv}";
     bool allStrings = true;
     dbus.beginMap();
-    while (!dbus.atEnd()) {
+    while (!dbus.atEnd() && budget >= 0) {
         QString key;
         dbus.beginMapEntry();
         dbus >> key;
+        QString value;
         if (variants) {
-            QDBusVariant value;
-            dbus >> value;
-            const QVariant inner = value.variant();
-            if (inner.typeId() == QMetaType::QString)
-                info.insert(key, inner.toString());
-            else
-                allStrings = false;
+            QDBusVariant variant;
+            dbus >> variant;
+            const QVariant inner = variant.variant();
+            allStrings = allStrings && inner.typeId() == QMetaType::QString;
+            value = inner.toString();
         } else {
-            QString value;
             dbus >> value;
-            info.insert(key, value);
         }
+        budget -= utf8Size(key) + utf8Size(value);
+        info.insert(key, value);
         dbus.endMapEntry();
     }
-    dbus.endMap();
-    if (!allStrings)
+    if (!allStrings || budget < 0)
         return std::nullopt;
+    dbus.endMap();
     return info;
 }
 
@@ -140,9 +149,10 @@ DistributedNotifications::Notification DBusNotifications::decode(const QDBusMess
     const QVariantList arguments = message.arguments();
     if (!arguments.isEmpty() && arguments.at(0).typeId() == QMetaType::QString)
         notification.object = arguments.at(0).toString();
+    const qsizetype budget = maximumSize - utf8Size(notification.object);
     if (arguments.size() >= 2)
-        notification.userInfo = readUserInfo(arguments.at(1));
-    else
+        notification.userInfo = readUserInfo(arguments.at(1), budget);
+    else if (budget >= 0)
         notification.userInfo = UserInfo();
     if (arguments.size() > 2 || (!arguments.isEmpty() && arguments.at(0).typeId() != QMetaType::QString))
         notification.userInfo = std::nullopt;

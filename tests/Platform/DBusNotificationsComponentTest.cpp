@@ -106,6 +106,42 @@ TEST_F(DBusNotificationsTest, ForeignUserInformationIsReadOnlyWhenEveryValueIsAS
     }
 }
 
+// Any local process may post: a request past 64 KB is not read (the alert
+// listener then drops it), whichever part holds the bytes.
+TEST_F(DBusNotificationsTest, UserInformationPastTheSizeBoundIsNotRead)
+{
+    const QString key = QStringLiteral("body");
+    const auto sized = [&](qsizetype bytes, const QString &unit) { return unit.repeated(bytes / unit.toUtf8().size()); };
+    const qsizetype bound = DistributedNotifications::maximumSize;
+    struct Row {
+        const char *name;
+        QString object;
+        UserInfo info;
+        bool read;
+    };
+    const QList<Row> rows{
+        {"AtTheBound", QString(), {{key, sized(bound - key.size(), QStringLiteral("a"))}}, true},
+        {"OneBytePast", QString(), {{key, sized(bound - key.size() + 1, QStringLiteral("a"))}}, false},
+        {"CountedInUtf8", QString(), {{key, sized(bound - key.size() + 3, QStringLiteral("€"))}}, false},
+        {"ManySmallEntries", QString(), [&] {
+             UserInfo many;
+             for (int index = 0; index < 10000; ++index)
+                 many.insert(QString::number(index), QStringLiteral("valor"));
+             return many;
+         }(), false},
+        {"ObjectCounts", sized(bound, QStringLiteral("o")), {{key, QStringLiteral("x")}}, false},
+        {"TwoMegabytes", QString(), {{key, sized(2 * 1024 * 1024, QStringLiteral("b"))}}, false},
+    };
+    for (const Row &row : rows)
+        sender.post(notifyName, row.object, row.info);
+    sender.flush();
+    ASSERT_TRUE(waitForNotifications(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows.at(i).name);
+        EXPECT_EQ(received.at(i).userInfo, rows.at(i).read ? std::optional(rows.at(i).info) : std::nullopt);
+    }
+}
+
 TEST_F(DBusNotificationsTest, OnlyOneConnectionCanClaimTheApplication)
 {
     EXPECT_EQ(receiver.applicationProcessId(appIdentifier), std::nullopt);
