@@ -16,11 +16,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,9 +100,12 @@ bool becomeMonitor(DBusConnection *connection)
     DBusMessageIter arguments;
     DBusMessageIter rules;
     dbus_message_iter_init_append(call, &arguments);
-    const char *rule = "type='method_call',interface='org.freedesktop.Notifications',member='Notify'";
+    // The calls, and the server's answers, which give each notification its id.
+    const char *const watched[] = {"type='method_call',interface='org.freedesktop.Notifications',member='Notify'",
+                                   "type='method_return',sender='org.freedesktop.Notifications'"};
     dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &rules);
-    dbus_message_iter_append_basic(&rules, DBUS_TYPE_STRING, &rule);
+    for (const char *rule : watched)
+        dbus_message_iter_append_basic(&rules, DBUS_TYPE_STRING, &rule);
     dbus_message_iter_close_container(&arguments, &rules);
     const dbus_uint32_t flags = 0;
     dbus_message_iter_append_basic(&arguments, DBUS_TYPE_UINT32, &flags);
@@ -181,16 +187,27 @@ std::optional<NotificationJournal::Call> readCall(DBusMessage *message)
     DBusMessageIter arguments;
     dbus_message_iter_init(message, &arguments);
     call.appName = readString(&arguments);
-    dbus_message_iter_next(&arguments); // replaces_id
+    dbus_message_iter_next(&arguments);
+    dbus_uint32_t replacesId = 0;
+    dbus_message_iter_get_basic(&arguments, &replacesId);
+    call.replacesId = replacesId;
     dbus_message_iter_next(&arguments); // app_icon
     dbus_message_iter_next(&arguments);
     call.summary = keptText(readString(&arguments));
     dbus_message_iter_next(&arguments);
-    call.body = keptText(readString(&arguments));
+    call.body = keptText(NotificationJournal::plainText(readString(&arguments)));
     dbus_message_iter_next(&arguments); // actions
     dbus_message_iter_next(&arguments);
     call.desktopEntry = desktopEntryHint(&arguments);
     return call;
+}
+
+// A call on the bus: its sender and serial, which its answer names.
+using CallKey = QByteArray;
+
+CallKey callKey(const char *connection, dbus_uint32_t serial)
+{
+    return QByteArray(connection ? connection : "") + ' ' + QByteArray::number(serial);
 }
 
 // The result code of running `sql`; its message stays on the connection.
@@ -244,6 +261,11 @@ struct NotificationJournal::Private {
     // Lives on writerThread, as does the database connection.
     QObject *writer = new QObject;
     sqlite3 *db = nullptr;
+    // The record of each call whose answer has not come, the newest last
+    // (a call the server never answers is forgotten in time); the record of
+    // each notification id the server gave. Both for the file open now.
+    std::deque<std::pair<CallKey, qint64>> awaitingAnswer;
+    QHash<quint32, qint64> records;
     // A failure was reported and nothing has been written since.
     mutable bool failing = false;
     std::thread busThread;
@@ -294,11 +316,20 @@ struct NotificationJournal::Private {
             if (stopping || !dbus_connection_read_write(monitor.connection, 0))
                 break;
             while (DBusMessage *message = dbus_connection_pop_message(monitor.connection)) {
+                // Both go through the main thread, so the writer learns a
+                // call's id after its record.
                 if (dbus_message_is_method_call(message, notificationsInterface, "Notify")) {
                     if (auto call = readCall(message)) {
                         call->processIdentifier = processOf(queries.connection, dbus_message_get_sender(message));
-                        QMetaObject::invokeMethod(&receiver, [this, call = *call] { record(call); }, Qt::QueuedConnection);
+                        const CallKey key = callKey(dbus_message_get_sender(message), dbus_message_get_serial(message));
+                        QMetaObject::invokeMethod(&receiver, [this, call = *call, key] { record(call, key); }, Qt::QueuedConnection);
                     }
+                } else if (dbus_uint32_t id = 0; dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_RETURN
+                           && dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID)) {
+                    const CallKey key = callKey(dbus_message_get_destination(message), dbus_message_get_reply_serial(message));
+                    QMetaObject::invokeMethod(
+                        &receiver, [this, key, id] { QMetaObject::invokeMethod(writer, [this, key, id] { answered(key, id); }, Qt::QueuedConnection); },
+                        Qt::QueuedConnection);
                 }
                 dbus_message_unref(message);
             }
@@ -309,12 +340,29 @@ struct NotificationJournal::Private {
     }
 
     // On the main thread: the sender's identity, then the write.
-    void record(const Call &call)
+    void record(const Call &call, const CallKey &key)
     {
         const QString app = identifier(call, workspace);
         const QByteArray data = payload(call);
         const double delivered = QDateTime::currentMSecsSinceEpoch() / 1000.0;
-        QMetaObject::invokeMethod(writer, [this, app, data, delivered] { write(app, data, delivered); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            writer, [this, app, data, delivered, key, replacesId = call.replacesId] { write(app, data, delivered, replacesId, key); },
+            Qt::QueuedConnection);
+    }
+
+    // On the writer thread: the server gave the notification of the call
+    // `key` its id.
+    void answered(const CallKey &key, quint32 id)
+    {
+        const auto found = std::find_if(awaitingAnswer.begin(), awaitingAnswer.end(), [&](const auto &entry) { return entry.first == key; });
+        if (found == awaitingAnswer.end())
+            return;
+        const qint64 recordID = found->second;
+        awaitingAnswer.erase(found);
+        records.insert(id, recordID);
+        // Ids of pruned records only make new records of their updates.
+        if (records.size() > 2 * keptRecords)
+            records.removeIf([&](const auto &entry) { return entry.value() <= recordID - keptRecords; });
     }
 
     // Makes the database file with its tables in one step: a reader may open
@@ -423,6 +471,8 @@ struct NotificationJournal::Private {
     {
         sqlite3_close(db);
         db = nullptr;
+        awaitingAnswer.clear();
+        records.clear();
     }
 
     // A damaged file is kept once, with its companions, as
@@ -463,7 +513,7 @@ struct NotificationJournal::Private {
         failing = true;
     }
 
-    void write(const QString &app, const QByteArray &data, double delivered)
+    void write(const QString &app, const QByteArray &data, double delivered, quint32 replacesId, const CallKey &key)
     {
         // A write that finds the file damaged moves it aside and tries once
         // more on the new one.
@@ -471,9 +521,14 @@ struct NotificationJournal::Private {
             if (!openDatabase())
                 return;
             QString reason;
-            const int result = insert(app, data, delivered, &reason);
+            qint64 recordID = records.value(replacesId);
+            const int result = store(app, data, delivered, &recordID, &reason);
             if (result == SQLITE_OK) {
                 failing = false;
+                constexpr size_t remembered = 64;
+                awaitingAnswer.emplace_back(key, recordID);
+                if (awaitingAnswer.size() > remembered)
+                    awaitingAnswer.pop_front();
                 return;
             }
             if (!isDamage(result)) {
@@ -484,21 +539,42 @@ struct NotificationJournal::Private {
         }
     }
 
-    // The record and the pruning in one transaction; the result code, and
-    // the reason of a failure.
-    int insert(const QString &app, const QByteArray &data, double delivered, QString *reason)
+    // The record (an update of `recordID` when it is set and still kept, else
+    // a new one, whose id it becomes) and the pruning in one transaction;
+    // the result code, and the reason of a failure.
+    int store(const QString &app, const QByteArray &data, double delivered, qint64 *recordID, QString *reason)
     {
-        const char *sql = "INSERT OR IGNORE INTO app (identifier) VALUES (?1);"
-                          "INSERT INTO record (app_id, data, delivered_date, request_last_date, presented, style)"
-                          " SELECT app_id, ?2, ?3, ?3, 1, 1 FROM app WHERE identifier = ?1;"
-                          "DELETE FROM record WHERE rec_id <= last_insert_rowid() - ?4;"
-                          "DELETE FROM app WHERE app_id NOT IN (SELECT app_id FROM record);"
-                          "PRAGMA incremental_vacuum;";
         int result = execute(db, "BEGIN IMMEDIATE");
         if (result != SQLITE_OK)
             return result;
+        if (*recordID)
+            result = run("UPDATE record SET data = ?2, request_last_date = ?3 WHERE rec_id = ?5;", app, data, delivered, *recordID);
+        if (result == SQLITE_OK && (!*recordID || sqlite3_changes(db) == 0)) {
+            result = run("INSERT OR IGNORE INTO app (identifier) VALUES (?1);"
+                         "INSERT INTO record (app_id, data, delivered_date, request_last_date, presented, style)"
+                         " SELECT app_id, ?2, ?3, ?3, 1, 1 FROM app WHERE identifier = ?1;",
+                         app, data, delivered, 0);
+            *recordID = sqlite3_last_insert_rowid(db);
+            if (result == SQLITE_OK)
+                result = run("DELETE FROM record WHERE rec_id <= ?5 - ?4;"
+                             "DELETE FROM app WHERE app_id NOT IN (SELECT app_id FROM record);"
+                             "PRAGMA incremental_vacuum;",
+                             app, data, delivered, *recordID);
+        }
+        if (result == SQLITE_OK)
+            result = execute(db, "COMMIT");
+        if (result != SQLITE_OK) {
+            *reason = QString::fromUtf8(sqlite3_errmsg(db));
+            execute(db, "ROLLBACK");
+        }
+        return result;
+    }
+
+    // Runs the statements of `sql` in turn; they share their parameters.
+    int run(const char *sql, const QString &app, const QByteArray &data, double delivered, qint64 recordID)
+    {
+        int result = SQLITE_OK;
         const QByteArray identifier = app.toUtf8();
-        // The statements share their parameters; each is prepared and run in turn.
         for (const char *next = sql; result == SQLITE_OK && *next;) {
             sqlite3_stmt *statement = nullptr;
             result = sqlite3_prepare_v2(db, next, -1, &statement, &next);
@@ -511,18 +587,13 @@ struct NotificationJournal::Private {
                 case 2: sqlite3_bind_blob(statement, index, data.constData(), int(data.size()), SQLITE_TRANSIENT); break;
                 case 3: sqlite3_bind_double(statement, index, delivered); break;
                 case 4: sqlite3_bind_int(statement, index, keptRecords); break;
+                case 5: sqlite3_bind_int64(statement, index, recordID); break;
                 }
             }
             while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
             }
             result = result == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
             sqlite3_finalize(statement);
-        }
-        if (result == SQLITE_OK)
-            result = execute(db, "COMMIT");
-        if (result != SQLITE_OK) {
-            *reason = QString::fromUtf8(sqlite3_errmsg(db));
-            execute(db, "ROLLBACK");
         }
         return result;
     }
@@ -565,4 +636,39 @@ QByteArray NotificationJournal::payload(const Call &call)
     plist_to_bin_free(bytes);
     plist_free(root);
     return data;
+}
+
+QString NotificationJournal::plainText(const QString &body)
+{
+    // The tags the notification protocol allows, with their attributes
+    // (quoted values may hold '>'); other text between angle brackets is
+    // the body's own. A tag never spans another '<', and what it matched is
+    // never tried again, so a hostile body costs little.
+    static const QRegularExpression tags(QStringLiteral(R"(</?(?:b|i|u|a|img)(?:\s(?:[^<>"']|"[^"]*"|'[^']*')*+)?/?\s*>)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression entities(QStringLiteral("&(?:(amp|lt|gt|quot|apos)|#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6}));"));
+    static const QHash<QString, QString> named{{QStringLiteral("amp"), QStringLiteral("&")}, {QStringLiteral("lt"), QStringLiteral("<")},
+                                               {QStringLiteral("gt"), QStringLiteral(">")}, {QStringLiteral("quot"), QStringLiteral("\"")},
+                                               {QStringLiteral("apos"), QStringLiteral("'")}};
+    const QString text = QString(body).remove(tags);
+    QString plain;
+    qsizetype copied = 0;
+    for (auto match = entities.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch entity = match.next();
+        QString character = named.value(entity.captured(1));
+        if (character.isEmpty()) {
+            const bool decimal = entity.hasCaptured(2);
+            const uint code = (decimal ? entity.captured(2) : entity.captured(3)).toUInt(nullptr, decimal ? 10 : 16);
+            // Not a character (nothing, a surrogate, past Unicode): left as written.
+            if (const char32_t decoded = code; code > 0 && code <= QChar::LastValidCodePoint && !QChar::isSurrogate(code))
+                character = QString::fromUcs4(&decoded, 1);
+        }
+        if (character.isEmpty())
+            continue;
+        plain += QStringView(text).mid(copied, entity.capturedStart() - copied);
+        plain += character;
+        copied = entity.capturedEnd();
+    }
+    plain += QStringView(text).mid(copied);
+    return plain;
 }

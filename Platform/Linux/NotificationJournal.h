@@ -16,6 +16,10 @@ class Workspace;
 // main thread, where the workspace lives. The database keeps the newest
 // `keptRecords` records, each text bounded, so its size is bounded too.
 //
+// A call that updates a notification the journal saw ("replaces_id" of a
+// notification whose id the server answered) updates its record, which
+// keeps its place and delivery date: it is not delivered again.
+//
 // The database and its folder are readable by this user alone. A file found
 // damaged (not a database, truncated, tables of another shape) is moved
 // aside as "notifications.db.broken" and a new one made; one deleted or
@@ -37,7 +41,11 @@ public:
         // The sender's process, 0 when the bus could not say.
         qint64 processIdentifier = 0;
         QString summary;
+        // Plain text: the markup the protocol allows taken out.
         QString body;
+        // The notification this call updates in place ("replaces_id"), 0
+        // for a new one.
+        quint32 replacesId = 0;
     };
 
     // Watches the bus at `busAddress` and writes to the database at `path`
@@ -58,6 +66,9 @@ public:
     // The record's payload: a binary property list holding the texts under
     // "req" ("titl", "body").
     static QByteArray payload(const Call &call);
+    // A body as plain text: the tags the notification protocol allows (b,
+    // i, u, a, img) removed and character entities decoded.
+    static QString plainText(const QString &body);
 
 private:
     struct Private;

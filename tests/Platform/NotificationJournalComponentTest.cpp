@@ -65,14 +65,16 @@ protected:
     QString brokenPath() const { return path() + QStringLiteral(".broken"); }
 
     // A Notify call as an application makes it, answered (by the stand-in
-    // server, or by the bus when there is none) before this returns.
-    void notify(const QString &summary, const QString &body = {}, const QVariantMap &hints = {})
+    // server, or by the bus when there is none) before this returns; the
+    // notification's id.
+    uint notify(const QString &summary, const QString &body = {}, const QVariantMap &hints = {}, uint replacesId = 0,
+                const QString &appName = QStringLiteral("Jornal"))
     {
         QDBusMessage call = QDBusMessage::createMethodCall(notificationsService, QStringLiteral("/org/freedesktop/Notifications"),
                                                            notificationsService, QStringLiteral("Notify"));
         call.setAutoStartService(false);
-        call << QStringLiteral("Jornal") << 0u << QString() << summary << body << QStringList() << hints << -1;
-        sender.call(call, QDBus::Block, 60000);
+        call << appName << replacesId << QString() << summary << body << QStringList() << hints << -1;
+        return sender.call(call, QDBus::Block, 60000).arguments().value(0).toUInt();
     }
 
     // Restarts the journal over the file as `damage` leaves it.
@@ -441,4 +443,58 @@ TEST_F(NotificationJournalComponentTest, NotificationWithALargeImageIsRecorded)
     ASSERT_TRUE(waitUntil([&] { return !(found = rows()).isEmpty(); }));
     EXPECT_EQ(found.last().identifier, QStringLiteral("org.example.Chat"));
     EXPECT_EQ(found.last().texts, (NotificationPayload::Texts{QStringLiteral("Com imagem"), QString(), QStringLiteral("Texto")}));
+}
+
+// An update in place of a notification the journal recorded is the same
+// notification: its record takes the new texts and is not delivered again.
+TEST_F(NotificationJournalComponentTest, UpdatedNotificationGivesOneBanner)
+{
+    AppModel model{platform.services()};
+    model.preferences.notificationDuration.setValue(100);
+    AppNotificationMonitor monitor(model, {}, path());
+    ASSERT_TRUE(QSignalSpy(&monitor, &AppNotificationMonitor::polled).wait(10000));
+    const auto titles = [&] {
+        QStringList shown;
+        if (const auto current = model.banners.current())
+            shown.append(current->title + u'|' + current->body);
+        for (const NotchBanner &banner : model.banners.queue())
+            shown.append(banner.title + u'|' + banner.body);
+        return shown;
+    };
+    const auto poll = [&] {
+        QSignalSpy polled(&monitor, &AppNotificationMonitor::polled);
+        platform.scheduler.advance(AppNotificationMonitor::pollInterval);
+        return polled.wait(5000);
+    };
+
+    // Updated before the monitor reads it: one banner with the new text.
+    const uint download = notify(QStringLiteral("Baixando"), QStringLiteral("10%"));
+    ASSERT_NE(download, 0u);
+    EXPECT_EQ(notify(QStringLiteral("Baixando"), QStringLiteral("50%"), {}, download), download);
+    ASSERT_TRUE(waitUntil([&] { return recorded(QStringLiteral("Baixando")) && rows().first().texts->body == u"50%"; }));
+    ASSERT_TRUE(waitUntil([&] { return poll() && !titles().isEmpty(); }));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Baixando|50%")});
+
+    // Updated after its banner: none more. A later notification of another
+    // application, once shown, proves that the update was read.
+    notify(QStringLiteral("Baixando"), QStringLiteral("100%"), {}, download);
+    notify(QStringLiteral("Marcador"), QString(), {}, 0, QStringLiteral("Outro"));
+    ASSERT_TRUE(waitUntil([&] { return poll() && titles().size() == 2; }));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Baixando|50%"), QStringLiteral("Marcador|")}));
+    const QList<Row> found = rows();
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found.first().texts->body, QStringLiteral("100%"));
+
+    // An id the journal never saw (given before it ran) is a new notification.
+    notify(QStringLiteral("Antiga"), QString(), {}, 9999);
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 3; }));
+}
+
+// Markup the protocol allows reaches the journal as plain text.
+TEST_F(NotificationJournalComponentTest, BodiesAreKeptAsPlainText)
+{
+    notifySend({QStringLiteral("-a"), QStringLiteral("Correio"), QStringLiteral("Reunião"), QStringLiteral("Texto com <b>negrito</b> &amp; entidade")});
+    QList<Row> found;
+    ASSERT_TRUE(waitUntil([&] { return !(found = rows()).isEmpty(); }));
+    EXPECT_EQ(found.first().texts, (NotificationPayload::Texts{QStringLiteral("Reunião"), QString(), QStringLiteral("Texto com negrito & entidade")}));
 }
