@@ -4,6 +4,7 @@
 #include "Support/Log.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <xcb/xinput.h>
@@ -12,34 +13,47 @@
 #include <memory>
 #include <vector>
 
-struct CursorPointer::Motion {
+struct CursorPointer::Motion : QObject {
     XcbConnection *x11 = nullptr;
     XcbConnection::HandlerId handlerId = 0;
     uint8_t opcode = 0;
     std::vector<std::function<void()>> handlers;
-    // Raw events come in bursts; the handlers run once per turn.
+    // Motion comes in bursts; the handlers run once per turn.
     bool queued = false;
-    std::shared_ptr<Motion *> self = std::make_shared<Motion *>(this);
+
+    void queue()
+    {
+        if (queued)
+            return;
+        queued = true;
+        QTimer::singleShot(0, this, [this] {
+            queued = false;
+            const auto copy = handlers;
+            for (const auto &handler : copy)
+                handler();
+        });
+    }
 
     void event(const xcb_generic_event_t &event)
     {
         if ((event.response_type & 0x7f) != XCB_GE_GENERIC)
             return;
         const auto &generic = reinterpret_cast<const xcb_ge_generic_event_t &>(event);
-        if (generic.extension != opcode || generic.event_type != XCB_INPUT_RAW_MOTION || queued)
-            return;
-        queued = true;
-        QTimer::singleShot(0, [alive = std::weak_ptr<Motion *>(self)] {
-            if (const auto motion = alive.lock()) {
-                (*motion)->queued = false;
-                const auto handlers = (*motion)->handlers;
-                for (const auto &handler : handlers)
-                    handler();
-            }
-        });
+        if (generic.extension == opcode && (generic.event_type == XCB_INPUT_RAW_MOTION || generic.event_type == XCB_INPUT_MOTION))
+            queue();
     }
 
-    ~Motion()
+    // Our own windows get the pointer's crossings and moves over them in
+    // place of the root window, also when it arrives by a warp.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched->isWindowType() && (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::MouseMove))
+            queue();
+        return false;
+    }
+
+    ~Motion() override
     {
         if (handlerId)
             x11->removeEventHandler(handlerId);
@@ -48,9 +62,10 @@ struct CursorPointer::Motion {
 
 namespace {
 
-// Raw motion of every pointer device, selected on the root window; the
-// extension's major opcode, or none without XInput 2.
-std::optional<uint8_t> selectRawMotion(XcbConnection &x11)
+// Raw motion of every pointer device, and the motion the root window itself
+// receives (a warp of the pointer makes no raw motion), selected on the root
+// window; the extension's major opcode, or none without XInput 2.
+std::optional<uint8_t> selectMotion(XcbConnection &x11)
 {
     xcb_connection_t *connection = x11.connection();
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_input_id);
@@ -63,7 +78,7 @@ std::optional<uint8_t> selectRawMotion(XcbConnection &x11)
     struct {
         xcb_input_event_mask_t head;
         uint32_t mask;
-    } selection{{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+    } selection{{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_MOTION};
     xcb_generic_error_t *error = xcb_request_check(connection, xcb_input_xi_select_events_checked(connection, x11.root(), 1, &selection.head));
     std::free(error);
     if (error)
@@ -90,7 +105,7 @@ bool CursorPointer::observeMotion(std::function<void()> handler)
     if (!m_motion) {
         if (!m_x11 || m_unsupported)
             return false;
-        const std::optional<uint8_t> opcode = selectRawMotion(*m_x11);
+        const std::optional<uint8_t> opcode = selectMotion(*m_x11);
         if (!opcode) {
             m_unsupported = true;
             qCWarning(lcPlatform, "Quib: no XInput 2 raw motion; the pointer is polled");
@@ -100,6 +115,7 @@ bool CursorPointer::observeMotion(std::function<void()> handler)
         m_motion->x11 = m_x11;
         m_motion->opcode = *opcode;
         m_motion->handlerId = m_x11->addEventHandler([motion = m_motion.get()](const xcb_generic_event_t &event) { motion->event(event); });
+        qGuiApp->installEventFilter(m_motion.get());
     }
     m_motion->handlers.push_back(std::move(handler));
     return true;

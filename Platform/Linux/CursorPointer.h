@@ -7,9 +7,12 @@
 class XcbConnection;
 
 // The pointer as the Qt platform (X11) reports it, and its motion from the X
-// server's raw motion events (XInput 2 on the root window), so a still
-// pointer costs nothing. Without an X connection or XInput 2 it cannot
-// report motion. Needs a QGuiApplication.
+// server's raw motion events and the root window's own motion events
+// (XInput 2 on the root window), and from its entering, leaving and moving
+// over the app's own windows, so a still pointer costs nothing. A warp of the
+// pointer (a tablet driver, a remote desktop, xdotool) makes no raw motion:
+// it is seen where it lands, on the root window or on one of ours. Without an
+// X connection or XInput 2 it cannot report motion. Needs a QGuiApplication.
 class CursorPointer final : public Pointer {
 public:
     explicit CursorPointer(XcbConnection *x11 = nullptr);

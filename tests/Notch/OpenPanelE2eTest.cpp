@@ -37,6 +37,23 @@ protected:
         display.xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
     bool receives(const QString &call) { return waitUntil([&] { return player.hasCall(call); }, 5000); }
+    // Waits (bounded) for the open panel, hung centred from the top edge;
+    // `seen` keeps the notch's bounds seen last. The open silhouette's ears
+    // (radius 14) taper further than the closed notch's, so more of their
+    // outermost pixels stay light.
+    bool waitUntilOpen(QRect &seen)
+    {
+        return waitUntil(
+            [&] {
+                seen = desktopClient.notchBounds();
+                return seen.top() == 0 && std::abs(seen.height() - openSize.height()) <= 1 && seen.width() <= openSize.width()
+                    && seen.width() >= openSize.width() - 10 && std::abs(seen.center().x() + 0.5 - desktop.width() / 2.0) <= 1;
+            },
+            8000);
+    }
+    // Puts the pointer at `to` by a warp alone, as xdotool's mousemove does:
+    // the server reports no device motion for it.
+    void warpPointer(const QPoint &to) { display.xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}); }
 
     ScriptedPlayer player;
 };
@@ -60,17 +77,8 @@ TEST_F(OpenPanelE2eTest, HoverOpensThePanelAndItsControlsReachThePlayer)
 {
     // Hovering the notch opens it to the two-column panel.
     display.movePointer(QPoint(desktop.width() / 2, 10));
-    // The open silhouette's ears (radius 14) taper further than the
-    // closed notch's, so more of their outermost pixels stay light.
     QRect seen;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            seen = desktopClient.notchBounds();
-            return seen.top() == 0 && std::abs(seen.height() - openSize.height()) <= 1 && seen.width() <= openSize.width()
-                && seen.width() >= openSize.width() - 10 && std::abs(seen.center().x() + 0.5 - desktop.width() / 2.0) <= 1;
-        },
-        8000))
-        << "last seen " << seen.width() << "x" << seen.height();
+    ASSERT_TRUE(waitUntilOpen(seen)) << "last seen " << seen.width() << "x" << seen.height();
 
     // Where the columns are: the player's position does not depend on the
     // calendar column's height while that column fits the row.
@@ -108,4 +116,35 @@ TEST_F(OpenPanelE2eTest, HoverOpensThePanelAndItsControlsReachThePlayer)
     // The pointer lands on a whole pixel: within one pixel's share of the
     // song.
     EXPECT_NEAR(seconds, 150, 200 / bar.width());
+}
+
+TEST_F(OpenPanelE2eTest, APointerWarpedOntoTheNotchOpensItAndWarpedAwayClosesIt)
+{
+    // Another program's window below the notch, which takes the pointer's
+    // motion over it for itself.
+    const QRect other(0, 300, desktop.width(), 500);
+    desktopClient.followPointerMotion(desktopClient.showWindow(other, NotchDesktop::Shade::white));
+    struct Case {
+        const char *name;
+        QPoint away;
+    };
+    const Case cases[] = {
+        {"onto the bare desktop", QPoint(desktop.width() / 2, 250)},
+        {"onto the other program's window", other.center()},
+    };
+    for (const Case &row : cases) {
+        warpPointer(QPoint(desktop.width() / 2, 10));
+        QRect seen;
+        ASSERT_TRUE(waitUntilOpen(seen)) << row.name << ": last seen " << seen.width() << "x" << seen.height();
+
+        warpPointer(QPoint(desktop.width() / 2, 100));
+        warpPointer(row.away);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                seen = desktopClient.notchBounds();
+                return seen.height() < notchHeight + 10;
+            },
+            8000))
+            << row.name << ": last seen " << seen.width() << "x" << seen.height();
+    }
 }

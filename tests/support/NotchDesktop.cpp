@@ -50,6 +50,13 @@ xcb_window_t NotchDesktop::showWindow(const QRect &frame, Shade shade, bool full
     return window;
 }
 
+void NotchDesktop::followPointerMotion(xcb_window_t window)
+{
+    const uint32_t mask = XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+    xcb_change_window_attributes(m_connection.get(), window, XCB_CW_EVENT_MASK, &mask);
+    sync();
+}
+
 void NotchDesktop::setFullScreen(xcb_window_t window, bool fullScreen)
 {
     xcb_atom_t state = m_ewmh._NET_WM_STATE_FULLSCREEN;

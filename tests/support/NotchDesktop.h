@@ -33,6 +33,10 @@ public:
     // lists it among the clients and makes it the active one. A white window
     // hides what it covers from notchBounds().
     xcb_window_t showWindow(const QRect &frame, Shade shade, bool fullScreen = false);
+    // Selects the pointer's motion on the window, as most programs do: the
+    // server then gives that motion to this client alone, not to whoever
+    // follows the root window.
+    void followPointerMotion(xcb_window_t window);
     // Sets or clears the window's full-screen state, as a program does by
     // itself (no other window becomes active).
     void setFullScreen(xcb_window_t window, bool fullScreen);
