@@ -42,6 +42,13 @@ std::optional<AudioProcesses::Owner> AudioProcesses::owningApp(qint64 pid)
     std::optional<Owner> fallback;
     qint64 current = pid;
     for (int step = 0; step < maximumChain && current > 1; ++step) {
+        // The app's own sound players (its children) are its own audio,
+        // whatever application would own it further up.
+        if (current == m_ownProcess) {
+            result.reset();
+            fallback.reset();
+            break;
+        }
         if (const auto application = m_workspace.runningApplication(current); application && !application->bundleIdentifier.isEmpty()) {
             const Owner owner{application->bundleIdentifier,
                               application->localizedName.isEmpty() ? application->bundleIdentifier : application->localizedName};

@@ -42,7 +42,8 @@ public:
         bool operator==(const Owner &) const = default;
     };
 
-    // `ownProcess` is left out of every answer (the app's own sounds).
+    // `ownProcess` and its descendants are left out of every answer (the
+    // app's own sounds, played by a child process).
     AudioProcesses(AudioSystem &audio, Workspace &workspace, qint64 ownProcess);
 
     // The server's current audio process objects.

@@ -205,12 +205,18 @@ TEST(AudioProcessesTest, PlayingAndRecordingNeedAStreamThatRuns)
     }
 }
 
-TEST(AudioProcessesTest, LeavesOutItsOwnProcessAndClientsWithoutAnOwner)
+TEST(AudioProcessesTest, LeavesOutItsOwnProcessesAndClientsWithoutAnOwner)
 {
     FakeAudioSystem audio;
     FakeWorkspace workspace;
-    describe(workspace, {{ownProcess, 1, Kind::Regular, "quib", "Quib"}, {100, 1, Kind::Regular, "player", "Player"}, {200, 1}});
-    audio.streamList = {playback(1, ownProcess), playback(2, 0), playback(3, 200), playback(4, 100)};
+    // 300 is the app's sound player, a child of its own; 400 a helper of
+    // that player with an accessory entry of its own.
+    describe(workspace, {{ownProcess, 1, Kind::Regular, "quib", "Quib"},
+                         {100, 1, Kind::Regular, "player", "Player"},
+                         {200, 1},
+                         {300, ownProcess},
+                         {400, 300, Kind::Accessory, "helper", "Helper"}});
+    audio.streamList = {playback(1, ownProcess), playback(2, 0), playback(3, 200), playback(4, 100), playback(5, 300), playback(6, 400)};
     AudioProcesses processes(audio, workspace, ownProcess);
     const QList<AudioApp> apps = processes.apps();
     ASSERT_EQ(apps.size(), 1);
