@@ -10,10 +10,12 @@
 #include <QHash>
 #include <QMap>
 #include <QMetaObject>
+#include <QSet>
 #include <QTimer>
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/ext-stream-restore.h>
 #include <pulse/glib-mainloop.h>
 #include <pulse/introspect.h>
 #include <pulse/subscribe.h>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -69,16 +72,54 @@ void noteStreamRefusal(pa_context *context, int success, void *)
 
 struct StreamEntry {
     AudioStream stream;
+    // The process the stream itself names; 0 when it names none, and the
+    // stream's process is its client's.
+    qint64 streamProcess = 0;
+    uint32_t client = PA_INVALID_INDEX;
     // Zero channels when the stream has no volume.
     pa_cvolume volume{};
     bool isVolumeWritable = false;
+    pa_channel_map channelMap{};
+    bool isMuted = false;
+    // The name under which the server remembers the volume of streams like
+    // this one (its application's, mostly); empty when it has none.
+    QByteArray restoreKey;
+    // When the mirror first saw the stream.
+    MonotonicTime appeared;
 };
 
-qint64 processIdentifierOf(const pa_proplist *properties)
+// The key the server's stream memory (PulseAudio's module-stream-restore,
+// or pipewire-pulse's stand-in for it over WirePlumber) files a playback
+// stream under: the first of its role, application id, application name and
+// media name. pipewire-pulse names the key itself.
+QByteArray restoreKeyOf(const pa_proplist *properties)
+{
+    if (const char *key = pa_proplist_gets(properties, "module-stream-restore.id"))
+        return key;
+    const std::pair<const char *, const char *> kinds[] = {{PA_PROP_MEDIA_ROLE, "sink-input-by-media-role:"},
+                                                           {PA_PROP_APPLICATION_ID, "sink-input-by-application-id:"},
+                                                           {PA_PROP_APPLICATION_NAME, "sink-input-by-application-name:"},
+                                                           {PA_PROP_MEDIA_NAME, "sink-input-by-media-name:"}};
+    for (const auto &[property, prefix] : kinds) {
+        if (const char *value = pa_proplist_gets(properties, property))
+            return QByteArray(prefix) + value;
+    }
+    return {};
+}
+
+qint64 processIdentifierOf(const pa_proplist *properties, const char *key = PA_PROP_APPLICATION_PROCESS_ID)
 {
     bool isNumber = false;
-    const qint64 process = QByteArray(pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID)).toLongLong(&isNumber);
+    const qint64 process = QByteArray(pa_proplist_gets(properties, key)).toLongLong(&isNumber);
     return isNumber && process > 0 && process <= std::numeric_limits<qint32>::max() ? process : 0;
+}
+
+// A client of PipeWire's own API names its process on the client, in the
+// process id it gives or the one the server saw on its socket.
+qint64 clientProcessIdentifierOf(const pa_proplist *properties)
+{
+    const qint64 process = processIdentifierOf(properties);
+    return process ? process : processIdentifierOf(properties, "pipewire.sec.pid");
 }
 
 // Sink inputs and source outputs carry these fields under the same names.
@@ -88,8 +129,13 @@ StreamEntry streamFrom(const Info &info, AudioStream::Direction direction)
     StreamEntry entry;
     entry.stream.index = info.index;
     entry.stream.direction = direction;
-    entry.stream.processIdentifier = processIdentifierOf(info.proplist);
+    entry.streamProcess = processIdentifierOf(info.proplist);
+    entry.client = info.client;
     entry.stream.isCorked = info.corked != 0;
+    entry.channelMap = info.channel_map;
+    entry.isMuted = info.mute != 0;
+    if (direction == AudioStream::Direction::Playback)
+        entry.restoreKey = restoreKeyOf(info.proplist);
     if (info.has_volume && pa_cvolume_valid(&info.volume)) {
         entry.volume = info.volume;
         entry.isVolumeWritable = info.volume_writable != 0;
@@ -103,6 +149,7 @@ StreamEntry streamFrom(const Info &info, AudioStream::Direction direction)
 // over it (own times factor).
 struct ScaledStream {
     qint64 processIdentifier = 0;
+    QByteArray restoreKey;
     pa_cvolume own{};
     pa_cvolume written{};
     pa_volume_t factor = PA_VOLUME_NORM;
@@ -112,6 +159,32 @@ QList<quint32> levelsOf(const pa_cvolume &volume)
 {
     return QList<quint32>(volume.values, volume.values + volume.channels);
 }
+
+// What Quib knows of the server's memory of one application's stream
+// volume, under one restore key. The server saves the level of the last
+// stream whose volume was set, Quib's scaled writes included, and gives it
+// to the application's next stream.
+struct RememberedLevel {
+    // How many scaled levels are kept to be recognised.
+    static constexpr qsizetype maximumWritten = 8;
+
+    // The application's own level, as its streams had it without the gain.
+    pa_cvolume own{};
+    pa_channel_map channelMap{};
+    bool isMuted = false;
+    // Scaled levels Quib wrote to the application's streams, newest last.
+    QList<QList<quint32>> written;
+    // The server may hold a scaled level: the own level is to be written
+    // back.
+    bool needsWriteBack = false;
+
+    bool isWritten(const pa_cvolume &volume) const { return written.contains(levelsOf(volume)); }
+};
+
+// A change that arrives this soon after a stream appeared is the server
+// restoring the application's remembered level (WirePlumber does it a
+// moment after the stream is announced), not a user's.
+constexpr double restoreSeconds = 1.0;
 
 pa_cvolume volumeOf(const QList<quint32> &levels)
 {
@@ -127,7 +200,11 @@ struct DeviceKey {
     QString id;
     bool operator==(const DeviceKey &) const = default;
 };
-using RequestTarget = std::variant<DeviceKey, uint32_t>;
+// The server's memory of stream volumes.
+struct RestoreDatabase {
+    bool operator==(const RestoreDatabase &) const = default;
+};
+using RequestTarget = std::variant<DeviceKey, uint32_t, RestoreDatabase>;
 
 // A request to the server that it has not answered yet: a write, or the read
 // of the device's or stream's state that follows the answer to its last
@@ -154,14 +231,31 @@ struct PulseAudioSystem::Private {
     // By index, which is the server's order.
     QMap<uint32_t, StreamEntry> playback;
     QMap<uint32_t, StreamEntry> recording;
+    // The process of each client that names one.
+    QHash<uint32_t, qint64> clientProcesses;
     bool isStreamsChangePosted = false;
     // Live taps, oldest first; the newest covering a process decides.
     QList<PulseStreamTap *> taps;
+    // The processes of taps ended since the last turn, whose streams are
+    // still to be brought in line.
+    QList<AudioObjectID> endedTapProcesses;
+    bool isEndedTapSyncPosted = false;
     QMap<uint32_t, ScaledStream> scaled;
     StreamVolumeRecord record;
     // Streams scaled before a crash or a lost connection, restored before
     // the connection reports ready.
     QList<ScaledStreamEntry> leftScaled;
+    // By restore key.
+    QHash<QByteArray, RememberedLevel> levels;
+    // Keys whose own level is to be written back once the server's entries
+    // have been read (the read keeps what else the server remembers).
+    QSet<QByteArray> keysToWriteBack;
+    bool isRestoreReadPending = false;
+    // What the server remembers besides the volume, by key: the output
+    // device (empty for none) and the mute switch.
+    QHash<QByteArray, std::pair<QByteArray, bool>> restoreEntries;
+    // The keys of each write-back not answered yet, oldest first.
+    std::deque<QList<QByteArray>> writesBack;
     bool isRecordRead = false;
     bool isPlaybackListed = false;
     std::vector<Request> requests;
@@ -209,6 +303,8 @@ struct PulseAudioSystem::Private {
         }
         droppedRequests += int(requests.size());
         requests.clear();
+        isRestoreReadPending = false;
+        writesBack.clear();
         if (onRequestsFinished)
             onRequestsFinished();
         pa_context_set_state_callback(context, nullptr, nullptr);
@@ -269,10 +365,12 @@ struct PulseAudioSystem::Private {
             Qt::QueuedConnection);
     }
 
-    void storeStream(const StreamEntry &entry)
+    void storeStream(StreamEntry entry)
     {
+        entry.stream.processIdentifier = entry.streamProcess ? entry.streamProcess : clientProcesses.value(entry.client);
         auto &list = streamsOf(entry.stream.direction);
         const auto it = list.constFind(entry.stream.index);
+        entry.appeared = it == list.constEnd() ? scheduler.monotonicNow() : it->appeared;
         if (it == list.constEnd() || !(it->stream == entry.stream))
             postStreamsChanged();
         list.insert(entry.stream.index, entry);
@@ -280,12 +378,197 @@ struct PulseAudioSystem::Private {
             syncStream(entry.stream.index);
     }
 
+    // A client's process became known or changed: its streams that name
+    // none take it.
+    void storeClient(uint32_t client, qint64 process)
+    {
+        if (process)
+            clientProcesses.insert(client, process);
+        else
+            clientProcesses.remove(client);
+        QList<StreamEntry> changed;
+        for (const auto *list : {&playback, &recording}) {
+            for (const StreamEntry &entry : *list) {
+                if (entry.client == client && !entry.streamProcess && entry.stream.processIdentifier != process)
+                    changed.append(entry);
+            }
+        }
+        for (const StreamEntry &entry : changed)
+            storeStream(entry);
+    }
+
     void removeStream(AudioStream::Direction direction, uint32_t index)
     {
         if (streamsOf(direction).remove(index) > 0)
             postStreamsChanged();
-        if (direction == AudioStream::Direction::Playback && scaled.remove(index) > 0)
-            saveRecord();
+        if (direction == AudioStream::Direction::Playback)
+            unscale(index);
+    }
+
+    // Stream `index` is no longer scaled (it ended, or plays at its own
+    // level again): the server's memory of its application gets the own
+    // level back.
+    void unscale(uint32_t index)
+    {
+        const auto found = scaled.constFind(index);
+        if (found == scaled.constEnd())
+            return;
+        const QByteArray key = found->restoreKey;
+        scaled.erase(found);
+        saveRecord();
+        if (levels.value(key).needsWriteBack)
+            writeBack(key);
+    }
+
+    void writeBack(const QByteArray &key)
+    {
+        keysToWriteBack.insert(key);
+        if (isRestoreReadPending || !context || pa_context_get_state(context) != PA_CONTEXT_READY)
+            return;
+        isRestoreReadPending = true;
+        restoreEntries.clear();
+        trackRequest(pa_ext_stream_restore_read(context, &Private::onRestoreEntry, this), RestoreDatabase{}, Request::Kind::write);
+    }
+
+    static void onRestoreEntry(pa_context *, const pa_ext_stream_restore_info *info, int eol, void *userdata)
+    {
+        auto *d = static_cast<Private *>(userdata);
+        if (eol == 0) {
+            if (info && info->name && d->keysToWriteBack.contains(info->name))
+                d->restoreEntries.insert(info->name, {QByteArray(info->device), info->mute != 0});
+            return;
+        }
+        d->isRestoreReadPending = false;
+        if (eol > 0) {
+            d->writeEntriesBack();
+            return;
+        }
+        // The server remembers no stream volumes: nothing to give back.
+        qCDebug(lcAudio, "the audio server keeps no stream volumes: %s", pa_strerror(pa_context_errno(d->context)));
+        for (const QByteArray &key : std::exchange(d->keysToWriteBack, {}))
+            d->levels[key].needsWriteBack = false;
+        d->saveRecord();
+    }
+
+    // Writes the own level of every key waiting for it, keeping the output
+    // device and mute switch the server remembers (a key it does not know
+    // gets the application's mute state).
+    void writeEntriesBack()
+    {
+        std::vector<pa_ext_stream_restore_info> entries;
+        QList<QByteArray> keys;
+        for (const QByteArray &key : std::exchange(keysToWriteBack, {})) {
+            const auto level = levels.constFind(key);
+            if (level == levels.constEnd() || !level->needsWriteBack)
+                continue;
+            keys.append(key);
+            pa_ext_stream_restore_info entry{};
+            entry.channel_map = level->channelMap;
+            entry.volume = level->own;
+            entry.mute = level->isMuted;
+            if (const auto known = restoreEntries.constFind(key); known != restoreEntries.constEnd()) {
+                entry.device = known->first.isEmpty() ? nullptr : known->first.constData();
+                entry.mute = known->second;
+            }
+            entries.push_back(entry);
+        }
+        // The names point into `keys` and the devices into restoreEntries,
+        // both unchanged until the request is built.
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            entries[std::size_t(i)].name = keys[i].constData();
+        if (entries.empty())
+            return;
+        pa_operation *operation = pa_ext_stream_restore_write(context, PA_UPDATE_REPLACE, entries.data(), unsigned(entries.size()), false,
+                                                              &Private::onWrittenBack, this);
+        if (operation)
+            writesBack.push_back(keys);
+        trackRequest(operation, RestoreDatabase{}, Request::Kind::write);
+    }
+
+    // A key stays to be written back while a stream of it is still scaled:
+    // the server may save that stream's scaled level again.
+    static void onWrittenBack(pa_context *context, int success, void *userdata)
+    {
+        auto *d = static_cast<Private *>(userdata);
+        if (d->writesBack.empty())
+            return;
+        const QList<QByteArray> keys = d->writesBack.front();
+        d->writesBack.pop_front();
+        if (!success) {
+            qCWarning(lcAudio, "Quib: the audio server refused the applications' own volumes: %s", pa_strerror(pa_context_errno(context)));
+            return;
+        }
+        for (const QByteArray &key : keys) {
+            const bool isScaled = std::any_of(d->scaled.constBegin(), d->scaled.constEnd(), [&](const ScaledStream &stream) { return stream.restoreKey == key; });
+            if (!isScaled)
+                d->levels[key].needsWriteBack = false;
+        }
+        d->saveRecord();
+    }
+
+    // The own level of a stream a tap begins to scale. The server may have
+    // given it a scaled level Quib wrote to another stream of its
+    // application: that stands for the application's own level.
+    pa_cvolume ownLevelOf(const StreamEntry &stream) const
+    {
+        const auto level = levels.constFind(stream.restoreKey);
+        if (stream.restoreKey.isEmpty() || level == levels.constEnd() || !level->isWritten(stream.volume))
+            return stream.volume;
+        return rememberedOwn(*level, stream).value_or(stream.volume);
+    }
+
+    // The remembered own level on the stream's channels; none when it does
+    // not fit them.
+    static std::optional<pa_cvolume> rememberedOwn(const RememberedLevel &level, const StreamEntry &stream)
+    {
+        pa_cvolume own = level.own;
+        if (!pa_channel_map_equal(&level.channelMap, &stream.channelMap) && pa_cvolume_compatible_with_channel_map(&own, &level.channelMap)
+            && pa_channel_map_valid(&stream.channelMap))
+            pa_cvolume_remap(&own, &level.channelMap, &stream.channelMap);
+        return own.channels == stream.volume.channels ? std::optional(own) : std::nullopt;
+    }
+
+    // After a change to a scaled stream that Quib did not write: the own
+    // level when the change is the server restoring what it remembers of the
+    // application (a level Quib knows, or any level just after the stream
+    // appeared); none when it is the user's, in another mixer.
+    std::optional<pa_cvolume> restoredOwn(const StreamEntry &stream) const
+    {
+        if (const auto level = levels.constFind(stream.restoreKey); !stream.restoreKey.isEmpty() && level != levels.constEnd()) {
+            const std::optional<pa_cvolume> own = rememberedOwn(*level, stream);
+            if (own && (level->isWritten(stream.volume) || pa_cvolume_equal(&*own, &stream.volume)))
+                return own;
+        }
+        if (scheduler.secondsSince(stream.appeared) < restoreSeconds)
+            return stream.volume;
+        return std::nullopt;
+    }
+
+    void rememberOwn(const StreamEntry &stream, const pa_cvolume &own)
+    {
+        if (stream.restoreKey.isEmpty())
+            return;
+        RememberedLevel &level = levels[stream.restoreKey];
+        level.own = own;
+        level.channelMap = stream.channelMap;
+        level.isMuted = stream.isMuted;
+    }
+
+    // True when that changes what is on record.
+    bool rememberWritten(const StreamEntry &stream, const pa_cvolume &written)
+    {
+        if (stream.restoreKey.isEmpty())
+            return false;
+        RememberedLevel &level = levels[stream.restoreKey];
+        const QList<quint32> levelList = levelsOf(written);
+        if (level.needsWriteBack && !level.written.isEmpty() && level.written.constLast() == levelList)
+            return false;
+        level.written.removeAll(levelList);
+        level.written.append(levelList);
+        if (level.written.size() > RememberedLevel::maximumWritten)
+            level.written.removeFirst();
+        level.needsWriteBack = true;
+        return true;
     }
 
     // The connection is gone: streams scaled on it are restored at the next
@@ -296,6 +579,7 @@ struct PulseAudioSystem::Private {
         leftScaled.append(scaledEntries());
         scaled.clear();
         isPlaybackListed = false;
+        clientProcesses.clear();
         if (!playback.isEmpty() || !recording.isEmpty()) {
             playback.clear();
             recording.clear();
@@ -311,8 +595,22 @@ struct PulseAudioSystem::Private {
         return entries;
     }
 
-    // Streams left scaled stay on record until they are restored.
-    void saveRecord() { record.write(scaledEntries() + leftScaled); }
+    QList<RememberedLevelEntry> rememberedEntries() const
+    {
+        QList<RememberedLevelEntry> entries;
+        for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
+            if (!it->needsWriteBack)
+                continue;
+            char map[PA_CHANNEL_MAP_SNPRINT_MAX];
+            pa_channel_map_snprint(map, sizeof map, &it->channelMap);
+            entries.append(RememberedLevelEntry{it.key(), QByteArray(map), levelsOf(it->own), it->isMuted, it->written});
+        }
+        return entries;
+    }
+
+    // Streams left scaled stay on record until they are restored, and
+    // applications until the server has their own level back.
+    void saveRecord() { record.write({scaledEntries() + leftScaled, rememberedEntries()}); }
 
     void writeStreamVolume(uint32_t index, const pa_cvolume &volume)
     {
@@ -344,35 +642,48 @@ struct PulseAudioSystem::Private {
         if (found == scaled.constEnd() && (!factor || !stream->isVolumeWritable))
             return;
         if (!stream->isVolumeWritable) {
-            scaled.remove(index);
-            saveRecord();
+            unscale(index);
             return;
         }
-        ScaledStream entry = found != scaled.constEnd() ? *found : ScaledStream{stream->stream.processIdentifier, stream->volume, stream->volume, PA_VOLUME_NORM};
-        if (!pa_cvolume_equal(&stream->volume, &entry.written)) {
-            // Another program set the volume: the user's change is kept, as
-            // the stream's own volume under the gain (a silenced stream has
-            // no factor to divide by).
-            if (entry.factor == PA_VOLUME_MUTED)
-                entry.own = stream->volume;
-            else
-                pa_sw_cvolume_divide_scalar(&entry.own, &stream->volume, entry.factor);
-            entry.written = stream->volume;
+        ScaledStream entry;
+        bool isOwnRestored = false;
+        if (found == scaled.constEnd()) {
+            entry = ScaledStream{stream->stream.processIdentifier, stream->restoreKey, ownLevelOf(*stream), stream->volume, PA_VOLUME_NORM};
+            rememberOwn(*stream, entry.own);
+        } else {
+            entry = *found;
+            if (!pa_cvolume_equal(&stream->volume, &entry.written)) {
+                // Another program set the volume: the server restoring the
+                // application's level, which is scaled again, or the user,
+                // whose change is kept as the stream's own volume under the
+                // gain (a silenced stream has no factor to divide by).
+                if (const std::optional<pa_cvolume> own = restoredOwn(*stream)) {
+                    entry.own = *own;
+                    isOwnRestored = true;
+                } else if (entry.factor == PA_VOLUME_MUTED) {
+                    entry.own = stream->volume;
+                } else {
+                    pa_sw_cvolume_divide_scalar(&entry.own, &stream->volume, entry.factor);
+                }
+                entry.written = stream->volume;
+                rememberOwn(*stream, entry.own);
+            }
         }
         if (!factor) {
             writeStreamVolume(index, entry.own);
-            scaled.remove(index);
-            saveRecord();
+            scaled.insert(index, entry);
+            unscale(index);
             return;
         }
-        if (*factor != entry.factor || entry.factor == PA_VOLUME_MUTED) {
+        if (*factor != entry.factor || entry.factor == PA_VOLUME_MUTED || isOwnRestored) {
             entry.factor = *factor;
             pa_sw_cvolume_multiply_scalar(&entry.written, &entry.own, *factor);
         }
+        const bool isLevelChanged = rememberWritten(*stream, entry.written);
         if (!pa_cvolume_equal(&stream->volume, &entry.written))
             writeStreamVolume(index, entry.written);
         const bool isRecordChanged = found == scaled.constEnd() || !pa_cvolume_equal(&found->written, &entry.written)
-            || !pa_cvolume_equal(&found->own, &entry.own);
+            || !pa_cvolume_equal(&found->own, &entry.own) || isLevelChanged;
         scaled.insert(index, entry);
         if (isRecordChanged)
             saveRecord();
@@ -383,6 +694,18 @@ struct PulseAudioSystem::Private {
         for (auto it = playback.constBegin(); it != playback.constEnd(); ++it) {
             if (tap->covers(it->stream.processIdentifier))
                 syncStream(it.key());
+        }
+    }
+
+    void syncEndedTaps()
+    {
+        isEndedTapSyncPosted = false;
+        const QList<AudioObjectID> processes = std::exchange(endedTapProcesses, {});
+        for (const uint32_t index : playback.keys()) {
+            const auto stream = playback.constFind(index);
+            if (stream != playback.constEnd() && stream->stream.processIdentifier > 0
+                && processes.contains(AudioObjectID(stream->stream.processIdentifier)))
+                syncStream(index);
         }
     }
 
@@ -403,6 +726,10 @@ struct PulseAudioSystem::Private {
         if (restored > 0)
             qCInfo(lcAudio, "Quib: gave %d streams back the volume they had before Quib changed it", restored);
         saveRecord();
+        for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
+            if (it->needsWriteBack)
+                writeBack(it.key());
+        }
     }
 
     // Ready once connected, the record read and the playback streams
@@ -476,7 +803,9 @@ struct PulseAudioSystem::Private {
             return device->scope == AudioScope::Output ? pa_context_get_sink_info_by_name(context, name.constData(), &Private::onSink, this)
                                                        : pa_context_get_source_info_by_name(context, name.constData(), &Private::onSource, this);
         }
-        return pa_context_get_sink_input_info(context, std::get<uint32_t>(target), &Private::onSinkInput, this);
+        if (const auto *index = std::get_if<uint32_t>(&target))
+            return pa_context_get_sink_input_info(context, *index, &Private::onSinkInput, this);
+        return nullptr;
     }
 
     // A device reports that its writes are settled; a stream is brought in
@@ -485,8 +814,8 @@ struct PulseAudioSystem::Private {
     {
         if (const auto *device = std::get_if<DeviceKey>(&target))
             Q_EMIT q->deviceChanged(device->scope, device->id);
-        else
-            syncStream(std::get<uint32_t>(target));
+        else if (const auto *index = std::get_if<uint32_t>(&target))
+            syncStream(*index);
     }
 
     void store(AudioScope scope, const Entry &entry)
@@ -521,11 +850,14 @@ struct PulseAudioSystem::Private {
             d->attempts = 1;
             d->track(pa_context_subscribe(context,
                                           pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER
-                                                                 | PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT),
+                                                                 | PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT
+                                                                 | PA_SUBSCRIPTION_MASK_CLIENT),
                                           nullptr, nullptr));
             d->track(pa_context_get_sink_info_list(context, &Private::onSink, d));
             d->track(pa_context_get_source_info_list(context, &Private::onSource, d));
             d->track(pa_context_get_server_info(context, &Private::onServer, d));
+            // Clients first: their answers come before the streams'.
+            d->track(pa_context_get_client_info_list(context, &Private::onClient, d));
             d->track(pa_context_get_sink_input_info_list(context, &Private::onSinkInputList, d));
             d->track(pa_context_get_source_output_info_list(context, &Private::onSourceOutput, d));
             break;
@@ -560,6 +892,11 @@ struct PulseAudioSystem::Private {
                 d->removeStream(AudioStream::Direction::Playback, index);
             else
                 d->track(pa_context_get_sink_input_info(context, index, &Private::onSinkInput, d));
+        } else if (facility == PA_SUBSCRIPTION_EVENT_CLIENT) {
+            if (removed)
+                d->clientProcesses.remove(index);
+            else
+                d->track(pa_context_get_client_info(context, index, &Private::onClient, d));
         } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT) {
             if (removed)
                 d->removeStream(AudioStream::Direction::Recording, index);
@@ -585,6 +922,12 @@ struct PulseAudioSystem::Private {
         }
         d->isPlaybackListed = true;
         d->becomeReadyWhenDone();
+    }
+
+    static void onClient(pa_context *, const pa_client_info *info, int eol, void *userdata)
+    {
+        if (eol == 0 && info)
+            static_cast<Private *>(userdata)->storeClient(info->index, clientProcessIdentifierOf(info->proplist));
     }
 
     static void onSourceOutput(pa_context *, const pa_source_output_info *info, int eol, void *userdata)
@@ -640,8 +983,17 @@ PulseAudioSystem::PulseAudioSystem(Scheduler &scheduler, const QString &recordPa
         return;
     }
     d->mainloop = pa_glib_mainloop_new(nullptr);
-    d->record.read(this, [this](const QList<ScaledStreamEntry> &entries) {
-        d->leftScaled.append(entries);
+    d->record.read(this, [this](const StreamVolumeRecord::Contents &contents) {
+        d->leftScaled.append(contents.streams);
+        for (const RememberedLevelEntry &entry : contents.applications) {
+            RememberedLevel level;
+            level.own = volumeOf(entry.own);
+            pa_channel_map_parse(&level.channelMap, entry.channelMap.constData());
+            level.isMuted = entry.isMuted;
+            level.written = entry.written;
+            level.needsWriteBack = true;
+            d->levels.insert(entry.key, level);
+        }
         d->isRecordRead = true;
         d->becomeReadyWhenDone();
     });
@@ -708,6 +1060,8 @@ bool PulseAudioSystem::hasPendingRequests(AudioScope scope, const QString &id) c
 
 bool PulseAudioSystem::finishRequests(std::chrono::milliseconds timeout)
 {
+    if (d->isEndedTapSyncPosted)
+        d->syncEndedTaps();
     const int dropped = d->droppedRequests;
     if (!d->requests.empty()) {
         // libpulse answers through the event loop; QTimer runs on the
@@ -757,5 +1111,10 @@ void PulseAudioSystem::tapChanged(PulseStreamTap *tap)
 void PulseAudioSystem::tapEnded(PulseStreamTap *tap)
 {
     d->taps.removeOne(tap);
-    d->syncStreamsOf(tap);
+    // A tap replaced by another at once (the mixer rebuilds a tap when the
+    // application's processes change) hands its streams over without a
+    // pass at their own level: they are brought in line a turn later.
+    d->endedTapProcesses += tap->processes();
+    if (!std::exchange(d->isEndedTapSyncPosted, true))
+        QMetaObject::invokeMethod(this, [this] { d->syncEndedTaps(); }, Qt::QueuedConnection);
 }

@@ -20,7 +20,11 @@ class Scheduler;
 // scaled is kept in a record file (written off the main thread), so that the
 // next start can give back their own volume to streams a crash left scaled:
 // the connection reports ready only once that record has been read and acted
-// on.
+// on. The server remembers each application's last stream volume (and gives
+// it to the application's next stream): a scaled level it hands on is
+// recognised, and the application's own level is written back into that
+// memory when a scaled stream ends or is unscaled, and at the next start
+// after a crash.
 class PulseAudioSystem final : public AudioSystem {
     Q_OBJECT
 public:

@@ -11,8 +11,10 @@ class PulseAudioSystem;
 // at their own volume times the gain (linear amplitude), which the server
 // applies, so the tap renders nothing itself. The sound system keeps the
 // streams' volumes; this object only says which processes and what gain.
-// Destroying it gives the streams their own volume back. Recording streams
-// are never touched.
+// Destroying it gives the streams their own volume back, one turn of the
+// event loop later (or at once when the sound system is asked to finish its
+// requests), so that a tap made meanwhile for the same processes takes them
+// over without a pass at full level. Recording streams are never touched.
 class PulseStreamTap final : public AudioTap {
 public:
     PulseStreamTap(PulseAudioSystem &system, QList<AudioObjectID> processes, float gain);
@@ -24,6 +26,7 @@ public:
     void setGain(float gain) override;
 
     float gain() const { return m_gain; }
+    const QList<AudioObjectID> &processes() const { return m_processes; }
     bool covers(qint64 processIdentifier) const;
 
 private:

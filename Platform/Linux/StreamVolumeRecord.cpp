@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QStandardPaths>
 
+#include <pulse/channelmap.h>
 #include <pulse/def.h>
 #include <pulse/volume.h>
 
@@ -65,13 +66,13 @@ QString StreamVolumeRecord::defaultPath()
 // `context` outlives the record (its owner destroys the record first, which
 // waits for this read), so it is valid here; a call queued to it is dropped
 // if it is destroyed before the call runs.
-void StreamVolumeRecord::read(QObject *context, std::function<void(QList<ScaledStreamEntry>)> done)
+void StreamVolumeRecord::read(QObject *context, std::function<void(Contents)> done)
 {
     m_thread.start([path = m_path, context, done = std::move(done)] {
-        QList<ScaledStreamEntry> entries;
+        Contents entries;
         if (QFile::exists(path)) {
             const std::optional<QByteArray> contents = OutsideFile::read(path);
-            const std::optional<QList<ScaledStreamEntry>> parsed = contents ? parse(*contents) : std::nullopt;
+            const std::optional<Contents> parsed = contents ? parse(*contents) : std::nullopt;
             if (parsed)
                 entries = *parsed;
             else
@@ -81,7 +82,7 @@ void StreamVolumeRecord::read(QObject *context, std::function<void(QList<ScaledS
     });
 }
 
-void StreamVolumeRecord::write(QList<ScaledStreamEntry> entries)
+void StreamVolumeRecord::write(Contents entries)
 {
     QMutexLocker locker(&m_mutex);
     const bool queued = m_latest.has_value();
@@ -97,7 +98,7 @@ void StreamVolumeRecord::finish()
 
 void StreamVolumeRecord::writeLatest()
 {
-    QList<ScaledStreamEntry> entries;
+    Contents entries;
     {
         QMutexLocker locker(&m_mutex);
         entries = *std::exchange(m_latest, std::nullopt);
@@ -112,25 +113,37 @@ void StreamVolumeRecord::writeLatest()
         qCWarning(lcAudio, "Quib: could not write the record of changed stream volumes %s: %s", qPrintable(m_path), qPrintable(error));
 }
 
-QByteArray StreamVolumeRecord::serialize(const QList<ScaledStreamEntry> &entries)
+QByteArray StreamVolumeRecord::serialize(const Contents &contents)
 {
     QJsonArray streams;
-    for (const ScaledStreamEntry &entry : entries) {
+    for (const ScaledStreamEntry &entry : contents.streams) {
         streams.append(QJsonObject{{QStringLiteral("index"), qint64(entry.index)},
                                    {QStringLiteral("processIdentifier"), entry.processIdentifier},
                                    {QStringLiteral("written"), toJson(entry.written)},
                                    {QStringLiteral("own"), toJson(entry.own)}});
     }
-    return QJsonDocument(QJsonObject{{QStringLiteral("streams"), streams}}).toJson(QJsonDocument::Compact);
+    QJsonArray applications;
+    for (const RememberedLevelEntry &entry : contents.applications) {
+        QJsonArray written;
+        for (const QList<quint32> &level : entry.written)
+            written.append(toJson(level));
+        applications.append(QJsonObject{{QStringLiteral("key"), QString::fromUtf8(entry.key)},
+                                        {QStringLiteral("channelMap"), QString::fromUtf8(entry.channelMap)},
+                                        {QStringLiteral("own"), toJson(entry.own)},
+                                        {QStringLiteral("muted"), entry.isMuted},
+                                        {QStringLiteral("written"), written}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("streams"), streams}, {QStringLiteral("applications"), applications}})
+        .toJson(QJsonDocument::Compact);
 }
 
-std::optional<QList<ScaledStreamEntry>> StreamVolumeRecord::parse(const QByteArray &contents)
+std::optional<StreamVolumeRecord::Contents> StreamVolumeRecord::parse(const QByteArray &contents)
 {
     const QJsonDocument document = QJsonDocument::fromJson(contents);
     const QJsonValue streams = document.object().value(QStringLiteral("streams"));
     if (!streams.isArray())
         return std::nullopt;
-    QList<ScaledStreamEntry> entries;
+    Contents entries;
     for (const QJsonValue &value : streams.toArray()) {
         const QJsonObject object = value.toObject();
         const double index = object.value(QStringLiteral("index")).toDouble(-1);
@@ -140,7 +153,25 @@ std::optional<QList<ScaledStreamEntry>> StreamVolumeRecord::parse(const QByteArr
         if (index < 0 || index >= PA_INVALID_INDEX || index != double(qint64(index)) || process < 0 || process > 0x7fffffff
             || process != double(qint64(process)) || !written || !own || written->size() != own->size())
             continue;
-        entries.append(ScaledStreamEntry{quint32(index), qint64(process), *written, *own});
+        entries.streams.append(ScaledStreamEntry{quint32(index), qint64(process), *written, *own});
+    }
+    // A record from before applications were kept has none.
+    for (const QJsonValue &value : document.object().value(QStringLiteral("applications")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const QByteArray key = object.value(QStringLiteral("key")).toString().toUtf8();
+        const QByteArray channelMap = object.value(QStringLiteral("channelMap")).toString().toUtf8();
+        const QJsonValue muted = object.value(QStringLiteral("muted"));
+        const std::optional<QList<quint32>> own = volumeFrom(object.value(QStringLiteral("own")));
+        pa_channel_map map;
+        if (key.isEmpty() || !muted.isBool() || !own || !pa_channel_map_parse(&map, channelMap.constData()) || map.channels != own->size())
+            continue;
+        QList<QList<quint32>> written;
+        for (const QJsonValue &level : object.value(QStringLiteral("written")).toArray()) {
+            const std::optional<QList<quint32>> volume = volumeFrom(level);
+            if (volume && volume->size() == own->size())
+                written.append(*volume);
+        }
+        entries.applications.append(RememberedLevelEntry{key, channelMap, *own, muted.toBool(), written});
     }
     return entries;
 }

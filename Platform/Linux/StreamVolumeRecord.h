@@ -22,6 +22,23 @@ struct ScaledStreamEntry {
     bool operator==(const ScaledStreamEntry &) const = default;
 };
 
+// What the sound server may remember of an application's stream volume
+// because Quib scaled its streams (servers keep each application's last
+// stream volume under a key of their own): the application's own level, to
+// give back to the server's memory, and the scaled levels Quib wrote, which
+// the server may hand to the application's next stream.
+struct RememberedLevelEntry {
+    // The server's key, such as "sink-input-by-application-name:Player".
+    QByteArray key;
+    // As the server prints it, such as "front-left,front-right".
+    QByteArray channelMap;
+    QList<quint32> own;
+    bool isMuted = false;
+    QList<QList<quint32>> written;
+
+    bool operator==(const RememberedLevelEntry &) const = default;
+};
+
 // The file that lists the streams Quib has scaled, so that the next start can
 // undo what a crash left behind. Reads and writes run on a thread of their
 // own (a write syncs the file to disk); writes are coalesced: while one runs,
@@ -29,6 +46,14 @@ struct ScaledStreamEntry {
 // record is no file.
 class StreamVolumeRecord {
 public:
+    struct Contents {
+        QList<ScaledStreamEntry> streams;
+        QList<RememberedLevelEntry> applications;
+
+        bool isEmpty() const { return streams.isEmpty() && applications.isEmpty(); }
+        bool operator==(const Contents &) const = default;
+    };
+
     explicit StreamVolumeRecord(QString path);
     // Finishes the writes asked for.
     ~StreamVolumeRecord();
@@ -40,17 +65,17 @@ public:
     // Reads the file off the main thread and hands its entries to `done`
     // on `context`'s thread (nothing when `context` is gone by then). A
     // missing or unreadable file gives none.
-    void read(QObject *context, std::function<void(QList<ScaledStreamEntry>)> done);
-    void write(QList<ScaledStreamEntry> entries);
+    void read(QObject *context, std::function<void(Contents)> done);
+    void write(Contents contents);
     // Waits until every write asked for has ended.
     void finish();
 
     QString path() const { return m_path; }
 
-    static QByteArray serialize(const QList<ScaledStreamEntry> &entries);
+    static QByteArray serialize(const Contents &contents);
     // None when `contents` is no record at all; entries that are not whole
     // (a missing field, a volume the server would refuse) are left out.
-    static std::optional<QList<ScaledStreamEntry>> parse(const QByteArray &contents);
+    static std::optional<Contents> parse(const QByteArray &contents);
 
 private:
     // On the writer thread: the latest entries asked for.
@@ -58,7 +83,7 @@ private:
 
     QString m_path;
     QMutex m_mutex;
-    // The entries of the write not yet started (guarded by m_mutex).
-    std::optional<QList<ScaledStreamEntry>> m_latest;
+    // The contents of the write not yet started (guarded by m_mutex).
+    std::optional<Contents> m_latest;
     QThreadPool m_thread;
 };

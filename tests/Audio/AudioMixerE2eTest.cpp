@@ -1,7 +1,8 @@
 // The real app under Xvfb with two applications playing on a private sound
-// server: a gain saved before launch reaches its application's stream with
-// no window opened, and the mixer opened from the notch's menu shows and
-// moves each application's volume.
+// server (PulseAudio and PipeWire, each remembering stream volumes): a gain
+// saved before launch reaches its application's stream with no window
+// opened and is gone from the server after the app quits, and the mixer
+// opened from the notch's menu shows and moves each application's volume.
 
 #include "DesktopAppTest.h"
 #include "PulseServer.h"
@@ -66,7 +67,7 @@ bool hasLightInk(const QImage &image, const QRect &area)
     return false;
 }
 
-class AudioMixerE2eTest : public DesktopAppTest {
+class AudioMixerE2eTest : public DesktopAppTest, public ::testing::WithParamInterface<PulseServer::Kind> {
 protected:
     void beforeLaunch() override
     {
@@ -105,7 +106,7 @@ protected:
     // centre of the screen.
     QPoint onScreen(int x, int y) const { return QPoint((desktop.width() - mixerSize.width()) / 2 + x, y); }
 
-    PulseServer sound;
+    PulseServer sound{GetParam()};
     SoundApps apps;
     QByteArray savedSettings;
     qint64 alphaPlayer = 0;
@@ -117,9 +118,17 @@ protected:
     SavedGain() { savedSettings = QStringLiteral(R"({"appVolumes": {"%1": 0.5}})").arg(alpha).toUtf8(); }
 };
 
+std::string serverName(const ::testing::TestParamInfo<PulseServer::Kind> &info)
+{
+    return PulseServer::name(info.param);
+}
+
 } // namespace
 
-TEST_F(SavedGain, AppliesAtLaunchWithNoWindowAndQuittingFromTheMenuPutsItBack)
+INSTANTIATE_TEST_SUITE_P(Servers, SavedGain, ::testing::Values(PulseServer::Kind::PulseAudio, PulseServer::Kind::PipeWire), serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, AudioMixerE2eTest, ::testing::Values(PulseServer::Kind::PulseAudio, PulseServer::Kind::PipeWire), serverName);
+
+TEST_P(SavedGain, AppliesAtLaunchWithNoWindowAndQuittingFromTheMenuPutsItBack)
 {
     EXPECT_NEAR(PulseServer::settledDecibels(alphaPlayer, halfAmplitudeDecibels), halfAmplitudeDecibels, 0.05);
     EXPECT_EQ(volumeOf(betaPlayer), fullVolume);
@@ -131,9 +140,17 @@ TEST_F(SavedGain, AppliesAtLaunchWithNoWindowAndQuittingFromTheMenuPutsItBack)
     EXPECT_EQ(app->waitForExit(), 0);
     EXPECT_EQ(volumeOf(alphaPlayer), fullVolume);
     EXPECT_EQ(volumeOf(betaPlayer), fullVolume);
+
+    // The server remembers the application's own level, not the scaled one.
+    apps.stop(alphaPlayer);
+    ASSERT_TRUE(waitUntil([&] { return !volumeOf(alphaPlayer); }));
+    const qint64 next = apps.play(alpha);
+    ASSERT_TRUE(waitUntil([&] { return volumeOf(next).has_value(); }));
+    EXPECT_FALSE(waitUntil([&] { return volumeOf(next) != fullVolume; }, 1500))
+        << "plays at " << volumeOf(next).value_or(QList<quint32>()).value(0);
 }
 
-TEST_F(AudioMixerE2eTest, TheMixerFromTheMenuShowsTheApplicationsAndItsSlidersSetTheirVolume)
+TEST_P(AudioMixerE2eTest, TheMixerFromTheMenuShowsTheApplicationsAndItsSlidersSetTheirVolume)
 {
     // "Mixer de volume" is the menu's second item.
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));

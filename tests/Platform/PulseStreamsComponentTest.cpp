@@ -194,7 +194,9 @@ TEST_F(PulseStreamsComponentTest, AVolumeAnotherProgramSetsIsKeptUnderTheGain)
     ASSERT_TRUE(volumeTap);
     ASSERT_NEAR(PulseServer::settledDecibels(player.pid(), halfAmplitudeDecibels), halfAmplitudeDecibels, 0.05);
 
-    // The user moves the stream's slider in another mixer to half.
+    // The user moves the stream's slider in another mixer to half, later
+    // than a server restores a new stream's remembered level.
+    scheduler.advance(2);
     const QString index = QString::number(stream(Direction::Playback, player.pid())->index);
     PulseServer::pactl({"set-sink-input-volume", index, "32768"});
     ASSERT_TRUE(waitUntil([&] { return stream(Direction::Playback, player.pid())->volume.value(0) == 0.5f; }));

@@ -4,11 +4,18 @@
 
 namespace {
 
+using Contents = StreamVolumeRecord::Contents;
+
 TEST(StreamVolumeRecordTest, WhatIsWrittenReadsBack)
 {
-    const QList<ScaledStreamEntry> entries{{7, 1234, {52016, 52016}, {65536, 65536}}, {0, 99, {0}, {131072}}};
-    EXPECT_EQ(StreamVolumeRecord::parse(StreamVolumeRecord::serialize(entries)), entries);
-    EXPECT_EQ(StreamVolumeRecord::parse(StreamVolumeRecord::serialize({})), QList<ScaledStreamEntry>());
+    const Contents contents{{{7, 1234, {52016, 52016}, {65536, 65536}}, {0, 99, {0}, {131072}}},
+                            {{"sink-input-by-application-name:Player", "front-left,front-right", {65536, 65536}, true, {{52016, 52016}, {0, 0}}},
+                             {"sink-input-by-media-role:music", "mono", {30000}, false, {}}}};
+    EXPECT_EQ(StreamVolumeRecord::parse(StreamVolumeRecord::serialize(contents)), contents);
+    EXPECT_EQ(StreamVolumeRecord::parse(StreamVolumeRecord::serialize({})), Contents());
+    // A record written before applications were kept.
+    EXPECT_EQ(StreamVolumeRecord::parse(R"({"streams":[{"index":7,"processIdentifier":1234,"written":[1],"own":[2]}]})"),
+              (Contents{{{7, 1234, {1}, {2}}}, {}}));
 }
 
 TEST(StreamVolumeRecordTest, ARecordThatIsNoneReadsAsNothing)
@@ -44,9 +51,36 @@ TEST(StreamVolumeRecordTest, EntriesThatAreNotWholeAreLeftOut)
     };
     const QByteArray good = R"({"index":2,"processIdentifier":6,"written":[3,4],"own":[5,6]})";
     for (const auto &row : cases) {
-        const std::optional<QList<ScaledStreamEntry>> parsed = StreamVolumeRecord::parse(QByteArray(R"({"streams":[)") + row.entry + "," + good + "]}");
+        const std::optional<Contents> parsed = StreamVolumeRecord::parse(QByteArray(R"({"streams":[)") + row.entry + "," + good + "]}");
         ASSERT_TRUE(parsed) << row.name;
-        EXPECT_EQ(*parsed, QList<ScaledStreamEntry>({{2, 6, {3, 4}, {5, 6}}})) << row.name;
+        EXPECT_EQ(parsed->streams, QList<ScaledStreamEntry>({{2, 6, {3, 4}, {5, 6}}})) << row.name;
+    }
+}
+
+// One good application beside each bad one: only the good one is kept.
+TEST(StreamVolumeRecordTest, ApplicationsThatAreNotWholeAreLeftOut)
+{
+    const struct {
+        const char *name;
+        const char *entry;
+    } cases[] = {
+        {"not an object", R"("x")"},
+        {"no key", R"({"channelMap":"mono","own":[1],"muted":false,"written":[]})"},
+        {"empty key", R"({"key":"","channelMap":"mono","own":[1],"muted":false,"written":[]})"},
+        {"no channel map", R"({"key":"k","own":[1],"muted":false,"written":[]})"},
+        {"a channel map that is none", R"({"key":"k","channelMap":"sideways","own":[1],"muted":false,"written":[]})"},
+        {"channels differ from the map", R"({"key":"k","channelMap":"mono","own":[1,1],"muted":false,"written":[]})"},
+        {"no own level", R"({"key":"k","channelMap":"mono","muted":false,"written":[]})"},
+        {"own level past the maximum", R"({"key":"k","channelMap":"mono","own":[2147483648],"muted":false,"written":[]})"},
+        {"mute as a number", R"({"key":"k","channelMap":"mono","own":[1],"muted":0,"written":[]})"},
+    };
+    const QByteArray good = R"({"key":"good","channelMap":"mono","own":[5],"muted":true,"written":[[1],[1,2],[-3],[4]]})";
+    for (const auto &row : cases) {
+        const std::optional<Contents> parsed = StreamVolumeRecord::parse(QByteArray(R"({"streams":[],"applications":[)") + row.entry + "," + good + "]}");
+        ASSERT_TRUE(parsed) << row.name;
+        // Written levels that are not whole or have other channels are left
+        // out of the good one.
+        EXPECT_EQ(parsed->applications, QList<RememberedLevelEntry>({{"good", "mono", {5}, true, {{1}, {4}}}})) << row.name;
     }
 }
 

@@ -4,43 +4,133 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
-PulseServer::PulseServer()
+PulseServer::PulseServer(Kind kind)
 {
-    const QString home = m_directory.filePath("home");
     const QString runtime = m_directory.filePath("run");
-    QDir().mkpath(home);
-    QDir().mkpath(runtime);
+    for (const char *folder : {"home", "run", "state", "config"})
+        QDir().mkpath(m_directory.filePath(folder));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_socket = m_directory.filePath("native");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home);
-    environment.insert("XDG_RUNTIME_DIR", runtime);
-    m_server.setProcessEnvironment(environment);
-    m_server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr", "-v",
-                                  "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket,
-                                  "-L", "module-null-sink sink_name=speakers",
-                                  "-L", "module-null-source source_name=mic"});
-    m_ready = waitUntil([this] { return m_server.state() == QProcess::NotRunning || (m_log += m_server.readAllStandardError()).contains("Daemon startup complete"); }, 10000)
-        && m_server.state() == QProcess::Running;
-    qputenv("PULSE_SERVER", "unix:" + m_socket.toUtf8());
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert("HOME", m_directory.filePath("home"));
+    m_environment.insert("XDG_RUNTIME_DIR", runtime);
+    m_environment.insert("XDG_STATE_HOME", m_directory.filePath("state"));
+    m_environment.insert("XDG_CONFIG_HOME", m_directory.filePath("config"));
+    m_environment.remove("PULSE_SERVER");
+
+    QString socket;
+    if (kind == Kind::PipeWire) {
+        socket = runtime + "/pulse/native";
+        m_ready = startPipeWire();
+    } else {
+        socket = m_directory.filePath("native");
+        QStringList arguments{"-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr", "-v",
+                              "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                              "-L", "module-null-sink sink_name=speakers",
+                              "-L", "module-null-source source_name=mic"};
+        if (kind == Kind::PulseAudio)
+            arguments += QStringList{"-L", "module-stream-restore"};
+        QProcess &server = start("pulseaudio", arguments);
+        m_ready = waitUntil([&] { return server.state() == QProcess::NotRunning || (m_log += server.readAllStandardError()).contains("Daemon startup complete"); }, 10000)
+            && server.state() == QProcess::Running;
+    }
+    qputenv("PULSE_SERVER", "unix:" + socket.toUtf8());
+    // Clients of PipeWire's own API look for its socket there.
+    if (kind == Kind::PipeWire)
+        qputenv("PIPEWIRE_RUNTIME_DIR", runtime.toUtf8());
+}
+
+QProcess &PulseServer::start(const QString &program, const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(m_environment);
+    process->start(program, arguments);
+    m_processes.push_back(std::move(process));
+    return *m_processes.back();
+}
+
+// PipeWire, then WirePlumber (which wants a session bus: a private one),
+// then pipewire-pulse; ready once WirePlumber has set up a default output,
+// the null sink "speakers" added through pipewire-pulse is that output.
+bool PulseServer::startPipeWire()
+{
+    QProcess &bus = start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    QByteArray address;
+    if (!waitUntil([&] { return bus.state() == QProcess::NotRunning || (address += bus.readAllStandardOutput()).contains('\n'); }, 10000)
+        || bus.state() == QProcess::NotRunning)
+        return false;
+    m_environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
+    // The others end at once when PipeWire does not answer yet.
+    QProcess &pipewire = start("pipewire", {});
+    if (!waitUntil([&] { return pipewire.state() == QProcess::NotRunning || QFile::exists(m_environment.value("XDG_RUNTIME_DIR") + "/pipewire-0"); }, 10000)
+        || pipewire.state() == QProcess::NotRunning)
+        return false;
+    start("wireplumber", {});
+    start("pipewire-pulse", {});
+    const QString socket = "unix:" + m_environment.value("XDG_RUNTIME_DIR") + "/pulse/native";
+    const auto pactlHere = [&](const QStringList &arguments) { return pactl(QStringList{"--server=" + socket} + arguments); };
+    const auto running = [&] {
+        return std::all_of(m_processes.begin(), m_processes.end(), [](const auto &process) { return process->state() != QProcess::NotRunning; });
+    };
+    if (!waitUntil([&] { return !running() || pactlHere({"get-default-sink"}).startsWith("auto_null"); }, 10000) || !running())
+        return false;
+    pactlHere({"load-module", "module-null-sink", "sink_name=speakers"});
+    pactlHere({"set-default-sink", "speakers"});
+    return waitUntil([&] { return !running() || pactlHere({"get-default-sink"}) == "speakers"; }, 10000) && running();
 }
 
 PulseServer::~PulseServer()
 {
     stop();
     qunsetenv("PULSE_SERVER");
+    qunsetenv("PIPEWIRE_RUNTIME_DIR");
+}
+
+const char *PulseServer::name(Kind kind)
+{
+    switch (kind) {
+    case Kind::Bare:
+        return "Bare";
+    case Kind::PulseAudio:
+        return "PulseAudio";
+    case Kind::PipeWire:
+        return "PipeWire";
+    }
+    return "";
+}
+
+QByteArray PulseServer::log() const
+{
+    for (const auto &process : m_processes) {
+        m_log += process->readAllStandardError();
+        if (process->state() == QProcess::NotRunning)
+            m_log += process->program().toUtf8() + " ended: " + process->errorString().toUtf8() + " (status "
+                + QByteArray::number(process->exitCode()) + ")\n";
+    }
+    return m_log;
+}
+
+qint64 PulseServer::processId() const
+{
+    return m_processes.empty() ? 0 : m_processes.back()->processId();
 }
 
 void PulseServer::stop()
 {
-    m_server.terminate();
-    m_server.waitForFinished(5000);
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        (*it)->terminate();
+        if (!(*it)->waitForFinished(5000)) {
+            (*it)->kill();
+            (*it)->waitForFinished(5000);
+        }
+    }
 }
 
 QString PulseServer::pactl(const QStringList &arguments)
@@ -55,11 +145,19 @@ QList<PulseServer::Stream> PulseServer::streams(const QString &kind)
 {
     QList<Stream> list;
     const QJsonArray array = QJsonDocument::fromJson(pactl({"--format=json", "list", kind}).toUtf8()).array();
+    // A client of PipeWire's own API names its process on the client only.
+    QHash<qint64, qint64> clientProcesses;
+    for (const QJsonValue &client : QJsonDocument::fromJson(pactl({"--format=json", "list", "clients"}).toUtf8()).array()) {
+        const QJsonObject properties = client.toObject().value("properties").toObject();
+        clientProcesses.insert(client.toObject().value("index").toInteger(), properties.value("application.process.id").toString().toLongLong());
+    }
     for (const QJsonValue &value : array) {
         const QJsonObject object = value.toObject();
         Stream stream;
         stream.index = quint32(object.value("index").toInteger());
         stream.processIdentifier = object.value("properties").toObject().value("application.process.id").toString().toLongLong();
+        if (!stream.processIdentifier)
+            stream.processIdentifier = clientProcesses.value(object.value("client").toVariant().toLongLong());
         const QJsonObject volume = object.value("volume").toObject();
         for (const QString &channel : volume.keys())
             stream.volume.append(quint32(volume.value(channel).toObject().value("value").toInteger()));

@@ -7,21 +7,39 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // A sound server of the test's own, without a sound card: a null sink
-// "speakers" and a null source "mic", reached through PULSE_SERVER by this
-// process and by pactl. Stopped when destroyed.
+// "speakers" and a null source "mic" (PulseAudio only), reached through
+// PULSE_SERVER (and PIPEWIRE_RUNTIME_DIR) by this process and by pactl. Its folders (runtime, state, configuration, home)
+// are its own. Stopped when destroyed.
 class PulseServer {
 public:
-    PulseServer();
+    enum class Kind {
+        // PulseAudio with no module but the null devices: nothing is
+        // remembered between streams.
+        Bare,
+        // PulseAudio as distributions set it up: it remembers each
+        // application's stream volume (module-stream-restore).
+        PulseAudio,
+        // PipeWire with WirePlumber (which remembers and restores stream
+        // volumes) and pipewire-pulse, on a session bus of its own.
+        PipeWire,
+    };
+
+    explicit PulseServer(Kind kind = Kind::Bare);
     ~PulseServer();
     PulseServer(const PulseServer &) = delete;
     PulseServer &operator=(const PulseServer &) = delete;
 
+    static const char *name(Kind kind);
+
     bool isReady() const { return m_ready; }
-    QByteArray log() const { return m_log; }
-    qint64 processId() const { return m_server.processId(); }
+    QByteArray log() const;
+    // The process that serves the clients (PulseAudio, or pipewire-pulse).
+    qint64 processId() const;
     void stop();
 
     // Runs pactl and gives its output.
@@ -46,9 +64,13 @@ public:
     static double settledDecibels(qint64 pid, double expected);
 
 private:
+    QProcess &start(const QString &program, const QStringList &arguments);
+    bool startPipeWire();
+
     QTemporaryDir m_directory;
-    QString m_socket;
-    QProcess m_server;
-    QByteArray m_log;
+    QProcessEnvironment m_environment;
+    // In the order started; the last one serves the clients.
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+    mutable QByteArray m_log;
     bool m_ready = false;
 };

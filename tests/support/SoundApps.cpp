@@ -21,8 +21,42 @@ SoundApps::~SoundApps()
     qunsetenv("XDG_DATA_HOME");
 }
 
-void SoundApps::addApplication(const QString &id, const QString &name, const QColor &iconColour)
+namespace {
+
+// Two minutes of silence as a WAV file (8 kHz, mono, 16 bits), for pw-cat,
+// which plays files only.
+void writeSilence(const QString &path)
 {
+    constexpr quint32 rate = 8000;
+    constexpr quint32 dataSize = rate * 2 * 120;
+    QByteArray header;
+    const auto add32 = [&](quint32 value) { header.append(reinterpret_cast<const char *>(&value), 4); };
+    const auto add16 = [&](quint16 value) { header.append(reinterpret_cast<const char *>(&value), 2); };
+    header.append("RIFF");
+    add32(36 + dataSize);
+    header.append("WAVEfmt ");
+    add32(16);
+    add16(1);
+    add16(1);
+    add32(rate);
+    add32(rate * 2);
+    add16(2);
+    add16(16);
+    header.append("data");
+    add32(dataSize);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(header);
+    file.write(QByteArray(dataSize, '\0'));
+}
+
+} // namespace
+
+void SoundApps::addApplication(const QString &id, const QString &name, const QColor &iconColour, Player player)
+{
+    m_playerOf.insert(id, player);
+    if (player == Player::PwCat && !QFile::exists(m_folder.filePath(QStringLiteral("silence.wav"))))
+        writeSilence(m_folder.filePath(QStringLiteral("silence.wav")));
     const QString iconPath = m_folder.filePath(id + QStringLiteral(".png"));
     QImage icon(64, 64, QImage::Format_ARGB32);
     icon.fill(iconColour);
@@ -32,7 +66,7 @@ void SoundApps::addApplication(const QString &id, const QString &name, const QCo
     // line and the process name are the entry's program. Exec names it by
     // its full path, as GLib skips an entry whose program is not found.
     const QString program = m_folder.filePath(QStringLiteral("bin/") + id);
-    QFile::link(QStandardPaths::findExecutable(QStringLiteral("pacat")), program);
+    QFile::link(QStandardPaths::findExecutable(player == Player::PwCat ? QStringLiteral("pw-cat") : QStringLiteral("pacat")), program);
 
     QFile entry(dataHome() + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
     entry.open(QIODevice::WriteOnly);
@@ -45,6 +79,8 @@ qint64 SoundApps::play(const QString &id, std::optional<int> volume)
     QStringList arguments{QStringLiteral("--playback"), QStringLiteral("--raw")};
     if (volume)
         arguments.append(QStringLiteral("--volume=%1").arg(*volume));
+    if (m_playerOf.value(id) == Player::PwCat)
+        arguments = QStringList{QStringLiteral("--playback"), m_folder.filePath(QStringLiteral("silence.wav"))};
     auto player = std::make_unique<QProcess>();
     player->setStandardInputFile(QStringLiteral("/dev/zero"));
     player->setStandardOutputFile(QProcess::nullDevice());

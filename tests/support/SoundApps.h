@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -24,10 +25,15 @@ public:
 
     QString dataHome() const { return m_folder.filePath(QStringLiteral("data")); }
 
+    // What plays an application's sound: pacat, a client of the
+    // PulseAudio protocol, or pw-cat, a client of PipeWire's own API
+    // (PipeWire only).
+    enum class Player { Pacat, PwCat };
+
     // Writes the desktop entry "<id>.desktop", whose Exec is a program
-    // named <id> (pacat under that name), with `name` and
+    // named <id> (the player under that name), with `name` and
     // an icon file filled with `iconColour`.
-    void addApplication(const QString &id, const QString &name, const QColor &iconColour);
+    void addApplication(const QString &id, const QString &name, const QColor &iconColour, Player player = Player::Pacat);
     // Starts a stream of application `id` playing silence, at the raw
     // volume given (65536 is full); its process id once it has started.
     // The stream itself appears on the server a little later.
@@ -37,5 +43,6 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    QHash<QString, Player> m_playerOf;
     std::vector<std::unique_ptr<QProcess>> m_players;
 };
