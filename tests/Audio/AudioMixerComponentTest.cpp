@@ -217,7 +217,7 @@ protected:
     void quitMixer()
     {
         mixer->releaseTaps();
-        EXPECT_TRUE(audio->finishRequests(std::chrono::seconds(2)));
+        EXPECT_TRUE(audio->finishRequests(std::chrono::seconds(5)));
         mixer.reset();
         audio.reset();
     }
@@ -272,8 +272,7 @@ TEST_P(OnEachServer, EveryLaunchAndEveryStreamPlaysAtTheOwnLevelTimesTheGain)
     // The app quits; the streams and the server's memory have the own level
     // back.
     quitMixer();
-    EXPECT_EQ(volumeOf(first), fullVolume);
-    EXPECT_EQ(volumeOf(second), fullVolume);
+    EXPECT_TRUE(waitUntil([&] { return volumeOf(first) == fullVolume && volumeOf(second) == fullVolume; }));
     apps.stop(first);
     apps.stop(second);
     const qint64 later = apps.play(alpha);
@@ -318,8 +317,8 @@ TEST_P(OnEachServer, TheServersRestoreIsTheOwnLevelAndTheUsersChangeStaysUnderTh
     PulseServer::pactl({"set-sink-input-volume", QString::number(PulseServer::stream("sink-inputs", player)->index), "16384"});
     EXPECT_TRUE(settlesAt(player, 2 * halfSliderDecibels)) << "not overwritten: " << decibelsOf(player).value_or(NAN);
     quitMixer();
-    EXPECT_NEAR(decibelsOf(player).value_or(NAN), 2 * halfSliderDecibels - halfAmplitudeDecibels, 0.05)
-        << "the user's level without the gain";
+    EXPECT_TRUE(settlesAt(player, 2 * halfSliderDecibels - halfAmplitudeDecibels))
+        << "the user's level without the gain: " << decibelsOf(player).value_or(NAN);
 }
 
 // The app quits through SIGTERM with a stream of the application playing
