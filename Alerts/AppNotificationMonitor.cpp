@@ -7,7 +7,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
 #include "Settings/SettingsStyle.h"
-#include "Support/AtomicFile.h"
+#include "Support/DiagnosticFile.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -98,7 +98,7 @@ void AppNotificationMonitor::tick()
             if (poll.opened) {
                 poll.identifiers = reader.identifiers();
                 if (writesSchema)
-                    AtomicFile::write(schemaFile, reader.schemaText().toUtf8());
+                    DiagnosticFile::write(schemaFile, reader.schemaText().toUtf8());
             }
         }
         if (reader.isOpen()) {
@@ -209,7 +209,7 @@ QString AppNotificationMonitor::realBundleID(const QString &app)
 
 void AppNotificationMonitor::debugDumpRecent()
 {
-    onDatabaseThread([](NotificationDatabaseReader &reader) { AtomicFile::write(recentFile, reader.recentText().toUtf8()); });
+    onDatabaseThread([](NotificationDatabaseReader &reader) { DiagnosticFile::write(recentFile, reader.recentText().toUtf8()); });
 }
 
 void AppNotificationMonitor::openFullDiskAccessSettings()

@@ -3,7 +3,7 @@
 #include "App/AppModel.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/Symbols.h"
-#include "Support/AtomicFile.h"
+#include "Support/DiagnosticFile.h"
 #include "Support/Log.h"
 #include "Support/OutsideFile.h"
 
@@ -249,6 +249,6 @@ void FocusMonitor::debugCheck(const QString &path)
         const QString line = QStringLiteral("access=%1 assertionsReadable=%2 active=%3")
                                  .arg(access ? QStringLiteral("true") : QStringLiteral("false"), readable ? QStringLiteral("true") : QStringLiteral("false"),
                                       activeModeIdentifier(folder).value_or(QStringLiteral("none")));
-        AtomicFile::write(path, line.toUtf8());
+        DiagnosticFile::write(path, line.toUtf8());
     });
 }

@@ -3,7 +3,7 @@
 #include "Platform/DistributedNotifications.h"
 #include "Platform/Services.h"
 #include "Platform/UserDefaults.h"
-#include "Support/AtomicFile.h"
+#include "Support/DiagnosticFile.h"
 #include "Support/EpochTime.h"
 #include "Support/Text.h"
 
@@ -267,5 +267,5 @@ void ClaudeUsage::writeDebug(int code) const
                              .arg(caseName(m_status.value()))
                              .arg(code)
                              .arg(usedText(m_fiveHour.value()), usedText(m_sevenDay.value()));
-    AtomicFile::write(debugPath, line.toUtf8());
+    DiagnosticFile::write(debugPath, line.toUtf8());
 }

@@ -2,6 +2,7 @@
 
 #include "Support/AtomicFile.h"
 #include "Support/EpochTime.h"
+#include "Support/Log.h"
 #include "Support/OutsideFile.h"
 
 #include <QFile>
@@ -85,7 +86,9 @@ void ClaudeUsageStore::write(const Snapshot &snapshot, const QString &path)
     const QJsonObject root{{QStringLiteral("five_hour"), windowObject(snapshot.fiveHour)},
                            {QStringLiteral("seven_day"), windowObject(snapshot.sevenDay)},
                            {QStringLiteral("updated"), EpochTime::toSeconds(snapshot.updated)}};
-    AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
+    QString error;
+    if (!AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error))
+        qCWarning(lcUsage, "Quib: could not write the usage file %s: %s", qPrintable(path), qPrintable(error));
 }
 
 void ClaudeUsageStore::remove(const QString &path)

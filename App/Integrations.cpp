@@ -352,17 +352,17 @@ bool Integrations::readClaudeSettings(QJsonObject &settings, QString &error)
     return true;
 }
 
-// Through a symbolic link the target is written and the link stays
-// (QSaveFile resolves it).
+// Through a symbolic link the target is written and the link stays.
 bool Integrations::writeClaudeSettings(const QJsonObject &settings, QString &error)
 {
     const QString path = claudeSettingsPath();
-    // Both create the folder when missing.
-    if (!AtomicFile::backUpOnce(path, claudeSettingsBackupPath(), &error))
-        return false;
-    // Indented output already ends with one line feed; keys come out sorted
-    // and slashes unescaped.
-    return AtomicFile::write(path, QJsonDocument(settings).toJson(QJsonDocument::Indented), &error);
+    // Both create the folder when missing. Indented output already ends with
+    // one line feed; keys come out sorted and slashes unescaped.
+    const bool written = AtomicFile::backUpOnce(path, claudeSettingsBackupPath(), &error)
+                         && AtomicFile::write(path, QJsonDocument(settings).toJson(QJsonDocument::Indented), &error);
+    if (!written)
+        qCWarning(lcApp, "Quib: could not update the agent's settings %s: %s", qPrintable(path), qPrintable(error));
+    return written;
 }
 
 QJsonArray Integrations::removingOurHooks(const QJsonValue &entries)

@@ -1,6 +1,7 @@
 #include "App/AgentCommandsMain.h"
 #include "App/AppMain.h"
 #include "App/NotifyCommand.h"
+#include "Support/HomeFolder.h"
 
 #include <dlfcn.h>
 
@@ -36,6 +37,7 @@ int runLibrary(const char *library, const char *entry, int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    HomeFolder::settle();
     // `notify` and `help` run here in plain C++; the agent's commands and the
     // app each load their own library, so a command never loads the GUI.
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -1,7 +1,7 @@
 #include "LockScreen/LoginUILocator.h"
 
-#include "Support/AtomicFile.h"
 #include "Support/BackgroundRunner.h"
+#include "Support/DiagnosticFile.h"
 
 #include <cmath>
 
@@ -121,8 +121,8 @@ QList<Item> items(const Tree &tree, const QRect &screenFrame, const std::optiona
     addAvatarIfMissing(walk.found);
     if (debugDump) {
         const QStringList lines = QStringList{QStringLiteral("trusted: true"), QStringLiteral("found: ") + describe(walk.found)} + debugLines;
-        // Written off the main thread; a failed write is of no consequence.
-        runnerOrGlobalThreadPool({})([path = *debugDump, contents = lines.join(QLatin1Char('\n')).toUtf8()] { AtomicFile::write(path, contents); });
+        // Written off the main thread.
+        runnerOrGlobalThreadPool({})([path = *debugDump, contents = lines.join(QLatin1Char('\n')).toUtf8()] { DiagnosticFile::write(path, contents); });
     }
     return walk.found;
 }

@@ -1,41 +1,115 @@
 #include "Support/AtomicFile.h"
+#include "Support/PosixFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace AtomicFile {
 
+namespace {
+
+// Far above any settings file; a backup of more is refused, not cut.
+constexpr std::size_t backupLimit = 64 * 1024 * 1024;
+// Links are followed as the system does, up to its own limit.
+constexpr int maximumLinks = 40;
+
+bool fail(QString *error, const QString &what, int number)
+{
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(number)));
+    return false;
+}
+
+// The file a write through `path` replaces: the end of a chain of links.
+QString resolved(const QString &path)
+{
+    QFileInfo info(path);
+    for (int links = 0; info.isSymLink() && links < maximumLinks; ++links)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+// Makes the rename itself durable. The data is already safe, so a failure
+// here is not the write's failure.
+void syncFolder(const QByteArray &folder)
+{
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+bool replace(const QString &path, const QByteArray &contents, std::optional<mode_t> mode, QString *error)
+{
+    const QString target = resolved(path);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("cannot create folder %1").arg(folder);
+        return false;
+    }
+    const QByteArray targetName = QFile::encodeName(target);
+    const mode_t permissions = mode ? *mode : PosixFile::mode(targetName.toStdString()).value_or(0600);
+    QByteArray temporaryName = targetName + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporaryName.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return fail(error, QStringLiteral("cannot create a file in %1").arg(folder), errno);
+    // The data must be on the disk before the rename: a buffered write that
+    // fails later (a full disk) would otherwise leave an empty file in the
+    // old one's place.
+    bool written = ::fchmod(descriptor, permissions) == 0 && PosixFile::writeAll(descriptor, contents.constData(), std::size_t(contents.size()))
+                   && ::fsync(descriptor) == 0;
+    int number = errno;
+    if (::close(descriptor) != 0 && written) {
+        written = false;
+        number = errno;
+    }
+    if (written && ::rename(temporaryName.constData(), targetName.constData()) != 0) {
+        written = false;
+        number = errno;
+    }
+    if (!written) {
+        ::unlink(temporaryName.constData());
+        return fail(error, QStringLiteral("cannot write %1").arg(target), number);
+    }
+    syncFolder(QFile::encodeName(folder));
+    return true;
+}
+
+} // namespace
+
 bool write(const QString &path, const QByteArray &contents, QString *error)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        if (error)
-            *error = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return replace(path, contents, std::nullopt, error);
 }
 
 bool backUpOnce(const QString &path, const QString &backupPath, QString *error)
 {
-    if (QFileInfo::exists(backupPath) || !QFileInfo::exists(path))
+    const std::string source = QFile::encodeName(path).toStdString();
+    struct stat backup {};
+    const bool hasBackup = ::stat(QFile::encodeName(backupPath).constData(), &backup) == 0;
+    if (hasBackup && backup.st_size > 0)
         return true;
-    QFile source(path);
-    const QByteArray contents = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-    if (source.error() != QFileDevice::NoError) {
-        if (error)
-            *error = source.errorString();
-        return false;
+    const std::optional<mode_t> mode = PosixFile::mode(source);
+    const PosixFile::ReadResult original = PosixFile::read(source, backupLimit);
+    if (!original.contents) {
+        if (original.error == ENOENT)
+            return true;
+        return fail(error, QStringLiteral("cannot read %1").arg(path), original.error);
     }
-    return write(backupPath, contents, error);
+    if (hasBackup && original.contents->empty())
+        return true;
+    return replace(backupPath, QByteArray::fromStdString(*original.contents), mode, error);
 }
 
 } // namespace AtomicFile

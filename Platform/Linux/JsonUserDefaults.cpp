@@ -216,8 +216,8 @@ void JsonUserDefaults::write(const QVariantMap &changes, const QVariantMap &know
 
     QString error;
     bool written = false;
-    if (!backupPath.isEmpty() && !AtomicFile::backUpOnce(m_path, backupPath))
-        error = QStringLiteral("cannot keep a copy of it in %1").arg(backupPath);
+    if (!backupPath.isEmpty() && !AtomicFile::backUpOnce(m_path, backupPath, &error))
+        error = QStringLiteral("cannot keep a copy of it (%1)").arg(error);
     else
         written = AtomicFile::write(m_path, document(values), &error);
     if (!written) {

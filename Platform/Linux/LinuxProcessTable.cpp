@@ -1,4 +1,6 @@
 #include "Platform/Linux/LinuxProcessTable.h"
+#include "Support/HomeFolder.h"
+#include "Support/PosixFile.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -6,8 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -30,10 +30,15 @@ std::string fromGChar(gchar *text)
     return value;
 }
 
+// Environments and command lines are bounded by the kernel's limit on a
+// program's arguments.
+constexpr std::size_t procFileLimit = 16 * 1024 * 1024;
+
+// Empty when the process has gone (or is not ours to read): a process that
+// exits while it is looked up is simply unknown.
 std::string readProcFile(long pid, const char *name)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return PosixFile::read("/proc/" + std::to_string(pid) + "/" + name, procFileLimit).contents.value_or(std::string());
 }
 
 std::vector<std::string> split(const std::string &text, char separator)
@@ -137,8 +142,7 @@ std::string baseFolder(const char *variable, const char *underHome)
     const char *value = std::getenv(variable);
     if (value && *value == '/')
         return value;
-    const char *home = std::getenv("HOME");
-    return std::string(home ? home : "") + underHome;
+    return HomeFolder::path() + underHome;
 }
 
 // The folders of desktop entries as the XDG base directories name them, the

@@ -1,4 +1,5 @@
 #include "Platform/MediaRemote/ArtworkLoader.h"
+#include "Support/PosixFile.h"
 
 #include <curl/curl.h>
 #include <glib.h>
@@ -6,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -88,15 +88,10 @@ ArtworkLoader::Image readFile(const std::string &address)
     const std::optional<std::string> path = localPath(address);
     if (!path)
         return nullptr;
-    std::ifstream file(*path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
-    if (size <= 0 || static_cast<size_t>(size) > maximumBytes)
+    const PosixFile::ReadResult file = PosixFile::read(*path, maximumBytes);
+    if (!file.contents)
         return nullptr;
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char *>(bytes.data()), size))
-        return nullptr;
-    return imageOf(std::move(bytes));
+    return imageOf(std::vector<unsigned char>(file.contents->begin(), file.contents->end()));
 }
 
 // "data:[<media type>][;base64],<data>", the data percent-encoded in either

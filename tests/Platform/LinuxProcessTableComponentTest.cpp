@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -130,4 +135,29 @@ TEST_F(LinuxProcessTableTest, EntriesAreFoundByIdAsTheDesktopListsThem)
     ASSERT_TRUE(terminal);
     EXPECT_FALSE(terminal->isRegular);
     EXPECT_EQ(terminal->name, "Console");
+}
+
+// Short-lived senders: a process that exits and is reaped between the
+// opening of one of its /proc files and the read is looked up all the time.
+// It must come out unknown, never end the app.
+TEST_F(LinuxProcessTableTest, AProcessThatExitsWhileItIsLookedUpIsUnknown)
+{
+    const LinuxProcessTable table(cache);
+    char program[] = "true";
+    char *const arguments[] = {program, nullptr};
+    for (int round = 0; round < 400; ++round) {
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawnp(&pid, program, nullptr, nullptr, arguments, environ), 0);
+        std::atomic<bool> reaped = false;
+        std::thread reaper([pid, &reaped] {
+            waitpid(pid, nullptr, 0);
+            reaped = true;
+        });
+        while (!reaped) {
+            (void)table.application(pid);
+            (void)table.parent(pid);
+        }
+        reaper.join();
+        EXPECT_EQ(table.parent(pid), std::nullopt) << "round " << round;
+    }
 }

@@ -1,0 +1,76 @@
+#include "Support/PosixFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace PosixFile {
+
+ReadResult read(const std::string &path, std::size_t limit)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0)
+        return {std::nullopt, errno};
+    ReadResult result;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        result.error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        result.error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    } else {
+        std::string contents;
+        // Files under /proc report no size: read until the end.
+        char buffer[16384];
+        for (;;) {
+            const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                result.error = errno;
+                break;
+            }
+            if (count == 0) {
+                result.contents = std::move(contents);
+                break;
+            }
+            if (contents.size() + static_cast<std::size_t>(count) > limit) {
+                result.error = EFBIG;
+                break;
+            }
+            contents.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    ::close(descriptor);
+    return result;
+}
+
+bool writeAll(int descriptor, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t count = ::write(descriptor, data, size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        // A write that stored nothing would repeat forever.
+        if (count == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+std::optional<mode_t> mode(const std::string &path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return status.st_mode & 0777;
+}
+
+} // namespace PosixFile
