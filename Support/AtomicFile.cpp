@@ -51,13 +51,16 @@ void syncFolder(const QByteArray &folder)
 
 bool replace(const QString &path, const QByteArray &contents, std::optional<mode_t> mode, QString *error)
 {
-    const QString target = resolved(path);
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    // The folder of the name given is created, not that of a link's
+    // target: a link into a folder that is gone is a failure.
+    const QString ownFolder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(ownFolder)) {
         if (error)
-            *error = QStringLiteral("cannot create folder %1").arg(folder);
+            *error = QStringLiteral("cannot create folder %1").arg(ownFolder);
         return false;
     }
+    const QString target = resolved(path);
+    const QString folder = QFileInfo(target).absolutePath();
     const QByteArray targetName = QFile::encodeName(target);
     const mode_t permissions = mode ? *mode : PosixFile::mode(targetName.toStdString()).value_or(0600);
     QByteArray temporaryName = targetName + ".XXXXXX";

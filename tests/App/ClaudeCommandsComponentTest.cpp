@@ -4,10 +4,16 @@
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <utility>
 
 TEST(RunShell, RelaysStandardOutputOnlyWhateverTheInputSize)
 {
@@ -71,4 +77,45 @@ TEST_F(AgentCommandProcess, HookEndsWithZeroAndSaysNothingOnBadInput)
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(process.readAllStandardError().isEmpty());
+}
+
+// A session started without HOME or any XDG variable: the command keeps its
+// files in the home folder the password database gives (a stand-in database
+// through nss_wrapper names a temporary one), not under "/".
+TEST(AgentCommandWithoutHome, KeepsItsFilesInTheUsersHomeFolder)
+{
+    const QString wrapper = QStringLiteral(QUIB_NSS_WRAPPER);
+    if (wrapper.isEmpty())
+        GTEST_SKIP() << "libnss-wrapper was not found when this build was configured";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString home = folder.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QString passwd = folder.filePath(QStringLiteral("passwd"));
+    const QString group = folder.filePath(QStringLiteral("group"));
+    const QByteArray user = QByteArray::number(::getuid());
+    const QByteArray primaryGroup = QByteArray::number(::getgid());
+    for (const auto &[file, line] : {std::pair{passwd, "tester:x:" + user + ':' + primaryGroup + ":Tester:" + QFile::encodeName(home) + ":/bin/sh\n"},
+                                     std::pair{group, "tester:x:" + primaryGroup + ":\n"}}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(line);
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), wrapper);
+    environment.insert(QStringLiteral("NSS_WRAPPER_PASSWD"), passwd);
+    environment.insert(QStringLiteral("NSS_WRAPPER_GROUP"), group);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib"), {QStringLiteral("claude-statusline")});
+    process.write(R"({"rate_limits":{"five_hour":{"used_percentage":34}}})");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    const auto snapshot = ClaudeUsageStore::read(home + QStringLiteral("/.local/share/quib/claude-usage.json"));
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->fiveHour->used, 34);
 }

@@ -1,6 +1,11 @@
+#include "Platform/Linux/JsonUserDefaults.h"
+#include "DiskFaults.h"
+#include "LogCapture.h"
 #include "QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -10,6 +15,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 // A setting changed right before the process ends by a termination signal
 // is in the file afterwards, though its write was still waiting: the signal
@@ -37,3 +43,78 @@ TEST(JsonUserDefaultsQuit, AChangeRightBeforeATerminationSignalIsKept)
         EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value(u"openWidth").toDouble(), width.toDouble());
     }
 }
+
+namespace {
+
+enum class DiskFault { fullDisk, fileSizeLimit };
+
+std::string faultName(const ::testing::TestParamInfo<DiskFault> &info)
+{
+    return info.param == DiskFault::fullDisk ? "FullDisk" : "FileSizeLimit";
+}
+
+void PrintTo(DiskFault fault, std::ostream *out)
+{
+    *out << (fault == DiskFault::fullDisk ? "a full disk" : "a file size limit");
+}
+
+class JsonUserDefaultsDiskFaultTest : public ::testing::TestWithParam<DiskFault> {};
+
+QByteArray contents(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A change the disk cannot take (full, or refusing part of the data) leaves
+// defaults.json as it was, with no empty backup that would stop a real one,
+// and says so once; with room again, the next change writes both.
+TEST_P(JsonUserDefaultsDiskFaultTest, AChangeTheDiskRefusesLeavesTheFileWholeAndSaysSo)
+{
+    SmallDisk disk;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    if (GetParam() == DiskFault::fullDisk && !disk.isMounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    const QString root = GetParam() == DiskFault::fullDisk ? disk.path() : folder.path();
+    const QString path = root + QStringLiteral("/quib/defaults.json");
+    const QString backup = path + QStringLiteral(".backup");
+    const QByteArray original = "{\"handEdited\": \"yes\", \"openWidth\": 150}";
+    {
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/quib")));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(original), original.size());
+    }
+    ManualScheduler scheduler;
+    JsonUserDefaults defaults(scheduler, path);
+    {
+        const LogCapture log;
+        std::unique_ptr<FileSizeLimit> limit;
+        if (GetParam() == DiskFault::fullDisk) {
+            ASSERT_TRUE(disk.fill());
+        } else {
+            limit = std::make_unique<FileSizeLimit>(16);
+        }
+        defaults.setObject(QStringLiteral("songPeek"), false);
+        defaults.synchronize();
+        limit.reset();
+        disk.release();
+
+        EXPECT_EQ(contents(path), original);
+        EXPECT_FALSE(QFileInfo::exists(backup));
+        EXPECT_EQ(log.messages(QStringLiteral("Quib: could not write the settings file ") + path).size(), 1);
+    }
+    EXPECT_EQ(defaults.object(QStringLiteral("songPeek")), QVariant(false));
+
+    defaults.setObject(QStringLiteral("openWidth"), 160.0);
+    defaults.synchronize();
+    EXPECT_EQ(QJsonDocument::fromJson(contents(path)).object(), QJsonObject({{QStringLiteral("handEdited"), QStringLiteral("yes")},
+                                                                             {QStringLiteral("openWidth"), 160.0},
+                                                                             {QStringLiteral("songPeek"), false}}));
+    EXPECT_EQ(contents(backup), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, JsonUserDefaultsDiskFaultTest, ::testing::Values(DiskFault::fullDisk, DiskFault::fileSizeLimit), faultName);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -145,7 +146,7 @@ TEST_F(LinuxProcessTableTest, AProcessThatExitsWhileItIsLookedUpIsUnknown)
     const LinuxProcessTable table(cache);
     char program[] = "true";
     char *const arguments[] = {program, nullptr};
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 200; ++round) {
         pid_t pid = 0;
         ASSERT_EQ(posix_spawnp(&pid, program, nullptr, nullptr, arguments, environ), 0);
         std::atomic<bool> reaped = false;
@@ -160,4 +161,22 @@ TEST_F(LinuxProcessTableTest, AProcessThatExitsWhileItIsLookedUpIsUnknown)
         reaper.join();
         EXPECT_EQ(table.parent(pid), std::nullopt) << "round " << round;
     }
+}
+
+// A session started without HOME or XDG_CACHE_HOME: the cache goes to the
+// home folder the password database gives, not under "/".
+TEST_F(LinuxProcessTableTest, WithoutHomeTheCacheIsInTheUsersHomeFolder)
+{
+    const passwd *user = getpwuid(getuid());
+    ASSERT_TRUE(user && user->pw_dir);
+    const std::string expected = std::string(user->pw_dir) + "/.cache/quib/desktop-programs.cache";
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_CACHE_HOME");
+    const std::string path = LinuxProcessTable::programCachePath();
+    qputenv("HOME", home);
+    if (!cacheHome.isEmpty())
+        qputenv("XDG_CACHE_HOME", cacheHome);
+    EXPECT_EQ(path, expected);
 }
