@@ -3,6 +3,7 @@
 #include "App/Integrations.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "DiskFaults.h"
 #include "QtPrinters.h"
 #include "Support/Scheduler.h"
 #include "Wait.h"
@@ -208,6 +209,42 @@ TEST_F(IntegrationsTest, TheBackupIsTheFileAsFirstFoundAndIsNeverReplaced)
 
     EXPECT_EQ(readFile(backupPath), othersSettings);
     EXPECT_EQ(parse(readFile(settingsPath)), parse("{\"edited\": true}"));
+}
+
+// The agent's settings can hold tokens under "env" in a file only its owner
+// reads: the backup and the rewritten file stay that way.
+TEST_F(IntegrationsTest, ThePrivateSettingsAndTheirBackupStayPrivate)
+{
+    writeFile(settingsPath, othersSettings);
+    ASSERT_TRUE(QFile::setPermissions(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    model().connectClaudeCode();
+    settle();
+
+    ASSERT_EQ(readFile(backupPath), othersSettings);
+    const QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                  | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(backupPath) & othersAccess, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(settingsPath) & othersAccess, QFileDevice::Permissions());
+    EXPECT_TRUE(model().claudeConnected());
+}
+
+// A write the disk takes only in part (here: a file size limit just above
+// the old settings) fails on the page and leaves the user's file as it was.
+TEST_F(IntegrationsTest, ASettingsWriteTheDiskCutsShortIsShownAndLeavesTheFile)
+{
+    writeFile(settingsPath, othersSettings);
+    {
+        const FileSizeLimit limit(othersSettings.size() + 8);
+        model().connectClaudeCode();
+        settle();
+    }
+
+    EXPECT_EQ(readFile(settingsPath), othersSettings);
+    EXPECT_EQ(readFile(backupPath), othersSettings);
+    ASSERT_TRUE(model().lastError().has_value());
+    EXPECT_TRUE(model().lastError()->startsWith(QStringLiteral("Não deu para atualizar ") + settingsPath + QStringLiteral(": "))) << model().lastError()->toStdString();
+    EXPECT_FALSE(model().claudeConnected());
 }
 
 // Each row: the settings before disconnecting, and after.
