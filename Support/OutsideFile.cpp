@@ -1,14 +1,14 @@
 #include "Support/OutsideFile.h"
 
 #include "Support/Log.h"
+#include "Support/PosixFile.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OutsideFile {
@@ -22,23 +22,32 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
+// PosixFile's errors for a path that holds something else than a regular
+// file.
+bool isNotRegular(int number)
+{
+    return number == EINVAL || number == EISDIR;
+}
+
+bool refuseNotRegular(const QString &path, QString *error)
+{
+    qCWarning(lcApp, "Quib: %s is not a regular file; it is not read", qPrintable(path));
+    return fail(error, QStringLiteral("not a regular file"));
+}
+
 } // namespace
 
 bool open(QFile &file, const QString &path, QString *error)
 {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0)
-        return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        qCWarning(lcApp, "Quib: %s is not a regular file; it is not read", qPrintable(path));
-        return fail(error, QStringLiteral("not a regular file"));
+    const PosixFile::OpenResult opened = PosixFile::openForReading(QFile::encodeName(path).toStdString());
+    if (opened.descriptor < 0) {
+        if (isNotRegular(opened.error))
+            return refuseNotRegular(path, error);
+        return fail(error, QString::fromLocal8Bit(std::strerror(opened.error)));
     }
     file.setFileName(path);
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
+    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.descriptor);
         return fail(error, file.errorString());
     }
     return true;
@@ -46,33 +55,18 @@ bool open(QFile &file, const QString &path, QString *error)
 
 std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error)
 {
-    QFile file;
-    if (!open(file, path, error))
-        return std::nullopt;
-    const auto tooLarge = [&] {
+    const PosixFile::ReadResult result = PosixFile::read(QFile::encodeName(path).toStdString(), static_cast<std::size_t>(std::max<qint64>(limit, 0)));
+    if (result.contents)
+        return QByteArray::fromStdString(*result.contents);
+    if (isNotRegular(result.error)) {
+        refuseNotRegular(path, error);
+    } else if (result.error == EFBIG) {
         qCWarning(lcApp, "Quib: %s is larger than %lld bytes; it is not read", qPrintable(path), static_cast<long long>(limit));
         fail(error, QStringLiteral("larger than %1 bytes").arg(limit));
-        return std::nullopt;
-    };
-    if (file.size() > limit)
-        return tooLarge();
-    // Read to the end rather than to the size taken: the file may grow.
-    QByteArray contents;
-    contents.reserve(file.size());
-    char chunk[64 * 1024];
-    for (;;) {
-        const qint64 count = file.read(chunk, sizeof chunk);
-        if (count < 0) {
-            fail(error, file.errorString());
-            return std::nullopt;
-        }
-        if (count == 0)
-            break;
-        contents.append(chunk, count);
-        if (contents.size() > limit)
-            return tooLarge();
+    } else {
+        fail(error, QString::fromLocal8Bit(std::strerror(result.error)));
     }
-    return contents;
+    return std::nullopt;
 }
 
 } // namespace OutsideFile

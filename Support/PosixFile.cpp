@@ -8,41 +8,51 @@
 
 namespace PosixFile {
 
-ReadResult read(const std::string &path, std::size_t limit)
+OpenResult openForReading(const std::string &path)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
-        return {std::nullopt, errno};
-    ReadResult result;
+        return {-1, errno};
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        result.error = errno;
-    } else if (!S_ISREG(status.st_mode)) {
-        result.error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    } else {
-        std::string contents;
-        // Files under /proc report no size: read until the end.
-        char buffer[16384];
-        for (;;) {
-            const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                result.error = errno;
-                break;
-            }
-            if (count == 0) {
-                result.contents = std::move(contents);
-                break;
-            }
-            if (contents.size() + static_cast<std::size_t>(count) > limit) {
-                result.error = EFBIG;
-                break;
-            }
-            contents.append(buffer, static_cast<std::size_t>(count));
-        }
-    }
+    int error = 0;
+    if (::fstat(descriptor, &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    if (error == 0)
+        return {descriptor, 0};
     ::close(descriptor);
+    return {-1, error};
+}
+
+ReadResult read(const std::string &path, std::size_t limit)
+{
+    const OpenResult file = openForReading(path);
+    if (file.descriptor < 0)
+        return {std::nullopt, file.error};
+    ReadResult result;
+    std::string contents;
+    // Files under /proc report no size: read until the end.
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(file.descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            result.error = errno;
+            break;
+        }
+        if (count == 0) {
+            result.contents = std::move(contents);
+            break;
+        }
+        if (contents.size() + static_cast<std::size_t>(count) > limit) {
+            result.error = EFBIG;
+            break;
+        }
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(file.descriptor);
     return result;
 }
 

@@ -11,9 +11,19 @@
 // the Qt-free commands and the media framework use it too.
 namespace PosixFile {
 
-// The whole of a regular file, at most `limit` bytes. Opening never blocks
-// (a FIFO in the file's place is refused), and a file that fails while it is
-// read (a process under /proc that exits) gives an error, never part of it.
+// Opening for reading that never blocks (O_NONBLOCK: a FIFO in the file's
+// place would wait for a writer) and gives only a regular file: anything
+// else is closed again, with EINVAL (EISDIR for a folder). The
+// caller closes `descriptor`.
+struct OpenResult {
+    int descriptor = -1;
+    int error = 0;
+};
+[[nodiscard]] OpenResult openForReading(const std::string &path);
+
+// The whole of a regular file, at most `limit` bytes (EFBIG beyond), opened
+// as above. A file that fails while it is read (a process under /proc that
+// exits) gives an error, never part of it.
 struct ReadResult {
     std::optional<std::string> contents;
     int error = 0;
