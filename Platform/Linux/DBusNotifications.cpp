@@ -72,9 +72,10 @@ std::optional<DistributedNotifications::UserInfo> readUserInfo(const QVariant &a
         info.insert(key, value);
         dbus.endMapEntry();
     }
+    // Also when left early: the map's reader is freed here.
+    dbus.endMap();
     if (!allStrings || budget < 0)
         return std::nullopt;
-    dbus.endMap();
     return info;
 }
 
