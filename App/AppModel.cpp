@@ -1,6 +1,7 @@
 #include "App/AppModel.h"
 
 #include "Alerts/AppNotificationMonitor.h"
+#include "Platform/WindowServer.h"
 
 #include <QCoreApplication>
 
@@ -30,6 +31,12 @@ AppModel::AppModel(const Services &services)
 {
     integrations.refresh();
     integrations.repairCommandLink();
+    WindowServer &windowServer = services.windowServer;
+    m_hasCompositor = windowServer.hasCompositor();
+    windowServer.observeCompositor([this, alive = std::weak_ptr<bool>(m_alive), &windowServer] {
+        if (alive.lock())
+            m_hasCompositor = windowServer.hasCompositor();
+    });
 }
 
 AppModel::~AppModel() = default;

@@ -86,6 +86,10 @@ public:
     bool isPreviewingOpen() const { return m_isPreviewingOpen.value(); }
     QBindable<bool> bindableIsPreviewingOpen() { return &m_isPreviewingOpen; }
     std::optional<PeekSong> debugPeekSong() const { return m_debugPeekSong.value(); }
+    // A compositing manager runs now, so translucent windows show what lies
+    // behind them; followed while compositors start and stop.
+    bool hasCompositor() const { return m_hasCompositor.value(); }
+    QBindable<bool> bindableHasCompositor() { return &m_hasCompositor; }
     QBindable<std::optional<PeekSong>> bindableDebugPeekSong() { return &m_debugPeekSong; }
 
 private:
@@ -130,6 +134,9 @@ private:
     QString m_lastSong;
     QProperty<bool> m_isPreviewingOpen{false};
     Delay m_previewWork;
+    QProperty<bool> m_hasCompositor{false};
+    // Cleared when the model goes; the window server's observers outlive it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     std::unique_ptr<ObservationLoop> m_mediaPreferencesLoop;
     std::unique_ptr<ObservationLoop> m_calendarPreferencesLoop;

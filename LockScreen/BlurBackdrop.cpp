@@ -71,6 +71,14 @@ void BlurBackdrop::setBeneath(const QImage &beneath)
     });
 }
 
+void BlurBackdrop::setSeesThrough(bool seesThrough)
+{
+    if (seesThrough == m_seesThrough)
+        return;
+    m_seesThrough = seesThrough;
+    update();
+}
+
 QPainterPath BlurBackdrop::hole(const LoginUILocator::Item &item)
 {
     QPainterPath path;
@@ -174,7 +182,7 @@ void BlurBackdrop::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     const QRectF bounds = boundingRect();
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_beneath.isNull())
+    if (!m_seesThrough && !m_beneath.isNull())
         painter->drawImage(bounds, m_beneath);
     if (m_cover.isNull())
         painter->fillRect(bounds, QColor::fromRgbF(0, 0, 0, dimAlpha));

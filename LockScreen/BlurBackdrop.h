@@ -10,10 +10,11 @@
 #include <optional>
 
 // The darkened, blurred cover of one screen, with soft holes where the login
-// window's own controls are. With a compositor it is a translucent dim over
-// whatever lies behind the window. Without one the window cannot show what is
-// behind it, so the backdrop paints a grab of the screen taken before the
-// window appeared: blurred and dimmed, and sharp inside the holes.
+// window's own controls are. It paints a grab of the screen taken before the
+// window appeared, blurred and dimmed (a dim alone until the blur is ready).
+// With a compositor the holes are clear, showing what lies behind the
+// window; without one the window cannot show it, so the grab shows sharp
+// there.
 class BlurBackdrop : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ public:
     // thread and shown once ready. A null image shows the dim alone.
     void setBeneath(const QImage &beneath);
     bool hasBlurredBeneath() const { return !m_blurred.isNull(); }
+    // Whether the window shows what lies behind it (a compositor runs).
+    void setSeesThrough(bool seesThrough);
 
     // Where the cover shows: opaque where the blur and dim show, clear in the
     // holes, with a soft edge; none when there are no holes (the cover is
@@ -74,6 +77,7 @@ private:
     QImage m_beneath;
     QImage m_blurred;
     QImage m_cover;
+    bool m_seesThrough = true;
     // Only the newest grab's blur is taken.
     quint64 m_beneathGeneration = 0;
 };

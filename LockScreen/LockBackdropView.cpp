@@ -5,7 +5,6 @@
 #include "LockScreen/LockClockView.h"
 #include "LockScreen/LockScreenState.h"
 #include "LockScreen/LyricsView.h"
-#include "Platform/WindowServer.h"
 #include "Support/Easing.h"
 
 #include <QEvent>
@@ -40,6 +39,8 @@ LockBackdropView::LockBackdropView(LockScreenState &state, AppModel &model, QSiz
     , m_lyricsAnimation(model.services().scheduler, lyricsAnimationDuration, [this] { applyLyricsProgress(); })
 {
     setFlag(ItemHasNoContents);
+    m_blur->setSeesThrough(model.hasCompositor());
+    m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { m_blur->setSeesThrough(m_model.hasCompositor()); });
     if (role == Role::secondary)
         return;
     m_blur->setCutouts(state.loginItems());
@@ -124,7 +125,7 @@ bool LockBackdropView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show) {
         auto *panel = qobject_cast<QWidget *>(watched);
-        if (panel && panel->isWindow() && !m_model.services().windowServer.hasCompositor())
+        if (panel && panel->isWindow())
             grabBeneath(*panel);
     }
     return QGraphicsObject::eventFilter(watched, event);

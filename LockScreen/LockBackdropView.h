@@ -57,8 +57,7 @@ private:
     void showLyricsChanged();
     void layoutLyrics();
     void applyLyricsProgress();
-    // Without a compositor: the screen beneath the panel, just before the
-    // panel appears.
+    // The screen beneath the panel, just before the panel appears.
     void grabBeneath(const QWidget &panel);
 
     LockScreenState &m_state;
@@ -75,4 +74,5 @@ private:
     QPropertyNotifier m_showLyricsNotifier;
     QPropertyNotifier m_insetNotifier;
     QPropertyNotifier m_widgetsNotifier;
+    QPropertyNotifier m_compositorNotifier;
 };

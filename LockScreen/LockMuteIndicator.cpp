@@ -10,7 +10,6 @@
 #include "Support/Observation.h"
 
 #include <QGraphicsObject>
-#include <QRegion>
 
 #include <cmath>
 
@@ -119,14 +118,10 @@ void LockMuteIndicator::show()
     view->setSize(layout.content.size());
     view->setPos(layout.content.topLeft());
 
-    m_panel = std::make_unique<LockScreenPanel>(layout.frame, root, LockScreenPanel::Mouse::ignores);
-    WindowServer &windowServer = m_model.services().windowServer;
-    // Without a compositor the clear corners would be black: the window
-    // takes the silhouette's shape instead.
-    if (!windowServer.hasCompositor())
-        m_panel->setMask(QRegion(m_shapes->silhouette().toFillPolygon().toPolygon()));
+    m_panel = std::make_unique<LockScreenPanel>(layout.frame, root, m_model, LockScreenPanel::Mouse::ignores);
+    m_panel->setSilhouette(m_shapes->silhouette());
     m_panel->show();
-    if (!windowServer.moveToLockScreen(*m_panel->windowHandle()))
+    if (!m_model.services().windowServer.moveToLockScreen(*m_panel->windowHandle()))
         qCWarning(lcUi, "Quib: could not show the muted icon on the lock screen");
 }
 

@@ -180,8 +180,12 @@ void LockScreenController::show(bool onLockScreen)
     if (!rect)
         return;
     auto window = std::make_unique<Window>();
-    window->panel = std::make_unique<LockScreenPanel>(*rect, new LockScreenPlayerView(m_state, m_model), LockScreenPanel::Mouse::takes);
+    auto *view = new LockScreenPlayerView(m_state, m_model);
+    window->panel = std::make_unique<LockScreenPanel>(*rect, view, m_model, LockScreenPanel::Mouse::takes);
     LockScreenPanel &panel = *window->panel;
+    // The empty part of the panel shows and takes nothing.
+    panel.setSilhouette(view->silhouette());
+    QObject::connect(view, &LockScreenPlayerView::silhouetteChanged, &panel, [&panel, view] { panel.setSilhouette(view->silhouette()); });
     panel.setWindowOpacity(0);
     panel.show();
     panel.raise();
@@ -261,7 +265,7 @@ void LockScreenController::showBackdrops()
         const QRect screen = screens[i].frame;
         const auto role = i == 0 ? LockBackdropView::Role::main : LockBackdropView::Role::secondary;
         auto window = std::make_unique<Window>();
-        window->panel = std::make_unique<LockScreenPanel>(screen, new LockBackdropView(m_state, m_model, screen.size(), role),
+        window->panel = std::make_unique<LockScreenPanel>(screen, new LockBackdropView(m_state, m_model, screen.size(), role), m_model,
                                                           LockScreenPanel::Mouse::ignores);
         LockScreenPanel &panel = *window->panel;
         panel.setWindowOpacity(0);

@@ -1,21 +1,22 @@
 #pragma once
 
-#include <QGraphicsView>
+#include "Shared/Panel.h"
 
+class AppModel;
 class QGraphicsItem;
 
-// A window of the lock screen (the player, a backdrop, the mute indicator):
-// frameless, translucent, stay-on-top, outside the window manager (so it can
-// be raised above a screen locker's windows), never focused and never in a
-// task bar. Its scene holds one root item, the view it shows, at the
-// scene's origin; the scene follows the window's size.
-class LockScreenPanel : public QGraphicsView {
+// A window of the lock screen (the player, a backdrop, the mute indicator),
+// raised above a screen locker's windows while the session is locked. Its
+// scene holds one root item, the view it shows, at the scene's origin; the
+// scene follows the window's size. A panel that takes the mouse takes it on
+// its silhouette only.
+class LockScreenPanel : public Panel {
     Q_OBJECT
 public:
     enum class Mouse { takes, ignores };
 
     // `frame` in the desktop's global coordinates. The panel takes `root`.
-    LockScreenPanel(const QRect &frame, QGraphicsItem *root, Mouse mouse);
+    LockScreenPanel(const QRect &frame, QGraphicsItem *root, AppModel &model, Mouse mouse);
     ~LockScreenPanel() override;
 
     QGraphicsItem *root() const { return m_root; }

@@ -62,11 +62,15 @@ public:
     }
 
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_size); }
+    QPainterPath shape() const override
+    {
+        QPainterPath path;
+        path.addRoundedRect(boundingRect(), LockScreenPlayerView::cardCornerRadius, LockScreenPlayerView::cardCornerRadius);
+        return path;
+    }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        QPainterPath shape;
-        shape.addRoundedRect(boundingRect(), LockScreenPlayerView::cardCornerRadius, LockScreenPlayerView::cardCornerRadius);
-        Glass::draw(*painter, shape, m_style);
+        Glass::draw(*painter, shape(), m_style);
         Typography::drawLine(*painter, m_artistRect, m_artist, artistFont(m_large), QColor::fromRgbF(1, 1, 1, float(LockScreenPlayerView::artistOpacity)),
                              m_large ? Qt::AlignHCenter : Qt::AlignLeft);
     }
@@ -394,6 +398,7 @@ void LockScreenPlayerView::place()
         shownButtons[i]->setPos(shown.buttons[i].topLeft() - origin);
     m_volume->setPos(shown.volume.topLeft() - origin);
     m_volume->setWidth(shown.volume.width());
+    Q_EMIT silhouetteChanged();
 }
 
 void LockScreenPlayerView::placePresence()
@@ -410,6 +415,17 @@ void LockScreenPlayerView::placePresence()
     m_card->setVisible(m_applied.showsPlayer || m_cardSpring.isRunning());
     m_card->setOpacity(std::clamp(card, 0.0, 1.0));
     m_card->setScale(cardHiddenScale + (1 - cardHiddenScale) * card);
+    Q_EMIT silhouetteChanged();
+}
+
+QPainterPath LockScreenPlayerView::silhouette() const
+{
+    QPainterPath path;
+    for (const QGraphicsItem *widget : {static_cast<const QGraphicsItem *>(m_card), static_cast<const QGraphicsItem *>(m_pill)}) {
+        if (widget->isVisible() && widget->opacity() > 0)
+            path.addPath(widget->mapToParent(widget->shape()));
+    }
+    return path;
 }
 
 void LockScreenPlayerView::clickArtwork()

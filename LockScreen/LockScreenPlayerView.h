@@ -6,6 +6,7 @@
 #include <QGraphicsObject>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QProperty>
 #include <QPropertyNotifier>
 
@@ -137,8 +138,17 @@ public:
     QList<MediaButton *> buttons() const;
     LockPlayerStyle style() const { return m_applied.style; }
 
+    // The outline of what the view draws now (the card and the pill as they
+    // are placed, scaled and shown), in its own coordinates; empty when
+    // neither shows.
+    QPainterPath silhouette() const;
+
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+Q_SIGNALS:
+    // The silhouette may have changed.
+    void silhouetteChanged();
 
 private:
     struct Inputs {

@@ -80,13 +80,18 @@ QRectF WeatherPill::boundingRect() const
     return QRectF(QPointF(0, 0), size());
 }
 
+QPainterPath WeatherPill::shape() const
+{
+    QPainterPath capsule;
+    const QSizeF pill = size();
+    capsule.addRoundedRect(QRectF(QPointF(0, 0), pill), pill.height() / 2, pill.height() / 2);
+    return capsule;
+}
+
 void WeatherPill::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const Layout parts = layout();
-    QPainterPath capsule;
-    const double radius = parts.size.height() / 2;
-    capsule.addRoundedRect(QRectF(QPointF(0, 0), parts.size), radius, radius);
-    Glass::draw(*painter, capsule, m_style);
+    Glass::draw(*painter, shape(), m_style);
     // The symbol set is drawn in one colour.
     Symbols::draw(*painter, parts.symbol, m_content.value().symbol, Qt::white);
     Typography::drawLine(*painter, parts.text, m_content.value().text, textFont(), Qt::white);

@@ -54,6 +54,8 @@ public:
     void setOnResized(std::function<void()> onResized) { m_onResized = std::move(onResized); }
 
     QRectF boundingRect() const override;
+    // The capsule.
+    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:

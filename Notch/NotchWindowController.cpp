@@ -53,16 +53,12 @@ NotchWindowController::NotchWindowController(const Screens::Screen &screen, AppM
 
     // X11 has no way to keep a window out of screen captures, so the setting
     // hideFromScreenCapture has no effect on the panel.
-    const auto transparency = app.services().windowServer.hasCompositor() ? NotchPanel::Transparency::translucent
-                                                                          : NotchPanel::Transparency::shapedToSilhouette;
-    m_panel = std::make_unique<NotchPanel>(frame, m_scene.get(), transparency);
+    m_panel = std::make_unique<NotchPanel>(frame, m_scene.get(), app);
     m_panel->onLeftMouseDown = [this] { mouseDown(); };
     m_panel->onRightMouseDown = [this](const QPoint &position) { return rightMouseDown(position); };
     m_panel->setIgnoresMouseEvents(true);
-    if (transparency == NotchPanel::Transparency::shapedToSilhouette) {
-        connect(m_shapes.get(), &NotchShapeLayers::silhouetteChanged, this, &NotchWindowController::updateWindowShape);
-        m_suppressedNotifier = m_viewModel->bindableIsSuppressed().addNotifier([this] { updateWindowShape(); });
-    }
+    connect(m_shapes.get(), &NotchShapeLayers::silhouetteChanged, this, &NotchWindowController::updateWindowShape);
+    m_suppressedNotifier = m_viewModel->bindableIsSuppressed().addNotifier([this] { updateWindowShape(); });
     m_panel->show();
     updateWindowShape();
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QRegion;
 class QScreen;
 class QWindow;
 
@@ -48,6 +49,14 @@ public:
     // A compositing manager runs: translucent windows show what lies behind
     // them. Without one their clear parts are black.
     virtual bool hasCompositor() = 0;
+
+    // Calls `handler` on the main thread whenever a compositing manager
+    // starts or stops. Lasts as long as this object.
+    virtual void observeCompositor(Handler handler) = 0;
+
+    // Clicks on the shown `window` outside `region` (the window's own
+    // coordinates) go to whatever lies below it.
+    virtual void setInputRegion(QWindow &window, const QRegion &region) = 0;
 
     // The identifier of `screen` in the form the set above uses (the monitor
     // name, "HDMI-1"); none when the screen has no name.

@@ -2,11 +2,15 @@
 
 #include "Platform/WindowServer.h"
 
+#include <QRegion>
+#include <QWindow>
+
+#include <map>
 #include <vector>
 
 // Full-screen screens as a test sets them; none means "cannot tell".
-// activate(), changeFullscreenState() and restack() report to their
-// observers at once.
+// activate(), changeFullscreenState(), restack() and setCompositor() report
+// to their observers at once.
 class FakeWindowServer final : public WindowServer {
 public:
     std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override
@@ -18,6 +22,8 @@ public:
     void observeFullscreenStates(Handler handler) override { m_fullscreenHandlers.push_back(std::move(handler)); }
     void observeStacking(Handler handler) override { m_stackingHandlers.push_back(std::move(handler)); }
     bool hasCompositor() override { return compositor; }
+    void observeCompositor(Handler handler) override { m_compositorHandlers.push_back(std::move(handler)); }
+    void setInputRegion(QWindow &window, const QRegion &region) override { inputRegions[&window] = region; }
     bool moveToLockScreen(QWindow &window) override
     {
         movedToLockScreen.push_back(&window);
@@ -27,6 +33,12 @@ public:
     void activate() { report(m_activationHandlers); }
     void changeFullscreenState() { report(m_fullscreenHandlers); }
     void restack() { report(m_stackingHandlers); }
+    // A compositing manager starts or stops.
+    void setCompositor(bool running)
+    {
+        compositor = running;
+        report(m_compositorHandlers);
+    }
 
     std::optional<QSet<QString>> fullscreen = QSet<QString>();
     bool compositor = true;
@@ -34,6 +46,8 @@ public:
     // What moveToLockScreen answers, and the windows it was given.
     bool movesToLockScreen = true;
     std::vector<QWindow *> movedToLockScreen;
+    // The last input region given to each window.
+    std::map<QWindow *, QRegion> inputRegions;
 
 private:
     static void report(const std::vector<Handler> &handlers)
@@ -46,4 +60,5 @@ private:
     std::vector<Handler> m_activationHandlers;
     std::vector<Handler> m_fullscreenHandlers;
     std::vector<Handler> m_stackingHandlers;
+    std::vector<Handler> m_compositorHandlers;
 };

@@ -80,6 +80,8 @@ public:
     void observeFullscreenStates(Handler) override {}
     void observeStacking(Handler) override {}
     bool hasCompositor() override { return false; }
+    void observeCompositor(Handler) override {}
+    void setInputRegion(QWindow &, const QRegion &) override {}
     bool moveToLockScreen(QWindow &) override { return false; }
 };
 

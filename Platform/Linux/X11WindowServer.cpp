@@ -2,9 +2,13 @@
 
 #include "Platform/Linux/XcbConnection.h"
 
+#include <QGuiApplication>
+#include <QRegion>
 #include <QWindow>
 
 #include <xcb/randr.h>
+#include <xcb/shape.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <memory>
@@ -109,6 +113,10 @@ void notify(const std::vector<WindowServer::Handler> &handlers)
 void X11WindowServer::handle(const xcb_generic_event_t &event)
 {
     const xcb_ewmh_connection_t &ewmh = m_x11.ewmh();
+    if (m_xfixesEvents && (event.response_type & 0x7f) == *m_xfixesEvents + XCB_XFIXES_SELECTION_NOTIFY) {
+        notify(m_compositorHandlers);
+        return;
+    }
     switch (event.response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto &change = reinterpret_cast<const xcb_property_notify_event_t &>(event);
@@ -146,6 +154,42 @@ bool X11WindowServer::hasCompositor()
     xcb_ewmh_connection_t &ewmh = m_x11.ewmh();
     xcb_window_t owner = XCB_NONE;
     return xcb_ewmh_get_wm_cm_owner_reply(&ewmh, xcb_ewmh_get_wm_cm_owner(&ewmh, m_x11.screenNumber()), &owner, nullptr) && owner != XCB_NONE;
+}
+
+void X11WindowServer::observeCompositor(Handler handler)
+{
+    m_compositorHandlers.push_back(std::move(handler));
+    if (m_xfixesEvents)
+        return;
+    xcb_connection_t *connection = m_x11.connection();
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present)
+        return;
+    // The extension answers only clients that said which version they speak.
+    free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    const uint32_t changes = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+        | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+    const xcb_atom_t selection = m_x11.ewmh()._NET_WM_CM_Sn[m_x11.screenNumber()];
+    // Once the server has taken the request, no change of owner is missed.
+    free(xcb_request_check(connection, xcb_xfixes_select_selection_input_checked(connection, m_x11.root(), selection, changes)));
+    m_xfixesEvents = xfixes->first_event;
+    if (!m_events)
+        m_events = m_x11.addEventHandler([this](const xcb_generic_event_t &event) { handle(event); });
+}
+
+void X11WindowServer::setInputRegion(QWindow &window, const QRegion &region)
+{
+    // On the toolkit's own connection, so the request follows the window's
+    // creation; on ours when there is none.
+    xcb_connection_t *connection = m_x11.connection();
+    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        connection = x11->connection();
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect &rect : region)
+        rectangles.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(window.winId()), 0, 0,
+                         uint32_t(rectangles.size()), rectangles.data());
+    xcb_flush(connection);
 }
 
 // Screen lockers are override-redirect windows at the top of the stack; ours

@@ -16,7 +16,7 @@
 // states the changes of _NET_WM_STATE on the client windows and the active
 // one; stacking the maps and configurations of the root's children that the
 // window manager manages (not override-redirect); the compositor is the owner
-// of the _NET_WM_CM_Sn selection.
+// of the _NET_WM_CM_Sn selection, whose changes of owner XFixes reports.
 class X11WindowServer final : public WindowServer {
 public:
     struct Monitor {
@@ -39,6 +39,8 @@ public:
     void observeFullscreenStates(Handler handler) override;
     void observeStacking(Handler handler) override;
     bool hasCompositor() override;
+    void observeCompositor(Handler handler) override;
+    void setInputRegion(QWindow &window, const QRegion &region) override;
     bool moveToLockScreen(QWindow &window) override;
 
     // A monitor shows a full-screen window when its active window is full
@@ -64,4 +66,8 @@ private:
     std::vector<Handler> m_activationHandlers;
     std::vector<Handler> m_fullscreenHandlers;
     std::vector<Handler> m_stackingHandlers;
+    std::vector<Handler> m_compositorHandlers;
+    // The first event number of XFixes, once its selection events are asked
+    // for.
+    std::optional<uint8_t> m_xfixesEvents;
 };

@@ -191,69 +191,112 @@ TEST(BlurBackdropMask, HolesHaveSoftEdges)
     EXPECT_EQ(qAlpha(mask->pixel(200, 60)), 255);
 }
 
-TEST(BlurBackdropPaint, WithoutCompositorTheGrabIsBlurredAndDimmedButSharpInTheHoles)
+TEST(BlurBackdropPaint, TheGrabIsBlurredAndDimmedAndTheHolesShowWhatTheWindowCanShow)
 {
     // Beneath: white on the left, black on the right.
     QImage beneath(400, 300, QImage::Format_ARGB32_Premultiplied);
     beneath.fill(Qt::black);
     QPainter(&beneath).fillRect(0, 0, 200, 300, Qt::white);
 
-    QGraphicsScene scene;
-    auto *backdrop = new BlurBackdrop(QSizeF(400, 300), [](std::function<void()> work) { work(); });
-    scene.addItem(backdrop);
-    backdrop->setCutouts({{QRectF(60, 60, 40, 40), Item::Shape::circle}});
-    QSignalSpy blurred(backdrop, &BlurBackdrop::beneathBlurred);
-    backdrop->setBeneath(beneath);
-    ASSERT_TRUE(blurred.wait(10000));
-    ASSERT_TRUE(backdrop->hasBlurredBeneath());
+    // With a compositor the hole is clear: the window shows what lies behind
+    // it. Without one the window shows only what it paints: the grab, sharp.
+    for (const bool seesThrough : {true, false}) {
+        SCOPED_TRACE(seesThrough ? "with a compositor" : "without a compositor");
+        QGraphicsScene scene;
+        auto *backdrop = new BlurBackdrop(QSizeF(400, 300), [](std::function<void()> work) { work(); });
+        scene.addItem(backdrop);
+        backdrop->setSeesThrough(seesThrough);
+        backdrop->setCutouts({{QRectF(60, 60, 40, 40), Item::Shape::circle}});
+        QSignalSpy blurred(backdrop, &BlurBackdrop::beneathBlurred);
+        backdrop->setBeneath(beneath);
+        ASSERT_TRUE(blurred.wait(10000));
+        ASSERT_TRUE(backdrop->hasBlurredBeneath());
 
-    const QImage image = Rendering::renderOnBlack(scene, QRectF(0, 0, 400, 300));
-    // Far from the edge: white under the 0.18 dim.
-    EXPECT_NEAR(qRed(image.pixel(120, 200)), 255 * 0.82, 3);
-    EXPECT_NEAR(qRed(image.pixel(300, 200)), 0, 2);
-    // At the edge the blur mixes both sides.
-    EXPECT_GT(qRed(image.pixel(200, 200)), 40);
-    EXPECT_LT(qRed(image.pixel(200, 200)), 170);
-    EXPECT_GT(qRed(image.pixel(196, 200)), qRed(image.pixel(204, 200)));
-    // In the hole the screen shows undimmed and sharp.
-    EXPECT_EQ(qRed(image.pixel(80, 80)), 255);
+        const QImage image = Rendering::renderOnTransparent(scene, QRectF(0, 0, 400, 300));
+        // Far from the edge: white under the 0.18 dim, opaque.
+        EXPECT_NEAR(qRed(image.pixel(120, 200)), 255 * 0.82, 3);
+        EXPECT_EQ(qAlpha(image.pixel(120, 200)), 255);
+        EXPECT_NEAR(qRed(image.pixel(300, 200)), 0, 2);
+        // At the edge the blur mixes both sides.
+        EXPECT_GT(qRed(image.pixel(200, 200)), 40);
+        EXPECT_LT(qRed(image.pixel(200, 200)), 170);
+        EXPECT_GT(qRed(image.pixel(196, 200)), qRed(image.pixel(204, 200)));
+        if (seesThrough) {
+            EXPECT_EQ(qAlpha(image.pixel(80, 80)), 0);
+        } else {
+            EXPECT_EQ(qRed(image.pixel(80, 80)), 255);
+            EXPECT_EQ(qAlpha(image.pixel(80, 80)), 255);
+        }
+    }
 }
 
-TEST_F(LockBackdropUi, WithACompositorTheBackdropIsATranslucentDim)
+// What the screen shows beneath the panels of a test: a red window.
+class RedScreen {
+public:
+    explicit RedScreen(const QSizeF &size)
+    {
+        m_window.setGeometry(QRect(QPoint(0, 0), size.toSize()));
+        m_window.setAutoFillBackground(true);
+        QPalette palette = m_window.palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        m_window.setPalette(palette);
+        m_window.show();
+    }
+    bool isShown()
+    {
+        if (!QTest::qWaitForWindowExposed(&m_window))
+            return false;
+        m_window.repaint();
+        return true;
+    }
+
+private:
+    QWidget m_window;
+};
+
+TEST_F(LockBackdropUi, WithOrWithoutACompositorThePanelTakesTheScreenBeneathBeforeItShows)
 {
-    LockBackdropView *view = backdrop(LockBackdropView::Role::secondary);
-    QImage image(1000, 900, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    scene.render(&painter, QRectF(QPointF(), screen), QRectF(QPointF(), screen));
-    painter.end();
-    EXPECT_EQ(qAlpha(image.pixel(500, 450)), qRound(255 * 0.18));
-    EXPECT_FALSE(view->blur()->hasBlurredBeneath());
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "with a compositor" : "without a compositor");
+        platform.windowServer.setCompositor(compositor);
+        RedScreen beneath(screen);
+        ASSERT_TRUE(beneath.isShown());
+
+        auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::secondary);
+        LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, *app, LockScreenPanel::Mouse::ignores);
+        // Until the blur is ready, the dim alone.
+        QImage image = Rendering::renderOnTransparent(*panel.scene(), QRectF(QPointF(), screen));
+        EXPECT_EQ(qAlpha(image.pixel(500, 450)), qRound(255 * 0.18));
+        QSignalSpy blurred(view->blur(), &BlurBackdrop::beneathBlurred);
+        panel.show();
+        ASSERT_TRUE(blurred.wait(10000));
+        // Red under the dim, opaque.
+        image = Rendering::renderOnTransparent(*panel.scene(), QRectF(QPointF(), screen));
+        EXPECT_NEAR(qRed(image.pixel(500, 450)), 255 * 0.82, 3);
+        EXPECT_NEAR(qGreen(image.pixel(500, 450)), 0, 2);
+        EXPECT_EQ(qAlpha(image.pixel(500, 450)), 255);
+    }
 }
 
-TEST_F(LockBackdropUi, WithoutACompositorThePanelTakesTheScreenBeneathBeforeItShows)
+TEST_F(LockBackdropUi, TheHolesFollowTheCompositorAsItStartsAndStops)
 {
-    platform.windowServer.compositor = false;
-    // What the screen shows: a red window.
-    QWidget beneath;
-    beneath.setGeometry(QRect(QPoint(0, 0), screen.toSize()));
-    beneath.setAutoFillBackground(true);
-    QPalette palette = beneath.palette();
-    palette.setColor(QPalette::Window, Qt::red);
-    beneath.setPalette(palette);
-    beneath.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
-    beneath.repaint();
-
-    auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::secondary);
-    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, LockScreenPanel::Mouse::ignores);
+    RedScreen beneath(screen);
+    ASSERT_TRUE(beneath.isShown());
+    state.setLoginItems({{QRectF(460, 400, 80, 80), Item::Shape::circle}});
+    auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::main);
+    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, *app, LockScreenPanel::Mouse::ignores);
     QSignalSpy blurred(view->blur(), &BlurBackdrop::beneathBlurred);
     panel.show();
     ASSERT_TRUE(blurred.wait(10000));
-    // Red under the dim.
-    const QImage image = Rendering::renderOnBlack(*panel.scene(), QRectF(QPointF(), screen));
-    EXPECT_NEAR(qRed(image.pixel(500, 450)), 255 * 0.82, 3);
-    EXPECT_NEAR(qGreen(image.pixel(500, 450)), 0, 2);
+    const QPoint hole(500, 440);
+    EXPECT_EQ(qAlpha(Rendering::renderOnTransparent(*panel.scene(), QRectF(QPointF(), screen)).pixel(hole)), 0);
+
+    platform.windowServer.setCompositor(false);
+    QImage image = Rendering::renderOnTransparent(*panel.scene(), QRectF(QPointF(), screen));
+    EXPECT_EQ(image.pixelColor(hole), QColor(Qt::red)) << "the screen as it was, sharp";
+
+    platform.windowServer.setCompositor(true);
+    EXPECT_EQ(qAlpha(Rendering::renderOnTransparent(*panel.scene(), QRectF(QPointF(), screen)).pixel(hole)), 0);
 }
 
 } // namespace

@@ -437,3 +437,36 @@ TEST_F(X11ComponentTest, CompositorIsTheOwnerOfTheCompositingSelection)
     sync(other->connection());
     EXPECT_TRUE(windows.hasCompositor());
 }
+
+TEST_F(X11ComponentTest, CompositorsThatStartAndStopAreReported)
+{
+    X11WindowServer windows(*app);
+    int reports = 0;
+    windows.observeCompositor([&] { ++reports; });
+    const xcb_window_t owner = createWindow({0, 0, 1, 1});
+    xcb_ewmh_set_wm_cm_owner(&other->ewmh(), 0, owner, XCB_CURRENT_TIME, 0, 0);
+    sync(other->connection());
+    ASSERT_TRUE(waitUntil([&] { return reports >= 1; }));
+    EXPECT_TRUE(windows.hasCompositor());
+
+    // A compositor that ends takes its window along, and the selection.
+    const int before = reports;
+    xcb_destroy_window(other->connection(), owner);
+    sync(other->connection());
+    ASSERT_TRUE(waitUntil([&] { return reports > before; }));
+    EXPECT_FALSE(windows.hasCompositor());
+
+    // The same for one whose connection closes without a word.
+    auto compositor = XcbConnection::open(server.display());
+    ASSERT_TRUE(compositor);
+    const xcb_window_t second = xcb_generate_id(compositor->connection());
+    xcb_create_window(compositor->connection(), XCB_COPY_FROM_PARENT, second, compositor->root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_ewmh_set_wm_cm_owner(&compositor->ewmh(), 0, second, XCB_CURRENT_TIME, 0, 0);
+    sync(compositor->connection());
+    ASSERT_TRUE(waitUntil([&] { return windows.hasCompositor(); }));
+    const int running = reports;
+    compositor.reset();
+    ASSERT_TRUE(waitUntil([&] { return reports > running; }));
+    EXPECT_FALSE(windows.hasCompositor());
+}

@@ -38,8 +38,9 @@ xcb_window_t NotchDesktop::showWindow(const QRect &frame, Shade shade, bool full
     xcb_connection_t *c = m_connection.get();
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t pixel = shade == Shade::black ? m_screen->black_pixel : m_screen->white_pixel;
+    const uint32_t values[] = {pixel, XCB_EVENT_MASK_BUTTON_PRESS};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_screen->root, frame.x(), frame.y(), frame.width(), frame.height(), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &pixel);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     if (fullScreen)
         setFullScreen(window, true);
     xcb_map_window(c, window);
@@ -52,9 +53,20 @@ xcb_window_t NotchDesktop::showWindow(const QRect &frame, Shade shade, bool full
 
 void NotchDesktop::followPointerMotion(xcb_window_t window)
 {
-    const uint32_t mask = XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+    const uint32_t mask = XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_BUTTON_PRESS;
     xcb_change_window_attributes(m_connection.get(), window, XCB_CW_EVENT_MASK, &mask);
     sync();
+}
+
+bool NotchDesktop::wasClicked(xcb_window_t window)
+{
+    sync();
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get())) {
+        if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
+            m_clicked.append(reinterpret_cast<xcb_button_press_event_t *>(event)->event);
+        free(event);
+    }
+    return m_clicked.contains(window);
 }
 
 void NotchDesktop::setFullScreen(xcb_window_t window, bool fullScreen)
@@ -103,4 +115,55 @@ bool NotchDesktop::waitForNotch(const QSize &size, int milliseconds)
 void NotchDesktop::sync()
 {
     free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
+}
+
+Compositor::Compositor(const QString &display)
+    : m_display(display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+}
+
+Compositor::~Compositor()
+{
+    stop();
+}
+
+bool Compositor::start()
+{
+    // No configuration file of the user's: picom's own defaults.
+    m_process.start(QStringLiteral("picom"), {QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"), QStringLiteral("xrender")});
+    if (!m_process.waitForStarted(5000))
+        return false;
+    return waitUntil([&] { return m_process.state() == QProcess::Running && ownsSelection(); }, 10000);
+}
+
+void Compositor::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool Compositor::ownsSelection() const
+{
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(m_display.toUtf8().constData(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S0");
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 0, name.size(), name.constData()), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(connection.get(), xcb_get_selection_owner(connection.get(), atom->atom), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    free(owner);
+    free(atom);
+    return owned;
 }

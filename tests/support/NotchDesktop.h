@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     // server then gives that motion to this client alone, not to whoever
     // follows the root window.
     void followPointerMotion(xcb_window_t window);
+    // Whether a pointer button was pressed on `window`, one shown by
+    // showWindow().
+    bool wasClicked(xcb_window_t window);
     // Sets or clears the window's full-screen state, as a program does by
     // itself (no other window becomes active).
     void setFullScreen(xcb_window_t window, bool fullScreen);
@@ -63,4 +67,27 @@ private:
     xcb_ewmh_connection_t m_ewmh{};
     QRect m_last;
     QList<xcb_window_t> m_clients;
+    QList<xcb_window_t> m_clicked;
+};
+
+// A compositing manager (picom, shadows off, as it starts without a
+// configuration) on a private display, started and stopped by a test.
+class Compositor {
+public:
+    explicit Compositor(const QString &display);
+    ~Compositor();
+    Compositor(const Compositor &) = delete;
+    Compositor &operator=(const Compositor &) = delete;
+
+    // Starts it and waits (bounded) until it owns the display's compositing
+    // selection; false when it does not.
+    bool start();
+    // Stops it and waits for it to end; the selection goes with it.
+    void stop();
+
+private:
+    bool ownsSelection() const;
+
+    QString m_display;
+    QProcess m_process;
 };

@@ -5,15 +5,29 @@
 
 namespace Rendering {
 
-QImage renderOnBlack(QGraphicsScene &scene, const QRectF &area, qreal devicePixelRatio)
+namespace {
+
+QImage renderOn(const QColor &background, QGraphicsScene &scene, const QRectF &area, qreal devicePixelRatio)
 {
     QImage image((area.size() * devicePixelRatio).toSize(), QImage::Format_ARGB32);
     image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::black);
+    image.fill(background);
     QPainter painter(&image);
     scene.render(&painter, QRectF(QPointF(), area.size()), area);
     painter.end();
     return image;
+}
+
+} // namespace
+
+QImage renderOnBlack(QGraphicsScene &scene, const QRectF &area, qreal devicePixelRatio)
+{
+    return renderOn(Qt::black, scene, area, devicePixelRatio);
+}
+
+QImage renderOnTransparent(QGraphicsScene &scene, const QRectF &area, qreal devicePixelRatio)
+{
+    return renderOn(Qt::transparent, scene, area, devicePixelRatio);
 }
 
 QRect inkBounds(const QImage &image, const QRect &within)

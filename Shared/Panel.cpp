@@ -1,0 +1,110 @@
+#include "Shared/Panel.h"
+
+#include "App/AppModel.h"
+#include "Platform/WindowServer.h"
+
+#include <QWindow>
+
+namespace {
+
+Panel::Transparency transparencyFor(bool hasCompositor)
+{
+    return hasCompositor ? Panel::Transparency::translucent : Panel::Transparency::shapedToSilhouette;
+}
+
+} // namespace
+
+Panel::Panel(const QRect &frame, QGraphicsScene *scene, AppModel &model, Input input)
+    : QGraphicsView(scene)
+    , m_model(model)
+    , m_input(input)
+    , m_transparency(transparencyFor(model.hasCompositor()))
+    , m_region(QRect(QPoint(), frame.size()))
+{
+    m_silhouette.addRect(QRectF(QPointF(), frame.size()));
+    // Not a tool window: compositors cast a shadow of a tool window's whole
+    // rectangle, not of what it draws.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+    setWindowFlag(Qt::WindowTransparentForInput, input == Input::none);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackgroundBrush(Qt::NoBrush);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setSceneRect(QRectF(QPointF(0, 0), frame.size()));
+    setGeometry(frame);
+    setFixedSize(frame.size());
+    m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { setTransparency(transparencyFor(m_model.hasCompositor())); });
+}
+
+Panel::~Panel() = default;
+
+QRegion Panel::silhouetteRegion() const
+{
+    return QRegion(m_silhouette.toFillPolygon().toPolygon());
+}
+
+bool Panel::followsSilhouette() const
+{
+    return m_transparency == Transparency::shapedToSilhouette || m_input == Input::silhouette;
+}
+
+void Panel::setSilhouette(const QPainterPath &silhouette)
+{
+    m_silhouette = silhouette;
+    // A translucent panel that takes clicks everywhere needs no region.
+    if (!followsSilhouette())
+        return;
+    const QRegion region = silhouetteRegion();
+    if (region == m_region)
+        return;
+    m_region = region;
+    applyShape();
+    applyInputRegion();
+}
+
+void Panel::setTransparency(Transparency transparency)
+{
+    if (transparency == m_transparency)
+        return;
+    m_transparency = transparency;
+    m_region = silhouetteRegion();
+    applyShape();
+}
+
+void Panel::applyShape()
+{
+    if (m_transparency == Transparency::translucent) {
+        clearMask();
+    } else if (m_region.isEmpty()) {
+        // An empty mask would be no mask at all: the whole window, black.
+        if (isVisible()) {
+            hide();
+            m_hiddenForShape = true;
+        }
+        return;
+    } else {
+        setMask(m_region);
+    }
+    if (std::exchange(m_hiddenForShape, false))
+        show();
+}
+
+void Panel::applyInputRegion()
+{
+    // The window's shape bounds its input too; with a compositor the input
+    // region alone keeps clicks off the clear parts.
+    if (m_input == Input::silhouette && isVisible() && windowHandle())
+        m_model.services().windowServer.setInputRegion(*windowHandle(), m_region);
+}
+
+void Panel::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    applyInputRegion();
+}

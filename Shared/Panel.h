@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QPainterPath>
+#include <QPropertyNotifier>
+#include <QRegion>
+
+class AppModel;
+
+// A window of the app's own above everything else: frameless, outside the
+// window manager (so it stays where it is put, on every desktop, out of task
+// lists and window switching, and can be raised above a screen locker's
+// windows), never focused. Its scene draws a silhouette on a clear
+// background, at the scene's origin.
+//
+// With a compositor the window is translucent. Without one its clear parts
+// would show black, so there the window's shape is the silhouette (an empty
+// silhouette hides the window). The mode follows the compositor as it starts
+// and stops. A panel whose input is its silhouette lets clicks outside it
+// through to what lies below, in both modes.
+class Panel : public QGraphicsView {
+    Q_OBJECT
+public:
+    enum class Transparency { translucent, shapedToSilhouette };
+    // Where the panel takes clicks: on the whole window (its owner decides
+    // when clicks pass through), on its silhouette, or nowhere.
+    enum class Input { window, silhouette, none };
+
+    // `frame` in the desktop's global coordinates; the scene fills it.
+    Panel(const QRect &frame, QGraphicsScene *scene, AppModel &model, Input input);
+    ~Panel() override;
+
+    Transparency transparency() const { return m_transparency; }
+
+    // What the panel draws, in its own coordinates; the whole window until
+    // set.
+    void setSilhouette(const QPainterPath &silhouette);
+    QRegion silhouetteRegion() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setTransparency(Transparency transparency);
+    // Whether the window's shape or input follows the silhouette now.
+    bool followsSilhouette() const;
+    void applyShape();
+    void applyInputRegion();
+
+    AppModel &m_model;
+    const Input m_input;
+    Transparency m_transparency;
+    QPainterPath m_silhouette;
+    // The silhouette's region as last applied.
+    QRegion m_region;
+    // The panel hid itself because its silhouette is empty; it shows again
+    // with a silhouette, or when the window needs no shape.
+    bool m_hiddenForShape = false;
+    QPropertyNotifier m_compositorNotifier;
+};

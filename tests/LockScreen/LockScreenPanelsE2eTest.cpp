@@ -1,0 +1,220 @@
+// The real app under Xvfb with a scripted MPRIS player on a private session
+// bus, with and without a compositing manager: the lock-screen player panel
+// shows and takes only what it draws (the desktop, or the backdrop and its
+// clock, show around the card; clicks there reach the window below), and the
+// panels switch between shaped and translucent as a compositor starts and
+// stops under the running app.
+
+#include "LockScreen/LockBackdropView.h"
+#include "LockScreen/LockScreenPlayerView.h"
+#include "DesktopAppTest.h"
+#include "ScriptedPlayer.h"
+#include "Wait.h"
+
+#include <QDBusMessage>
+#include <QProcess>
+
+#include <optional>
+
+namespace {
+
+// On the 1280 × 800 display: centred, the bottom edge round(0.24 × 800) =
+// 192 above the bottom, so the 640-high panel starts 32 above the top edge.
+const QRect playerFrame(420, -32, 440, 640);
+
+QPoint onScreen(const QPointF &inPanel)
+{
+    return (inPanel + QPointF(playerFrame.topLeft())).toPoint();
+}
+
+// The compact card with progress and without volume or weather.
+LockScreenPlayerView::Layout cardLayout()
+{
+    LockScreenPlayerView::Form form;
+    form.showsPlayer = true;
+    return LockScreenPlayerView::layout(form);
+}
+
+// The part of the player panel above the card, on screen, below the notch
+// and its shadow.
+QRect aboveTheCard()
+{
+    const QRectF card = cardLayout().card;
+    return QRect(onScreen(QPointF(0, 0)), onScreen(QPointF(LockScreenPlayerView::size.width(), card.top() - 8))).intersected(QRect(0, 60, 1280, 800));
+}
+
+// The share of the pixels of `area` whose grey is within `low`..`high`.
+double share(const QImage &shot, const QRect &area, int low, int high)
+{
+    if (shot.isNull() || area.isEmpty())
+        return 0;
+    qint64 count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int grey = qGray(shot.pixel(x, y));
+            count += grey >= low && grey <= high;
+        }
+    }
+    return double(count) / (qint64(area.width()) * area.height());
+}
+
+class LockScreenPanelsE2eTest : public DesktopAppTest {
+protected:
+    void beforeLaunch() override
+    {
+        // The volume row depends on the sound server; without it the card's
+        // layout is fixed.
+        quib.writeDefaults(QByteArray("{\"debugHooks\": true, \"lockShowVolume\": false}"));
+        ASSERT_TRUE(player.start(QStringLiteral("e2e")));
+        ASSERT_TRUE(player.run(QStringLiteral(R"x(metadata {"title": "Canção", "artist": ["Artista"], "length": 200000000, "trackid": "/t/1"})x")));
+        ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
+        // The screen locker, which owns its name before the app starts.
+        ASSERT_TRUE(locker.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        if (startsComposited)
+            ASSERT_TRUE(compositor.start());
+    }
+
+    void lock(bool active)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                         QStringLiteral("ActiveChanged"));
+        signal << active;
+        ASSERT_TRUE(locker.send(signal));
+    }
+    static void debug(const QString &word)
+    {
+        QProcess send;
+        send.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--type=signal"), QStringLiteral("/com/brenvask/Quib"),
+                                                 QStringLiteral("com.brenvask.Quib.debug"), QStringLiteral("string:") + word, QStringLiteral("dict:string:string:")});
+        ASSERT_TRUE(send.waitForFinished(10000));
+        ASSERT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
+    }
+    // The diagnostic channel is armed at the end of the launch, which the
+    // test cannot see: the preview is asked for again until the card shows
+    // (a preview again only restarts its 20 s).
+    bool previewUntilTheCardShows()
+    {
+        return waitUntil(
+            [&] {
+                debug(QStringLiteral("lock-preview"));
+                return waitUntil([&] { return showsCard(); }, 1000);
+            },
+            10000);
+    }
+    // The card in its place, settled: its dark glass at its top edge, and
+    // the song's title in light ink on it.
+    bool showsCard() const
+    {
+        if (glassGrey().value_or(255) > 120)
+            return false;
+        const QRectF title = cardLayout().title;
+        return share(desktopClient.screenshot(), QRect(onScreen(title.topLeft()), onScreen(title.bottomRight())), 200, 255) > 0;
+    }
+    // The grey of the card's glass between the artwork and the title, where
+    // nothing else is drawn.
+    std::optional<int> glassGrey() const
+    {
+        const LockScreenPlayerView::Layout layout = cardLayout();
+        const QImage shot = desktopClient.screenshot();
+        if (shot.isNull())
+            return std::nullopt;
+        return qGray(shot.pixel(onScreen(QPointF((layout.artwork.right() + layout.title.left()) / 2, layout.card.top() + 8))));
+    }
+
+    // The notch shows as itself at the top of the screen (closed, or with
+    // the song at its sides), not as its window's 929 × 304 block.
+    bool showsOnlyTheNotch()
+    {
+        return waitUntil(
+            [&] {
+                const QRect notch = desktopClient.notchBounds();
+                return notch.top() == 0 && notch.width() >= 190 && notch.width() < 400 && notch.height() >= 30 && notch.height() < 60;
+            },
+            8000);
+    }
+
+    bool startsComposited = false;
+    ScriptedPlayer player;
+    QDBusConnection locker = bus.connect(QStringLiteral("locker"));
+    Compositor compositor{display.name()};
+};
+
+class ComposedLockScreenPanelsE2eTest : public LockScreenPanelsE2eTest {
+protected:
+    ComposedLockScreenPanelsE2eTest() { startsComposited = true; }
+};
+
+// On the white desktop: the ink of the dimmed backdrop (white under an 18 %
+// dim) and of the clock's white text.
+constexpr int backdropLow = 190;
+constexpr int backdropHigh = 225;
+
+} // namespace
+
+TEST_F(LockScreenPanelsE2eTest, WithoutACompositorTheDesktopAndTheBackdropShowAroundTheCard)
+{
+    lock(true);
+    ASSERT_TRUE(waitUntil([&] { return showsCard(); }, 10000)) << "the card of the lock-screen player";
+    const QRect above = aboveTheCard();
+    // The desktop's white, no black box.
+    EXPECT_TRUE(waitUntil([&] { return share(desktopClient.screenshot(), above, 250, 255) > 0.99; }, 5000))
+        << "white: " << share(desktopClient.screenshot(), above, 250, 255);
+
+    // The lyrics bring the backdrop, with the clock at its top, behind the
+    // card.
+    debug(QStringLiteral("lock-lyrics-on"));
+    EXPECT_TRUE(waitUntil([&] { return share(desktopClient.screenshot(), above, backdropLow, backdropHigh) > 0.6; }, 8000))
+        << "backdrop: " << share(desktopClient.screenshot(), above, backdropLow, backdropHigh);
+    const QImage shot = desktopClient.screenshot();
+    EXPECT_LT(share(shot, above, 0, 40), 0.01) << "black";
+    const QRect clock = QRect(playerFrame.left(), int(LockBackdropView::clockTop(QSizeF(1280, 800))), playerFrame.width(), 90);
+    EXPECT_GT(share(shot, clock, 245, 255), 0.01) << "the clock's white digits";
+    shot.save(QStringLiteral("/tmp/quib-lock-plain.png"));
+}
+
+TEST_F(LockScreenPanelsE2eTest, ClicksOnTheClearPartOfThePreviewReachTheWindowBelow)
+{
+    const xcb_window_t below = desktopClient.showWindow(QRect(300, 40, 680, 700), NotchDesktop::Shade::white);
+    ASSERT_TRUE(previewUntilTheCardShows());
+    const QPoint clear = onScreen(QPointF(LockScreenPlayerView::size.width() / 2, 300));
+    ASSERT_TRUE(aboveTheCard().contains(clear));
+    display.movePointer(clear);
+    display.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(waitUntil([&] { return desktopClient.wasClicked(below); }, 5000));
+
+    // The card itself still takes its clicks.
+    display.movePointer(onScreen(cardLayout().buttons[2].center()));
+    display.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(player.waitForCall(QStringLiteral("PlayPause")));
+}
+
+TEST_F(ComposedLockScreenPanelsE2eTest, ClicksOnTheClearPartOfTheTranslucentPreviewReachTheWindowBelow)
+{
+    const xcb_window_t below = desktopClient.showWindow(QRect(300, 40, 680, 700), NotchDesktop::Shade::white);
+    ASSERT_TRUE(previewUntilTheCardShows());
+    display.movePointer(onScreen(QPointF(LockScreenPlayerView::size.width() / 2, 300)));
+    display.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(waitUntil([&] { return desktopClient.wasClicked(below); }, 5000));
+}
+
+TEST_F(ComposedLockScreenPanelsE2eTest, WhenTheCompositorStopsThePanelsTakeTheirShapes)
+{
+    ASSERT_TRUE(showsOnlyTheNotch()) << "the notch";
+    compositor.stop();
+    // No black block where the notch's window is.
+    EXPECT_TRUE(showsOnlyTheNotch()) << "the notch without a compositor";
+    ASSERT_TRUE(previewUntilTheCardShows());
+    EXPECT_EQ(share(desktopClient.screenshot(), aboveTheCard(), 250, 255), 1.0);
+}
+
+TEST_F(LockScreenPanelsE2eTest, WhenACompositorStartsThePanelsTurnTranslucent)
+{
+    ASSERT_TRUE(previewUntilTheCardShows());
+    // Without a compositor the glass shows over black.
+    EXPECT_LT(glassGrey().value_or(255), 30);
+    ASSERT_TRUE(compositor.start());
+    // Over the desktop (which the compositor paints grey).
+    EXPECT_TRUE(waitUntil([&] { return glassGrey().value_or(0) > 45; }, 8000)) << glassGrey().value_or(-1);
+    EXPECT_TRUE(showsOnlyTheNotch());
+    desktopClient.screenshot().save(QStringLiteral("/tmp/quib-lock-composited.png"));
+}
