@@ -12,6 +12,7 @@
 #include "Shared/ArtworkView.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -409,3 +410,33 @@ TEST_F(LockScreenPlayerViewUi, WidgetsEnterAndLeaveWithTheState)
 }
 
 } // namespace
+
+TEST_F(LockScreenPlayerViewUi, TheSilhouetteIsWhatTheViewDraws)
+{
+    report(true);
+    showWeather();
+    QSignalSpy changes(view, &LockScreenPlayerView::silhouetteChanged);
+    settle();
+    EXPECT_GT(changes.count(), 0) << "the pill's entry moves the silhouette";
+    const auto layout = view->layout();
+    const QPainterPath silhouette = view->silhouette();
+    const QImage image = render();
+    // Inside: the card and the pill, with the card's rounded corners.
+    for (const QPointF inside : {layout.card.center(), layout.pill.center(), layout.card.topLeft() + QPointF(14, 14)})
+        EXPECT_TRUE(silhouette.contains(inside)) << inside.x() << "," << inside.y();
+    // Outside: the corner beyond the card's rounding, the gap between the
+    // widgets and the empty top of the view, where nothing is drawn.
+    const QPointF corner = layout.card.topLeft() + QPointF(2, 2);
+    const QPointF gap(layout.card.center().x(), layout.card.top() - 6);
+    const QPointF top(220, 40);
+    for (const QPointF outside : {corner, gap, top}) {
+        EXPECT_FALSE(silhouette.contains(outside)) << outside.x() << "," << outside.y();
+        EXPECT_EQ(image.pixelColor(outside.toPoint()), QColor(Qt::black)) << outside.x() << "," << outside.y();
+    }
+
+    // Both widgets leave: nothing is drawn, the silhouette is empty.
+    state->setShowsPlayer(false);
+    state->setShowsWeather(false);
+    settle();
+    EXPECT_TRUE(view->silhouette().isEmpty());
+}

@@ -1,0 +1,115 @@
+#include "App/AppModel.h"
+#include "Platform/Fake/FakePlatform.h"
+#include "QtPrinters.h"
+#include "Shared/Panel.h"
+
+#include <QGraphicsScene>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QRect frame(100, 0, 400, 300);
+
+QPainterPath card()
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(40, 150, 320, 140), 32, 32);
+    return path;
+}
+
+QRegion regionOf(const QPainterPath &path)
+{
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+class PanelUi : public ::testing::Test {
+protected:
+    PanelUi() { platform.windowServer.compositor = false; }
+
+    std::unique_ptr<Panel> panel(Panel::Input input)
+    {
+        app = std::make_unique<AppModel>(platform.services());
+        auto shown = std::make_unique<Panel>(frame, &scene, *app, input);
+        shown->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+        return shown;
+    }
+
+    FakePlatform platform;
+    std::unique_ptr<AppModel> app;
+    QGraphicsScene scene;
+};
+
+TEST_F(PanelUi, WithoutACompositorTheWindowTakesTheSilhouettesShape)
+{
+    auto shown = panel(Panel::Input::window);
+    EXPECT_EQ(shown->transparency(), Panel::Transparency::shapedToSilhouette);
+    EXPECT_TRUE(shown->mask().isEmpty()) << "the whole window until a silhouette is set";
+    shown->setSilhouette(card());
+    EXPECT_EQ(shown->mask(), regionOf(card()));
+
+    // An empty silhouette hides the window, a new one shows it again.
+    shown->setSilhouette(QPainterPath());
+    EXPECT_FALSE(shown->isVisible());
+    shown->setSilhouette(card());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->mask(), regionOf(card()));
+}
+
+TEST_F(PanelUi, TheShapeFollowsTheCompositorAsItStartsAndStops)
+{
+    auto shown = panel(Panel::Input::window);
+    shown->setSilhouette(card());
+
+    platform.windowServer.setCompositor(true);
+    EXPECT_EQ(shown->transparency(), Panel::Transparency::translucent);
+    EXPECT_TRUE(shown->mask().isEmpty());
+    // A translucent window keeps its rectangle: an empty silhouette is clear.
+    shown->setSilhouette(QPainterPath());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->mask().isEmpty());
+
+    // The compositor stops: the window takes the silhouette it has now.
+    platform.windowServer.setCompositor(false);
+    EXPECT_EQ(shown->transparency(), Panel::Transparency::shapedToSilhouette);
+    EXPECT_FALSE(shown->isVisible());
+    shown->setSilhouette(card());
+    platform.windowServer.setCompositor(true);
+    platform.windowServer.setCompositor(false);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->mask(), regionOf(card()));
+
+    // A window hidden for its empty shape shows again as a compositor starts.
+    shown->setSilhouette(QPainterPath());
+    ASSERT_FALSE(shown->isVisible());
+    platform.windowServer.setCompositor(true);
+    EXPECT_TRUE(shown->isVisible());
+}
+
+TEST_F(PanelUi, APanelThatTakesClicksOnItsSilhouetteLetsTheOthersThrough)
+{
+    // With a compositor as without one: the shape alone would not keep
+    // clicks off a translucent window's clear parts.
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "with a compositor" : "without a compositor");
+        platform.windowServer.compositor = compositor;
+        platform.windowServer.inputRegions.clear();
+        auto shown = panel(Panel::Input::silhouette);
+        QWindow *window = shown->windowHandle();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(platform.windowServer.inputRegions[window], QRegion(QRect(QPoint(), frame.size())));
+        shown->setSilhouette(card());
+        EXPECT_EQ(platform.windowServer.inputRegions[window], regionOf(card()));
+    }
+
+    // A panel whose owner decides where it takes clicks gets no region.
+    platform.windowServer.inputRegions.clear();
+    auto owned = panel(Panel::Input::window);
+    owned->setSilhouette(card());
+    EXPECT_TRUE(platform.windowServer.inputRegions.empty());
+}
+
+} // namespace
