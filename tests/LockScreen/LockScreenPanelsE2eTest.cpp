@@ -169,7 +169,6 @@ TEST_F(LockScreenPanelsE2eTest, WithoutACompositorTheDesktopAndTheBackdropShowAr
     EXPECT_LT(share(shot, above, 0, 40), 0.01) << "black";
     const QRect clock = QRect(playerFrame.left(), int(LockBackdropView::clockTop(QSizeF(1280, 800))), playerFrame.width(), 90);
     EXPECT_GT(share(shot, clock, 245, 255), 0.01) << "the clock's white digits";
-    shot.save(QStringLiteral("/tmp/quib-lock-plain.png"));
 }
 
 TEST_F(LockScreenPanelsE2eTest, ClicksOnTheClearPartOfThePreviewReachTheWindowBelow)
@@ -216,5 +215,4 @@ TEST_F(LockScreenPanelsE2eTest, WhenACompositorStartsThePanelsTurnTranslucent)
     // Over the desktop (which the compositor paints grey).
     EXPECT_TRUE(waitUntil([&] { return glassGrey().value_or(0) > 45; }, 8000)) << glassGrey().value_or(-1);
     EXPECT_TRUE(showsOnlyTheNotch());
-    desktopClient.screenshot().save(QStringLiteral("/tmp/quib-lock-composited.png"));
 }
