@@ -90,7 +90,7 @@ void AppDelegate::showOnboarding()
             m_onboarding->close();
         }));
         // The window shows no title; closing it only hides it for the next
-        // call.
+        // call. It has one size: no maximise button or function.
         m_onboarding->setWindowTitle(QString());
         m_onboarding->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -157,6 +157,9 @@ void AppDelegate::openSettings()
     if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<SettingsView>(m_settingsRouter, m_model);
         m_settingsWindow->setWindowTitle(QStringLiteral("Ajustes do Quib"));
+        // Closable and miniaturisable; of one size, so nothing to maximise.
+        m_settingsWindow->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                         | Qt::WindowMinimizeButtonHint);
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(), SettingsView::fixedSize);
             frame.moveCenter(screen->availableGeometry().center());

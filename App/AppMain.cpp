@@ -5,6 +5,7 @@
 #include "Platform/DistributedNotifications.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/TerminationSignals.h"
+#include "Shared/ApplicationIcon.h"
 #include "Support/Log.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ int quibRunApp(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quib"));
     QApplication::setDesktopFileName(CommandLineTool::appIdentifier);
+    QApplication::setWindowIcon(ApplicationIcon::icon());
     // An accessory app: it keeps running with no window open.
     QApplication::setQuitOnLastWindowClosed(false);
 

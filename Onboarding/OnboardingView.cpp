@@ -1,10 +1,13 @@
 #include "Onboarding/OnboardingView.h"
 
 #include "Platform/Symbols.h"
+#include "Settings/FocusRing.h"
+#include "Settings/SettingsButton.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsStyle.h"
 #include "Settings/SettingsText.h"
-#include "Shared/Typography.h"
+#include "Shared/ApplicationIcon.h"
+#include "Shared/SystemColors.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -17,53 +20,6 @@
 #include <utility>
 
 namespace {
-
-QColor white(double opacity)
-{
-    return QColor::fromRgbF(1, 1, 1, float(opacity));
-}
-
-// A button drawn as its text on a filled rounded rectangle, without the
-// style's chrome. `radius` none: a capsule.
-class FilledButton : public QAbstractButton {
-public:
-    FilledButton(QFont font, QColor text, QColor fill, std::optional<double> radius, QMargins padding, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_text(std::move(text))
-        , m_fill(std::move(fill))
-        , m_radius(radius)
-        , m_padding(padding)
-    {
-        setFont(font);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSize label = fontMetrics().size(Qt::TextSingleLine, text());
-        return QSize(label.width() + m_padding.left() + m_padding.right(), label.height() + m_padding.top() + m_padding.bottom());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect());
-        const double radius = m_radius.value_or(box.height() / 2);
-        QPainterPath shape;
-        shape.addRoundedRect(box, radius, radius);
-        painter.fillPath(shape, isDown() ? m_fill.darker(120) : m_fill);
-        painter.setPen(m_text);
-        painter.drawText(box, Qt::AlignCenter, text());
-    }
-
-private:
-    QColor m_text;
-    QColor m_fill;
-    std::optional<double> m_radius;
-    QMargins m_padding;
-};
 
 // A symbol drawn in a box of its own; `background` fills a rounded square
 // behind it when set.
@@ -100,35 +56,6 @@ private:
     std::optional<QColor> m_background;
 };
 
-// The program's mark: a dark rounded square with the notch at its top.
-class ApplicationIcon : public QWidget {
-public:
-    explicit ApplicationIcon(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(96, 96);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-        QLinearGradient fill(box.topLeft(), box.bottomLeft());
-        fill.setColorAt(0, QColor::fromRgbF(0.24f, 0.24f, 0.26f));
-        fill.setColorAt(1, QColor::fromRgbF(0.11f, 0.11f, 0.12f));
-        QPainterPath square;
-        square.addRoundedRect(box, 20, 20);
-        painter.fillPath(square, fill);
-        QPainterPath notch;
-        notch.addRoundedRect(QRectF(box.center().x() - 22, box.top() - 8, 44, 24), 8, 8);
-        painter.fillPath(notch.intersected(square), Qt::black);
-        painter.setPen(QPen(SettingsStyle::accent(), 3, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(box.center().x() - 10, box.top() + 8), QPointF(box.center().x() + 10, box.top() + 8));
-    }
-};
-
 } // namespace
 
 // One permission: its icon, title and description, and at the end its
@@ -152,6 +79,12 @@ public:
         QLabel *description = SettingsText::label(text.description, 11.5, QFont::Normal, SettingsText::secondary(), this);
         description->setWordWrap(true);
         texts->addWidget(description);
+        // Why a request found nothing to allow.
+        m_problem = SettingsText::label(QString(), 11.5, QFont::Medium, SystemColors::yellow(), this);
+        m_problem->setObjectName(QStringLiteral("problem"));
+        m_problem->setWordWrap(true);
+        m_problem->hide();
+        texts->addWidget(m_problem);
         layout->addLayout(texts, 1);
         layout->addSpacing(8);
 
@@ -164,7 +97,7 @@ public:
         granted->addWidget(SettingsText::label(QStringLiteral("Permitido"), 12, QFont::Medium, SettingsStyle::accent(), m_granted));
         layout->addWidget(m_granted, 0, Qt::AlignVCenter);
 
-        m_button = new FilledButton(Typography::systemFont(12, QFont::DemiBold), SettingsText::primary(), white(0.1), std::nullopt, QMargins(12, 6, 12, 6), this);
+        m_button = new SettingsButton(QString(), SettingsButton::Look::capsule, this);
         QObject::connect(m_button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
         layout->addWidget(m_button, 0, Qt::AlignVCenter);
     }
@@ -178,6 +111,12 @@ public:
         m_button->updateGeometry();
     }
 
+    void setProblem(const QString &problem)
+    {
+        m_problem->setText(problem);
+        m_problem->setVisible(!problem.isEmpty());
+    }
+
 private:
     static QColor withAlpha(QColor color, double alpha)
     {
@@ -187,6 +126,7 @@ private:
 
     QWidget *m_granted;
     QAbstractButton *m_button;
+    QLabel *m_problem;
 };
 
 OnboardingView::OnboardingView(PermissionsModel &permissions, std::function<void()> onFinish, QWidget *parent)
@@ -203,7 +143,7 @@ OnboardingView::OnboardingView(PermissionsModel &permissions, std::function<void
     auto *header = new QVBoxLayout;
     header->setContentsMargins(0, 36, 0, 22);
     header->setSpacing(8);
-    header->addWidget(new ApplicationIcon(this), 0, Qt::AlignHCenter);
+    header->addWidget(ApplicationIcon::view(96, this), 0, Qt::AlignHCenter);
     header->addWidget(SettingsText::label(QStringLiteral("Bem-vindo ao Quib"), 22, QFont::Bold, SettingsText::primary(), this), 0, Qt::AlignHCenter);
     QLabel *subtitle = SettingsText::label(
         QStringLiteral("O notch vira um painel: música, calendário, clima e avisos.\nPermita o que quiser usar — dá para mudar depois."), 13,
@@ -228,10 +168,8 @@ OnboardingView::OnboardingView(PermissionsModel &permissions, std::function<void
     column->addSpacing(16);
     column->addStretch(1);
 
-    auto *finish = new FilledButton(Typography::systemFont(14, QFont::DemiBold), Qt::black, SettingsStyle::accent(), 10, QMargins(), this);
+    auto *finish = new SettingsButton(QString(), SettingsButton::Look::prominent, this);
     finish->setObjectName(QStringLiteral("finish"));
-    finish->setFixedHeight(38);
-    finish->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(finish, &QAbstractButton::clicked, this, [onFinish = std::move(onFinish)] { onFinish(); });
     m_finish = finish;
     auto *bottom = new QHBoxLayout;
@@ -240,7 +178,9 @@ OnboardingView::OnboardingView(PermissionsModel &permissions, std::function<void
     column->addLayout(bottom);
 
     m_statusesChanged = m_permissions.bindableStatuses().addNotifier([this] { apply(); });
+    m_problemChanged = m_permissions.bindableBluetoothProblem().addNotifier([this] { apply(); });
     apply();
+    new FocusRing(this);
 }
 
 QString OnboardingView::finishLabel(const PermissionStatuses &statuses)
@@ -265,7 +205,7 @@ OnboardingView::RowText OnboardingView::rowText(PermissionKind kind)
         return {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("Bluetooth"), QStringLiteral("Mostra a bateria dos AirPods e fones Bluetooth.")};
     case PermissionKind::fullDiskAccess:
         return {QStringLiteral("message.fill"), QStringLiteral("Acesso Total ao Disco"),
-                QStringLiteral("Mostra no notch as mensagens do WhatsApp e de outros apps, e respeita o Foco. Em Ajustes, clique em + e escolha o Quib.")};
+                QStringLiteral("Mostra no notch as mensagens do WhatsApp e de outros apps, e respeita o Foco. O Quib as anota num arquivo próprio.")};
     }
     return {};
 }
@@ -289,6 +229,7 @@ void OnboardingView::apply()
     const auto cases = allCases<PermissionKind>();
     for (size_t i = 0; i < cases.size(); ++i)
         m_rows[qsizetype(i)]->setStatus(statuses.value(cases[i], PermissionStatus::notAsked));
+    m_rows[qsizetype(PermissionKind::bluetooth)]->setProblem(m_permissions.bluetoothProblem());
     m_finish->setText(finishLabel(statuses));
 }
 

@@ -52,4 +52,5 @@ private:
     QList<PermissionRow *> m_rows;
     QAbstractButton *m_finish;
     QPropertyNotifier m_statusesChanged;
+    QPropertyNotifier m_problemChanged;
 };

@@ -114,6 +114,21 @@ void PermissionsModel::refresh()
         {PermissionKind::bluetooth, bluetoothStatus(m_services.bluetooth.authorization())},
         {PermissionKind::fullDiskAccess, databaseStatus()},
     };
+    if (status(PermissionKind::bluetooth) == PermissionStatus::granted)
+        m_bluetoothProblem = QString();
+}
+
+QString PermissionsModel::bluetoothProblemText(BluetoothAvailability availability)
+{
+    switch (availability) {
+    case BluetoothAvailability::available:
+        break;
+    case BluetoothAvailability::noService:
+        return QStringLiteral("O serviço Bluetooth (BlueZ) não está rodando: não há o que permitir.");
+    case BluetoothAvailability::noAdapter:
+        return QStringLiteral("O BlueZ não encontrou nenhum adaptador Bluetooth neste computador.");
+    }
+    return {};
 }
 
 void PermissionsModel::refreshAndNotify()
@@ -160,10 +175,15 @@ void PermissionsModel::request(PermissionKind kind)
             openSettings(kind);
         return;
     case PermissionKind::bluetooth:
-        if (denied)
+        if (denied) {
             openSettings(kind);
-        else
-            m_services.bluetooth.requestAuthorization(whenAnswered);
+            return;
+        }
+        m_services.bluetooth.requestAuthorization([this, whenAnswered, alive = std::weak_ptr<bool>(m_alive)] {
+            whenAnswered();
+            if (alive.lock() && status(PermissionKind::bluetooth) != PermissionStatus::granted)
+                m_bluetoothProblem = bluetoothProblemText(m_services.bluetooth.availability());
+        });
         return;
     case PermissionKind::fullDiskAccess:
         openSettings(kind);

@@ -78,6 +78,11 @@ public:
 
     // Asks for `kind`, or opens its settings when it was denied.
     void request(PermissionKind kind);
+    // Why the last Bluetooth request found nothing to allow (no BlueZ, or no
+    // adapter), in the user's words; empty otherwise and once allowed.
+    QString bluetoothProblem() const { return m_bluetoothProblem.value(); }
+    QBindable<QString> bindableBluetoothProblem() { return &m_bluetoothProblem; }
+    static QString bluetoothProblemText(BluetoothAvailability availability);
     // Opens the desktop's settings panel for `kind`, or shows what to do.
     void openSettings(PermissionKind kind);
 
@@ -98,6 +103,7 @@ private:
     BannerCenter &m_banners;
     const QString m_databasePath;
     QProperty<PermissionStatuses> m_statuses;
+    QProperty<QString> m_bluetoothProblem;
     RepeatingTimer m_timer;
     // Answers that arrive after the model is gone are dropped.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

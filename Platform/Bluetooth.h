@@ -8,6 +8,10 @@
 // Whether this process may talk to the Bluetooth devices.
 enum class BluetoothAuthorization { notDetermined, restricted, denied, allowedAlways };
 
+// Whether there is Bluetooth to use at all: the service runs and has an
+// adapter, or what is missing.
+enum class BluetoothAvailability { available, noService, noAdapter };
+
 // An audio device (headphones, earbuds, speakers) known to the Bluetooth
 // service, as it last reported it.
 struct BluetoothDevice {
@@ -29,6 +33,8 @@ public:
     virtual ~Bluetooth() = default;
 
     virtual BluetoothAuthorization authorization() const = 0;
+    // As the service last answered; noService until it has.
+    virtual BluetoothAvailability availability() const = 0;
     // Asks the service afresh whether Bluetooth can be used; `updated` runs
     // on the main thread once it has answered (authorization() tells the
     // answer), never before this call returns.

@@ -1,13 +1,11 @@
 #include "Settings/AboutSettingsPage.h"
 
 #include "App/AppModel.h"
-#include "Platform/Symbols.h"
 #include "Settings/ActionRow.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsText.h"
+#include "Shared/ApplicationIcon.h"
 
-#include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -47,15 +45,6 @@ std::pair<URelativeDateTimeUnit, double> relativeUnit(const QDateTime &date, con
     if (months < 12)
         return {UDAT_REL_UNIT_MONTH, sign * months};
     return {UDAT_REL_UNIT_YEAR, sign * (months / 12)};
-}
-
-QPixmap applicationIcon()
-{
-    const QIcon icon = QGuiApplication::windowIcon();
-    if (!icon.isNull())
-        return icon.pixmap(128, 128);
-    // No icon installed: the generic application symbol.
-    return QPixmap::fromImage(Symbols::image(QStringLiteral("app.fill"), 128, SettingsText::secondary()));
 }
 
 } // namespace
@@ -100,11 +89,7 @@ void AboutSettingsPage::addHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(0, 30, 0, 10);
     column->setSpacing(10);
-    auto *icon = new QLabel(header);
-    icon->setFixedSize(128, 128);
-    icon->setScaledContents(true);
-    icon->setPixmap(applicationIcon());
-    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(ApplicationIcon::view(128, header), 0, Qt::AlignHCenter);
     column->addWidget(SettingsText::label(QStringLiteral("Quib"), 22, QFont::Bold, SettingsText::primary(), header), 0, Qt::AlignHCenter);
     column->addWidget(
         SettingsText::label(QStringLiteral("Versão ") + m_updater.version(), 13, QFont::Normal, SettingsText::secondary(), header), 0,

@@ -2,11 +2,11 @@
 
 #include "App/AppModel.h"
 #include "Settings/MonitorPageParts.h"
+#include "Settings/SettingsButton.h"
 #include "Settings/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 AccessibilityHint::AccessibilityHint(AppModel &model, QWidget *parent)
@@ -15,7 +15,7 @@ AccessibilityHint::AccessibilityHint(AppModel &model, QWidget *parent)
     , m_refresh(model.services().scheduler)
     , m_fineSteps(pageNote(QStringLiteral("Use ⌥⇧ junto com as teclas para ajustes mais finos."), this))
     , m_warning(new WarningBox(this))
-    , m_allow(smallPushButton(QStringLiteral("Permitir"), m_warning))
+    , m_allow(new SettingsButton(QStringLiteral("Permitir"), SettingsButton::Look::standard, m_warning))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,7 +39,8 @@ ActionRow::ActionRow(std::function<ActionRowContent()> content, std::function<vo
     , m_title(SettingsText::label(QString(), 13, QFont::Normal, SettingsText::primary(), this))
     , m_statusLine(new QWidget(this))
     , m_status(SettingsText::label(QString(), 11, QFont::Normal, SettingsText::secondary(), m_statusLine))
-    , m_button(new QPushButton(this))
+    , m_message(SettingsText::label(QString(), 11, QFont::Medium, SystemColors::yellow(), this))
+    , m_button(new SettingsButton(QString(), SettingsButton::Look::standard, this))
 {
     setMinimumHeight(40 + 2 * 4);
     auto *row = new QHBoxLayout(this);
@@ -58,18 +58,12 @@ ActionRow::ActionRow(std::function<ActionRowContent()> content, std::function<vo
     statusRow->addWidget(new StatusDot(m_statusLine), 0, Qt::AlignVCenter);
     statusRow->addWidget(m_status, 1, Qt::AlignVCenter);
     texts->addWidget(m_statusLine);
+    m_message->setWordWrap(true);
+    texts->addWidget(m_message);
     row->addLayout(texts, 1);
 
-    // A small push button, dark like the rest of the window.
-    m_button->setFont(Typography::systemFont(11));
-    m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: rgba(255,255,255,28); border: 1px solid rgba(255,255,255,30);"
-                                           " border-radius: 5px; padding: 2px 9px; }"
-                                           "QPushButton:pressed { background: rgba(255,255,255,56); }")
-                                .arg(SettingsText::primary().name(QColor::HexArgb)));
     row->addWidget(m_button, 0, Qt::AlignVCenter);
-    connect(m_button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    connect(m_button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 
     m_content.setBinding(std::move(content));
     apply();
@@ -83,4 +77,12 @@ void ActionRow::apply()
     m_status->setText(content.status.value_or(QString()));
     m_statusLine->setVisible(content.status.has_value());
     m_button->setText(content.button);
+    m_message->setVisible(content.message.has_value());
+    if (content.message) {
+        m_message->setText(content.message->text);
+        QPalette palette = m_message->palette();
+        palette.setColor(QPalette::WindowText,
+                         content.message->tone == ActionRowContent::Tone::failure ? SystemColors::red() : SystemColors::yellow());
+        m_message->setPalette(palette);
+    }
 }

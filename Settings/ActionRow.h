@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/SettingsButton.h"
+
 #include <QProperty>
 #include <QString>
 #include <QWidget>
@@ -8,14 +10,22 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 
 // What an ActionRow shows: a title, an optional status line with a green
-// dot, and the title of its button.
+// dot, the title of its button, and optionally a line about the action's
+// result under them: a warning, in yellow, or its failure, in red.
 struct ActionRowContent {
+    enum class Tone { warning, failure };
+    struct Message {
+        QString text;
+        Tone tone = Tone::warning;
+        bool operator==(const Message &) const = default;
+    };
+
     QString title;
     std::optional<QString> status;
     QString button;
+    std::optional<Message> message = std::nullopt;
     bool operator==(const ActionRowContent &) const = default;
 };
 
@@ -30,7 +40,9 @@ public:
     QLabel *title() const { return m_title; }
     // Hidden while there is no status.
     QLabel *status() const { return m_status; }
-    QPushButton *button() const { return m_button; }
+    // Hidden while there is no message.
+    QLabel *message() const { return m_message; }
+    SettingsButton *button() const { return m_button; }
 
 private:
     void apply();
@@ -38,7 +50,8 @@ private:
     QLabel *m_title;
     QWidget *m_statusLine;
     QLabel *m_status;
-    QPushButton *m_button;
+    QLabel *m_message;
+    SettingsButton *m_button;
     QProperty<ActionRowContent> m_content;
     QPropertyNotifier m_follow;
 };

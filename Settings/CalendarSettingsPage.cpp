@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Symbols.h"
+#include "Settings/ElidedLabel.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsText.h"
 #include "Settings/SettingsValueText.h"
@@ -26,6 +27,9 @@ public:
     {
         setFixedSize(16, 16);
         setCursor(Qt::PointingHandCursor);
+        // Reached with Tab, flipped with Space.
+        setFocusPolicy(Qt::TabFocus);
+        setProperty("focusRingRadius", 4.0);
     }
 
     void setOn(bool on)
@@ -215,9 +219,10 @@ CalendarToggleRow::CalendarToggleRow(CalendarInfo calendar, SettingsBinding<Stri
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(9);
     row->addWidget(m_checkBox, 0, Qt::AlignVCenter);
-    row->addWidget(SettingsText::label(m_calendar.title, 13, QFont::Normal, SettingsText::primary(), this), 0, Qt::AlignVCenter);
+    // Long names are cut, so the row never grows wider than the page.
+    row->addWidget(SettingsText::elidedLabel(m_calendar.title, 13, QFont::Normal, SettingsText::primary(), this), 0, Qt::AlignVCenter);
     row->addStretch(1);
-    row->addWidget(SettingsText::label(m_calendar.source, 12, QFont::Normal, SettingsText::secondary(), this), 0, Qt::AlignVCenter);
+    row->addWidget(SettingsText::elidedLabel(m_calendar.source, 12, QFont::Normal, SettingsText::secondary(), this), 0, Qt::AlignVCenter);
     m_checkBox->setAccessibleName(m_calendar.title);
 
     m_isOn.setBinding([read = disabled.read, identifier = m_calendar.id] { return isActive(read(), identifier); });

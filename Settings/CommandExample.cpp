@@ -2,6 +2,7 @@
 
 #include "Platform/Symbols.h"
 #include "Platform/Workspace.h"
+#include "Settings/ElidedLabel.h"
 #include "Settings/SettingsText.h"
 
 #include <QFontDatabase>
@@ -13,35 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// A one-line label that cuts its text at the end with an ellipsis instead
-// of growing, so the copy button beside it stays visible. Its text stays
-// selectable.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(QString text, QWidget *parent)
-        : QLabel(parent)
-        , m_full(std::move(text))
-    {
-        setTextFormat(Qt::PlainText);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setText(m_full);
-    }
-
-    QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(m_full), QLabel::sizeHint().height()); }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    const QString m_full;
-};
 
 QIcon symbolIcon(const QString &name)
 {
@@ -59,6 +31,8 @@ CommandExample::CommandExample(const QString &command, Workspace &workspace, Sch
     , m_text(new ElidedLabel(command, this))
     , m_copy(new QToolButton(this))
 {
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(9, 6, 9, 6);
     row->setSpacing(8);
@@ -80,6 +54,8 @@ CommandExample::CommandExample(const QString &command, Workspace &workspace, Sch
     m_copy->setAutoRaise(true);
     m_copy->setToolTip(QStringLiteral("Copiar"));
     m_copy->setCursor(Qt::PointingHandCursor);
+    m_copy->setFocusPolicy(Qt::TabFocus);
+    m_copy->setProperty("focusRingRadius", 4.0);
     m_copy->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
     m_copy->setIconSize(QSize(11, 11));
     row->addWidget(m_copy, 0, Qt::AlignVCenter);

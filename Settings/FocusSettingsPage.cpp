@@ -52,6 +52,6 @@ std::optional<QString> FocusSettingsPage::statusLine(bool hasAccess, const std::
 
 QString FocusSettingsPage::warningExplanation()
 {
-    return QStringLiteral("O macOS não avisa outros apps quando um Foco muda. O Quib lê só os arquivos de Foco do sistema "
-                          "(~/Library/DoNotDisturb). Em Ajustes do Sistema › Privacidade › Acesso Total ao Disco, adicione o Quib.");
+    return QStringLiteral("O Quib segue o Não perturbe do GNOME e o anota numa pasta própria, que o Foco lê. Sem o ajuste de "
+                          "notificações do GNOME essa pasta não existe, e não há Foco para mostrar.");
 }

@@ -1,15 +1,15 @@
 #include "Settings/FullDiskAccessWarning.h"
 
+#include "Settings/SettingsButton.h"
 #include "Settings/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 FullDiskAccessWarning::FullDiskAccessWarning(const QString &explanation, std::function<void()> onOpenSettings, QWidget *parent)
     : WarningBox(parent)
-    , m_button(smallPushButton(QStringLiteral("Abrir Ajustes"), this))
+    , m_button(new SettingsButton(QStringLiteral("Abrir Ajustes"), SettingsButton::Look::standard, this))
     , m_explanation(pageNote(explanation, this))
 {
     auto *column = new QVBoxLayout(this);

@@ -11,6 +11,8 @@
 #include "Settings/SettingsValueText.h"
 #include "Shared/SystemColors.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -116,7 +118,7 @@ void MessagesSettingsPage::addClaudeUsageSection()
 
     const auto showsPermission = [&preferences, &usage] { return showsPermissionRow(preferences.claudeUsageFromLogin.value(), usage.status()); };
     QWidget *permissionDivider = card->addDivider();
-    auto *permission = new ActionRow(fixedContent(QStringLiteral("O macOS precisa da sua permissão para ler o login do Claude Code"), std::nullopt,
+    auto *permission = new ActionRow(fixedContent(QStringLiteral("O chaveiro precisa da sua permissão para o Quib ler o login do Claude Code"), std::nullopt,
                                                   QStringLiteral("Permitir acesso")),
                                      [&usage] { usage.fetch(Credentials::Interaction::allowed); });
     card->addRow(permission);
@@ -139,10 +141,9 @@ void MessagesSettingsPage::addClaudeUsageSection()
     showWhile(statusLine, showsStatusLine);
 
     addText(QStringLiteral("Usa o login do Claude Code (VS Code, app ou terminal) para consultar na Anthropic o mesmo uso que o /usage mostra, a "
-                           "cada minuto e ao abrir o notch. O Quib nunca mostra o aviso do macOS sozinho: quando precisar, aparece aqui o botão "
-                           "Permitir acesso (clique em Permitir Sempre). O Claude Code apaga essa permissão quando renova o login, o que acontece "
-                           "algumas vezes por semana. O token fica só na memória, vai só para a Anthropic e nunca é renovado pelo Quib. Para "
-                           "planos Pro, Max e Ultra."));
+                           "cada minuto e ao abrir o notch. O Quib lê o login em ~/.claude/.credentials.json ou no chaveiro da sessão, e nunca "
+                           "pede a senha do chaveiro sozinho: quando precisar, aparece aqui o botão Permitir acesso (o chaveiro pede a senha uma "
+                           "vez). O token fica só na memória, vai só para a Anthropic e nunca é renovado pelo Quib. Para planos Pro, Max e Ultra."));
 }
 
 void MessagesSettingsPage::addCommandSection()
@@ -150,7 +151,9 @@ void MessagesSettingsPage::addCommandSection()
     Integrations &integrations = m_model.integrations;
     addSectionLabel(QStringLiteral("Linha de comando"));
     SettingsCard *card = addCard();
-    card->addRow(new ActionRow([&integrations] { return commandRow(integrations.commandInstalled()); },
+    // The app's PATH is the session's, and it does not change while it runs.
+    const bool onPath = isOnPath(QFileInfo(Integrations::commandPath()).path(), qEnvironmentVariable("PATH"));
+    card->addRow(new ActionRow([&integrations, onPath] { return commandRow(integrations.commandInstalled(), onPath); },
                                [&integrations] {
                                    if (integrations.commandInstalled())
                                        integrations.uninstallCommand();
@@ -219,12 +222,30 @@ ActionRowContent MessagesSettingsPage::claudeUsageRow(bool enabled, const QStrin
     return {title, std::nullopt, QStringLiteral("Conectar")};
 }
 
-ActionRowContent MessagesSettingsPage::commandRow(bool installed)
+ActionRowContent MessagesSettingsPage::commandRow(bool installed, bool onPath)
 {
     const QString title = QStringLiteral("Comando quib");
-    if (installed)
-        return {title, QStringLiteral("Instalado em ~/.local/bin"), QStringLiteral("Remover")};
-    return {title, std::nullopt, QStringLiteral("Instalar")};
+    if (!installed)
+        return {title, std::nullopt, QStringLiteral("Instalar")};
+    ActionRowContent row{title, QStringLiteral("Instalado em ~/.local/bin"), QStringLiteral("Remover")};
+    if (!onPath)
+        row.message = ActionRowContent::Message{QStringLiteral("~/.local/bin não está no PATH desta sessão: o terminal não acha o comando quib."),
+                                                ActionRowContent::Tone::warning};
+    return row;
+}
+
+bool MessagesSettingsPage::isOnPath(const QString &folder, const QString &path)
+{
+    const QString wanted = QDir::cleanPath(folder);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const QString &entry : path.split(u':', Qt::SkipEmptyParts)) {
+        // A relative entry is relative to wherever a shell stands: not this folder.
+        if (QDir::isRelativePath(entry))
+            continue;
+        if (QDir::cleanPath(entry) == wanted || (!canonical.isEmpty() && QFileInfo(entry).canonicalFilePath() == canonical))
+            return true;
+    }
+    return false;
 }
 
 bool MessagesSettingsPage::showsPermissionRow(bool enabled, const ClaudeUsage::Status &status)

@@ -35,7 +35,11 @@ public:
     // The rows whose status and button follow a state.
     static ActionRowContent claudeCodeRow(bool connected);
     static ActionRowContent claudeUsageRow(bool enabled, const QString &status);
-    static ActionRowContent commandRow(bool installed);
+    // The command link's row; while the link is installed in a folder that
+    // is not on this session's PATH, it says so.
+    static ActionRowContent commandRow(bool installed, bool onPath = true);
+    // Whether `folder` is one of the folders of `path`, a PATH value.
+    static bool isOnPath(const QString &folder, const QString &path);
     // The row that lets the keyring ask the user for the agent's login.
     static bool showsPermissionRow(bool enabled, const ClaudeUsage::Status &status);
     // The banner of "Testar", shown for `duration` seconds.

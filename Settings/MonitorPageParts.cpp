@@ -10,7 +10,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 
 QLabel *pageNote(const QString &text, QWidget *parent)
 {
@@ -64,14 +63,6 @@ void WarningBox::paintEvent(QPaintEvent *)
     fill.setAlphaF(0.08f);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
-}
-
-QPushButton *smallPushButton(const QString &title, QWidget *parent)
-{
-    auto *button = new QPushButton(title, parent);
-    button->setFont(Typography::systemFont(11));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
 }
 
 QWidget *warningSymbol(QWidget *parent)

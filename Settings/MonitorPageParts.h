@@ -48,8 +48,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A standard push button at the small control size.
-class QPushButton *smallPushButton(const QString &title, QWidget *parent = nullptr);
-
 // The yellow warning triangle of those boxes, drawn at 13 points.
 QWidget *warningSymbol(QWidget *parent);

@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "Platform/Workspace.h"
+#include "Settings/ElidedLabel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsValueText.h"
@@ -58,7 +59,8 @@ NotificationAppRow::NotificationAppRow(const QString &id, const QString &name, S
             m_hasIcon = true;
         }
     }
-    row->addWidget(SettingsText::label(name, 13, QFont::Normal, SettingsText::primary(), this), 0, Qt::AlignVCenter);
+    // A long name is cut, so the switch stays on the page.
+    row->addWidget(SettingsText::elidedLabel(name, 13, QFont::Normal, SettingsText::primary(), this), 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_switch->setAccessibleName(name);
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
@@ -117,9 +119,8 @@ NotificationsSettingsPage::NotificationsSettingsPage(AppModel &model, AppNotific
     });
     addAppList();
     auto *warning = new FullDiskAccessWarning(
-        QStringLiteral("O macOS não deixa apps lerem as notificações dos outros. O Quib lê, sem alterar nada, a lista da Central de "
-                       "Notificações. Em Ajustes do Sistema › Privacidade › Acesso Total ao Disco, adicione o Quib (o mesmo acesso usado "
-                       "pelo Foco)."),
+        QStringLiteral("O Linux não guarda as notificações dos apps. O Quib as anota, sem alterar nada, num arquivo próprio enquanto "
+                       "roda, mas esse arquivo não pôde ser lido. Abrir Ajustes mostra onde ele fica, para você conferir."),
         [monitor] {
             if (monitor)
                 monitor->openFullDiskAccessSettings();

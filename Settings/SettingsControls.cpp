@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -91,6 +92,9 @@ qreal switchSpring(qreal progress)
     static const Spring spring(0.28, 0.75);
     return progress >= 1 ? 1 : spring.factor(progress * switchSettleMilliseconds / 1000.0);
 }
+
+// A ToggleRow's padding above and below its texts.
+constexpr int hintPadding = 9;
 
 // The value pill of a SliderRow: its text on a stroked capsule.
 class ValuePill : public QLabel {
@@ -183,6 +187,9 @@ AccentSwitch::AccentSwitch(QWidget *parent)
     setCheckable(true);
     setFixedSize(38, 22);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab, toggled with Space; a click leaves no focus ring.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", 11.0);
     QEasingCurve spring;
     spring.setCustomType(switchSpring);
     m_travel->setEasingCurve(spring);
@@ -239,6 +246,8 @@ AccentSlider::AccentSlider(SettingsBinding<double> value, double lower, double u
 {
     setFixedHeight(int(std::ceil(knob + 5)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", knob / 2 + 2);
     m_shown.setBinding([read = m_value.read] { return read(); });
     m_repaint = m_shown.addNotifier([this] { update(); });
 }
@@ -281,6 +290,11 @@ double AccentSlider::tickLeft(int index, int count, double width, double knob)
     return knob / 2 + (width - knob) * index / (count - 1) - 1;
 }
 
+double AccentSlider::knobCentre(double value, double width, double knob, double lower, double upper)
+{
+    return knob / 2 + fraction(value, lower, upper) * (width - knob);
+}
+
 QSize AccentSlider::sizeHint() const
 {
     return QSize(200, int(std::ceil(m_knob + 5)));
@@ -292,7 +306,7 @@ void AccentSlider::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const double w = width();
-    const double x = m_knob / 2 + fraction(m_shown.value(), m_lower, m_upper) * (w - m_knob);
+    const double x = knobCentre(m_shown.value(), w, m_knob, m_lower, m_upper);
     const double trackTop = (m_knob - 5) / 2;
     painter.setBrush(white(0.14));
     painter.drawRoundedRect(QRectF(0, trackTop, w, 5), 2.5, 2.5);
@@ -323,9 +337,47 @@ void AccentSlider::mouseMoveEvent(QMouseEvent *event)
         moveTo(event->position().x());
 }
 
+std::optional<double> AccentSlider::keyedValue(double value, int key, double lower, double upper, double step)
+{
+    const double span = upper - lower;
+    // A continuous slider moves by a twentieth of its range.
+    const double unit = step > 0 ? step : span / 20;
+    const double page = step > 0 ? std::max(step, step * std::round(span / 10 / step)) : span / 10;
+    const double from = std::isfinite(value) ? std::clamp(value, lower, upper) : lower;
+    double to = from;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: to = from - unit; break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: to = from + unit; break;
+    case Qt::Key_PageDown: to = from - page; break;
+    case Qt::Key_PageUp: to = from + page; break;
+    case Qt::Key_Home: return lower;
+    case Qt::Key_End: return upper;
+    default: return std::nullopt;
+    }
+    if (step > 0)
+        to = step * std::round(to / step);
+    return std::clamp(to, lower, upper);
+}
+
+void AccentSlider::keyPressEvent(QKeyEvent *event)
+{
+    const std::optional<double> value = keyedValue(m_value.read(), event->key(), m_lower, m_upper, m_step);
+    if (!value) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    store(*value);
+}
+
 void AccentSlider::moveTo(double x)
 {
-    const double value = valueAt(x, width(), m_knob, m_lower, m_upper, m_step);
+    store(valueAt(x, width(), m_knob, m_lower, m_upper, m_step));
+}
+
+void AccentSlider::store(double value)
+{
     if (value != m_value.read())
         m_value.write(value);
 }
@@ -334,11 +386,12 @@ void AccentSlider::moveTo(double x)
 
 ToggleRow::ToggleRow(const QString &title, SettingsBinding<bool> isOn, Options options, QWidget *parent)
     : QWidget(parent)
-    , m_switch(new AccentSwitch(this))
 {
     setMinimumHeight(42);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
+    // Room above and below a hint of two lines, inside the 42 points of a
+    // row of one line.
+    row->setContentsMargins(12, hintPadding, 12, hintPadding);
     row->setSpacing(8);
     if (options.icon)
         row->addWidget(new SymbolView(*options.icon, 13, options.iconColor, 18, this), 0, Qt::AlignVCenter);
@@ -355,6 +408,8 @@ ToggleRow::ToggleRow(const QString &title, SettingsBinding<bool> isOn, Options o
         button->setAutoRaise(true);
         button->setToolTip(QStringLiteral("Ouvir"));
         button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setProperty("focusRingRadius", 7.0);
         button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
         button->setIcon(QIcon(QPixmap::fromImage(Symbols::image(QStringLiteral("play.circle.fill"), 24, SettingsText::secondary()))));
         button->setIconSize(QSize(12, 12));
@@ -370,6 +425,8 @@ ToggleRow::ToggleRow(const QString &title, SettingsBinding<bool> isOn, Options o
         texts->addWidget(hint);
     }
     row->addLayout(texts, 1);
+    // Made after the play button: Tab reads the row left to right.
+    m_switch = new AccentSwitch(this);
     // The label is hidden; assistive technologies read the row's title.
     m_switch->setAccessibleName(title);
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
@@ -430,6 +487,9 @@ PickerRow::PickerRow(const QString &title, QStringList labels, SettingsBinding<i
     m_menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_menu->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_menu->setFont(Typography::systemFont(13));
+    // Reached with Tab; the arrows choose as the menu does.
+    m_menu->setFocusPolicy(Qt::TabFocus);
+    m_menu->setProperty("focusRingRadius", 5.0);
     // Dark, like the rest of the window, whatever the desktop's theme.
     m_menu->setStyleSheet(QStringLiteral("QComboBox { color: %1; background: rgba(255,255,255,20); border: 1px solid rgba(255,255,255,26);"
                                          " border-radius: 5px; padding: 2px 22px 2px 8px; }"
@@ -479,6 +539,9 @@ TileSelector::TileSelector(std::vector<TileOption> options, SettingsBinding<int>
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    // The ring goes around the tile the keyboard is on, not the whole row.
+    setProperty("drawsOwnFocus", true);
     m_move->setDuration(150);
     m_move->setEasingCurve(QEasingCurve::OutCubic);
     m_move->setStartValue(0.0);
@@ -543,7 +606,52 @@ void TileSelector::paintEvent(QPaintEvent *)
         const QRectF label(tile.left(), picture.bottom() + tileLabelGap, tile.width(), tileLabelHeight());
         Typography::drawLine(painter, label, m_options[std::size_t(i)].label, tileLabelFont(selected >= 0.5),
                              blend(SettingsText::secondary(), SettingsText::primary(), selected), Qt::AlignHCenter);
+        if (hasFocus() && i == m_keyboard) {
+            // The focus ring, outside the picture, in the tile row's padding.
+            painter.setPen(QPen(SettingsStyle::accent(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(picture.adjusted(-3, -3, 3, 3), 12, 12);
+        }
     }
+}
+
+void TileSelector::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        m_keyboard = std::max(0, m_keyboard - 1);
+        update();
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        m_keyboard = std::min(count() - 1, m_keyboard + 1);
+        update();
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As a click on the tile: also the selected one is written again.
+        if (m_keyboard >= 0 && m_keyboard < count())
+            m_selection.write(m_keyboard);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TileSelector::focusInEvent(QFocusEvent *event)
+{
+    // The keyboard starts on the selected tile.
+    m_keyboard = std::clamp(m_shown.value(), 0, std::max(0, count() - 1));
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TileSelector::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TileSelector::mouseReleaseEvent(QMouseEvent *event)

@@ -70,16 +70,28 @@ public:
     static int tickCount(double lower, double upper, double step);
     // The left edge of dot `index` of `count`.
     static double tickLeft(int index, int count, double width, double knob);
+    // Where the knob's centre stands for `value` on a slider `width` wide.
+    static double knobCentre(double value, double width, double knob, double lower, double upper);
+    // The value a key moves `value` to: the arrows by one step, Page Up and
+    // Page Down by a tenth of the range in whole steps, Home and End to the
+    // ends; snapped and clamped as a click is. None for any other key.
+    static std::optional<double> keyedValue(double value, int key, double lower, double upper, double step);
 
     QSize sizeHint() const override;
+    double value() const { return m_shown.value(); }
+    double lower() const { return m_lower; }
+    double upper() const { return m_upper; }
+    double knob() const { return m_knob; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void moveTo(double x);
+    void store(double value);
 
     SettingsBinding<double> m_value;
     const double m_lower;
@@ -120,7 +132,7 @@ public:
     QAbstractButton *previewButton() const { return m_preview; }
 
 private:
-    AccentSwitch *m_switch;
+    AccentSwitch *m_switch = nullptr;
     QAbstractButton *m_preview = nullptr;
     QProperty<bool> m_shown;
     QPropertyNotifier m_follow;
@@ -177,10 +189,16 @@ public:
     int selectedIndex() const { return m_shown.value(); }
 
     QSize sizeHint() const override;
+    // The tile the keyboard is on: the arrows move it, Space or Return
+    // chooses it, as a click on it does.
+    int keyboardIndex() const { return m_keyboard; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // How selected tile `index` looks, 0...1, while the highlight moves.
@@ -194,5 +212,6 @@ private:
     // The highlight moves from the tile selected before to the selected one.
     int m_previous = -1;
     int m_current = -1;
+    int m_keyboard = 0;
     class QVariantAnimation *m_move;
 };

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,9 +98,19 @@ SettingsPage::SettingsPage(SettingsPageID page, QWidget *parent)
     m_column->addStretch(1);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls, and the page scrolls to the one it reaches.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A thin bar without arrows that suits the dark page.
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 3px 2px 3px 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(255,255,255,64); border-radius: 3px; min-height: 32px; }"
+                       "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: rgba(255,255,255,110); }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(scrollBarWidth));
     m_scroll->setWidget(content);
     fillBackground(m_scroll->viewport(), SettingsStyle::detailBackground());
 

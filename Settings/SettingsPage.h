@@ -44,6 +44,9 @@ private:
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
+    // The width of the page's scroll bar, its handle and margins included.
+    static constexpr int scrollBarWidth = 8;
+
     explicit SettingsPage(SettingsPageID page, QWidget *parent = nullptr);
 
     SettingsPageID page() const { return m_page; }

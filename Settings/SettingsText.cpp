@@ -1,15 +1,28 @@
 #include "Settings/SettingsText.h"
 
+#include "Settings/ElidedLabel.h"
 #include "Shared/Typography.h"
 
-#include <QLabel>
+namespace {
 
-QLabel *SettingsText::label(const QString &text, double size, QFont::Weight weight, const QColor &color, QWidget *parent)
+template <typename Label>
+Label *styled(Label *label, double size, QFont::Weight weight, const QColor &color)
 {
-    auto *label = new QLabel(text, parent);
     label->setFont(Typography::systemFont(size, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     return label;
+}
+
+} // namespace
+
+QLabel *SettingsText::label(const QString &text, double size, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    return styled(new QLabel(text, parent), size, weight, color);
+}
+
+ElidedLabel *SettingsText::elidedLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    return styled(new ElidedLabel(text, parent), size, weight, color);
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+class ElidedLabel;
 class QLabel;
 class QWidget;
 
@@ -17,5 +18,7 @@ inline QColor tertiary() { return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.25f); }
 
 // A label of `text` in the system font at `size` points, `weight`, `color`.
 QLabel *label(const QString &text, double size, QFont::Weight weight, const QColor &color, QWidget *parent = nullptr);
+// The same on one line, cut with an ellipsis where the row has no room.
+ElidedLabel *elidedLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, QWidget *parent = nullptr);
 
 } // namespace SettingsText

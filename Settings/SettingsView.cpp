@@ -7,6 +7,7 @@
 #include "Settings/ConnectivitySettingsPage.h"
 #include "Settings/DisplaySettingsPage.h"
 #include "Settings/FocusSettingsPage.h"
+#include "Settings/FocusRing.h"
 #include "Settings/GeneralSettingsPage.h"
 #include "Settings/LockScreenSettingsPage.h"
 #include "Settings/MessagesSettingsPage.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -54,20 +56,29 @@ Typography::Line fittedTitle(const QString &title, double width)
 }
 
 // One page of the sidebar: its icon and title on a highlight while it is the
-// router's page. The whole row is the click target.
+// router's page. The whole row is the click target. The sidebar is one stop
+// of the Tab chain, its current item; the arrows go to the item above or
+// below (`step` with -1 or 1), as a click on it does.
 class SidebarItem : public QAbstractButton {
 public:
-    SidebarItem(SettingsPageID page, SettingsRouter &router, QWidget *parent)
+    SidebarItem(SettingsPageID page, SettingsRouter &router, std::function<void(int)> step, QWidget *parent)
         : QAbstractButton(parent)
         , m_page(page)
+        , m_step(std::move(step))
     {
         setFixedHeight(itemHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
+        setProperty("focusRingRadius", 8.0);
         setText(SettingsPages::title(page));
         setAccessibleName(text());
         m_current.setBinding([&router, page] { return router.page() == page; });
-        m_repaint = m_current.addNotifier([this] { update(); });
+        const auto follow = [this] {
+            setFocusPolicy(m_current.value() ? Qt::TabFocus : Qt::NoFocus);
+            update();
+        };
+        follow();
+        m_repaint = m_current.addNotifier(follow);
         connect(this, &QAbstractButton::clicked, this, [this, &router] {
             if (router.page() != m_page)
                 router.setPage(m_page);
@@ -75,6 +86,14 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+            m_step(event->key() == Qt::Key_Up ? -1 : 1);
+        else
+            QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -96,6 +115,7 @@ protected:
 
 private:
     const SettingsPageID m_page;
+    const std::function<void(int)> m_step;
     QProperty<bool> m_current;
     QPropertyNotifier m_repaint;
 };
@@ -169,6 +189,7 @@ SettingsView::SettingsView(SettingsRouter &router, AppModel &model, QWidget *par
 
     showPage();
     m_follow = router.bindablePage().addNotifier([this] { showPage(); });
+    new FocusRing(this);
 }
 
 SettingsView::~SettingsView() = default;
@@ -191,7 +212,7 @@ QWidget *SettingsView::makeSidebar()
         m_headers.push_back(label);
     };
     const auto item = [&](SettingsPageID page) {
-        auto *button = new SidebarItem(page, m_router, sidebar);
+        auto *button = new SidebarItem(page, m_router, [this, index = m_items.size()](int by) { stepSidebar(index, by); }, sidebar);
         column->addWidget(button);
         m_items.push_back(button);
     };
@@ -208,6 +229,15 @@ QWidget *SettingsView::makeSidebar()
     item(SettingsPageID::about);
     column->addStretch(1);
     return sidebar;
+}
+
+void SettingsView::stepSidebar(std::size_t from, int by)
+{
+    const auto to = std::size_t(std::clamp<std::ptrdiff_t>(std::ptrdiff_t(from) + by, 0, std::ptrdiff_t(m_items.size()) - 1));
+    if (to == from)
+        return;
+    m_items[to]->click();
+    m_items[to]->setFocus(Qt::TabFocusReason);
 }
 
 void SettingsView::showPage()

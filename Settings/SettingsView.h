@@ -38,6 +38,9 @@ public:
 
 private:
     QWidget *makeSidebar();
+    // Goes from sidebar item `from` to the one `by` items further, as a
+    // click on it, and gives it the keyboard focus.
+    void stepSidebar(std::size_t from, int by);
     void showPage();
 
     SettingsRouter &m_router;

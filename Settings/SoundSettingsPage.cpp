@@ -5,12 +5,12 @@
 #include "Settings/AccessibilityHint.h"
 #include "Settings/HUDStylePicker.h"
 #include "Settings/MonitorPageParts.h"
+#include "Settings/SettingsButton.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 
 namespace {
 
@@ -49,12 +49,12 @@ SoundSettingsPage::SoundSettingsPage(AppModel &model, QWidget *parent)
                                                   QStringLiteral("Aperte volume e passe o mouse no notch"))),
                            mixerStatusRow(model),
                        });
-    addWidget(pageNote(QStringLiteral("Para mudar o volume de um app, o Quib usa o recurso de áudio do macOS que captura o som de cada "
-                                      "app. Na primeira vez o macOS pede a permissão de gravação de áudio; nada é gravado.")));
+    addWidget(pageNote(QStringLiteral("Para mudar o volume de um app, o Quib ajusta no servidor de som (PulseAudio ou PipeWire) o volume "
+                                      "de cada áudio do app, e o devolve ao sair. Não pede permissão; nada é gravado.")));
 
     addSectionLabel(QStringLiteral("Microfone"));
     addRows(addCard(), {
-                           new ToggleRow(QStringLiteral("Silenciar com ⌃⌥M"), bindingOf(preferences.micShortcut),
+                           new ToggleRow(QStringLiteral("Silenciar com Ctrl+Alt+M"), bindingOf(preferences.micShortcut),
                                          withIcon(QStringLiteral("mic.slash.fill"), MicMutedIcon::red(),
                                                   QStringLiteral("Vale para todos os apps: Teams, Meet, Discord…"))),
                            new ToggleRow(QStringLiteral("Mostrar ícone no notch enquanto estiver mudo"), bindingOf(preferences.showMicMutedIcon)),
@@ -79,7 +79,7 @@ QWidget *SoundSettingsPage::mixerStatusRow(AppModel &model)
     m_status = SettingsText::label(QString(), 13, QFont::Normal, SettingsText::primary(), row);
     layout->addWidget(m_status, 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    m_reset = smallPushButton(QStringLiteral("Voltar todos a 100%"), row);
+    m_reset = new SettingsButton(QStringLiteral("Voltar todos a 100%"), SettingsButton::Look::standard, row);
     layout->addWidget(m_reset, 0, Qt::AlignVCenter);
     AudioMixer &mixer = model.mixer;
     connect(m_reset, &QAbstractButton::clicked, row, [&mixer] { mixer.resetAll(); });

@@ -9,6 +9,7 @@
 class FakeBluetooth final : public Bluetooth {
 public:
     BluetoothAuthorization authorization() const override { return authorizationStatus; }
+    BluetoothAvailability availability() const override { return availabilityStatus; }
     QList<BluetoothDevice> audioDevices() const override { return devices; }
     // Held until the test answers with answerAuthorizationRequests().
     void requestAuthorization(std::function<void()> updated) override { m_requests.push_back(std::move(updated)); }
@@ -24,6 +25,7 @@ public:
     int pendingAuthorizationRequests() const { return int(m_requests.size()); }
 
     BluetoothAuthorization authorizationStatus = BluetoothAuthorization::allowedAlways;
+    BluetoothAvailability availabilityStatus = BluetoothAvailability::available;
     QList<BluetoothDevice> devices;
 
 private:

@@ -53,8 +53,15 @@ BlueZBluetooth::BlueZBluetooth(const QDBusConnection &bus)
 
 BluetoothAuthorization BlueZBluetooth::authorization() const
 {
+    return availability() == BluetoothAvailability::available ? BluetoothAuthorization::allowedAlways : BluetoothAuthorization::notDetermined;
+}
+
+BluetoothAvailability BlueZBluetooth::availability() const
+{
+    if (!m_loaded)
+        return BluetoothAvailability::noService;
     const bool hasAdapter = std::any_of(m_objects.cbegin(), m_objects.cend(), [](const Interfaces &interfaces) { return interfaces.contains(adapterInterface); });
-    return m_loaded && hasAdapter ? BluetoothAuthorization::allowedAlways : BluetoothAuthorization::notDetermined;
+    return hasAdapter ? BluetoothAvailability::available : BluetoothAvailability::noAdapter;
 }
 
 void BlueZBluetooth::requestAuthorization(std::function<void()> updated)

@@ -26,6 +26,7 @@ public:
     explicit BlueZBluetooth(const QDBusConnection &bus);
 
     BluetoothAuthorization authorization() const override;
+    BluetoothAvailability availability() const override;
     void requestAuthorization(std::function<void()> updated) override;
     QList<BluetoothDevice> audioDevices() const override;
 

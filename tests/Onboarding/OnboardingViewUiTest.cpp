@@ -6,6 +6,7 @@
 #include "App/AppDelegate.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
+#include "Settings/SettingsStyle.h"
 #include "Shared/PermissionNotifications.h"
 
 #include <QAbstractButton>
@@ -158,6 +159,86 @@ TEST_F(OnboardingViewTest, ClickingARowAsksForItsPermission)
     EXPECT_EQ(platform.location.authorizationRequests, 1);
     QTest::mouseClick(rowButton(view, PermissionKind::bluetooth), Qt::LeftButton);
     EXPECT_EQ(platform.bluetooth.pendingAuthorizationRequests(), 1);
+}
+
+// Without BlueZ, or without an adapter, Bluetooth's "Permitir" finds nothing
+// to allow: the row says why once BlueZ has answered, and the line goes when
+// Bluetooth is allowed.
+TEST_F(OnboardingViewTest, BluetoothSaysWhyThereIsNothingToAllow)
+{
+    const auto problem = [&]() -> QLabel * { return view.findChild<QWidget *>(rawValue(PermissionKind::bluetooth))->findChild<QLabel *>(QStringLiteral("problem")); };
+    ASSERT_NE(problem(), nullptr);
+    EXPECT_FALSE(problem()->isVisibleTo(&view)) << "nothing before a request";
+
+    const struct {
+        BluetoothAvailability availability;
+        QString text;
+    } cases[] = {
+        {BluetoothAvailability::noService, QStringLiteral("O serviço Bluetooth (BlueZ) não está rodando: não há o que permitir.")},
+        {BluetoothAvailability::noAdapter, QStringLiteral("O BlueZ não encontrou nenhum adaptador Bluetooth neste computador.")},
+    };
+    for (const auto &row : cases) {
+        platform.bluetooth.availabilityStatus = row.availability;
+        QTest::mouseClick(rowButton(view, PermissionKind::bluetooth), Qt::LeftButton);
+        if (row.availability == BluetoothAvailability::noService) {
+            EXPECT_FALSE(problem()->isVisibleTo(&view)) << "not before BlueZ answers";
+        }
+        platform.bluetooth.answerAuthorizationRequests(BluetoothAuthorization::notDetermined);
+        EXPECT_TRUE(problem()->isVisibleTo(&view));
+        EXPECT_EQ(problem()->text(), row.text);
+        EXPECT_EQ(rowButton(view, PermissionKind::bluetooth)->text(), QStringLiteral("Permitir"));
+        // The other rows say nothing of the kind.
+        for (const PermissionKind kind : {PermissionKind::calendar, PermissionKind::location, PermissionKind::accessibility})
+            EXPECT_FALSE(view.findChild<QWidget *>(rawValue(kind))->findChild<QLabel *>(QStringLiteral("problem"))->isVisibleTo(&view));
+    }
+
+    platform.bluetooth.availabilityStatus = BluetoothAvailability::available;
+    QTest::mouseClick(rowButton(view, PermissionKind::bluetooth), Qt::LeftButton);
+    platform.bluetooth.answerAuthorizationRequests(BluetoothAuthorization::allowedAlways);
+    EXPECT_TRUE(showsGranted(view, PermissionKind::bluetooth));
+    EXPECT_FALSE(problem()->isVisibleTo(&view));
+}
+
+// The header shows Quib's icon, and Tab goes through the rows' buttons to the
+// finish button with the accent ring; Space presses the one it is on.
+TEST_F(OnboardingViewTest, TheKeyboardReachesEveryButtonWithARing)
+{
+    QApplication::setActiveWindow(&view);
+    QWidget *icon = view.findChild<QWidget *>(QStringLiteral("applicationIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->size(), QSize(96, 96));
+    const QImage mark = icon->grab().toImage();
+    // The mint line in the notch.
+    EXPECT_GT(mark.pixelColor(48, 12).green(), 150);
+    EXPECT_LT(mark.pixelColor(48, 12).red(), 120);
+
+    QList<QAbstractButton *> expected;
+    for (const PermissionKind kind : allCases<PermissionKind>())
+        expected.append(rowButton(view, kind));
+    expected.append(view.finishButton());
+    QList<QWidget *> reached;
+    // From the finish button, Tab goes round to the first row.
+    view.finishButton()->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 20; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        reached.append(focused);
+        if (focused == view.finishButton())
+            break;
+        const QImage picture = view.grab().toImage();
+        const QPoint ring = focused->mapTo(&view, QPoint(-2, focused->height() / 2));
+        const QColor accent = SettingsStyle::accent();
+        EXPECT_LE(std::abs(picture.pixelColor(ring).green() - accent.green()), 12) << focused->objectName().toStdString();
+    }
+    EXPECT_EQ(reached, (QList<QWidget *>(expected.begin(), expected.end())));
+
+    rowButton(view, PermissionKind::bluetooth)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(platform.bluetooth.pendingAuthorizationRequests(), 1);
+    view.finishButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.finishButton(), Qt::Key_Space);
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(OnboardingViewTest, ADeniedRowOpensTheSettings)

@@ -80,7 +80,7 @@ TEST_F(AboutSettingsPageTest, WithoutUpdatesOnlyTheNote)
                                                        "se atualizam sozinhas.")});
     expected.sort();
     EXPECT_EQ(shown, expected);
-    EXPECT_TRUE(page.findChildren<QPushButton *>().isEmpty());
+    EXPECT_TRUE(page.findChildren<SettingsButton *>().isEmpty());
     EXPECT_TRUE(page.findChildren<ToggleRow *>().isEmpty());
 }
 

@@ -4,6 +4,10 @@
 #include "Settings/NotificationsSettingsPage.h"
 #include "Settings/SettingsStyle.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -92,6 +96,38 @@ TEST(MessagesSettingsPageRules, RowsFollowTheirState)
     EXPECT_EQ(MessagesSettingsPage::claudeUsageRow(false, QStringLiteral("Consultando…")), (ActionRowContent{usage, std::nullopt, QStringLiteral("Conectar")}));
     EXPECT_EQ(MessagesSettingsPage::commandRow(true), (ActionRowContent{command, QStringLiteral("Instalado em ~/.local/bin"), QStringLiteral("Remover")}));
     EXPECT_EQ(MessagesSettingsPage::commandRow(false), (ActionRowContent{command, std::nullopt, QStringLiteral("Instalar")}));
+    // Installed in a folder the session's PATH lacks: the row says so.
+    const ActionRowContent offPath = MessagesSettingsPage::commandRow(true, false);
+    ASSERT_TRUE(offPath.message);
+    EXPECT_EQ(offPath.message->text, QStringLiteral("~/.local/bin não está no PATH desta sessão: o terminal não acha o comando quib."));
+    EXPECT_EQ(offPath.message->tone, ActionRowContent::Tone::warning);
+    EXPECT_EQ(offPath.status, QStringLiteral("Instalado em ~/.local/bin"));
+    EXPECT_FALSE(MessagesSettingsPage::commandRow(false, false).message) << "nothing to say before installing";
+}
+
+TEST(MessagesSettingsPageRules, TheCommandFolderIsOnThePathAsAShellFindsIt)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".local/bin")));
+    const QString folder = home.filePath(QStringLiteral(".local/bin"));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral(".local")), home.filePath(QStringLiteral("local-link"))));
+    const struct {
+        QString path;
+        bool onPath;
+        const char *why;
+    } cases[] = {
+        {QStringLiteral("/usr/local/bin:/usr/bin:") + folder, true, "the last entry"},
+        {folder + QStringLiteral(":/usr/bin"), true, "the first entry"},
+        {QStringLiteral("/usr/bin:") + folder + QStringLiteral("/"), true, "with a trailing slash"},
+        {QStringLiteral("/usr/bin:") + home.filePath(QStringLiteral(".local/./bin")), true, "not in its clean form"},
+        {QStringLiteral("/usr/bin:") + home.filePath(QStringLiteral("local-link/bin")), true, "through a symbolic link"},
+        {QStringLiteral("/usr/local/bin:/usr/bin:/bin"), false, "absent"},
+        {QStringLiteral("/usr/bin:") + home.filePath(QStringLiteral(".local")), false, "only its parent"},
+        {QStringLiteral("/usr/bin:.local/bin"), false, "a relative entry"},
+        {QString(), false, "an empty PATH"},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(MessagesSettingsPage::isOnPath(folder, row.path), row.onPath) << row.why;
 }
 
 TEST(MessagesSettingsPageRules, ThePermissionRowNeedsTheUsageOnAndAPermissionToAskFor)

@@ -72,7 +72,7 @@ TEST_F(IndicatorSettingsPages, SoundPageWritesEveryRowToTheSettingsFile)
     auto page = shown(new SoundSettingsPage(model));
     checkSwitches({QStringLiteral("Som"), QStringLiteral("Mostrar o número (0 a 100)"), QStringLiteral("Cor conforme o volume"),
                    QStringLiteral("Mostrar o fone no lugar do alto-falante"), QStringLiteral("Mixer no notch"),
-                   QStringLiteral("Silenciar com ⌃⌥M"), QStringLiteral("Mostrar ícone no notch enquanto estiver mudo"),
+                   QStringLiteral("Silenciar com Ctrl+Alt+M"), QStringLiteral("Mostrar ícone no notch enquanto estiver mudo"),
                    QStringLiteral("Som mudo: ícone no notch")},
                   {&preferences.soundHUD, &preferences.showVolumePercentage, &preferences.volumeLevelColors, &preferences.showOutputDevice,
                    &preferences.appMixer, &preferences.micShortcut, &preferences.showMicMutedIcon, &preferences.showSoundMutedIcon});

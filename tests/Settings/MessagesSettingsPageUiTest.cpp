@@ -118,7 +118,7 @@ protected:
 
 const QString hooksRow = QStringLiteral("Avisar quando o Claude terminar ou precisar de você");
 const QString usageRow = QStringLiteral("Mostrar os limites de 5 horas e da semana");
-const QString permissionRow = QStringLiteral("O macOS precisa da sua permissão para ler o login do Claude Code");
+const QString permissionRow = QStringLiteral("O chaveiro precisa da sua permissão para o Quib ler o login do Claude Code");
 const QString statusLineRow = QStringLiteral("Barra de status do claude no terminal");
 
 } // namespace

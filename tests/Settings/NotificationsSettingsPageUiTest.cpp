@@ -1,6 +1,8 @@
 #include "Alerts/AppNotificationMonitor.h"
 #include "NotificationFixtures.h"
+#include "PageBounds.h"
 #include "QtPrinters.h"
+#include "Settings/ElidedLabel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/NotificationsSettingsPage.h"
 #include "SettingsFilePages.h"
@@ -188,6 +190,35 @@ TEST_F(NotificationsSettingsPageTest, AnApplicationsSwitchMutesItAndLeavesTheOth
     preferences.mutedNotificationApps.setValue({chat});
     EXPECT_FALSE(appRow(chat)->toggle()->isChecked());
     EXPECT_TRUE(appRow(mail)->toggle()->isChecked());
+}
+
+// An application whose name runs to 200 characters keeps its switch, and
+// every other control, inside the page; the name is cut and its tooltip holds
+// all of it.
+TEST_F(NotificationsSettingsPageTest, ALongApplicationNameIsCutAndTheSwitchStaysOnThePage)
+{
+    const QString longID = QStringLiteral("org.example.Long");
+    const QString longName = QStringLiteral("Assistente de Sincronização de Mensagens Corporativas ").repeated(4).left(200);
+    installed(longID, longName, Qt::green);
+    NotificationFixtures::Database database(databasePath());
+    addRecord(database, longID);
+    addRecord(database, mail);
+    startMonitor();
+    open();
+    ASSERT_EQ(rowIDs().size(), 2);
+
+    EXPECT_EQ(controlsPastTheEdge(*page), QStringList());
+    EXPECT_LE(page->scrollArea()->widget()->width(), page->scrollArea()->viewport()->width());
+    ElidedLabel *name = appRow(longID)->findChild<ElidedLabel *>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->fullText(), longName);
+    EXPECT_TRUE(name->text().endsWith(u'…'));
+    EXPECT_EQ(name->toolTip(), longName);
+    EXPECT_LT(name->geometry().right(), appRow(longID)->toggle()->x());
+
+    // Its switch still works.
+    QTest::mouseClick(appRow(longID)->toggle(), Qt::LeftButton);
+    EXPECT_EQ(preferences.mutedNotificationApps.value(), StringSet{longID});
 }
 
 TEST_F(NotificationsSettingsPageTest, TheCardsControlsWriteTheirSettings)

@@ -1,8 +1,10 @@
 #include "App/AppModel.h"
+#include "PageBounds.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "QtPrinters.h"
 #include "Settings/CalendarSettingsPage.h"
+#include "Settings/ElidedLabel.h"
 #include "Settings/LockScreenSettingsPage.h"
 #include "Settings/NowPlayingSettingsPage.h"
 #include "Settings/SettingsControls.h"
@@ -363,6 +365,38 @@ TEST_F(SettingsPagesTest, TheCalendarCardFollowsAccessAndTheCalendars)
     const QList<RowDivider *> dividers = rows[0]->parentWidget()->findChildren<RowDivider *>(Qt::FindDirectChildrenOnly);
     EXPECT_EQ(dividers.size(), 1);
     EXPECT_GT(dividers[0]->y(), rows[0]->y());
+}
+
+// A calendar whose title and account run to 200 characters keeps every
+// control of the page inside the window: both names are cut at the end and
+// the tooltip holds the whole name.
+TEST_F(SettingsPagesTest, LongCalendarNamesAreCutAndTheControlsStayOnThePage)
+{
+    const QString title = QStringLiteral("Reuniões semanais da equipe de produto e operações ").repeated(4).left(200);
+    const QString account = QStringLiteral("conta.compartilhada.do.escritorio@example.org ").repeated(5).left(200);
+    ASSERT_EQ(title.size(), 200);
+    platform.eventStore.calendarList = {{QStringLiteral("long"), title, account, QColor(Qt::red)},
+                                        {QStringLiteral("short"), QStringLiteral("Casa"), QStringLiteral("Local"), QColor(Qt::green)}};
+    model.calendar.checkAuthorization();
+    auto *page = shown(new CalendarSettingsPage(model));
+
+    EXPECT_EQ(controlsPastTheEdge(*page), QStringList());
+    EXPECT_LE(page->scrollArea()->widget()->width(), page->scrollArea()->viewport()->width());
+    QMap<QString, ElidedLabel *> names;
+    for (ElidedLabel *label : page->findChildren<ElidedLabel *>())
+        names.insert(label->fullText(), label);
+    for (const QString &name : {title, account}) {
+        ASSERT_TRUE(names.contains(name));
+        EXPECT_TRUE(names[name]->text().endsWith(u'…')) << names[name]->text().toStdString();
+        EXPECT_EQ(names[name]->toolTip(), name);
+        EXPECT_LE(names[name]->geometry().right(), names[name]->parentWidget()->width());
+    }
+    // Short names stay whole, without a tooltip.
+    EXPECT_EQ(names[QStringLiteral("Casa")]->text(), QStringLiteral("Casa"));
+    EXPECT_TRUE(names[QStringLiteral("Casa")]->toolTip().isEmpty());
+    // Every check box is still at its row's leading edge and clickable.
+    for (CalendarToggleRow *row : page->findChildren<CalendarToggleRow *>())
+        EXPECT_EQ(row->checkBox()->x(), 12);
 }
 
 // MARK: Lock screen

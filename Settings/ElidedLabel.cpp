@@ -1,0 +1,42 @@
+#include "Settings/ElidedLabel.h"
+
+#include <QEvent>
+
+ElidedLabel::ElidedLabel(QString text, QWidget *parent)
+    : QLabel(parent)
+    , m_full(std::move(text))
+{
+    setTextFormat(Qt::PlainText);
+    setText(m_full);
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(m_full) + contentsMargins().left() + contentsMargins().right(), QLabel::sizeHint().height());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    // Room for the ellipsis alone.
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + contentsMargins().left() + contentsMargins().right(),
+                 QLabel::minimumSizeHint().height());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        elide();
+}
+
+void ElidedLabel::elide()
+{
+    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width()));
+    setToolTip(isElided() ? m_full : QString());
+}
