@@ -1,5 +1,6 @@
 #include "App/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "JsonSettingsFixture.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "QtPrinters.h"
 #include "Settings/FocusRing.h"
@@ -49,23 +50,8 @@ struct SettingsWindow {
         QCoreApplication::processEvents();
     }
 
-    Services services()
-    {
-        const Services fakes = platform.services();
-        return Services{fakes.scheduler, defaults, fakes.notifications, fakes.workspace, fakes.soundPlayer, fakes.audio,
-                        fakes.keyCapture, fakes.windowServer, fakes.screens, fakes.eventStore, fakes.location, fakes.credentials,
-                        fakes.pointer, fakes.backlights, fakes.updates, fakes.powerSources, fakes.bluetooth, fakes.sessionLock, fakes.loginItems};
-    }
-
-    // The settings file as written so far.
-    QJsonObject stored()
-    {
-        defaults.synchronize();
-        QFile file(defaults.path());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }
+    Services services() { return servicesWithJsonSettings(platform, defaults); }
+    QJsonObject stored() { return storedSettings(defaults); }
 
     void open(SettingsPageID page)
     {

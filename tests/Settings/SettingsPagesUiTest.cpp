@@ -1,6 +1,7 @@
 #include "App/AppModel.h"
 #include "PageBounds.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "JsonSettingsFixture.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "QtPrinters.h"
 #include "Settings/CalendarSettingsPage.h"
@@ -31,23 +32,8 @@ namespace {
 // temporary folder; the other services are fakes.
 class SettingsPagesTest : public ::testing::Test {
 protected:
-    Services services()
-    {
-        const Services fakes = platform.services();
-        return Services{fakes.scheduler, defaults, fakes.notifications, fakes.workspace, fakes.soundPlayer, fakes.audio,
-                        fakes.keyCapture, fakes.windowServer, fakes.screens, fakes.eventStore, fakes.location, fakes.credentials,
-                        fakes.pointer, fakes.backlights, fakes.updates, fakes.powerSources, fakes.bluetooth, fakes.sessionLock, fakes.loginItems};
-    }
-
-    // The settings file as written so far.
-    QJsonObject stored()
-    {
-        defaults.synchronize();
-        QFile file(defaults.path());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }
+    Services services() { return servicesWithJsonSettings(platform, defaults); }
+    QJsonObject stored() { return storedSettings(defaults); }
 
     // Shows `page` at the settings window's detail size.
     template <typename Page>
