@@ -328,11 +328,8 @@ TEST_F(AppNotificationMonitorTest, DumpsTheNewestRecords)
     QFile::remove(dump);
     start();
     monitor->debugDumpRecent();
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(dump); }));
-    QFile closedFile(dump);
-    ASSERT_TRUE(closedFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(closedFile.readAll(), QByteArray("sem acesso ao banco"));
-    closedFile.close();
+    const QByteArray closed("sem acesso ao banco");
+    EXPECT_EQ(waitForContents(dump, [&](const QByteArray &contents) { return contents == closed; }), closed);
 
     QFile::remove(dump);
     const QString schema = QStringLiteral("/tmp/quib-notifdb.txt");
@@ -343,14 +340,10 @@ TEST_F(AppNotificationMonitorTest, DumpsTheNewestRecords)
     database.add(chat, QByteArray("bad"), std::nullopt);
     poll();
     monitor->debugDumpRecent();
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(dump); }));
-    QFile openFile(dump);
-    ASSERT_TRUE(openFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(openFile.readAll()), QStringLiteral("lastID: 2\n"
-                                                                    "2 org.example.Chat deliv=0 last=0 pres=1 style=1 -\n"
-                                                                    "1 org.example.Mail deliv=1234 last=1234 pres=1 style=1 top[req,uuid] req[body,subt,titl] decode=true"));
-
-    QFile schemaFile(schema);
-    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(schemaFile.readAll().startsWith("lastID: 2\nCREATE TABLE app"));
+    const QByteArray recent("lastID: 2\n"
+                            "2 org.example.Chat deliv=0 last=0 pres=1 style=1 -\n"
+                            "1 org.example.Mail deliv=1234 last=1234 pres=1 style=1 top[req,uuid] req[body,subt,titl] decode=true");
+    EXPECT_EQ(waitForContents(dump, [&](const QByteArray &contents) { return contents == recent; }), recent);
+    const auto hasSchema = [](const QByteArray &contents) { return contents.startsWith("lastID: 2\nCREATE TABLE app"); };
+    EXPECT_TRUE(hasSchema(waitForContents(schema, hasSchema)));
 }

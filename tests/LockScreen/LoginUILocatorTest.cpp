@@ -222,17 +222,14 @@ TEST(LoginUILocator, WritesTheWalkToTheDiagnosticFile)
     tree.root = root;
     LoginUILocator::items(tree, screen, dump);
 
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(dump); }));
-    QFile file(dump);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     const QStringList expected{
         QStringLiteral("trusted: true"),
         QStringLiteral("found: [capsule (450, 640, 100, 20), circle (473, 572, 54, 54)]"),
         QStringLiteral("AXApplication  (0, 0, 1000, 1000)"),
         QStringLiteral(" AXStaticText  (450, 640, 100, 20)"),
     };
-    EXPECT_EQ(lines, expected);
+    const auto lines = [](const QByteArray &contents) { return QString::fromUtf8(contents).split(QLatin1Char('\n')); };
+    EXPECT_EQ(lines(waitForContents(dump, [&](const QByteArray &contents) { return lines(contents) == expected; })), expected);
 }
 
 } // namespace
