@@ -1,0 +1,84 @@
+#include "ProcessUsage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+namespace {
+
+// utime and stime, fields 14 and 15 of a stat file, counted after the
+// command name's closing parenthesis (the name may hold spaces).
+std::optional<double> cpuSecondsOf(const QString &statPath)
+{
+    QFile stat(statPath);
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = text.mid(end + 2).split(' ');
+    // fields[0] is field 3 (state).
+    if (fields.size() < 13)
+        return std::nullopt;
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+std::optional<ProcessUsage> ProcessUsage::of(qint64 pid)
+{
+    const auto cpu = cpuSecondsOf(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!cpu)
+        return std::nullopt;
+    ProcessUsage result;
+    result.cpuSeconds = *cpu;
+    static const QRegularExpression voluntary(QStringLiteral("^voluntary_ctxt_switches:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression involuntary(QStringLiteral("^nonvoluntary_ctxt_switches:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        // A thread that ends meanwhile is left out.
+        const auto threadCpu = cpuSecondsOf(tasks.filePath(task + QStringLiteral("/stat")));
+        const QString status = QString::fromLatin1(readAll(tasks.filePath(task + QStringLiteral("/status"))));
+        if (!threadCpu || status.isEmpty())
+            continue;
+        Thread thread;
+        thread.name = QString::fromUtf8(readAll(tasks.filePath(task + QStringLiteral("/comm")))).trimmed();
+        thread.cpuSeconds = *threadCpu;
+        thread.voluntarySwitches = voluntary.match(status).captured(1).toLongLong();
+        thread.involuntarySwitches = involuntary.match(status).captured(1).toLongLong();
+        result.threads.insert(task, thread);
+    }
+    return result;
+}
+
+QHash<QString, ProcessUsage::Thread> threadUseBetween(const ProcessUsage &before, const ProcessUsage &after)
+{
+    QHash<QString, ProcessUsage::Thread> byName;
+    for (auto it = after.threads.constBegin(); it != after.threads.constEnd(); ++it) {
+        const ProcessUsage::Thread start = before.threads.value(it.key());
+        ProcessUsage::Thread &sum = byName[it->name];
+        sum.name = it->name;
+        sum.cpuSeconds += it->cpuSeconds - start.cpuSeconds;
+        sum.voluntarySwitches += it->voluntarySwitches - start.voluntarySwitches;
+        sum.involuntarySwitches += it->involuntarySwitches - start.involuntarySwitches;
+    }
+    return byName;
+}
+
+std::string counterName(const QString &threadName)
+{
+    std::string name;
+    for (const QChar character : threadName)
+        name += character.isLetterOrNumber() && character.unicode() < 128 ? char(character.unicode()) : '_';
+    return name;
+}
