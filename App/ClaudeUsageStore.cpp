@@ -86,9 +86,9 @@ void ClaudeUsageStore::write(const Snapshot &snapshot, const QString &path)
     const QJsonObject root{{QStringLiteral("five_hour"), windowObject(snapshot.fiveHour)},
                            {QStringLiteral("seven_day"), windowObject(snapshot.sevenDay)},
                            {QStringLiteral("updated"), EpochTime::toSeconds(snapshot.updated)}};
-    QString error;
+    FileError error;
     if (!AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error))
-        qCWarning(lcUsage, "Quib: could not write the usage file %s: %s", qPrintable(path), qPrintable(error));
+        qCWarning(lcUsage, "Quib: could not write the usage file %s: %s", qPrintable(path), qPrintable(error.description()));
 }
 
 void ClaudeUsageStore::remove(const QString &path)

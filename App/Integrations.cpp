@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -31,16 +32,6 @@ const QString programName = QStringLiteral("quib");
 std::filesystem::path fileSystemPath(const QString &path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-QString describe(const std::error_code &error)
-{
-    return QString::fromLocal8Bit(error.message());
-}
-
-QString describe(std::errc error)
-{
-    return describe(std::make_error_code(error));
 }
 
 bool isArrayOfObjects(const QJsonValue &value)
@@ -66,14 +57,15 @@ QJsonObject ourEntry()
     return QJsonObject{{hooksKey, QJsonArray{hook}}};
 }
 
-QString linkError(const QString &description)
+QString linkError(const QString &reason)
 {
-    return QStringLiteral("Não deu para criar ") + Integrations::commandPath() + QStringLiteral(": ") + description;
+    return QStringLiteral("Não deu para criar ") + Integrations::commandPath() + QStringLiteral(": ") + reason;
 }
 
-QString settingsError(const QString &description)
+QString settingsError(const FileError &error)
 {
-    return QStringLiteral("Não deu para atualizar ") + Integrations::claudeSettingsPath() + QStringLiteral(": ") + description;
+    const QString path = Integrations::claudeSettingsPath();
+    return QStringLiteral("Não deu para atualizar ") + path + QStringLiteral(": ") + error.userText(path);
 }
 
 } // namespace
@@ -113,22 +105,21 @@ Integrations::~Integrations() = default;
 
 void Integrations::refresh()
 {
-    enqueue([] { return Outcome{false, std::nullopt, readFlags()}; });
+    enqueue(std::nullopt, [] { return Outcome{std::nullopt, readFlags()}; });
 }
 
 void Integrations::installCommand()
 {
-    enqueue([executable = m_executable] {
-        QString error;
-        if (!linkCommand(executable, error))
-            return finished(linkError(error));
+    enqueue(Action::installCommand, [executable = m_executable] {
+        if (const std::optional<LinkFailure> failure = linkCommand(executable))
+            return finished(linkError(failure->reason));
         return finished();
     });
 }
 
 void Integrations::uninstallCommand()
 {
-    enqueue([] {
+    enqueue(Action::uninstallCommand, [] {
         if (linkTarget()) {
             std::error_code ignored;
             std::filesystem::remove(fileSystemPath(commandPath()), ignored);
@@ -139,18 +130,19 @@ void Integrations::uninstallCommand()
 
 void Integrations::repairCommandLink()
 {
-    enqueue([executable = m_executable] {
+    enqueue(std::nullopt, [executable = m_executable] {
         const std::optional<QString> target = linkTarget();
-        QString error;
-        if (target && executable && *target != *executable && !linkCommand(executable, error))
-            qCInfo(lcApp, "Quib: could not repair the command link %s: %s", qPrintable(commandPath()), qPrintable(error));
+        if (!target || !executable || *target == *executable)
+            return Outcome{};
+        if (const std::optional<LinkFailure> failure = linkCommand(executable))
+            qCInfo(lcApp, "Quib: could not repair the command link %s: %s", qPrintable(commandPath()), qPrintable(failure->description));
         return Outcome{};
     });
 }
 
 void Integrations::connectClaudeCode()
 {
-    enqueue([executable = m_executable] { return connectHooks(executable); });
+    enqueue(Action::connectClaudeCode, [executable = m_executable] { return connectHooks(executable); });
 }
 
 Integrations::Outcome Integrations::connectHooks(const std::optional<QString> &executable)
@@ -158,9 +150,8 @@ Integrations::Outcome Integrations::connectHooks(const std::optional<QString> &e
     // The link as it is now, rather than the flag: results of earlier
     // actions may still be on their way to the main thread.
     if (!linkTarget()) {
-        QString error;
-        if (!linkCommand(executable, error))
-            return finished(linkError(error));
+        if (const std::optional<LinkFailure> failure = linkCommand(executable))
+            return finished(linkError(failure->reason));
     }
     return changeClaudeSettings([](QJsonObject &settings) {
         QJsonObject hooks = settings.value(hooksKey).toObject();
@@ -176,7 +167,7 @@ Integrations::Outcome Integrations::connectHooks(const std::optional<QString> &e
 
 void Integrations::disconnectClaudeCode()
 {
-    enqueue([] {
+    enqueue(Action::disconnectClaudeCode, [] {
         return changeClaudeSettings([](QJsonObject &settings) {
             if (!settings.value(hooksKey).isObject())
                 return false;
@@ -208,7 +199,7 @@ void Integrations::disconnectStatusLine()
         if (document.isObject())
             previous = document.object();
     }
-    enqueue([previous] {
+    enqueue(Action::disconnectStatusLine, [previous] {
         bool read = false;
         Outcome outcome = changeClaudeSettings([&](QJsonObject &settings) {
             read = true;
@@ -223,29 +214,34 @@ void Integrations::disconnectStatusLine()
     });
 }
 
-void Integrations::enqueue(std::function<Outcome()> work)
+void Integrations::enqueue(std::optional<Action> action, std::function<Outcome()> work)
 {
     ++m_pending;
-    m_files.start([this, work = std::move(work)] {
+    m_files.start([this, action, work = std::move(work)] {
         Outcome outcome = work();
-        QMetaObject::invokeMethod(&m_receiver, [this, outcome] { apply(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_receiver, [this, action, outcome] { apply(action, outcome); }, Qt::QueuedConnection);
     });
 }
 
-void Integrations::apply(const Outcome &outcome)
+void Integrations::apply(std::optional<Action> action, const Outcome &outcome)
 {
     --m_pending;
     if (outcome.forgetPreviousStatusLine) {
         m_defaults.removeObject(CommandLineTool::previousStatusLineKey);
         m_defaults.removeObject(previousStatusLineJSONKey);
     }
-    if (outcome.replacesLastError)
+    // Observers see the message and its action change at once.
+    Qt::beginPropertyUpdateGroup();
+    if (action) {
         m_lastError = outcome.lastError;
+        m_lastErrorAction = outcome.lastError ? action : std::nullopt;
+    }
     if (outcome.flags) {
         m_commandInstalled = outcome.flags->commandInstalled;
         m_claudeConnected = outcome.flags->claudeConnected;
         m_statusLineConnected = outcome.flags->statusLineConnected;
     }
+    Qt::endPropertyUpdateGroup();
 }
 
 Integrations::Flags Integrations::readFlags()
@@ -256,11 +252,11 @@ Integrations::Flags Integrations::readFlags()
 Integrations::Outcome Integrations::changeClaudeSettings(const std::function<bool(QJsonObject &)> &change)
 {
     QJsonObject settings;
-    QString error;
+    FileError error;
     if (!readClaudeSettings(settings, error))
         return finished(settingsError(error));
     if (!change(settings))
-        return Outcome{true, std::nullopt, std::nullopt};
+        return Outcome{};
     if (!writeClaudeSettings(settings, error))
         return finished(settingsError(error));
     return finished();
@@ -268,46 +264,43 @@ Integrations::Outcome Integrations::changeClaudeSettings(const std::function<boo
 
 Integrations::Outcome Integrations::finished(std::optional<QString> error)
 {
-    return Outcome{true, std::move(error), readFlags()};
+    return Outcome{std::move(error), readFlags()};
 }
 
 // Only a link that counts as the command is made: one to a program of
 // another name would leave "Instalar" on screen with no word of why.
-bool Integrations::linkCommand(const std::optional<QString> &executable, QString &error)
+std::optional<Integrations::LinkFailure> Integrations::linkCommand(const std::optional<QString> &executable)
 {
     if (!executable) {
-        error = QStringLiteral("o caminho do programa em execução é desconhecido");
-        return false;
+        const QString reason = QStringLiteral("o caminho do programa em execução é desconhecido");
+        return LinkFailure{reason, reason};
     }
     if (QFileInfo(*executable).fileName() != programName) {
-        error = QStringLiteral("o programa em execução (%1) não se chama %2").arg(*executable, programName);
-        return false;
+        const QString reason = QStringLiteral("o programa em execução (%1) não se chama %2").arg(*executable, programName);
+        return LinkFailure{reason, reason};
     }
     const std::filesystem::path link = fileSystemPath(commandPath());
+    const auto failed = [](FileError::Step step, const std::filesystem::path &path, int number) {
+        const FileError error = FileError::fromNumber(step, QFile::decodeName(path.c_str()), number);
+        return LinkFailure{error.userText(commandPath()), error.description()};
+    };
     std::error_code failure;
     std::filesystem::create_directories(link.parent_path(), failure);
-    if (failure) {
-        error = describe(failure);
-        return false;
-    }
+    if (failure)
+        return failed(FileError::Step::createFolder, link.parent_path(), failure.value());
     const std::filesystem::file_status status = std::filesystem::symlink_status(link, failure);
     if (std::filesystem::is_symlink(status)) {
         std::filesystem::remove(link, failure);
-        if (failure) {
-            error = describe(failure);
-            return false;
-        }
+        if (failure)
+            return failed(FileError::Step::remove, link, failure.value());
     } else if (std::filesystem::exists(status)) {
         // Whatever is there is someone else's: never replaced.
-        error = describe(std::errc::file_exists);
-        return false;
+        return failed(FileError::Step::link, link, EEXIST);
     }
     std::filesystem::create_symlink(fileSystemPath(*executable), link, failure);
-    if (failure) {
-        error = describe(failure);
-        return false;
-    }
-    return true;
+    if (failure)
+        return failed(FileError::Step::link, link, failure.value());
+    return std::nullopt;
 }
 
 std::optional<QString> Integrations::linkTarget()
@@ -323,14 +316,14 @@ std::optional<QString> Integrations::linkTarget()
 
 // A file that exists but cannot be read is an error, not an empty object:
 // writing over it would lose what it holds.
-bool Integrations::readClaudeSettings(QJsonObject &settings, QString &error)
+bool Integrations::readClaudeSettings(QJsonObject &settings, FileError &error)
 {
     settings = QJsonObject();
     const QFileInfo info(claudeSettingsPath());
     if (!info.exists())
         return true;
     if (info.isDir()) {
-        error = describe(std::errc::is_a_directory);
+        error = FileError::fromNumber(FileError::Step::read, info.filePath(), EISDIR);
         return false;
     }
     const std::optional<QByteArray> contents = OutsideFile::read(info.filePath(), OutsideFile::defaultLimit, &error);
@@ -341,11 +334,11 @@ bool Integrations::readClaudeSettings(QJsonObject &settings, QString &error)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(*contents, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        error = QStringLiteral("not valid JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset);
+        error = FileError::invalidJson(info.filePath(), parseError.offset);
         return false;
     }
     if (!document.isObject()) {
-        error = QStringLiteral("not a JSON object");
+        error = FileError::notJsonObject(info.filePath());
         return false;
     }
     settings = document.object();
@@ -353,7 +346,7 @@ bool Integrations::readClaudeSettings(QJsonObject &settings, QString &error)
 }
 
 // Through a symbolic link the target is written and the link stays.
-bool Integrations::writeClaudeSettings(const QJsonObject &settings, QString &error)
+bool Integrations::writeClaudeSettings(const QJsonObject &settings, FileError &error)
 {
     const QString path = claudeSettingsPath();
     // Both create the folder when missing. Indented output already ends with
@@ -361,7 +354,7 @@ bool Integrations::writeClaudeSettings(const QJsonObject &settings, QString &err
     const bool written = AtomicFile::backUpOnce(path, claudeSettingsBackupPath(), &error)
                          && AtomicFile::write(path, QJsonDocument(settings).toJson(QJsonDocument::Indented), &error);
     if (!written)
-        qCWarning(lcApp, "Quib: could not update the agent's settings %s: %s", qPrintable(path), qPrintable(error));
+        qCWarning(lcApp, "Quib: could not update the agent's settings %s: %s", qPrintable(path), qPrintable(error.description()));
     return written;
 }
 
@@ -394,7 +387,7 @@ QJsonArray Integrations::removingOurHooks(const QJsonValue &entries)
 bool Integrations::claudeHooksInstalled()
 {
     QJsonObject settings;
-    QString error;
+    FileError error;
     if (!readClaudeSettings(settings, error))
         return false;
     const QJsonObject hooks = settings.value(hooksKey).toObject();
@@ -410,7 +403,7 @@ bool Integrations::claudeHooksInstalled()
 bool Integrations::statusLineInstalled()
 {
     QJsonObject settings;
-    QString error;
+    FileError error;
     if (!readClaudeSettings(settings, error))
         return false;
     const QJsonValue command = settings.value(statusLineKey).toObject().value(commandKey);

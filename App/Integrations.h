@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/FileError.h"
+
 #include <QBindable>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,6 +28,9 @@ class UserDefaults;
 // flags keep their previous values.
 class Integrations {
 public:
+    // The actions whose failure `lastError` reports.
+    enum class Action { installCommand, uninstallCommand, connectClaudeCode, disconnectClaudeCode, disconnectStatusLine };
+
     static const QStringList hookEvents;
     static const QString hookMarker;
     static const QString statusLineMarker;
@@ -58,6 +63,10 @@ public:
     // The message of the last failed action; each action clears it.
     std::optional<QString> lastError() const { return m_lastError.value(); }
     QBindable<std::optional<QString>> bindableLastError() { return &m_lastError; }
+    // The action that failed with `lastError`; none while there is no
+    // message. Both change together.
+    std::optional<Action> lastErrorAction() const { return m_lastErrorAction.value(); }
+    QBindable<std::optional<Action>> bindableLastErrorAction() { return &m_lastErrorAction; }
 
     // Some action's results are still to be applied.
     bool isBusy() const { return m_pending > 0; }
@@ -86,8 +95,6 @@ private:
     };
     // What the file work of one action hands back to the main thread.
     struct Outcome {
-        // Every action but refresh and repair replaces `lastError`.
-        bool replacesLastError = false;
         std::optional<QString> lastError;
         std::optional<Flags> flags;
         // The settings file was read, so the saved status line goes.
@@ -95,17 +102,22 @@ private:
     };
 
     // Runs `work` after every earlier action's work; applies its outcome on
-    // the main thread after theirs.
-    void enqueue(std::function<Outcome()> work);
-    void apply(const Outcome &outcome);
+    // the main thread after theirs. The outcome of an `action` replaces
+    // `lastError`; refresh and repair, which have none, leave it.
+    void enqueue(std::optional<Action> action, std::function<Outcome()> work);
+    void apply(std::optional<Action> action, const Outcome &outcome);
 
-    // The steps below run on the file thread; a failure returns false with
-    // the description of the error in `error`.
+    // The steps below run on the file thread; a failure says why.
     static Flags readFlags();
-    static bool linkCommand(const std::optional<QString> &executable, QString &error);
+    // Why the command link was not made: in the user's words and for the log.
+    struct LinkFailure {
+        QString reason;
+        QString description;
+    };
+    [[nodiscard]] static std::optional<LinkFailure> linkCommand(const std::optional<QString> &executable);
     static std::optional<QString> linkTarget();
-    static bool readClaudeSettings(QJsonObject &settings, QString &error);
-    static bool writeClaudeSettings(const QJsonObject &settings, QString &error);
+    static bool readClaudeSettings(QJsonObject &settings, FileError &error);
+    static bool writeClaudeSettings(const QJsonObject &settings, FileError &error);
     // An event's entries without the program's hooks; a value that is not
     // an array of objects counts as no entries.
     static QJsonArray removingOurHooks(const QJsonValue &entries);
@@ -126,6 +138,7 @@ private:
     QProperty<bool> m_claudeConnected{false};
     QProperty<bool> m_statusLineConnected{false};
     QProperty<std::optional<QString>> m_lastError;
+    QProperty<std::optional<Action>> m_lastErrorAction;
 
     int m_pending = 0;
     // Outcomes arrive through its queue; declared before the thread pool so

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "Support/FileError.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +13,7 @@ class QObject;
 class LoginItems {
 public:
     // None on success, else why the change failed.
-    using Error = std::optional<QString>;
+    using Error = std::optional<FileError>;
 
     virtual ~LoginItems() = default;
 

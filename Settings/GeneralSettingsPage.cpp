@@ -82,9 +82,10 @@ QString GeneralSettingsPage::hoverDelayText(double seconds)
     return QString::asprintf("%.2fs", seconds);
 }
 
-QString GeneralSettingsPage::launchAtLoginFailure(const QString &reason)
+QString GeneralSettingsPage::launchAtLoginFailure(const FileError &error)
 {
-    return QStringLiteral("Não deu para mudar a abertura ao iniciar sessão: ") + reason;
+    // The entry's path is named: it is the one file the user can look at.
+    return QStringLiteral("Não deu para mudar a abertura ao iniciar sessão: ") + error.userText();
 }
 
 GeneralSettingsPage::GeneralSettingsPage(AppModel &model, QWidget *parent)

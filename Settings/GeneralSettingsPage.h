@@ -5,6 +5,7 @@
 #include <QProperty>
 
 class AppModel;
+struct FileError;
 class LoginItems;
 class ToggleRow;
 
@@ -19,7 +20,7 @@ public:
     // The hover delay's label: seconds with two decimals ("0.10s").
     static QString hoverDelayText(double seconds);
     // The message shown when opening at login could not be changed.
-    static QString launchAtLoginFailure(const QString &reason);
+    static QString launchAtLoginFailure(const FileError &error);
 
     explicit GeneralSettingsPage(AppModel &model, QWidget *parent = nullptr);
 

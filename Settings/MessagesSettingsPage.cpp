@@ -7,14 +7,13 @@
 #include "Settings/SettingsBinding.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsStyle.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SettingsValueText.h"
-#include "Shared/SystemColors.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,18 +45,6 @@ MessagesSettingsPage::MessagesSettingsPage(AppModel &model, QWidget *parent)
     addClaudeCodeSection();
     addClaudeUsageSection();
     addCommandSection();
-
-    m_error = SettingsText::label(QString(), 12, QFont::Normal, SystemColors::red());
-    m_error->setWordWrap(true);
-    m_error->setContentsMargins(6, 0, 6, 0);
-    addWidget(m_error);
-    m_lastError.setBinding([&integrations = m_model.integrations] { return integrations.lastError(); });
-    const auto showError = [this] {
-        m_error->setText(m_lastError.value().value_or(QString()));
-        m_error->setVisible(m_lastError.value().has_value());
-    };
-    showError();
-    m_showError = m_lastError.addNotifier(showError);
 }
 
 void MessagesSettingsPage::addAlertsCard()
@@ -87,7 +74,10 @@ void MessagesSettingsPage::addClaudeCodeSection()
     addSectionLabel(QStringLiteral("Claude Code"));
     SettingsCard *card = addCard();
     card->addRow(new ActionRow(
-        [&integrations] { return claudeCodeRow(integrations.claudeConnected()); },
+        [this, &integrations] {
+            return withError(claudeCodeRow(integrations.claudeConnected()),
+                             errorOf({Integrations::Action::connectClaudeCode, Integrations::Action::disconnectClaudeCode}));
+        },
         [&integrations] {
             // The state as it is now, not as the button was drawn.
             if (integrations.claudeConnected())
@@ -131,11 +121,12 @@ void MessagesSettingsPage::addClaudeUsageSection()
                                indexBindingOf(preferences.sideColumn, {SideColumn::calendar, SideColumn::claude, SideColumn::both}),
                                QStringLiteral("sparkle")));
 
-    const auto showsStatusLine = [&integrations] { return integrations.statusLineConnected(); };
+    const auto statusLineError = [this] { return errorOf({Integrations::Action::disconnectStatusLine}); };
+    const auto showsStatusLine = [&integrations, statusLineError] { return integrations.statusLineConnected() || statusLineError(); };
     QWidget *statusLineDivider = card->addDivider();
-    auto *statusLine = new ActionRow(fixedContent(QStringLiteral("Barra de status do claude no terminal"), QStringLiteral("Conectada"),
-                                                  QStringLiteral("Desconectar")),
-                                     [&integrations] { integrations.disconnectStatusLine(); });
+    auto *statusLine = new ActionRow(
+        [&integrations, statusLineError] { return withError(statusLineRow(integrations.statusLineConnected()), statusLineError()); },
+        [&integrations] { integrations.disconnectStatusLine(); });
     card->addRow(statusLine);
     showWhile(statusLineDivider, showsStatusLine);
     showWhile(statusLine, showsStatusLine);
@@ -153,13 +144,17 @@ void MessagesSettingsPage::addCommandSection()
     SettingsCard *card = addCard();
     // The app's PATH is the session's, and it does not change while it runs.
     const bool onPath = isOnPath(QFileInfo(Integrations::commandPath()).path(), qEnvironmentVariable("PATH"));
-    card->addRow(new ActionRow([&integrations, onPath] { return commandRow(integrations.commandInstalled(), onPath); },
-                               [&integrations] {
-                                   if (integrations.commandInstalled())
-                                       integrations.uninstallCommand();
-                                   else
-                                       integrations.installCommand();
-                               }));
+    card->addRow(new ActionRow(
+        [this, &integrations, onPath] {
+            return withError(commandRow(integrations.commandInstalled(), onPath),
+                             errorOf({Integrations::Action::installCommand, Integrations::Action::uninstallCommand}));
+        },
+        [&integrations] {
+            if (integrations.commandInstalled())
+                integrations.uninstallCommand();
+            else
+                integrations.installCommand();
+        }));
     card->addDivider();
     auto *examples = new QWidget;
     auto *column = new QVBoxLayout(examples);
@@ -232,6 +227,30 @@ ActionRowContent MessagesSettingsPage::commandRow(bool installed, bool onPath)
         row.message = ActionRowContent::Message{QStringLiteral("~/.local/bin não está no PATH desta sessão: o terminal não acha o comando quib."),
                                                 ActionRowContent::Tone::warning};
     return row;
+}
+
+ActionRowContent MessagesSettingsPage::statusLineRow(bool connected)
+{
+    const QString title = QStringLiteral("Barra de status do claude no terminal");
+    if (connected)
+        return {title, QStringLiteral("Conectada"), QStringLiteral("Desconectar")};
+    return {title, std::nullopt, QStringLiteral("Desconectar")};
+}
+
+ActionRowContent MessagesSettingsPage::withError(ActionRowContent content, const std::optional<QString> &error)
+{
+    if (error)
+        content.message = ActionRowContent::Message{*error, ActionRowContent::Tone::failure};
+    return content;
+}
+
+std::optional<QString> MessagesSettingsPage::errorOf(std::initializer_list<Integrations::Action> actions) const
+{
+    const Integrations &integrations = m_model.integrations;
+    const std::optional<Integrations::Action> failed = integrations.lastErrorAction();
+    if (!failed || std::find(actions.begin(), actions.end(), *failed) == actions.end())
+        return std::nullopt;
+    return integrations.lastError();
 }
 
 bool MessagesSettingsPage::isOnPath(const QString &folder, const QString &path)

@@ -2,17 +2,16 @@
 
 #include "Alerts/NotchBanner.h"
 #include "App/ClaudeUsage.h"
+#include "App/Integrations.h"
 #include "Settings/ActionRow.h"
 #include "Settings/SettingsPage.h"
 
 #include <QDateTime>
-#include <QProperty>
 #include <QStringList>
 
 #include <optional>
 
 class AppModel;
-class QLabel;
 class Workspace;
 
 // The "Avisos" page: the banners that scripts and the coding agent ask for,
@@ -38,6 +37,12 @@ public:
     // The command link's row; while the link is installed in a folder that
     // is not on this session's PATH, it says so.
     static ActionRowContent commandRow(bool installed, bool onPath = true);
+    // The status line's row. It is shown while connected and, without its
+    // status, while it stays to show the failure of its own action.
+    static ActionRowContent statusLineRow(bool connected);
+    // `content` with `error`, when there is one, in red under the row in
+    // place of any warning.
+    static ActionRowContent withError(ActionRowContent content, const std::optional<QString> &error);
     // Whether `folder` is one of the folders of `path`, a PATH value.
     static bool isOnPath(const QString &folder, const QString &path);
     // The row that lets the keyring ask the user for the agent's login.
@@ -47,8 +52,6 @@ public:
 
     // The usage status as of now.
     QString claudeUsageStatus() const;
-    // The red line of the last failed integration action.
-    QLabel *errorLine() const { return m_error; }
 
 private:
     void addAlertsCard();
@@ -56,9 +59,8 @@ private:
     void addClaudeUsageSection();
     void addCommandSection();
     void showDemo();
+    // The integrations' last error when one of `actions` failed with it.
+    std::optional<QString> errorOf(std::initializer_list<Integrations::Action> actions) const;
 
     AppModel &m_model;
-    QLabel *m_error = nullptr;
-    QProperty<std::optional<QString>> m_lastError;
-    QPropertyNotifier m_showError;
 };

@@ -1,7 +1,6 @@
 #include "Support/AtomicFile.h"
 #include "Support/PosixFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,8 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace AtomicFile {
 
@@ -22,10 +22,10 @@ constexpr std::size_t backupLimit = 64 * 1024 * 1024;
 // Links are followed as the system does, up to its own limit.
 constexpr int maximumLinks = 40;
 
-bool fail(QString *error, const QString &what, int number)
+bool fail(FileError *error, FileError::Step step, const QString &path, int number)
 {
     if (error)
-        *error = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(number)));
+        *error = FileError::fromNumber(step, path, number);
     return false;
 }
 
@@ -49,16 +49,15 @@ void syncFolder(const QByteArray &folder)
     ::close(descriptor);
 }
 
-bool replace(const QString &path, const QByteArray &contents, std::optional<mode_t> mode, QString *error)
+bool replace(const QString &path, const QByteArray &contents, std::optional<mode_t> mode, FileError *error)
 {
     // The folder of the name given is created, not that of a link's
     // target: a link into a folder that is gone is a failure.
     const QString ownFolder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(ownFolder)) {
-        if (error)
-            *error = QStringLiteral("cannot create folder %1").arg(ownFolder);
-        return false;
-    }
+    std::error_code folderError;
+    std::filesystem::create_directories(QFile::encodeName(ownFolder).toStdString(), folderError);
+    if (folderError)
+        return fail(error, FileError::Step::createFolder, ownFolder, folderError.value());
     const QString target = resolved(path);
     const QString folder = QFileInfo(target).absolutePath();
     const QByteArray targetName = QFile::encodeName(target);
@@ -66,7 +65,7 @@ bool replace(const QString &path, const QByteArray &contents, std::optional<mode
     QByteArray temporaryName = targetName + ".XXXXXX";
     const int descriptor = ::mkostemp(temporaryName.data(), O_CLOEXEC);
     if (descriptor < 0)
-        return fail(error, QStringLiteral("cannot create a file in %1").arg(folder), errno);
+        return fail(error, FileError::Step::createFile, folder, errno);
     // The data must be on the disk before the rename: a buffered write that
     // fails later (a full disk) would otherwise leave an empty file in the
     // old one's place.
@@ -83,7 +82,7 @@ bool replace(const QString &path, const QByteArray &contents, std::optional<mode
     }
     if (!written) {
         ::unlink(temporaryName.constData());
-        return fail(error, QStringLiteral("cannot write %1").arg(target), number);
+        return fail(error, FileError::Step::write, target, number);
     }
     syncFolder(QFile::encodeName(folder));
     return true;
@@ -91,12 +90,12 @@ bool replace(const QString &path, const QByteArray &contents, std::optional<mode
 
 } // namespace
 
-bool write(const QString &path, const QByteArray &contents, QString *error)
+bool write(const QString &path, const QByteArray &contents, FileError *error)
 {
     return replace(path, contents, std::nullopt, error);
 }
 
-bool backUpOnce(const QString &path, const QString &backupPath, QString *error)
+bool backUpOnce(const QString &path, const QString &backupPath, FileError *error)
 {
     const std::string source = QFile::encodeName(path).toStdString();
     struct stat backup {};
@@ -108,7 +107,7 @@ bool backUpOnce(const QString &path, const QString &backupPath, QString *error)
     if (!original.contents) {
         if (original.error == ENOENT)
             return true;
-        return fail(error, QStringLiteral("cannot read %1").arg(path), original.error);
+        return fail(error, FileError::Step::read, path, original.error);
     }
     if (hasBackup && original.contents->empty())
         return true;

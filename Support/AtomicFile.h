@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/FileError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,13 +16,13 @@ namespace AtomicFile {
 // replacement keeps the old file's permissions; a new file is readable by
 // its owner only. On failure the old file is untouched and `error` (when
 // given) says why.
-[[nodiscard]] bool write(const QString &path, const QByteArray &contents, QString *error = nullptr);
+[[nodiscard]] bool write(const QString &path, const QByteArray &contents, FileError *error = nullptr);
 
 // Copies `path` to `backupPath`, with the same permissions, unless a backup
 // is already there. A backup is made only from a whole read of `path`, and
 // an empty file where `path` is not empty (left by a write that failed) is
 // no backup and is made again. True when a backup exists afterwards (or
 // there was nothing to back up); on failure `error` (when given) says why.
-[[nodiscard]] bool backUpOnce(const QString &path, const QString &backupPath, QString *error = nullptr);
+[[nodiscard]] bool backUpOnce(const QString &path, const QString &backupPath, FileError *error = nullptr);
 
 } // namespace AtomicFile

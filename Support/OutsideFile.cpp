@@ -29,10 +29,9 @@ bool isNotRegular(int number)
     return number == EINVAL || number == EISDIR;
 }
 
-bool refuseNotRegular(const QString &path, QString *error)
+void logNotRegular(const QString &path)
 {
     qCWarning(lcApp, "Quib: %s is not a regular file; it is not read", qPrintable(path));
-    return fail(error, QStringLiteral("not a regular file"));
 }
 
 } // namespace
@@ -41,8 +40,10 @@ bool open(QFile &file, const QString &path, QString *error)
 {
     const PosixFile::OpenResult opened = PosixFile::openForReading(QFile::encodeName(path).toStdString());
     if (opened.descriptor < 0) {
-        if (isNotRegular(opened.error))
-            return refuseNotRegular(path, error);
+        if (isNotRegular(opened.error)) {
+            logNotRegular(path);
+            return fail(error, QStringLiteral("not a regular file"));
+        }
         return fail(error, QString::fromLocal8Bit(std::strerror(opened.error)));
     }
     file.setFileName(path);
@@ -53,19 +54,21 @@ bool open(QFile &file, const QString &path, QString *error)
     return true;
 }
 
-std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error)
+std::optional<QByteArray> read(const QString &path, qint64 limit, FileError *error)
 {
     const PosixFile::ReadResult result = PosixFile::read(QFile::encodeName(path).toStdString(), static_cast<std::size_t>(std::max<qint64>(limit, 0)));
     if (result.contents)
         return QByteArray::fromStdString(*result.contents);
+    FileError failure = FileError::fromNumber(FileError::Step::read, path, result.error);
     if (isNotRegular(result.error)) {
-        refuseNotRegular(path, error);
+        logNotRegular(path);
+        failure = FileError::notRegularFile(path);
     } else if (result.error == EFBIG) {
         qCWarning(lcApp, "Quib: %s is larger than %lld bytes; it is not read", qPrintable(path), static_cast<long long>(limit));
-        fail(error, QStringLiteral("larger than %1 bytes").arg(limit));
-    } else {
-        fail(error, QString::fromLocal8Bit(std::strerror(result.error)));
+        failure = FileError::tooLarge(path, limit);
     }
+    if (error)
+        *error = failure;
     return std::nullopt;
 }
 

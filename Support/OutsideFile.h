@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/FileError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,6 +24,6 @@ bool open(QFile &file, const QString &path, QString *error = nullptr);
 
 // The whole contents of regular file `path` when they take at most `limit`
 // bytes; none otherwise, with `error` (when given) saying why.
-std::optional<QByteArray> read(const QString &path, qint64 limit = defaultLimit, QString *error = nullptr);
+std::optional<QByteArray> read(const QString &path, qint64 limit = defaultLimit, FileError *error = nullptr);
 
 } // namespace OutsideFile

@@ -51,9 +51,9 @@ struct GSettingsFocusWriter::Private {
                 // a change of mode to whoever watches the folder.
                 if (OutsideFile::read(path) == contents)
                     continue;
-                QString error;
+                FileError error;
                 if (!AtomicFile::write(path, contents, &error))
-                    qCWarning(lcPlatform, "Quib: could not write the Focus file %s: %s", qPrintable(path), qPrintable(error));
+                    qCWarning(lcPlatform, "Quib: could not write the Focus file %s: %s", qPrintable(path), qPrintable(error.description()));
             }
         });
     }

@@ -214,13 +214,11 @@ void JsonUserDefaults::write(const QVariantMap &changes, const QVariantMap &know
     }
     apply(unwritten, values);
 
-    QString error;
-    bool written = false;
-    if (!backupPath.isEmpty() && !AtomicFile::backUpOnce(m_path, backupPath, &error))
-        error = QStringLiteral("cannot keep a copy of it (%1)").arg(error);
-    else
-        written = AtomicFile::write(m_path, document(values), &error);
+    FileError failure;
+    const bool backedUp = backupPath.isEmpty() || AtomicFile::backUpOnce(m_path, backupPath, &failure);
+    const bool written = backedUp && AtomicFile::write(m_path, document(values), &failure);
     if (!written) {
+        const QString error = backedUp ? failure.description() : QStringLiteral("cannot keep a copy of it (%1)").arg(failure.description());
         qCWarning(lcSettings, "Quib: could not write the settings file %s: %s; trying again with the next change", qPrintable(m_path),
                   qPrintable(error));
         m_unwritten = std::move(unwritten);

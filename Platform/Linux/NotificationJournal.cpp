@@ -377,11 +377,11 @@ struct NotificationJournal::Private {
                                    ? sqlite3_serialize(memory, "main", &size, 0)
                                    : nullptr;
         sqlite3_close(memory);
-        QString error = QStringLiteral("no database image");
+        FileError error;
         const bool written = image && AtomicFile::write(path, QByteArray(reinterpret_cast<const char *>(image), qsizetype(size)), &error);
         sqlite3_free(image);
         if (!written)
-            warn(QStringLiteral("cannot create %1 (%2)").arg(path, error));
+            warn(QStringLiteral("cannot create %1 (%2)").arg(path, image ? error.description() : QStringLiteral("no database image")));
         return written;
     }
 

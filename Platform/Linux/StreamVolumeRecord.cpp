@@ -108,9 +108,9 @@ void StreamVolumeRecord::writeLatest()
             qCWarning(lcAudio, "Quib: could not remove the record of changed stream volumes %s", qPrintable(m_path));
         return;
     }
-    QString error;
+    FileError error;
     if (!AtomicFile::write(m_path, serialize(entries), &error))
-        qCWarning(lcAudio, "Quib: could not write the record of changed stream volumes %s: %s", qPrintable(m_path), qPrintable(error));
+        qCWarning(lcAudio, "Quib: could not write the record of changed stream volumes %s: %s", qPrintable(m_path), qPrintable(error.description()));
 }
 
 QByteArray StreamVolumeRecord::serialize(const Contents &contents)

@@ -9,7 +9,10 @@
 
 #include <glib.h>
 
+#include <cerrno>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -100,15 +103,15 @@ void XdgLoginItems::setEnabled(bool on, QObject *context, std::function<void(Err
 {
     run<Error>(
         [on, path = m_entryPath, executable = m_executable]() -> Error {
-            QString error;
             if (on) {
+                FileError error;
                 if (!AtomicFile::write(path, entryContents(executable), &error))
                     return error;
                 return std::nullopt;
             }
-            QFile entry(path);
-            if (entry.exists() && !entry.remove())
-                return entry.errorString();
+            // No entry is what was asked for.
+            if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+                return FileError::fromNumber(FileError::Step::remove, path, errno);
             return std::nullopt;
         },
         context, std::move(answer));

@@ -5,6 +5,7 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "DiskFaults.h"
 #include "QtPrinters.h"
+#include "Support/AtomicFile.h"
 #include "Support/Scheduler.h"
 #include "Wait.h"
 
@@ -242,9 +243,39 @@ TEST_F(IntegrationsTest, ASettingsWriteTheDiskCutsShortIsShownAndLeavesTheFile)
 
     EXPECT_EQ(readFile(settingsPath), othersSettings);
     EXPECT_EQ(readFile(backupPath), othersSettings);
-    ASSERT_TRUE(model().lastError().has_value());
-    EXPECT_TRUE(model().lastError()->startsWith(QStringLiteral("Não deu para atualizar ") + settingsPath + QStringLiteral(": "))) << model().lastError()->toStdString();
+    EXPECT_EQ(model().lastError(), QStringLiteral("Não deu para atualizar %1: é grande demais").arg(settingsPath));
+    EXPECT_EQ(model().lastErrorAction(), Integrations::Action::connectClaudeCode);
     EXPECT_FALSE(model().claudeConnected());
+}
+
+// A full disk is told in the user's words, with the file it had no room
+// for when that is not the agent's file itself.
+TEST_F(IntegrationsTest, AFullDiskSaysWhichFileFoundNoRoom)
+{
+    SmallDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    qputenv("HOME", disk.path().toUtf8());
+    const QString settings = Integrations::claudeSettingsPath();
+    writeFile(settings, othersSettings);
+    QDir().mkpath(QFileInfo(Integrations::commandPath()).absolutePath());
+    ASSERT_TRUE(QFile::link(executable, Integrations::commandPath()));
+    ASSERT_TRUE(disk.fill());
+
+    model().connectClaudeCode();
+    settle();
+    EXPECT_EQ(model().lastError(), QStringLiteral("Não deu para atualizar %1: não há espaço livre no disco ao gravar %1.quib-backup").arg(settings));
+    EXPECT_EQ(readFile(settings), othersSettings);
+
+    // Room for the backup only: the agent's file itself finds none.
+    disk.release();
+    ASSERT_TRUE(AtomicFile::backUpOnce(settings, settings + QStringLiteral(".quib-backup")));
+    ASSERT_TRUE(disk.fill());
+    model().connectClaudeCode();
+    settle();
+    EXPECT_EQ(model().lastError(), QStringLiteral("Não deu para atualizar %1: não há espaço livre no disco").arg(settings));
+    EXPECT_EQ(readFile(settings), othersSettings);
+    disk.release();
 }
 
 // Each row: the settings before disconnecting, and after.
@@ -360,9 +391,9 @@ TEST_F(IntegrationsTest, SettingsThatAreNotAnObjectAreLeftAlone)
         QString description;
     };
     const QList<Case> cases{
-        {"not JSON", QByteArray("{\"model\": \"opus\",,}"), QString()},
-        {"a JSON array", QByteArray("[{\"hooks\": {}}]"), QStringLiteral("not a JSON object")},
-        {"a folder", std::nullopt, QStringLiteral("Is a directory")},
+        {"not JSON", QByteArray("{\"model\": \"opus\",,}"), QStringLiteral(": JSON inválido na posição 18")},
+        {"a JSON array", QByteArray("[{\"hooks\": {}}]"), QStringLiteral(": o conteúdo não é um objeto JSON")},
+        {"a folder", std::nullopt, QStringLiteral(": é uma pasta")},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
@@ -389,7 +420,7 @@ TEST_F(IntegrationsTest, UnreadableSettingsAreNotTakenForEmptyOnes)
     if (QFile(settingsPath).open(QIODevice::ReadOnly))
         GTEST_SKIP() << "this user reads every file";
 
-    expectEveryActionFailsOnTheSettings(QStringLiteral("Permission denied"));
+    expectEveryActionFailsOnTheSettings(QStringLiteral(": sem permissão"));
 
     QFile::setPermissions(settingsPath, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(readFile(settingsPath), othersSettings);
@@ -503,7 +534,8 @@ TEST_F(IntegrationsTest, InstallingNeverReplacesAFile)
     model().connectClaudeCode();
     settle();
 
-    EXPECT_EQ(model().lastError(), QStringLiteral("Não deu para criar ") + command + QStringLiteral(": File exists"));
+    EXPECT_EQ(model().lastError(), QStringLiteral("Não deu para criar ") + command + QStringLiteral(": já existe um arquivo com esse nome"));
+    EXPECT_EQ(model().lastErrorAction(), Integrations::Action::connectClaudeCode);
     EXPECT_EQ(readFile(command), "#!/bin/sh\necho mine\n");
     EXPECT_FALSE(model().commandInstalled());
     EXPECT_FALSE(QFileInfo::exists(settingsPath)) << "connecting stops before the agent's file";
@@ -516,7 +548,9 @@ TEST_F(IntegrationsTest, InstallingFailsWhereTheFolderCannotBeMade)
     model().installCommand();
     settle();
 
-    EXPECT_EQ(model().lastError(), QStringLiteral("Não deu para criar ") + Integrations::commandPath() + QStringLiteral(": Not a directory"));
+    EXPECT_EQ(model().lastError(), QStringLiteral("Não deu para criar %1: parte do caminho não é uma pasta ao criar a pasta %2")
+                                       .arg(Integrations::commandPath(), path(QStringLiteral(".local/bin"))));
+    EXPECT_EQ(model().lastErrorAction(), Integrations::Action::installCommand);
     EXPECT_FALSE(model().commandInstalled());
 }
 

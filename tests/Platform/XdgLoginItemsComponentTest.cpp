@@ -136,7 +136,9 @@ TEST_F(XdgLoginItemsTest, AFailedWriteSaysWhyAndChangesNothing)
     const auto answer = change(true);
     ASSERT_TRUE(answer.has_value());
     ASSERT_TRUE(answer->has_value()) << "a failure";
-    EXPECT_FALSE((*answer)->isEmpty());
+    EXPECT_EQ((*answer)->step, FileError::Step::createFolder);
+    EXPECT_EQ((*answer)->path, config.path() + QStringLiteral("/autostart"));
+    EXPECT_EQ((*answer)->kind, FileError::Kind::notAFolder);
     EXPECT_EQ(status(), std::optional<bool>(false));
 }
 
@@ -150,7 +152,9 @@ TEST_F(XdgLoginItemsTest, AFailedRemovalSaysWhyAndLeavesTheEntry)
     if (::geteuid() == 0)
         GTEST_SKIP() << "root removes files from read-only folders";
     ASSERT_TRUE(answer.has_value());
-    EXPECT_TRUE(answer->has_value()) << "a failure";
+    ASSERT_TRUE(answer->has_value()) << "a failure";
+    EXPECT_EQ((*answer)->step, FileError::Step::remove);
+    EXPECT_EQ((*answer)->kind, FileError::Kind::notAllowed);
     EXPECT_TRUE(XdgLoginItems::isEnabled(entry));
 }
 

@@ -103,6 +103,21 @@ TEST(MessagesSettingsPageRules, RowsFollowTheirState)
     EXPECT_EQ(offPath.message->tone, ActionRowContent::Tone::warning);
     EXPECT_EQ(offPath.status, QStringLiteral("Instalado em ~/.local/bin"));
     EXPECT_FALSE(MessagesSettingsPage::commandRow(false, false).message) << "nothing to say before installing";
+    const QString statusLine = QStringLiteral("Barra de status do claude no terminal");
+    EXPECT_EQ(MessagesSettingsPage::statusLineRow(true), (ActionRowContent{statusLine, QStringLiteral("Conectada"), QStringLiteral("Desconectar")}));
+    EXPECT_EQ(MessagesSettingsPage::statusLineRow(false), (ActionRowContent{statusLine, std::nullopt, QStringLiteral("Desconectar")}));
+}
+
+// A failure shows in red under its row, in place of the PATH warning.
+TEST(MessagesSettingsPageRules, AFailureTakesTheRowsMessageLine)
+{
+    const QString failure = QStringLiteral("Não deu para criar /home/ana/.local/bin/quib: sem permissão");
+    const ActionRowContent offPath = MessagesSettingsPage::commandRow(true, false);
+    const ActionRowContent failed = MessagesSettingsPage::withError(offPath, failure);
+    EXPECT_EQ(failed.message, (ActionRowContent::Message{failure, ActionRowContent::Tone::failure}));
+    EXPECT_EQ(failed.status, offPath.status);
+    EXPECT_EQ(failed.button, offPath.button);
+    EXPECT_EQ(MessagesSettingsPage::withError(offPath, std::nullopt), offPath);
 }
 
 TEST(MessagesSettingsPageRules, TheCommandFolderIsOnThePathAsAShellFindsIt)

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -229,12 +230,14 @@ TEST_F(GeneralSettingsPageTest, LaunchAtLoginStartsFromTheSystemAndChangesIt)
 TEST_F(GeneralSettingsPageTest, ARefusedChangePutsTheSwitchBackOnceAndSaysWhy)
 {
     platform.loginItems.enabled = false;
-    platform.loginItems.failure = QStringLiteral("Permission denied");
+    const QString folder = QStringLiteral("/home/ana/.config/autostart");
+    platform.loginItems.failure = FileError::fromNumber(FileError::Step::createFile, folder, EACCES);
     auto *row = page().launchAtLoginRow();
     QTest::mouseClick(row->toggle(), Qt::LeftButton);
     EXPECT_EQ(platform.loginItems.changes, QList<bool>({true}));
     EXPECT_FALSE(row->toggle()->isChecked());
-    EXPECT_EQ(page().launchAtLoginError(), GeneralSettingsPage::launchAtLoginFailure(QStringLiteral("Permission denied")));
+    EXPECT_EQ(page().launchAtLoginError(),
+              QStringLiteral("Não deu para mudar a abertura ao iniciar sessão: sem permissão ao criar um arquivo em ") + folder);
     QLabel *shown = labelWithText(page(), page().launchAtLoginError());
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(isShown(shown));

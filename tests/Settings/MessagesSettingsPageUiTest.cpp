@@ -84,6 +84,13 @@ protected:
             return std::nullopt;
         return row->status()->text();
     }
+    // The row's red or yellow line while one is shown.
+    static std::optional<QString> shownMessage(ActionRow *row)
+    {
+        if (!row->message()->isVisible())
+            return std::nullopt;
+        return row->message()->text();
+    }
     void click(ActionRow *row) { QTest::mouseClick(row->button(), Qt::LeftButton); }
 
     // The hook commands of every event in the agent's settings.
@@ -155,7 +162,7 @@ TEST_F(MessagesSettingsPageTest, OpeningThePageReadsHooksAddedByHandAndDisconnec
     settle();
     EXPECT_EQ(hookCommands().size(), 3) << "Stop and Notification back, beside the other program's";
     EXPECT_EQ(shownStatus(hooks), QStringLiteral("Conectado"));
-    EXPECT_FALSE(page->errorLine()->isVisible());
+    EXPECT_FALSE(hooks->message()->isVisible());
 }
 
 TEST_F(MessagesSettingsPageTest, TheCommandRowRemovesTheLinkAndSaysWhyItCannotInstallThisProgram)
@@ -179,31 +186,90 @@ TEST_F(MessagesSettingsPageTest, TheCommandRowRemovesTheLinkAndSaysWhyItCannotIn
     // would not be the command.
     EXPECT_FALSE(QFileInfo(Integrations::commandPath()).isSymLink());
     EXPECT_EQ(command->button()->text(), QStringLiteral("Instalar"));
-    EXPECT_TRUE(page->errorLine()->isVisible());
-    EXPECT_EQ(page->errorLine()->text(), QStringLiteral("Não deu para criar %1: o programa em execução (%2) não se chama quib")
-                                             .arg(Integrations::commandPath(), *Integrations::runningExecutable()));
+    EXPECT_EQ(shownMessage(command), QStringLiteral("Não deu para criar %1: o programa em execução (%2) não se chama quib")
+                                         .arg(Integrations::commandPath(), *Integrations::runningExecutable()));
+    EXPECT_EQ(shownMessage(row(hooksRow)), std::nullopt);
 }
 
-TEST_F(MessagesSettingsPageTest, AFailedActionShowsItsMessageInRedUntilTheNextAction)
+// The failure shows in red under the row whose button failed, in the
+// user's words, and nowhere else on the page; the next action clears it.
+TEST_F(MessagesSettingsPageTest, AFailedConnectShowsItsMessageUnderItsRowUntilTheNextAction)
 {
     linkCommandToAProgramNamedQuib();
-    // A folder where the agent's settings file should be cannot be read.
-    QDir().mkpath(settingsPath);
+    writeFile(settingsPath, "[\"not\", \"an object\"]");
     open();
-    EXPECT_FALSE(page->errorLine()->isVisible());
+    ActionRow *hooks = row(hooksRow);
+    ASSERT_TRUE(hooks);
+    EXPECT_EQ(shownMessage(hooks), std::nullopt);
 
-    click(row(hooksRow));
+    click(hooks);
     settle();
-    ASSERT_TRUE(model.integrations.lastError());
-    EXPECT_TRUE(page->errorLine()->isVisible());
-    EXPECT_EQ(page->errorLine()->text(), *model.integrations.lastError());
-    EXPECT_EQ(page->errorLine()->palette().color(QPalette::WindowText), SystemColors::red());
+    const QString expected = QStringLiteral("Não deu para atualizar %1: o conteúdo não é um objeto JSON").arg(settingsPath);
+    EXPECT_EQ(model.integrations.lastError(), expected);
+    EXPECT_EQ(shownMessage(hooks), expected);
+    EXPECT_EQ(hooks->message()->palette().color(QPalette::WindowText), SystemColors::red());
+    EXPECT_EQ(hooks->button()->text(), QStringLiteral("Conectar"));
+    // Under the title, inside the row, left of the button.
+    const QRect message = hooks->message()->geometry();
+    EXPECT_GE(message.top(), hooks->title()->geometry().bottom());
+    EXPECT_TRUE(hooks->rect().contains(message)) << "the row grows to hold it";
+    EXPECT_LE(message.right(), hooks->button()->geometry().left());
+    // Nothing else on the page says it.
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        if (label != hooks->message() && label->isVisible()) {
+            EXPECT_NE(label->text(), expected) << "a second copy";
+        }
+    }
+    for (ActionRow *other : page->findChildren<ActionRow *>()) {
+        if (other != hooks && other->message()->isVisible()) {
+            EXPECT_NE(other->message()->palette().color(QPalette::WindowText), SystemColors::red()) << other->title()->text().toStdString();
+        }
+    }
+    // The red is drawn: the message's box holds reddish pixels.
+    const QImage picture = hooks->grab().toImage();
+    bool red = false;
+    for (int y = message.top(); y <= message.bottom() && !red; ++y) {
+        for (int x = message.left(); x <= message.right() && !red; ++x) {
+            const QColor pixel = picture.pixelColor(x * picture.devicePixelRatio(), y * picture.devicePixelRatio());
+            red = pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110;
+        }
+    }
+    EXPECT_TRUE(red);
 
-    QDir(settingsPath).removeRecursively();
-    click(row(hooksRow));
+    writeFile(settingsPath, "{}");
+    click(hooks);
     settle();
     EXPECT_FALSE(model.integrations.lastError());
-    EXPECT_FALSE(page->errorLine()->isVisible());
+    EXPECT_EQ(shownMessage(hooks), std::nullopt);
+    EXPECT_EQ(shownStatus(hooks), QStringLiteral("Conectado"));
+}
+
+// The status line's row stays while it shows its own failure, even when the
+// failure means the status line can no longer be seen in the file.
+TEST_F(MessagesSettingsPageTest, TheStatusLineRowStaysToShowItsFailure)
+{
+    writeFile(settingsPath, QStringLiteral(R"({"statusLine": {"type": "command", "command": "%1 claude-statusline"}})")
+                                .arg(Integrations::commandPath())
+                                .toUtf8());
+    open();
+    ActionRow *statusLine = row(statusLineRow);
+    ASSERT_TRUE(statusLine && statusLine->isVisible());
+
+    writeFile(settingsPath, "{\"statusLine\": ");
+    click(statusLine);
+    settle();
+    EXPECT_FALSE(model.integrations.statusLineConnected());
+    EXPECT_TRUE(statusLine->isVisible());
+    EXPECT_EQ(shownStatus(statusLine), std::nullopt) << "no longer known to be connected";
+    EXPECT_EQ(shownMessage(statusLine), QStringLiteral("Não deu para atualizar %1: JSON inválido na posição 15").arg(settingsPath));
+    EXPECT_EQ(shownMessage(row(hooksRow)), std::nullopt);
+
+    // The next action's failure replaces it, under its own row, and the
+    // status line's row goes.
+    click(row(hooksRow));
+    settle();
+    EXPECT_FALSE(statusLine->isVisible());
+    EXPECT_EQ(shownMessage(row(hooksRow)), model.integrations.lastError());
 }
 
 TEST_F(MessagesSettingsPageTest, TestarShowsTheDemoBannerWhateverTheAlertSettingsSay)

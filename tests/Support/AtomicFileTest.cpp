@@ -57,16 +57,17 @@ TEST_F(AtomicFileTest, AWriteCutShortFailsAndLeavesTheOldFile)
     const QByteArray original = "{\"openWidth\": 150}";
     put(path(QStringLiteral("defaults.json")), original);
     const QByteArray longer(4000, 'x');
-    QString error;
+    FileError error;
     {
         const FileSizeLimit limit(1000);
         EXPECT_FALSE(AtomicFile::write(path(QStringLiteral("defaults.json")), longer, &error));
     }
-    EXPECT_TRUE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
+    EXPECT_EQ(error.kind, FileError::Kind::tooLarge);
+    EXPECT_EQ(error.description(), QStringLiteral("cannot write %1: File too large").arg(path(QStringLiteral("defaults.json"))));
     EXPECT_EQ(contents(path(QStringLiteral("defaults.json"))), original);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("defaults.json")});
 
-    EXPECT_TRUE(AtomicFile::write(path(QStringLiteral("defaults.json")), longer, &error)) << error.toStdString();
+    EXPECT_TRUE(AtomicFile::write(path(QStringLiteral("defaults.json")), longer, &error)) << error.description().toStdString();
     EXPECT_EQ(contents(path(QStringLiteral("defaults.json"))), longer);
 }
 
@@ -122,8 +123,8 @@ TEST_F(AtomicFileTest, BackupsAreWholeCopiesMadeOnce)
             put(original, *test.original, 0600);
         if (test.backupBefore)
             put(backup, *test.backupBefore, 0644);
-        QString error;
-        EXPECT_TRUE(AtomicFile::backUpOnce(original, backup, &error)) << error.toStdString();
+        FileError error;
+        EXPECT_TRUE(AtomicFile::backUpOnce(original, backup, &error)) << error.description().toStdString();
         EXPECT_EQ(QFileInfo::exists(backup), test.backupAfter.has_value());
         if (test.backupAfter) {
             EXPECT_EQ(contents(backup), *test.backupAfter);
@@ -143,9 +144,11 @@ TEST_F(AtomicFileTest, ABackupCutShortFailsAndIsMadeNextTime)
     const QString backup = path(QStringLiteral("settings.json.quib-backup"));
     {
         const FileSizeLimit limit(1000);
-        QString error;
+        FileError error;
         EXPECT_FALSE(AtomicFile::backUpOnce(path(QStringLiteral("settings.json")), backup, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error.step, FileError::Step::write);
+        EXPECT_EQ(error.path, backup);
+        EXPECT_EQ(error.kind, FileError::Kind::tooLarge);
     }
     EXPECT_FALSE(QFileInfo::exists(backup));
     EXPECT_TRUE(AtomicFile::backUpOnce(path(QStringLiteral("settings.json")), backup));

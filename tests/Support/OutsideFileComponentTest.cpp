@@ -17,7 +17,7 @@ namespace {
 
 struct Outcome {
     std::optional<QByteArray> contents;
-    QString error;
+    FileError error;
 };
 
 // Reads on a thread of its own, so that a read that waits for good fails
@@ -73,19 +73,21 @@ TEST_F(OutsideFileTest, WhatIsNoRegularFileOrTooLargeIsRefusedWithALoggedReason)
     const struct {
         QString path;
         qint64 limit;
+        FileError::Kind kind;
         QString reason;
     } cases[] = {
-        {path("Assertions.json"), OutsideFile::defaultLimit, QStringLiteral("not a regular file")},
-        {path("folder.json"), OutsideFile::defaultLimit, QStringLiteral("not a regular file")},
-        {QStringLiteral("/dev/zero"), OutsideFile::defaultLimit, QStringLiteral("not a regular file")},
-        {path("large.json"), 4096, QStringLiteral("larger than 4096 bytes")},
+        {path("Assertions.json"), OutsideFile::defaultLimit, FileError::Kind::notRegularFile, QStringLiteral("not a regular file")},
+        {path("folder.json"), OutsideFile::defaultLimit, FileError::Kind::notRegularFile, QStringLiteral("not a regular file")},
+        {QStringLiteral("/dev/zero"), OutsideFile::defaultLimit, FileError::Kind::notRegularFile, QStringLiteral("not a regular file")},
+        {path("large.json"), 4096, FileError::Kind::tooLarge, QStringLiteral("larger than 4096 bytes")},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.path.toStdString());
         const std::optional<Outcome> outcome = readWithin(entry.path, entry.limit);
         ASSERT_TRUE(outcome) << "the read waited";
         EXPECT_EQ(outcome->contents, std::nullopt);
-        EXPECT_EQ(outcome->error, entry.reason);
+        EXPECT_EQ(outcome->error.kind, entry.kind);
+        EXPECT_EQ(outcome->error.description(), QStringLiteral("cannot read %1: %2").arg(entry.path, entry.reason));
         EXPECT_EQ(log.messages(QStringLiteral("Quib: ") + entry.path).size(), 1);
     }
     EXPECT_FALSE(fifo.release()) << "no read is left waiting on the FIFO";
@@ -93,9 +95,10 @@ TEST_F(OutsideFileTest, WhatIsNoRegularFileOrTooLargeIsRefusedWithALoggedReason)
 
 TEST_F(OutsideFileTest, AMissingFileSaysSoWithoutALogLine)
 {
-    QString error;
+    FileError error;
     EXPECT_EQ(OutsideFile::read(path("missing.json"), OutsideFile::defaultLimit, &error), std::nullopt);
-    EXPECT_EQ(error, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(error.kind, FileError::Kind::notFound);
+    EXPECT_EQ(error.description(), QStringLiteral("cannot read %1: No such file or directory").arg(path("missing.json")));
     EXPECT_TRUE(log.messages(QStringLiteral("Quib: ")).isEmpty());
 }
 
