@@ -39,6 +39,9 @@ public:
     explicit PlayerCard(QGraphicsItem *parent)
         : QGraphicsObject(parent)
     {
+        // The glass and the artist's line are drawn once and copied where
+        // the title, the progress or a button above them repaints.
+        setCacheMode(DeviceCoordinateCache);
     }
 
     void setSize(const QSizeF &size)
@@ -50,11 +53,15 @@ public:
     }
     void setStyle(LockPlayerStyle style)
     {
+        if (style == m_style)
+            return;
         m_style = style;
         update();
     }
     void setArtist(const QString &text, const QRectF &rect, bool large)
     {
+        if (text == m_artist && rect == m_artistRect && large == m_large)
+            return;
         m_artist = text;
         m_artistRect = rect;
         m_large = large;

@@ -13,9 +13,66 @@
 
 namespace {
 
-QFont timeFont() { return Typography::withMonospacedDigits(Typography::systemFont(11, QFont::Medium)); }
+// Made once: the scene asks for the row's bounds at every repaint near it.
+const QFont &timeFont()
+{
+    static const QFont font = Typography::withMonospacedDigits(Typography::systemFont(11, QFont::Medium));
+    return font;
+}
 
-double timeLineHeight() { return std::ceil(QFontMetricsF(timeFont()).height()); }
+double timeLineHeight()
+{
+    static const double height = std::ceil(QFontMetricsF(timeFont()).height());
+    return height;
+}
+
+// Where one of two texts is drawn at `side` of a line `width` wide: the
+// wider text and a pixel of antialiasing on either side.
+QRectF textArea(Qt::Alignment side, double width, const QString &text, const QString &otherText)
+{
+    const QFont &font = timeFont();
+    const double textWidth = std::min(std::ceil(std::max(Typography::width(text, font), Typography::width(otherText, font))) + 2, width);
+    return QRectF(side & Qt::AlignRight ? width - textWidth : 0, 0, textWidth, timeLineHeight());
+}
+
+// One of the row's two times on the time line. Each is an item of its own:
+// a scene joins the repaints of one item into one rectangle, which for the
+// two times would be the whole line.
+class TimeLabel final : public QGraphicsItem {
+public:
+    TimeLabel(Qt::Alignment side, QGraphicsItem *parent)
+        : QGraphicsItem(parent)
+        , m_side(side)
+    {
+    }
+
+    void setWidth(double width)
+    {
+        if (width == m_width)
+            return;
+        prepareGeometryChange();
+        m_width = width;
+    }
+    // A new text repaints the room of the old and the new one.
+    void setText(const QString &text)
+    {
+        if (text == m_text)
+            return;
+        update(textArea(m_side, m_width, text, m_text));
+        m_text = text;
+    }
+
+    QRectF boundingRect() const override { return QRectF(0, 0, m_width, timeLineHeight()); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        Typography::drawLine(*painter, boundingRect(), m_text, timeFont(), QColor::fromRgbF(1, 1, 1, float(ProgressRow::timeOpacity)), m_side);
+    }
+
+private:
+    const Qt::Alignment m_side;
+    double m_width = 0;
+    QString m_text;
+};
 
 } // namespace
 
@@ -55,8 +112,13 @@ ProgressRow::ProgressRow(AppModel &app, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_app(app)
     , m_bar(new ScrubBar(app.services().scheduler, this))
+    , m_elapsed(new TimeLabel(Qt::AlignLeft, this))
+    , m_remaining(new TimeLabel(Qt::AlignRight, this))
     , m_ticks(app.services().scheduler)
 {
+    setFlag(ItemHasNoContents);
+    m_elapsed->setPos(0, ScrubBar::height + spacing);
+    m_remaining->setPos(m_elapsed->pos());
     m_bar->setOnChanged([this](double position) { setDragFraction(position); });
     m_bar->setOnEnded([this](double position) {
         const double target = seekTarget(position, m_app.nowPlaying.duration());
@@ -84,6 +146,8 @@ void ProgressRow::setWidth(double width)
     prepareGeometryChange();
     m_width = width;
     m_bar->setWidth(width);
+    static_cast<TimeLabel *>(m_elapsed)->setWidth(width);
+    static_cast<TimeLabel *>(m_remaining)->setWidth(width);
 }
 
 void ProgressRow::refresh()
@@ -92,12 +156,18 @@ void ProgressRow::refresh()
     m_shown = content(nowPlaying.duration(), nowPlaying.elapsed(m_app.services().scheduler.monotonicNow()), m_dragFraction);
     m_bar->setFraction(m_shown.fraction);
     m_bar->setDragging(m_dragFraction.has_value());
-    update();
+    static_cast<TimeLabel *>(m_elapsed)->setText(m_shown.elapsedText);
+    static_cast<TimeLabel *>(m_remaining)->setText(m_shown.remainingText);
 }
 
 QRectF ProgressRow::timesRect() const
 {
     return QRectF(0, ScrubBar::height + spacing, m_width, timeLineHeight());
+}
+
+QRectF ProgressRow::timeArea(Qt::Alignment side, const QString &text, const QString &otherText) const
+{
+    return textArea(side, m_width, text, otherText).translated(timesRect().topLeft());
 }
 
 QVariant ProgressRow::itemChange(GraphicsItemChange change, const QVariant &value)
@@ -137,12 +207,3 @@ QRectF ProgressRow::boundingRect() const
     return QRectF(0, 0, m_width, height());
 }
 
-void ProgressRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    const Content &shown = m_shown;
-    const QRectF times = timesRect();
-    const QFont font = timeFont();
-    const QColor color = QColor::fromRgbF(1, 1, 1, float(timeOpacity));
-    Typography::drawLine(*painter, times, shown.elapsedText, font, color);
-    Typography::drawLine(*painter, times, shown.remainingText, font, color, Qt::AlignRight);
-}

@@ -61,9 +61,13 @@ public:
     ScrubBar *bar() const { return m_bar; }
     // The two time texts' lines, in the row's coordinates.
     QRectF timesRect() const;
+    // The room the elapsed time (left) or the time left (right) needs for
+    // either of two texts, in the row's coordinates: what a change from one
+    // to the other repaints.
+    QRectF timeArea(Qt::Alignment side, const QString &text, const QString &otherText) const;
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
@@ -90,6 +94,9 @@ private:
     std::optional<double> m_dragFraction;
     Content m_shown;
     ScrubBar *m_bar;
+    // The two times, each on the time line at its side.
+    QGraphicsItem *m_elapsed;
+    QGraphicsItem *m_remaining;
     QProperty<Inputs> m_inputs;
     QPropertyNotifier m_inputsNotifier;
     RepeatingTimer m_ticks;

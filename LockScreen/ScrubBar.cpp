@@ -37,8 +37,12 @@ void ScrubBar::setFraction(double fraction)
 {
     if (fraction == m_fraction)
         return;
+    // While the song plays the fill grows by a pixel or so a tick: only its
+    // end is drawn again.
+    const QRectF changed = fillChange(m_fraction, fraction);
     m_fraction = fraction;
-    update();
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 void ScrubBar::setDragging(bool dragging)
@@ -68,6 +72,23 @@ QRectF ScrubBar::fillRect() const
 {
     const QRectF track = trackRect();
     return QRectF(track.topLeft(), QSizeF(track.width() * drawnFraction(m_fraction), track.height()));
+}
+
+QRectF ScrubBar::fillChange(double from, double to) const
+{
+    const QRectF track = trackRect();
+    const double fromWidth = track.width() * drawnFraction(from);
+    const double toWidth = track.width() * drawnFraction(to);
+    if (fromWidth == toWidth)
+        return {};
+    // Antialiasing reaches a pixel beyond the shapes.
+    constexpr double blur = 1;
+    const double thickness = track.height();
+    double left = track.left() + std::min(fromWidth, toWidth) - thickness / 2;
+    if (std::min(fromWidth, toWidth) < thickness)
+        left = track.left();
+    const double right = track.left() + std::max(fromWidth, toWidth);
+    return QRectF(left - blur, track.top() - blur, right - left + 2 * blur, thickness + 2 * blur);
 }
 
 QRectF ScrubBar::boundingRect() const

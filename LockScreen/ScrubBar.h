@@ -49,6 +49,11 @@ public:
     // The track and the fill as drawn now, in the bar's coordinates.
     QRectF trackRect() const;
     QRectF fillRect() const;
+    // Where the drawn bar differs between a fill of `from` and one of `to`
+    // (at the present thickness): the fill's rounded end between the two,
+    // the whole fill while it is shorter than the capsule is thick (its
+    // start rounds with it); empty when they draw alike.
+    QRectF fillChange(double from, double to) const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
