@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,7 @@ void LyricsLayerView::rebuild()
     if (m_laidOutWidth <= 0)
         return;
     m_lineFrames.clear();
+    m_rendered.clear();
     const QFontMetricsF metrics(lineFont());
     double y = 0;
     for (const LyricLine &line : m_lines) {
@@ -148,44 +150,120 @@ void LyricsLayerView::scroll(bool animated)
     QGraphicsItem::update();
 }
 
+const QImage &LyricsLayerView::renderedLine(int line, qreal ratio)
+{
+    // Each line rests at the scale of its style; the restyle scales the
+    // picture of the one it heads for.
+    const double scale = m_styles.value(line).scale;
+    RenderedLine &rendered = m_rendered[line];
+    if (!rendered.image.isNull() && rendered.scale == scale)
+        return rendered.image;
+    const QRectF frame = m_lineFrames[line];
+    const QSizeF size = frame.size() + QSizeF(2 * lineMargin, 2 * lineMargin);
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setFont(lineFont());
+    painter.setPen(Qt::white);
+    const QRectF local(QPointF(lineMargin, lineMargin), frame.size());
+    painter.translate(local.center());
+    painter.scale(scale, scale);
+    painter.translate(-local.center());
+    painter.drawText(local, textFlags, m_lines[line].text);
+    painter.end();
+    rendered = RenderedLine{scale, std::move(image)};
+    ++m_linesRendered;
+    return rendered.image;
+}
+
+void LyricsLayerView::drawLine(QPainter &painter, int line, const QPointF &topLeft, qreal ratio)
+{
+    const QImage &image = renderedLine(line, ratio);
+    const RenderedLine &rendered = m_rendered[line];
+    const double scale = shownStyle(line).scale / rendered.scale;
+    if (scale == 1) {
+        painter.drawImage(topLeft, image);
+        return;
+    }
+    // In the middle of a restyle: the picture scaled about its centre.
+    const QPointF centre = topLeft + QPointF(image.width(), image.height()) / (2 * ratio);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    painter.drawImage(topLeft, image);
+    painter.restore();
+}
+
 void LyricsLayerView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     if (m_size.isEmpty())
         return;
-    // The lines are drawn into a layer of their own, which the fade then
-    // masks.
-    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    QImage layer((m_size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter lines(&layer);
-        lines.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        lines.setFont(lineFont());
-        lines.setPen(Qt::white);
-        const double offset = scrollOffset();
-        for (int line = 0; line < m_lineFrames.size(); ++line) {
-            const QRectF frame = m_lineFrames[line].translated(0, offset);
-            if (frame.bottom() < 0 || frame.top() > m_size.height())
-                continue;
-            const Style shown = shownStyle(line);
-            lines.save();
-            lines.setOpacity(shown.opacity);
-            lines.translate(frame.center());
-            lines.scale(shown.scale, shown.scale);
-            lines.translate(-frame.center());
-            lines.drawText(frame, textFlags, m_lines[line].text);
-            lines.restore();
-        }
-        QLinearGradient fade(0, 0, 0, m_size.height());
-        fade.setColorAt(0, Qt::transparent);
-        fade.setColorAt(fadeFraction, Qt::black);
-        fade.setColorAt(1 - fadeFraction, Qt::black);
-        fade.setColorAt(1, Qt::transparent);
-        lines.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        lines.fillRect(QRectF(QPointF(), m_size), fade);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    if (ratio != m_renderedRatio) {
+        m_rendered.clear();
+        m_renderedRatio = ratio;
     }
-    painter->drawImage(QPointF(0, 0), layer);
+    // The pictures land on whole device pixels: a picture between pixels
+    // would be smeared over two.
+    const QTransform toDevice = painter->deviceTransform();
+    const bool snaps = toDevice.type() <= QTransform::TxScale;
+    const auto snapped = [&](const QPointF &point) {
+        if (!snaps)
+            return point;
+        const QPointF device = toDevice.map(point);
+        return toDevice.inverted().map(QPointF(std::round(device.x()), std::round(device.y())));
+    };
+    const double fadeTop = fadeFraction * m_size.height();
+    const double fadeBottom = (1 - fadeFraction) * m_size.height();
+    const double offset = scrollOffset();
+    QSet<int> shown;
+    for (int line = 0; line < m_lineFrames.size(); ++line) {
+        const QRectF frame = m_lineFrames[line].translated(0, offset);
+        if (frame.bottom() < 0 || frame.top() > m_size.height())
+            continue;
+        shown.insert(line);
+        const QPointF topLeft = snapped(frame.topLeft() - QPointF(lineMargin, lineMargin));
+        const double opacity = painter->opacity();
+        painter->setOpacity(opacity * shownStyle(line).opacity);
+        if (frame.top() - lineMargin >= fadeTop && frame.bottom() + lineMargin <= fadeBottom) {
+            drawLine(*painter, line, topLeft, ratio);
+        } else {
+            // Across a fade: the line is masked by the fade's gradient on a
+            // layer of its own, which is then drawn.
+            const QSize pixels = renderedLine(line, ratio).size();
+            if (m_fadeLayer.width() < pixels.width() || m_fadeLayer.height() < pixels.height() || m_fadeLayer.devicePixelRatio() != ratio) {
+                m_fadeLayer = QImage(pixels.expandedTo(m_fadeLayer.size()), QImage::Format_ARGB32_Premultiplied);
+                m_fadeLayer.setDevicePixelRatio(ratio);
+            }
+            const QRectF area(QPointF(), QSizeF(pixels) / ratio);
+            QPainter layer(&m_fadeLayer);
+            layer.setCompositionMode(QPainter::CompositionMode_Source);
+            layer.fillRect(area, Qt::transparent);
+            layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            drawLine(layer, line, QPointF(), ratio);
+            QLinearGradient fade(0, -topLeft.y(), 0, m_size.height() - topLeft.y());
+            fade.setColorAt(0, Qt::transparent);
+            fade.setColorAt(fadeFraction, Qt::black);
+            fade.setColorAt(1 - fadeFraction, Qt::black);
+            fade.setColorAt(1, Qt::transparent);
+            layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            layer.fillRect(area, fade);
+            layer.end();
+            painter->drawImage(topLeft, m_fadeLayer, QRectF(QPointF(), QSizeF(pixels)));
+        }
+        painter->setOpacity(opacity);
+    }
+    // Lines that left the screen give their pictures up.
+    for (auto it = m_rendered.begin(); it != m_rendered.end();) {
+        if (shown.contains(it.key()))
+            ++it;
+        else
+            it = m_rendered.erase(it);
+    }
 }
 
 // The current line.

@@ -6,6 +6,8 @@
 #include "Support/Spring.h"
 
 #include <QGraphicsObject>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QProperty>
 #include <QPropertyNotifier>
@@ -66,10 +68,25 @@ public:
     QRectF boundingRect() const override { return QRectF(QPointF(), m_size); }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+    // Lines drawn into pictures since the column was made: each line once
+    // as it comes on screen and again when it comes to rest at another
+    // scale, never for a frame of the scroll.
+    quint64 linesRendered() const { return m_linesRendered; }
+
 private:
+    // A line's text drawn once at the scale it rests at, on clear pixels,
+    // with a margin of lineMargin around the line's frame.
+    struct RenderedLine {
+        double scale = 0;
+        QImage image;
+    };
+    static constexpr double lineMargin = 2;
+
     void rebuild();
     void restyle(bool animated);
     void scroll(bool animated);
+    const QImage &renderedLine(int line, qreal ratio);
+    void drawLine(QPainter &painter, int line, const QPointF &topLeft, qreal ratio);
 
     QSizeF m_size;
     QList<LyricLine> m_lines;
@@ -84,6 +101,12 @@ private:
     double m_scrollFrom = 0;
     double m_scrollTarget = 0;
     FrameAnimation m_scroll;
+    // By line; pictures of lines off screen are let go.
+    QHash<int, RenderedLine> m_rendered;
+    qreal m_renderedRatio = 0;
+    // Where a line that crosses the fades is masked, kept between frames.
+    QImage m_fadeLayer;
+    quint64 m_linesRendered = 0;
 };
 
 // Which line is being sung: the position of the song, 0.3 s ahead so each
