@@ -4,36 +4,16 @@
 // end of the lock takes it away; the diagnostic "lock-preview" shows it on
 // the desktop.
 
-#include "LockScreen/LockScreenController.h"
-#include "LockScreen/LockScreenPlayerView.h"
 #include "DBusMockTemplate.h"
-#include "DesktopAppTest.h"
-#include "ScriptedPlayer.h"
+#include "LockScreenAppTest.h"
 #include "Wait.h"
 
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDir>
-#include <QFile>
+#include <QProcess>
 
 namespace {
 
-// On the 1280 × 800 display: centred, the bottom edge round(0.24 × 800) =
-// 192 above the bottom, so the 640-high panel starts 32 above the top edge.
-const QRect playerFrame(420, -32, 440, 640);
-
-class LockScreenE2eTest : public DesktopAppTest {
+class LockScreenE2eTest : public LockScreenAppTest {
 protected:
-    void beforeLaunch() override
-    {
-        // The volume row depends on the sound server; without it the card's
-        // layout is fixed.
-        quib.writeDefaults(QByteArray("{\"debugHooks\": true, \"lockShowVolume\": false}"));
-        ASSERT_TRUE(player.start(QStringLiteral("e2e")));
-        ASSERT_TRUE(player.run(QStringLiteral(R"x(metadata {"title": "Canção", "artist": ["Artista"], "length": 200000000, "trackid": "/t/1"})x")));
-        ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
-    }
-
     // A screen locker announces its state, as a locker on the desktop does.
     static void lockerActive(DBusMockTemplate &locker, bool active)
     {
@@ -53,18 +33,6 @@ protected:
         signal << active;
         ASSERT_TRUE(observer.send(signal));
     }
-    // Sent on the test's own connection: the app handles it after whatever
-    // that connection sent before.
-    void debug(const QString &word)
-    {
-        QDBusArgument options;
-        options.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
-        options.endMap();
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/brenvask/Quib"), QStringLiteral("com.brenvask.Quib"), QStringLiteral("debug"));
-        signal << word << QVariant::fromValue(options);
-        ASSERT_TRUE(observer.send(signal));
-    }
-
     // Whether the X server maps a window at `frame`.
     bool windowMapped(const QRect &frame) const
     {
@@ -76,15 +44,6 @@ protected:
         return QString::fromUtf8(info.readAllStandardOutput()).contains(geometry);
     }
     bool playerWindowMapped() const { return windowMapped(playerFrame); }
-
-    // The compact card with progress and without volume or weather.
-    static LockScreenPlayerView::Layout cardLayout()
-    {
-        LockScreenPlayerView::Form form;
-        form.showsPlayer = true;
-        return LockScreenPlayerView::layout(form);
-    }
-    static QPoint onScreen(const QPointF &inPanel) { return (inPanel + QPointF(playerFrame.topLeft())).toPoint(); }
 
     // Light ink (text) in `area` of the panel.
     bool showsText(const QRectF &area) const
@@ -106,7 +65,6 @@ protected:
         return !shot.isNull() && qGray(shot.pixel(onScreen(cardLayout().card.center()))) > 240;
     }
 
-    ScriptedPlayer player;
     // Screen lockers: the owners of their names on the session bus.
     DBusMockTemplate freedesktopLocker{bus.address(), {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
                                                        QStringLiteral("org.freedesktop.ScreenSaver")}};

@@ -6,42 +6,14 @@
 // stops under the running app.
 
 #include "LockScreen/LockBackdropView.h"
-#include "LockScreen/LockScreenPlayerView.h"
-#include "DesktopAppTest.h"
-#include "ScriptedPlayer.h"
+#include "LockScreenAppTest.h"
 #include "Wait.h"
 
 #include <QDBusMessage>
-#include <QProcess>
 
 #include <optional>
 
 namespace {
-
-// On the 1280 × 800 display: centred, the bottom edge round(0.24 × 800) =
-// 192 above the bottom, so the 640-high panel starts 32 above the top edge.
-const QRect playerFrame(420, -32, 440, 640);
-
-QPoint onScreen(const QPointF &inPanel)
-{
-    return (inPanel + QPointF(playerFrame.topLeft())).toPoint();
-}
-
-// The compact card with progress and without volume or weather.
-LockScreenPlayerView::Layout cardLayout()
-{
-    LockScreenPlayerView::Form form;
-    form.showsPlayer = true;
-    return LockScreenPlayerView::layout(form);
-}
-
-// The part of the player panel above the card, on screen, below the notch
-// and its shadow.
-QRect aboveTheCard()
-{
-    const QRectF card = cardLayout().card;
-    return QRect(onScreen(QPointF(0, 0)), onScreen(QPointF(LockScreenPlayerView::size.width(), card.top() - 8))).intersected(QRect(0, 60, 1280, 800));
-}
 
 // The share of the pixels of `area` whose grey is within `low`..`high`.
 double share(const QImage &shot, const QRect &area, int low, int high)
@@ -58,20 +30,16 @@ double share(const QImage &shot, const QRect &area, int low, int high)
     return double(count) / (qint64(area.width()) * area.height());
 }
 
-class LockScreenPanelsE2eTest : public DesktopAppTest {
+class LockScreenPanelsE2eTest : public LockScreenAppTest {
 protected:
     void beforeLaunch() override
     {
-        // The volume row depends on the sound server; without it the card's
-        // layout is fixed.
-        quib.writeDefaults(QByteArray("{\"debugHooks\": true, \"lockShowVolume\": false}"));
-        ASSERT_TRUE(player.start(QStringLiteral("e2e")));
-        ASSERT_TRUE(player.run(QStringLiteral(R"x(metadata {"title": "Canção", "artist": ["Artista"], "length": 200000000, "trackid": "/t/1"})x")));
-        ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
+        ASSERT_NO_FATAL_FAILURE(LockScreenAppTest::beforeLaunch());
         // The screen locker, which owns its name before the app starts.
         ASSERT_TRUE(locker.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-        if (startsComposited)
+        if (startsComposited) {
             ASSERT_TRUE(compositor.start());
+        }
     }
 
     void lock(bool active)
@@ -80,14 +48,6 @@ protected:
                                                          QStringLiteral("ActiveChanged"));
         signal << active;
         ASSERT_TRUE(locker.send(signal));
-    }
-    static void debug(const QString &word)
-    {
-        QProcess send;
-        send.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--type=signal"), QStringLiteral("/com/brenvask/Quib"),
-                                                 QStringLiteral("com.brenvask.Quib.debug"), QStringLiteral("string:") + word, QStringLiteral("dict:string:string:")});
-        ASSERT_TRUE(send.waitForFinished(10000));
-        ASSERT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
     }
     // The diagnostic channel is armed at the end of the launch, which the
     // test cannot see: the preview is asked for again until the card shows
@@ -133,8 +93,15 @@ protected:
             8000);
     }
 
+    // The part of the player panel above the card, on screen, below the notch
+    // and its shadow.
+    static QRect aboveTheCard()
+    {
+        const QRectF card = cardLayout().card;
+        return QRect(onScreen(QPointF(0, 0)), onScreen(QPointF(LockScreenPlayerView::size.width(), card.top() - 8))).intersected(QRect(0, 60, 1280, 800));
+    }
+
     bool startsComposited = false;
-    ScriptedPlayer player;
     QDBusConnection locker = bus.connect(QStringLiteral("locker"));
     Compositor compositor{display.name()};
 };
