@@ -1,8 +1,9 @@
 // The real app under Xvfb with a scripted MPRIS player on a private session
 // bus: the screen locker's ActiveChanged signal shows the lock-screen player
 // at its place with the song, its play button reaches the player, and the
-// end of the lock takes it away; the diagnostic "lock-preview" shows it on
-// the desktop.
+// end of the lock takes it away (also a lock logind began, with logind on a
+// private system bus); the diagnostic "lock-preview" shows it on the
+// desktop.
 
 #include "DBusMockTemplate.h"
 #include "LockScreenAppTest.h"
@@ -72,7 +73,47 @@ protected:
                                                 QStringLiteral("org.mate.ScreenSaver")}};
 };
 
+// logind (dbusmock's template) on a private system bus, with the app's
+// session "c1" on it.
+class LoginLockScreenE2eTest : public LockScreenE2eTest {
+protected:
+    void beforeLaunch() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LockScreenE2eTest::beforeLaunch());
+        ASSERT_TRUE(systemBus.isRunning());
+        ASSERT_TRUE(login.start()) << login.log().constData();
+        ASSERT_TRUE(login.call(QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddSession"),
+                               {QStringLiteral("c1"), QStringLiteral("seat0"), QVariant::fromValue(1000u), QStringLiteral("tester"), true}))
+            << login.log().constData();
+        quib.environment().insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus.address());
+        quib.environment().insert(QStringLiteral("XDG_SESSION_ID"), QStringLiteral("c1"));
+    }
+
+    // logind tells the session to lock, as `loginctl lock-session` makes it.
+    void loginLock()
+    {
+        ASSERT_TRUE(login.call(QStringLiteral("/org/freedesktop/login1/session/c1"), QStringLiteral("org.freedesktop.login1.Session"),
+                               QStringLiteral("Lock"), {}))
+            << login.log().constData();
+    }
+
+    PrivateBus systemBus{PrivateBus::Role::system};
+    DBusMockTemplate login{systemBus.address(), QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1")};
+};
+
 } // namespace
+
+TEST_F(LoginLockScreenE2eTest, LogindsLockEndsWhenTheLockerItStartedUnlocks)
+{
+    ASSERT_NO_FATAL_FAILURE(loginLock());
+    ASSERT_TRUE(waitUntil([&] { return playerWindowMapped(); }, 8000)) << "the player over the lock screen";
+
+    // The locker started for logind's lock announces itself, then the
+    // user unlocks it; logind's hint is never touched.
+    ASSERT_NO_FATAL_FAILURE(lockerActive(freedesktopLocker, true));
+    ASSERT_NO_FATAL_FAILURE(lockerActive(freedesktopLocker, false));
+    EXPECT_TRUE(waitUntil([&] { return cardGone() && !playerWindowMapped(); }, 8000));
+}
 
 TEST_F(LockScreenE2eTest, TheLockersSignalShowsThePlayerUntilItEnds)
 {

@@ -2,7 +2,8 @@
 
 #include <QDeadlineTimer>
 
-PrivateBus::PrivateBus()
+PrivateBus::PrivateBus(Role role)
+    : m_role(role)
 {
     m_previousAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -12,7 +13,7 @@ PrivateBus::PrivateBus()
     while (!m_daemon.canReadLine() && !deadline.hasExpired())
         m_daemon.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    if (!m_address.isEmpty())
+    if (!m_address.isEmpty() && m_role == Role::session)
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
 }
 
@@ -26,9 +27,9 @@ PrivateBus::~PrivateBus()
 {
     for (const QString &name : std::as_const(m_connectionNames))
         QDBusConnection::disconnectFromBus(name);
-    if (m_previousAddress.isEmpty())
+    if (m_role == Role::session && m_previousAddress.isEmpty())
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    else
+    else if (m_role == Role::session)
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_previousAddress);
     m_daemon.terminate();
     if (!m_daemon.waitForFinished(3000))

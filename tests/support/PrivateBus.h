@@ -5,12 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-// A private D-Bus session bus for one test: a dbus-daemon of its own, whose
-// address goes into DBUS_SESSION_BUS_ADDRESS for this process and the
-// processes it starts. Stopped when destroyed.
+// A private D-Bus bus for one test: a dbus-daemon of its own. The session
+// bus's address goes into DBUS_SESSION_BUS_ADDRESS for this process and the
+// processes it starts; a stand-in for the system bus leaves the environment
+// alone (a test hands its address to whoever needs it). Stopped when
+// destroyed.
 class PrivateBus {
 public:
-    PrivateBus();
+    enum class Role { session, system };
+
+    explicit PrivateBus(Role role = Role::session);
     ~PrivateBus();
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
@@ -25,6 +29,7 @@ public:
 private:
     QProcess m_daemon;
     QString m_address;
+    Role m_role;
     QByteArray m_previousAddress;
     QStringList m_connectionNames;
 };
