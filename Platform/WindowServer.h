@@ -58,6 +58,11 @@ public:
     // coordinates) go to whatever lies below it.
     virtual void setInputRegion(QWindow &window, const QRegion &region) = 0;
 
+    // Asks compositing managers to cast no shadow under `window`: they shade
+    // its whole rectangle, clear parts included, where the window draws its
+    // own silhouette.
+    virtual void excludeFromShadows(QWindow &window) = 0;
+
     // The identifier of `screen` in the form the set above uses (the monitor
     // name, "HDMI-1"); none when the screen has no name.
     static std::optional<QString> identifier(const QScreen &screen);

@@ -106,5 +106,8 @@ void Panel::applyInputRegion()
 void Panel::showEvent(QShowEvent *event)
 {
     QGraphicsView::showEvent(event);
+    // Before the window is mapped, so no compositor shades it even once.
+    if (windowHandle())
+        m_model.services().windowServer.excludeFromShadows(*windowHandle());
     applyInputRegion();
 }

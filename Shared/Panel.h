@@ -17,7 +17,9 @@ class AppModel;
 // would show black, so there the window's shape is the silhouette (an empty
 // silhouette hides the window). The mode follows the compositor as it starts
 // and stops. A panel whose input is its silhouette lets clicks outside it
-// through to what lies below, in both modes.
+// through to what lies below, in both modes. Compositors cast no shadow
+// under it: they would shade its whole rectangle; what wants a shadow draws
+// its own.
 class Panel : public QGraphicsView {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <map>
+#include <set>
 #include <vector>
 
 // Full-screen screens as a test sets them; none means "cannot tell".
@@ -24,6 +25,7 @@ public:
     bool hasCompositor() override { return compositor; }
     void observeCompositor(Handler handler) override { m_compositorHandlers.push_back(std::move(handler)); }
     void setInputRegion(QWindow &window, const QRegion &region) override { inputRegions[&window] = region; }
+    void excludeFromShadows(QWindow &window) override { withoutShadows.insert(&window); }
     bool moveToLockScreen(QWindow &window) override
     {
         movedToLockScreen.push_back(&window);
@@ -48,6 +50,8 @@ public:
     std::vector<QWindow *> movedToLockScreen;
     // The last input region given to each window.
     std::map<QWindow *, QRegion> inputRegions;
+    // The windows compositors were asked to cast no shadow under.
+    std::set<QWindow *> withoutShadows;
 
 private:
     static void report(const std::vector<Handler> &handlers)

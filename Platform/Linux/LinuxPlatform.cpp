@@ -82,6 +82,7 @@ public:
     bool hasCompositor() override { return false; }
     void observeCompositor(Handler) override {}
     void setInputRegion(QWindow &, const QRegion &) override {}
+    void excludeFromShadows(QWindow &) override {}
     bool moveToLockScreen(QWindow &) override { return false; }
 };
 

@@ -177,18 +177,39 @@ void X11WindowServer::observeCompositor(Handler handler)
         m_events = m_x11.addEventHandler([this](const xcb_generic_event_t &event) { handle(event); });
 }
 
+xcb_connection_t *X11WindowServer::windowConnection() const
+{
+    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        return x11->connection();
+    return m_x11.connection();
+}
+
 void X11WindowServer::setInputRegion(QWindow &window, const QRegion &region)
 {
-    // On the toolkit's own connection, so the request follows the window's
-    // creation; on ours when there is none.
-    xcb_connection_t *connection = m_x11.connection();
-    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        connection = x11->connection();
+    xcb_connection_t *connection = windowConnection();
     std::vector<xcb_rectangle_t> rectangles;
     for (const QRect &rect : region)
         rectangles.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(window.winId()), 0, 0,
                          uint32_t(rectangles.size()), rectangles.data());
+    xcb_flush(connection);
+}
+
+// Compositors draw a shadow under every window's rectangle unless the
+// window's _COMPTON_SHADOW is 0. A property of its own: Qt rewrites the
+// window type whenever the window's flags change.
+void X11WindowServer::excludeFromShadows(QWindow &window)
+{
+    xcb_connection_t *connection = windowConnection();
+    if (!m_shadowAtom) {
+        const QByteArray name = QByteArrayLiteral("_COMPTON_SHADOW");
+        auto atom = reply(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
+        if (!atom)
+            return;
+        m_shadowAtom = atom->atom;
+    }
+    const uint32_t none = 0;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), *m_shadowAtom, XCB_ATOM_CARDINAL, 32, 1, &none);
     xcb_flush(connection);
 }
 

@@ -41,6 +41,7 @@ public:
     bool hasCompositor() override;
     void observeCompositor(Handler handler) override;
     void setInputRegion(QWindow &window, const QRegion &region) override;
+    void excludeFromShadows(QWindow &window) override;
     bool moveToLockScreen(QWindow &window) override;
 
     // A monitor shows a full-screen window when its active window is full
@@ -59,6 +60,9 @@ private:
     // their state changes arrive.
     void followClientStates();
     void handle(const xcb_generic_event_t &event);
+    // The toolkit's own connection, whose requests follow its windows'
+    // creation; ours when there is none.
+    xcb_connection_t *windowConnection() const;
 
     XcbConnection &m_x11;
     XcbConnection::HandlerId m_events = 0;
@@ -70,4 +74,6 @@ private:
     // The first event number of XFixes, once its selection events are asked
     // for.
     std::optional<uint8_t> m_xfixesEvents;
+    // The compositors' shadow switch, once asked for.
+    std::optional<xcb_atom_t> m_shadowAtom;
 };

@@ -1,9 +1,10 @@
 // The real app under Xvfb with a scripted MPRIS player on a private session
 // bus, with and without a compositing manager: the lock-screen player panel
 // shows and takes only what it draws (the desktop, or the backdrop and its
-// clock, show around the card; clicks there reach the window below), and the
+// clock, show around the card; clicks there reach the window below), the
 // panels switch between shaped and translucent as a compositor starts and
-// stops under the running app.
+// stops under the running app, and a compositor's shadows fall nowhere on
+// their clear parts.
 
 #include "LockScreen/LockBackdropView.h"
 #include "LockScreenAppTest.h"
@@ -111,6 +112,19 @@ protected:
     ComposedLockScreenPanelsE2eTest() { startsComposited = true; }
 };
 
+// Under a compositor that casts shadows, as picom's sample configuration
+// has it.
+class ShadowingLockScreenPanelsE2eTest : public LockScreenPanelsE2eTest {
+protected:
+    void beforeLaunch() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LockScreenPanelsE2eTest::beforeLaunch());
+        ASSERT_TRUE(shadowingCompositor.start());
+    }
+
+    Compositor shadowingCompositor{display.name(), Compositor::Shadows::on};
+};
+
 // On the white desktop: the ink of the dimmed backdrop (white under an 18 %
 // dim) and of the clock's white text.
 constexpr int backdropLow = 190;
@@ -182,4 +196,27 @@ TEST_F(LockScreenPanelsE2eTest, WhenACompositorStartsThePanelsTurnTranslucent)
     // Over the desktop (which the compositor paints grey).
     EXPECT_TRUE(waitUntil([&] { return glassGrey().value_or(0) > 45; }, 8000)) << glassGrey().value_or(-1);
     EXPECT_TRUE(showsOnlyTheNotch());
+}
+
+TEST_F(ShadowingLockScreenPanelsE2eTest, NoShadowFallsOnTheClearPartsOfThePanels)
+{
+    ASSERT_TRUE(previewUntilTheCardShows());
+    const QImage shot = desktopClient.screenshot();
+    // The compositor's grey desktop, far from every panel.
+    const int desktopGrey = qGray(shot.pixel(10, 790));
+    // The notch's window is 929 × 304, centred at the top; the player's
+    // stands below it.
+    const struct {
+        const char *name;
+        QRect area;
+    } areas[] = {
+        {"along the notch window's left edge", QRect(130, 0, 100, 340)},
+        {"along its right edge", QRect(1050, 0, 100, 340)},
+        {"along its bottom edge", QRect(130, 260, 1020, 80)},
+        {"along the player window's left edge", QRect(380, 340, 70, 250)},
+        {"along its right edge", QRect(830, 340, 70, 250)},
+        {"in the player window's clear part", aboveTheCard()},
+    };
+    for (const auto &[name, area] : areas)
+        EXPECT_GT(share(shot, area, desktopGrey - 3, desktopGrey + 3), 0.999) << name << ": " << share(shot, area, desktopGrey - 3, desktopGrey + 3);
 }

@@ -89,6 +89,14 @@ TEST_F(PanelUi, TheShapeFollowsTheCompositorAsItStartsAndStops)
     EXPECT_TRUE(shown->isVisible());
 }
 
+TEST_F(PanelUi, CompositorsAreAskedForNoShadowOfAnyPanel)
+{
+    for (const Panel::Input input : {Panel::Input::window, Panel::Input::silhouette, Panel::Input::none}) {
+        auto shown = panel(input);
+        EXPECT_TRUE(platform.windowServer.withoutShadows.contains(shown->windowHandle())) << int(input);
+    }
+}
+
 TEST_F(PanelUi, APanelThatTakesClicksOnItsSilhouetteLetsTheOthersThrough)
 {
     // With a compositor as without one: the shape alone would not keep

@@ -2,6 +2,7 @@
 
 #include "Wait.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 
@@ -117,9 +118,17 @@ void NotchDesktop::sync()
     free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
 }
 
-Compositor::Compositor(const QString &display)
+Compositor::Compositor(const QString &display, Shadows shadows)
     : m_display(display)
+    // No configuration file of the user's: picom's own defaults.
+    , m_configuration(QStringLiteral("/dev/null"))
 {
+    if (shadows == Shadows::on) {
+        m_configuration = m_folder.filePath(QStringLiteral("picom.conf"));
+        QFile file(m_configuration);
+        if (!file.open(QIODevice::WriteOnly) || file.write("shadow = true;\n") < 0)
+            m_configuration.clear();
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     m_process.setProcessEnvironment(environment);
@@ -134,8 +143,9 @@ Compositor::~Compositor()
 
 bool Compositor::start()
 {
-    // No configuration file of the user's: picom's own defaults.
-    m_process.start(QStringLiteral("picom"), {QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"), QStringLiteral("xrender")});
+    if (m_configuration.isEmpty())
+        return false;
+    m_process.start(QStringLiteral("picom"), {QStringLiteral("--config"), m_configuration, QStringLiteral("--backend"), QStringLiteral("xrender")});
     if (!m_process.waitForStarted(5000))
         return false;
     return waitUntil([&] { return m_process.state() == QProcess::Running && ownsSelection(); }, 10000);

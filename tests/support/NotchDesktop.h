@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -70,11 +71,14 @@ private:
     QList<xcb_window_t> m_clicked;
 };
 
-// A compositing manager (picom, shadows off, as it starts without a
-// configuration) on a private display, started and stopped by a test.
+// A compositing manager (picom) on a private display, started and stopped by
+// a test: without shadows, as it starts without a configuration, or with the
+// shadows its sample configuration turns on.
 class Compositor {
 public:
-    explicit Compositor(const QString &display);
+    enum class Shadows { off, on };
+
+    explicit Compositor(const QString &display, Shadows shadows = Shadows::off);
     ~Compositor();
     Compositor(const Compositor &) = delete;
     Compositor &operator=(const Compositor &) = delete;
@@ -89,5 +93,7 @@ private:
     bool ownsSelection() const;
 
     QString m_display;
+    QTemporaryDir m_folder;
+    QString m_configuration;
     QProcess m_process;
 };
