@@ -5,14 +5,12 @@
 #include "LockScreen/LockClockView.h"
 #include "LockScreen/LockScreenState.h"
 #include "LockScreen/LyricsView.h"
+#include "Shared/Panel.h"
 #include "Support/Easing.h"
 
 #include <QEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -133,10 +131,7 @@ bool LockBackdropView::eventFilter(QObject *watched, QEvent *event)
 
 void LockBackdropView::grabBeneath(const QWidget &panel)
 {
-    const QRect frame = panel.geometry();
-    QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (!screen)
-        return;
-    const QRect area = frame.translated(-screen->geometry().topLeft());
-    m_blur->setBeneath(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage());
+    const QImage beneath = Panel::grabScreen(panel.geometry());
+    if (!beneath.isNull())
+        m_blur->setBeneath(beneath);
 }

@@ -1,6 +1,7 @@
 #include "LockScreen/LockScreenController.h"
 
 #include "App/AppModel.h"
+#include "LockScreen/BlurBackdrop.h"
 #include "LockScreen/LockBackdropView.h"
 // Completes the lyrics view the backdrop header hands out.
 #include "LockScreen/LyricsView.h"
@@ -12,6 +13,8 @@
 #include "Support/FrameAnimation.h"
 #include "Support/Log.h"
 
+#include <QGraphicsScene>
+#include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
@@ -160,8 +163,10 @@ void LockScreenController::refresh()
         return;
     }
     if (const std::optional<QRect> rect = frame()) {
-        if (*rect != m_panel->panel->geometry())
+        if (*rect != m_panel->panel->geometry()) {
             m_panel->panel->setFrame(*rect);
+            updateGlassBeneath();
+        }
         updateInset(*rect);
     }
 }
@@ -179,6 +184,11 @@ void LockScreenController::show(bool onLockScreen)
     const std::optional<QRect> rect = frame();
     if (!rect)
         return;
+    // Taken while nothing of the player is on screen: without a compositor
+    // its glass shows this.
+    const QRect screen = m_model.services().screens.screens().first().frame;
+    m_screenBeneath = Panel::grabScreen(screen);
+    m_screenBeneathOrigin = screen.topLeft();
     auto window = std::make_unique<Window>();
     auto *view = new LockScreenPlayerView(m_state, m_model);
     window->panel = std::make_unique<LockScreenPanel>(*rect, view, m_model, LockScreenPanel::Mouse::takes);
@@ -195,6 +205,7 @@ void LockScreenController::show(bool onLockScreen)
     updateInset(*rect);
     fade(*window, 1, playerFadeIn);
     m_panel = std::move(window);
+    updateGlassBeneath();
     updateBackdrop();
 }
 
@@ -204,6 +215,7 @@ void LockScreenController::hide()
     removeBackdrops(playerFadeOut);
     m_state.setExpanded(false);
     m_state.setShowLyrics(false);
+    m_screenBeneath = QImage();
     if (m_panel) {
         std::unique_ptr<Window> panel = std::move(m_panel);
         m_state.volume().stopObserving();
@@ -246,7 +258,30 @@ void LockScreenController::updateBackdrop()
     if (!m_backdrops.empty()) {
         stopTrackingLoginUI();
         removeBackdrops(backdropFadeOut);
+        updateGlassBeneath();
     }
+}
+
+void LockScreenController::updateGlassBeneath()
+{
+    if (!m_panel)
+        return;
+    LockScreenPanel &player = *m_panel->panel;
+    auto *view = static_cast<LockScreenPlayerView *>(player.root());
+    const QRect frame = player.geometry();
+    if (m_backdrops.empty()) {
+        view->setBeneath(m_screenBeneath, QPointF(m_screenBeneathOrigin - frame.topLeft()));
+        return;
+    }
+    // The backdrop as its window shows it: what it leaves clear is black
+    // without a compositor.
+    const LockScreenPanel &backdrop = *m_backdrops.front()->panel;
+    QImage picture(frame.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    backdrop.scene()->render(&painter, QRectF(picture.rect()), QRectF(frame.translated(-backdrop.geometry().topLeft())));
+    painter.end();
+    view->setBeneath(picture, QPointF());
 }
 
 void LockScreenController::removeBackdrops(double duration)
@@ -277,6 +312,16 @@ void LockScreenController::showBackdrops()
         fade(*window, 1, backdropFadeIn);
         m_backdrops.push_back(std::move(window));
     }
+    // The player's glass stands on the first screen's backdrop, whose blur
+    // comes later.
+    if (!m_backdrops.empty()) {
+        auto *first = static_cast<LockBackdropView *>(m_backdrops.front()->panel->root());
+        QObject::connect(first->blur(), &BlurBackdrop::beneathBlurred, first->blur(), [this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (alive.lock())
+                updateGlassBeneath();
+        });
+    }
+    updateGlassBeneath();
     // The player stays above its backdrops.
     if (m_panel) {
         m_panel->panel->raise();

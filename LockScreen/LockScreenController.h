@@ -6,6 +6,7 @@
 #include "Support/Observation.h"
 #include "Support/Scheduler.h"
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -88,6 +89,10 @@ private:
     void hide();
     void fadeOut(std::unique_ptr<Window> window, double duration);
     void updateBackdrop();
+    // Hands the player what lies beneath its glass: the first screen's
+    // backdrop while there is one, else the screen as it was before the
+    // player appeared.
+    void updateGlassBeneath();
     void showBackdrops();
     void removeBackdrops(double duration);
     void startTrackingLoginUI();
@@ -109,6 +114,10 @@ private:
     std::vector<std::unique_ptr<Window>> m_backdrops;
     // Panels fading out; each closes when its fade ends.
     std::vector<std::unique_ptr<Window>> m_leaving;
+    // The first screen as it showed before the player appeared, and its
+    // top-left corner on the desktop.
+    QImage m_screenBeneath;
+    QPoint m_screenBeneathOrigin;
     bool m_isLocked = false;
     bool m_isPreview = false;
     Delay m_previewWork;

@@ -232,8 +232,8 @@ LockScreenPlayerView::LockScreenPlayerView(LockScreenState &state, AppModel &mod
     , m_pillSpring(model.services().scheduler, presenceSpringResponse, presenceSpringDamping, [this] { placePresence(); })
     , m_cardSpring(model.services().scheduler, presenceSpringResponse, presenceSpringDamping, [this] { placePresence(); })
 {
-    setFlag(ItemHasNoContents);
     setAcceptedMouseButtons(Qt::NoButton);
+    m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { update(); });
     Scheduler &scheduler = model.services().scheduler;
     NowPlayingModel &nowPlaying = model.nowPlaying;
 
@@ -456,4 +456,19 @@ QRectF LockScreenPlayerView::boundingRect() const
     return QRectF(QPointF(0, 0), size);
 }
 
-void LockScreenPlayerView::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) {}
+void LockScreenPlayerView::setBeneath(const QImage &picture, const QPointF &origin)
+{
+    m_beneath = picture;
+    m_beneathOrigin = origin;
+    update();
+}
+
+void LockScreenPlayerView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (m_beneath.isNull() || m_model.hasCompositor())
+        return;
+    painter->save();
+    painter->setClipPath(silhouette());
+    painter->drawImage(QRectF(m_beneathOrigin, m_beneath.deviceIndependentSize()), m_beneath);
+    painter->restore();
+}

@@ -143,6 +143,12 @@ public:
     // neither shows.
     QPainterPath silhouette() const;
 
+    // Without a compositor the window shows nothing of what lies behind it,
+    // so the view paints `picture` (what lies beneath the panel, its top-left
+    // corner at `origin` in the view's coordinates) under the glass itself,
+    // at full strength while the widgets fade. A null picture paints nothing.
+    void setBeneath(const QImage &picture, const QPointF &origin);
+
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
@@ -207,4 +213,7 @@ private:
     MediaButton *m_next;
     MediaButton *m_expand;
     VolumeRow *m_volume;
+    QImage m_beneath;
+    QPointF m_beneathOrigin;
+    QPropertyNotifier m_compositorNotifier;
 };

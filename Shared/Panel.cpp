@@ -3,6 +3,9 @@
 #include "App/AppModel.h"
 #include "Platform/WindowServer.h"
 
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -43,6 +46,15 @@ Panel::Panel(const QRect &frame, QGraphicsScene *scene, AppModel &model, Input i
 }
 
 Panel::~Panel() = default;
+
+QImage Panel::grabScreen(const QRect &area)
+{
+    QScreen *screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        return {};
+    const QRect onScreen = area.translated(-screen->geometry().topLeft());
+    return screen->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height()).toImage();
+}
 
 QRegion Panel::silhouetteRegion() const
 {

@@ -34,6 +34,11 @@ public:
 
     Transparency transparency() const { return m_transparency; }
 
+    // What the screen shows in `area` (the desktop's global coordinates)
+    // now; null off every screen. Taken before a panel appears, it is what
+    // lies beneath the panel.
+    static QImage grabScreen(const QRect &area);
+
     // What the panel draws, in its own coordinates; the whole window until
     // set.
     void setSilhouette(const QPainterPath &silhouette);

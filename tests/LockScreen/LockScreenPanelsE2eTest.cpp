@@ -1,13 +1,16 @@
 // The real app under Xvfb with a scripted MPRIS player on a private session
 // bus, with and without a compositing manager: the lock-screen player panel
 // shows and takes only what it draws (the desktop, or the backdrop and its
-// clock, show around the card; clicks there reach the window below), the
-// panels switch between shaped and translucent as a compositor starts and
-// stops under the running app, and a compositor's shadows fall nowhere on
-// their clear parts.
+// clock, show around the card; clicks there reach the window below), its
+// glass shows what lies behind it also without a compositor, the panels
+// switch between shaped and translucent as a compositor starts and stops
+// under the running app, and a compositor's shadows fall nowhere on their
+// clear parts.
 
+#include "LockScreen/Glass.h"
 #include "LockScreen/LockBackdropView.h"
 #include "LockScreenAppTest.h"
+#include "Rendering.h"
 #include "Wait.h"
 
 #include <QDBusMessage>
@@ -125,6 +128,12 @@ protected:
     Compositor shadowingCompositor{display.name(), Compositor::Shadows::on};
 };
 
+// The glass of the card's regular style over an opaque grey.
+int glassOn(int background)
+{
+    return Rendering::greyOf(Glass::fill(LockPlayerStyle::glass), background);
+}
+
 // On the white desktop: the ink of the dimmed backdrop (white under an 18 %
 // dim) and of the clock's white text.
 constexpr int backdropLow = 190;
@@ -150,6 +159,21 @@ TEST_F(LockScreenPanelsE2eTest, WithoutACompositorTheDesktopAndTheBackdropShowAr
     EXPECT_LT(share(shot, above, 0, 40), 0.01) << "black";
     const QRect clock = QRect(playerFrame.left(), int(LockBackdropView::clockTop(QSizeF(1280, 800))), playerFrame.width(), 90);
     EXPECT_GT(share(shot, clock, 245, 255), 0.01) << "the clock's white digits";
+}
+
+TEST_F(LockScreenPanelsE2eTest, WithoutACompositorTheGlassShowsWhatLiesBehindIt)
+{
+    lock(true);
+    ASSERT_TRUE(waitUntil([&] { return showsCard(); }, 10000)) << "the card of the lock-screen player";
+    // The white desktop under the glass's tint, as a compositor shows it.
+    EXPECT_TRUE(waitUntil([&] { return std::abs(glassGrey().value_or(0) - glassOn(255)) <= 6; }, 5000))
+        << glassGrey().value_or(-1) << " for " << glassOn(255);
+
+    // Over the backdrop the lyrics bring: its blurred, dimmed picture of
+    // the screen, where the card darkens the white it blurs.
+    debug(QStringLiteral("lock-lyrics-on"));
+    ASSERT_TRUE(waitUntil([&] { return share(desktopClient.screenshot(), aboveTheCard(), backdropLow, backdropHigh) > 0.6; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return glassGrey().value_or(0) > glassOn(64); }, 5000)) << glassGrey().value_or(-1) << " for " << glassOn(64);
 }
 
 TEST_F(LockScreenPanelsE2eTest, ClicksOnTheClearPartOfThePreviewReachTheWindowBelow)
@@ -190,11 +214,12 @@ TEST_F(ComposedLockScreenPanelsE2eTest, WhenTheCompositorStopsThePanelsTakeTheir
 TEST_F(LockScreenPanelsE2eTest, WhenACompositorStartsThePanelsTurnTranslucent)
 {
     ASSERT_TRUE(previewUntilTheCardShows());
-    // Without a compositor the glass shows over black.
-    EXPECT_LT(glassGrey().value_or(255), 30);
+    // Without a compositor the glass shows the picture of the white desktop
+    // taken before the panel appeared.
+    EXPECT_TRUE(waitUntil([&] { return std::abs(glassGrey().value_or(0) - glassOn(255)) <= 6; }, 5000)) << glassGrey().value_or(-1);
     ASSERT_TRUE(compositor.start());
-    // Over the desktop (which the compositor paints grey).
-    EXPECT_TRUE(waitUntil([&] { return glassGrey().value_or(0) > 45; }, 8000)) << glassGrey().value_or(-1);
+    // Over the desktop itself, which the compositor paints grey.
+    EXPECT_TRUE(waitUntil([&] { return glassGrey().value_or(0) > 45 && glassGrey().value_or(255) < glassOn(255) - 20; }, 8000)) << glassGrey().value_or(-1);
     EXPECT_TRUE(showsOnlyTheNotch());
 }
 

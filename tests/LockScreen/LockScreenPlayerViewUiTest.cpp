@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -439,4 +440,41 @@ TEST_F(LockScreenPlayerViewUi, TheSilhouetteIsWhatTheViewDraws)
     state->setShowsWeather(false);
     settle();
     EXPECT_TRUE(view->silhouette().isEmpty());
+}
+
+TEST_F(LockScreenPlayerViewUi, WithoutACompositorTheGlassStandsOnThePictureBeneath)
+{
+    report(false);
+    settle();
+    // What lies beneath: a screen whose left half is white and right half
+    // black, the view 300 points from its left edge and 100 from its top.
+    QImage beneath(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    beneath.fill(Qt::white);
+    {
+        QPainter painter(&beneath);
+        painter.fillRect(QRect(640, 0, 640, 800), Qt::black);
+    }
+    view->setBeneath(beneath, QPointF(-300, -100));
+    const QRectF card = view->layout().card;
+    // In the card's top padding, over the white and over the black.
+    const QPoint overWhite(int(card.left()) + 20, int(card.top()) + 8);
+    const QPoint overBlack(int(card.right()) - 20, int(card.top()) + 8);
+    const QPoint clear(int(card.center().x()), 100);
+    const int glassOnWhite = Rendering::greyOf(Glass::fill(LockPlayerStyle::glass), 255);
+    const int glassOnBlack = Rendering::greyOf(Glass::fill(LockPlayerStyle::glass), 0);
+
+    struct Case {
+        const char *name;
+        bool compositor;
+        int left;
+        int right;
+    };
+    // With a compositor the window itself shows what lies behind it.
+    for (const Case &row : {Case{"without a compositor", false, glassOnWhite, glassOnBlack}, Case{"with one", true, glassOnBlack, glassOnBlack}}) {
+        platform.windowServer.setCompositor(row.compositor);
+        const QImage shot = render();
+        EXPECT_NEAR(qGray(shot.pixel(overWhite)), row.left, 2) << row.name;
+        EXPECT_NEAR(qGray(shot.pixel(overBlack)), row.right, 2) << row.name;
+        EXPECT_EQ(shot.pixel(clear), qRgb(0, 0, 0)) << row.name << ": the clear part";
+    }
 }

@@ -3,6 +3,8 @@
 #include <QGraphicsScene>
 #include <QPainter>
 
+#include <cmath>
+
 namespace Rendering {
 
 namespace {
@@ -41,6 +43,13 @@ QRect inkBounds(const QImage &image, const QRect &within)
         }
     }
     return bounds;
+}
+
+int greyOf(const QColor &tint, int background)
+{
+    const double alpha = tint.alphaF();
+    const auto channel = [&](int value) { return int(std::lround(value * alpha + background * (1 - alpha))); };
+    return qGray(channel(tint.red()), channel(tint.green()), channel(tint.blue()));
 }
 
 } // namespace Rendering

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 
@@ -13,6 +14,9 @@ namespace Rendering {
 QImage renderOnBlack(QGraphicsScene &scene, const QRectF &area, qreal devicePixelRatio = 1);
 // The same on a clear background, as a translucent window shows it.
 QImage renderOnTransparent(QGraphicsScene &scene, const QRectF &area, qreal devicePixelRatio = 1);
+
+// The grey of `tint` laid over an opaque `background` grey.
+int greyOf(const QColor &tint, int background);
 
 // The smallest rectangle holding every pixel of `image` inside `within`
 // that is not black; an empty rectangle when there is none.
