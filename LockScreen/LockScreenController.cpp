@@ -184,11 +184,13 @@ void LockScreenController::show(bool onLockScreen)
     const std::optional<QRect> rect = frame();
     if (!rect)
         return;
-    // Taken while nothing of the player is on screen: without a compositor
-    // its glass shows this.
-    const QRect screen = m_model.services().screens.screens().first().frame;
-    m_screenBeneath = Panel::grabScreen(screen);
-    m_screenBeneathOrigin = screen.topLeft();
+    // Without a compositor the glass shows this picture. A panel still
+    // fading out would be in a new one: the picture taken before it stays.
+    if (m_screenBeneath.isNull() || !isFadingOut()) {
+        const QRect screen = m_model.services().screens.screens().first().frame;
+        m_screenBeneath = Panel::grabScreen(screen);
+        m_screenBeneathOrigin = screen.topLeft();
+    }
     auto window = std::make_unique<Window>();
     auto *view = new LockScreenPlayerView(m_state, m_model);
     window->panel = std::make_unique<LockScreenPanel>(*rect, view, m_model, LockScreenPanel::Mouse::takes);
@@ -215,7 +217,6 @@ void LockScreenController::hide()
     removeBackdrops(playerFadeOut);
     m_state.setExpanded(false);
     m_state.setShowLyrics(false);
-    m_screenBeneath = QImage();
     if (m_panel) {
         std::unique_ptr<Window> panel = std::move(m_panel);
         m_state.volume().stopObserving();
@@ -242,10 +243,17 @@ void LockScreenController::fadeOut(std::unique_ptr<Window> window, double durati
     std::erase_if(m_leaving, [](const std::unique_ptr<Window> &leaving) { return !leaving->panel; });
     Window &leaving = *window;
     m_leaving.push_back(std::move(window));
-    fade(leaving, 0, duration, [&leaving] {
+    fade(leaving, 0, duration, [this, &leaving] {
         leaving.panel->close();
         leaving.panel.release()->deleteLater();
+        if (!m_panel && !isFadingOut())
+            m_screenBeneath = QImage();
     });
+}
+
+bool LockScreenController::isFadingOut() const
+{
+    return std::any_of(m_leaving.begin(), m_leaving.end(), [](const std::unique_ptr<Window> &leaving) { return leaving->panel != nullptr; });
 }
 
 void LockScreenController::updateBackdrop()

@@ -88,6 +88,8 @@ private:
     void show(bool onLockScreen);
     void hide();
     void fadeOut(std::unique_ptr<Window> window, double duration);
+    // A panel is still on screen, fading out.
+    bool isFadingOut() const;
     void updateBackdrop();
     // Hands the player what lies beneath its glass: the first screen's
     // backdrop while there is one, else the screen as it was before the
@@ -115,7 +117,7 @@ private:
     // Panels fading out; each closes when its fade ends.
     std::vector<std::unique_ptr<Window>> m_leaving;
     // The first screen as it showed before the player appeared, and its
-    // top-left corner on the desktop.
+    // top-left corner on the desktop; kept until the last panel is gone.
     QImage m_screenBeneath;
     QPoint m_screenBeneathOrigin;
     bool m_isLocked = false;

@@ -9,8 +9,6 @@
 #include "LockScreenAppTest.h"
 #include "Wait.h"
 
-#include <QProcess>
-
 namespace {
 
 class LockScreenE2eTest : public LockScreenAppTest {
@@ -34,16 +32,7 @@ protected:
         signal << active;
         ASSERT_TRUE(observer.send(signal));
     }
-    // Whether the X server maps a window at `frame`.
-    bool windowMapped(const QRect &frame) const
-    {
-        QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display.name(), QStringLiteral("-root"), QStringLiteral("-children")});
-        if (!info.waitForFinished(10000))
-            return false;
-        const QString geometry = QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
-        return QString::fromUtf8(info.readAllStandardOutput()).contains(geometry);
-    }
+    bool windowMapped(const QRect &frame) const { return !windowsAt(frame).isEmpty(); }
     bool playerWindowMapped() const { return windowMapped(playerFrame); }
 
     // Light ink (text) in `area` of the panel.

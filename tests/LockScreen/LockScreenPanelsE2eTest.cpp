@@ -176,6 +176,24 @@ TEST_F(LockScreenPanelsE2eTest, WithoutACompositorTheGlassShowsWhatLiesBehindIt)
     EXPECT_TRUE(waitUntil([&] { return glassGrey().value_or(0) > glassOn(64); }, 5000)) << glassGrey().value_or(-1) << " for " << glassOn(64);
 }
 
+TEST_F(LockScreenPanelsE2eTest, ALockDuringThePreviewKeepsTheGlassOnTheDesktop)
+{
+    ASSERT_TRUE(previewUntilTheCardShows());
+    const QStringList preview = windowsAt(playerFrame);
+    ASSERT_EQ(preview.size(), 1);
+    lock(true);
+    // The preview's panel fades out as the lock's appears: the new glass
+    // shows the desktop, not the panel leaving.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList shown = windowsAt(playerFrame);
+            return shown.size() == 1 && shown != preview;
+        },
+        8000));
+    EXPECT_TRUE(waitUntil([&] { return showsCard(); }, 5000));
+    EXPECT_NEAR(glassGrey().value_or(0), glassOn(255), 6);
+}
+
 TEST_F(LockScreenPanelsE2eTest, ClicksOnTheClearPartOfThePreviewReachTheWindowBelow)
 {
     const xcb_window_t below = desktopClient.showWindow(QRect(300, 40, 680, 700), NotchDesktop::Shade::white);

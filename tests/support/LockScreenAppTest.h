@@ -6,6 +6,8 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QProcess>
+#include <QStringList>
 
 // The real app on the white desktop with a song playing in a scripted MPRIS
 // player, for the lock-screen panels: where the player panel shows and
@@ -46,6 +48,22 @@ protected:
         return LockScreenPlayerView::layout(form);
     }
     static QPoint onScreen(const QPointF &inPanel) { return (inPanel + QPointF(playerFrame.topLeft())).toPoint(); }
+
+    // The windows the X server maps at `frame`, by identifier.
+    QStringList windowsAt(const QRect &frame) const
+    {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display.name(), QStringLiteral("-root"), QStringLiteral("-children")});
+        if (!info.waitForFinished(10000))
+            return {};
+        const QString geometry = QStringLiteral(" %1x%2+%3+%4 ").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
+        QStringList windows;
+        for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
+            if (line.contains(geometry))
+                windows.append(line.trimmed().section(u' ', 0, 0));
+        }
+        return windows;
+    }
 
     ScriptedPlayer player;
 };
