@@ -479,6 +479,9 @@ TEST_F(NotificationJournalComponentTest, UpdatedNotificationGivesOneBanner)
     // application, once shown, proves that the update was read.
     notify(QStringLiteral("Baixando"), QStringLiteral("100%"), {}, download);
     notify(QStringLiteral("Marcador"), QString(), {}, 0, QStringLiteral("Outro"));
+    // Each poll moves the test clock on by its interval: polling only once
+    // both are recorded keeps the first banner from timing out meanwhile.
+    ASSERT_TRUE(waitUntil([&] { return recorded(QStringLiteral("Marcador")) && rows().first().texts->body == u"100%"; }));
     ASSERT_TRUE(waitUntil([&] { return poll() && titles().size() == 2; }));
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("Baixando|50%"), QStringLiteral("Marcador|")}));
     const QList<Row> found = rows();
