@@ -233,7 +233,7 @@ LockScreenPlayerView::LockScreenPlayerView(LockScreenState &state, AppModel &mod
     , m_cardSpring(model.services().scheduler, presenceSpringResponse, presenceSpringDamping, [this] { placePresence(); })
 {
     setAcceptedMouseButtons(Qt::NoButton);
-    m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { update(); });
+    m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { updateBeneath(); });
     Scheduler &scheduler = model.services().scheduler;
     NowPlayingModel &nowPlaying = model.nowPlaying;
 
@@ -405,6 +405,7 @@ void LockScreenPlayerView::place()
         shownButtons[i]->setPos(shown.buttons[i].topLeft() - origin);
     m_volume->setPos(shown.volume.topLeft() - origin);
     m_volume->setWidth(shown.volume.width());
+    updateBeneath();
     Q_EMIT silhouetteChanged();
 }
 
@@ -422,6 +423,7 @@ void LockScreenPlayerView::placePresence()
     m_card->setVisible(m_applied.showsPlayer || m_cardSpring.isRunning());
     m_card->setOpacity(std::clamp(card, 0.0, 1.0));
     m_card->setScale(cardHiddenScale + (1 - cardHiddenScale) * card);
+    updateBeneath();
     Q_EMIT silhouetteChanged();
 }
 
@@ -460,12 +462,41 @@ void LockScreenPlayerView::setBeneath(const QImage &picture, const QPointF &orig
 {
     m_beneath = picture;
     m_beneathOrigin = origin;
+    m_beneathSilhouette.reset();
+    updateBeneath();
+}
+
+bool LockScreenPlayerView::paintsBeneath() const
+{
+    return !m_beneath.isNull() && !m_model.hasCompositor();
+}
+
+void LockScreenPlayerView::updateBeneath()
+{
+    // The picture under the glass, clipped to the silhouette, is drawn once
+    // and copied where the title, the progress or a button repaints; it is
+    // drawn again when the silhouette changes. Nothing is kept while the
+    // view paints nothing.
+    if (!paintsBeneath()) {
+        m_beneathSilhouette.reset();
+        if (cacheMode() != NoCache) {
+            setCacheMode(NoCache);
+            update();
+        }
+        return;
+    }
+    if (cacheMode() != DeviceCoordinateCache)
+        setCacheMode(DeviceCoordinateCache);
+    const QPainterPath shown = silhouette();
+    if (m_beneathSilhouette == shown)
+        return;
+    m_beneathSilhouette = shown;
     update();
 }
 
 void LockScreenPlayerView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (m_beneath.isNull() || m_model.hasCompositor())
+    if (!paintsBeneath())
         return;
     painter->save();
     painter->setClipPath(silhouette());

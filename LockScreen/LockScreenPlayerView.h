@@ -179,6 +179,8 @@ private:
     Inputs readInputs() const;
     void apply(const Inputs &previous);
     void clickArtwork();
+    bool paintsBeneath() const;
+    void updateBeneath();
     void updateForm();
     void newTitle();
     void place();
@@ -215,5 +217,7 @@ private:
     VolumeRow *m_volume;
     QImage m_beneath;
     QPointF m_beneathOrigin;
+    // The silhouette the picture under the glass was last drawn in.
+    std::optional<QPainterPath> m_beneathSilhouette;
     QPropertyNotifier m_compositorNotifier;
 };

@@ -478,3 +478,24 @@ TEST_F(LockScreenPlayerViewUi, WithoutACompositorTheGlassStandsOnThePictureBenea
         EXPECT_EQ(shot.pixel(clear), qRgb(0, 0, 0)) << row.name << ": the clear part";
     }
 }
+
+TEST_F(LockScreenPlayerViewUi, ThePictureBeneathFollowsTheCardAsItGrows)
+{
+    platform.windowServer.setCompositor(false);
+    report(false);
+    settle();
+    QImage beneath(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    beneath.fill(Qt::white);
+    view->setBeneath(beneath, QPointF(-300, -100));
+    render();
+
+    // The large card reaches far above the compact one: there, too, the
+    // glass stands on the picture.
+    state->setExpanded(true);
+    settle();
+    const QRectF card = view->layout().card;
+    // Left of the artwork and its shadow.
+    const QPoint top(int(card.left()) + 5, int(card.top()) + 60);
+    const QImage shot = render();
+    EXPECT_NEAR(qGray(shot.pixel(top)), Rendering::greyOf(Glass::fill(LockPlayerStyle::glass), 255), 2);
+}
