@@ -27,16 +27,19 @@ QRectF LockBackdropView::lyricsBand(const QSizeF &size, bool showLyrics, double 
     return QRectF((size.width() - width) / 2, top, width, height);
 }
 
-LockBackdropView::LockBackdropView(LockScreenState &state, AppModel &model, QSizeF size, Role role, QGraphicsItem *parent)
+LockBackdropView::LockBackdropView(LockScreenState &state, AppModel &model, QSizeF size, Role role, const QImage &beneath, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_state(state)
     , m_model(model)
     , m_size(size)
     , m_role(role)
+    , m_grabsBeneath(beneath.isNull())
     , m_blur(new BlurBackdrop(size, {}, this))
     , m_lyricsAnimation(model.services().scheduler, lyricsAnimationDuration, [this] { applyLyricsProgress(); })
 {
     setFlag(ItemHasNoContents);
+    if (!beneath.isNull())
+        m_blur->setBeneath(beneath);
     m_blur->setSeesThrough(model.hasCompositor());
     m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { m_blur->setSeesThrough(m_model.hasCompositor()); });
     if (role == Role::secondary)
@@ -110,7 +113,7 @@ void LockBackdropView::applyLyricsProgress()
 
 QVariant LockBackdropView::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemSceneHasChanged && scene()) {
+    if (change == ItemSceneHasChanged && scene() && m_grabsBeneath) {
         // The panel's show event comes before its window appears: the moment
         // to take what lies beneath it.
         for (QGraphicsView *view : scene()->views())

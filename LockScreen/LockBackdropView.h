@@ -4,6 +4,7 @@
 #include "Support/FrameAnimation.h"
 
 #include <QGraphicsObject>
+#include <QImage>
 #include <QPointer>
 #include <QPropertyNotifier>
 
@@ -34,7 +35,10 @@ public:
     // least 120 high, at most 780 wide and centred.
     static QRectF lyricsBand(const QSizeF &size, bool showLyrics, double playerBottomInset, double widgetsHeight);
 
-    LockBackdropView(LockScreenState &state, AppModel &model, QSizeF size, Role role, QGraphicsItem *parent = nullptr);
+    // `beneath`: what the screen shows beneath the app's panels at the
+    // backdrop's place. Without it the backdrop grabs the screen as its panel
+    // shows, which holds whatever of the app's panels is already there.
+    LockBackdropView(LockScreenState &state, AppModel &model, QSizeF size, Role role, const QImage &beneath = {}, QGraphicsItem *parent = nullptr);
     ~LockBackdropView() override;
 
     Role role() const { return m_role; }
@@ -64,6 +68,7 @@ private:
     AppModel &m_model;
     QSizeF m_size;
     Role m_role;
+    const bool m_grabsBeneath;
     BlurBackdrop *m_blur;
     LockClockView *m_clock = nullptr;
     QPointer<LyricsView> m_lyrics;

@@ -292,6 +292,21 @@ void LockScreenController::updateGlassBeneath()
     view->setBeneath(picture, QPointF());
 }
 
+QImage LockScreenController::screenBeneath(const QRect &area) const
+{
+    if (m_screenBeneath.isNull())
+        return {};
+    const QRect inPicture = area.translated(-m_screenBeneathOrigin);
+    const QRect pictured(QPoint(), m_screenBeneath.deviceIndependentSize().toSize());
+    if (!pictured.contains(inPicture))
+        return {};
+    if (inPicture == pictured)
+        return m_screenBeneath;
+    // The copy keeps the picture's pixel ratio.
+    const double ratio = m_screenBeneath.devicePixelRatio();
+    return m_screenBeneath.copy(QRectF(QPointF(inPicture.topLeft()) * ratio, QSizeF(inPicture.size()) * ratio).toRect());
+}
+
 void LockScreenController::removeBackdrops(double duration)
 {
     // The list is empty before the fades start.
@@ -308,8 +323,9 @@ void LockScreenController::showBackdrops()
         const QRect screen = screens[i].frame;
         const auto role = i == 0 ? LockBackdropView::Role::main : LockBackdropView::Role::secondary;
         auto window = std::make_unique<Window>();
-        window->panel = std::make_unique<LockScreenPanel>(screen, new LockBackdropView(m_state, m_model, screen.size(), role), m_model,
-                                                          LockScreenPanel::Mouse::ignores);
+        // The screen before the player appeared: the player is on it now.
+        auto *view = new LockBackdropView(m_state, m_model, screen.size(), role, screenBeneath(screen));
+        window->panel = std::make_unique<LockScreenPanel>(screen, view, m_model, LockScreenPanel::Mouse::ignores);
         LockScreenPanel &panel = *window->panel;
         panel.setWindowOpacity(0);
         panel.show();

@@ -91,6 +91,9 @@ private:
     // A panel is still on screen, fading out.
     bool isFadingOut() const;
     void updateBackdrop();
+    // The part of `m_screenBeneath` at `area` (global coordinates); null
+    // when the picture does not cover it all.
+    QImage screenBeneath(const QRect &area) const;
     // Hands the player what lies beneath its glass: the first screen's
     // backdrop while there is one, else the screen as it was before the
     // player appeared.
@@ -118,6 +121,8 @@ private:
     std::vector<std::unique_ptr<Window>> m_leaving;
     // The first screen as it showed before the player appeared, and its
     // top-left corner on the desktop; kept until the last panel is gone.
+    // The glass without a compositor and the backdrops show it: a later grab
+    // would hold the player itself.
     QImage m_screenBeneath;
     QPoint m_screenBeneathOrigin;
     bool m_isLocked = false;

@@ -278,6 +278,26 @@ TEST_F(LockBackdropUi, WithOrWithoutACompositorThePanelTakesTheScreenBeneathBefo
     }
 }
 
+TEST_F(LockBackdropUi, ABackdropGivenTheScreenBeneathBlursItAndGrabsNothing)
+{
+    RedScreen screenNow(screen);
+    ASSERT_TRUE(screenNow.isShown());
+    QImage beneath(screen.toSize(), QImage::Format_ARGB32_Premultiplied);
+    beneath.fill(Qt::blue);
+
+    auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::secondary, beneath);
+    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, *app, LockScreenPanel::Mouse::ignores);
+    QSignalSpy blurred(view->blur(), &BlurBackdrop::beneathBlurred);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(blurred.count() > 0 || blurred.wait(10000));
+    // Anything the panel's show would grab arrives after the given picture.
+    QTest::qWait(200);
+    const QImage image = Rendering::renderOnTransparent(*panel.scene(), QRectF(QPointF(), screen));
+    EXPECT_NEAR(qBlue(image.pixel(500, 450)), 255 * 0.82, 3);
+    EXPECT_NEAR(qRed(image.pixel(500, 450)), 0, 2);
+}
+
 TEST_F(LockBackdropUi, TheHolesFollowTheCompositorAsItStartsAndStops)
 {
     RedScreen beneath(screen);

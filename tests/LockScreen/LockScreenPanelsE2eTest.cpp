@@ -2,11 +2,13 @@
 // bus, with and without a compositing manager: the lock-screen player panel
 // shows and takes only what it draws (the desktop, or the backdrop and its
 // clock, show around the card; clicks there reach the window below), its
-// glass shows what lies behind it also without a compositor, the panels
+// glass shows what lies behind it also without a compositor, the backdrop
+// blurs the desktop and not the card above it, the panels
 // switch between shaped and translucent as a compositor starts and stops
 // under the running app, and a compositor's shadows fall nowhere on their
 // clear parts.
 
+#include "LockScreen/BlurBackdrop.h"
 #include "LockScreen/Glass.h"
 #include "LockScreen/LockBackdropView.h"
 #include "LockScreenAppTest.h"
@@ -15,6 +17,7 @@
 
 #include <QDBusMessage>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -105,6 +108,42 @@ protected:
         return QRect(onScreen(QPointF(0, 0)), onScreen(QPointF(LockScreenPlayerView::size.width(), card.top() - 8))).intersected(QRect(0, 60, 1280, 800));
     }
 
+    // Locks and turns the lyrics on: beside the card, where a blurred copy
+    // of the dark card would spread, the backdrop shows the desktop dimmed
+    // as it does far from the card, also once its blur is ready.
+    void expectTheBackdropBesideTheCard()
+    {
+        // The desktop, or the backdrop over it, far from every panel's
+        // drawing.
+        const auto farGrey = [&] { return qGray(desktopClient.screenshot().pixel(60, 760)); };
+        lock(true);
+        ASSERT_TRUE(waitUntil([&] { return showsCard(); }, 10000)) << "the card of the lock-screen player";
+        const int desktop = farGrey();
+        debug(QStringLiteral("lock-lyrics-on"));
+        const int backdrop = qRound(desktop * (1 - BlurBackdrop::dimAlpha));
+        ASSERT_TRUE(waitUntil([&] { return std::abs(farGrey() - backdrop) <= 3; }, 8000)) << farGrey() << " for " << backdrop;
+
+        const QRectF card = cardLayout().card;
+        const struct {
+            const char *name;
+            QRect area;
+        } beside[] = {
+            {"left of the card", QRect(onScreen(QPointF(card.left() - 24, card.top() + 40)), onScreen(QPointF(card.left() - 4, card.bottom() - 40)))},
+            {"right of the card", QRect(onScreen(QPointF(card.right() + 4, card.top() + 40)), onScreen(QPointF(card.right() + 24, card.bottom() - 40)))},
+        };
+        const auto darkest = [&] {
+            const QImage shot = desktopClient.screenshot();
+            double dark = 0;
+            for (const auto &strip : beside)
+                dark = std::max(dark, share(shot, strip.area, 0, backdrop - 16));
+            return dark;
+        };
+        EXPECT_FALSE(waitUntil([&] { return darkest() > 0.01; }, 3000)) << "dark: " << darkest();
+        const QImage shot = desktopClient.screenshot();
+        for (const auto &strip : beside)
+            EXPECT_GT(share(shot, strip.area, backdrop - 6, backdrop + 6), 0.99) << strip.name;
+    }
+
     bool startsComposited = false;
     QDBusConnection locker = bus.connect(QStringLiteral("locker"));
     Compositor compositor{display.name()};
@@ -170,10 +209,20 @@ TEST_F(LockScreenPanelsE2eTest, WithoutACompositorTheGlassShowsWhatLiesBehindIt)
         << glassGrey().value_or(-1) << " for " << glassOn(255);
 
     // Over the backdrop the lyrics bring: its blurred, dimmed picture of
-    // the screen, where the card darkens the white it blurs.
+    // the screen.
     debug(QStringLiteral("lock-lyrics-on"));
     ASSERT_TRUE(waitUntil([&] { return share(desktopClient.screenshot(), aboveTheCard(), backdropLow, backdropHigh) > 0.6; }, 8000));
     EXPECT_TRUE(waitUntil([&] { return glassGrey().value_or(0) > glassOn(64); }, 5000)) << glassGrey().value_or(-1) << " for " << glassOn(64);
+}
+
+TEST_F(LockScreenPanelsE2eTest, TheBackdropBlursTheDesktopNotTheCardAboveIt)
+{
+    expectTheBackdropBesideTheCard();
+}
+
+TEST_F(ComposedLockScreenPanelsE2eTest, TheBackdropBlursTheDesktopNotTheTranslucentCardAboveIt)
+{
+    expectTheBackdropBesideTheCard();
 }
 
 TEST_F(LockScreenPanelsE2eTest, ALockDuringThePreviewKeepsTheGlassOnTheDesktop)
