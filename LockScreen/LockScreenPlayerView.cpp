@@ -16,6 +16,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 #include <cmath>
@@ -32,15 +33,21 @@ QRectF lerp(const QRectF &from, const QRectF &to, double factor)
     return QRectF(mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()), mix(from.height(), to.height()));
 }
 
-// The glass card: its shape and the artist's line; everything else on it is
-// a child item.
-class PlayerCard final : public QGraphicsObject {
+QPainterPath cardShape(const QSizeF &size)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), size), LockScreenPlayerView::cardCornerRadius, LockScreenPlayerView::cardCornerRadius);
+    return path;
+}
+
+// The card's glass, behind everything on the card: drawn once and copied
+// where the title, the progress or a button above it repaints.
+class CardGlass final : public QGraphicsItem {
 public:
-    explicit PlayerCard(QGraphicsItem *parent)
-        : QGraphicsObject(parent)
+    explicit CardGlass(QGraphicsItem *parent)
+        : QGraphicsItem(parent)
     {
-        // The glass and the artist's line are drawn once and copied where
-        // the title, the progress or a button above them repaints.
+        setFlag(ItemStacksBehindParent);
         setCacheMode(DeviceCoordinateCache);
     }
 
@@ -58,33 +65,61 @@ public:
         m_style = style;
         update();
     }
+
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_size); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override { Glass::draw(*painter, cardShape(m_size), m_style); }
+
+private:
+    QSizeF m_size;
+    LockPlayerStyle m_style = LockPlayerStyle::glass;
+};
+
+// The glass card: its shape and the artist's line; everything else on it is
+// a child item. The line is drawn straight onto the window (text drawn into
+// a clear cache comes out thinner), and only when its own rectangle is
+// exposed, not when the title beside it scrolls.
+class PlayerCard final : public QGraphicsObject {
+public:
+    explicit PlayerCard(QGraphicsItem *parent)
+        : QGraphicsObject(parent)
+        , m_glass(new CardGlass(this))
+    {
+        setFlag(ItemUsesExtendedStyleOption);
+    }
+
+    void setSize(const QSizeF &size)
+    {
+        if (size == m_size)
+            return;
+        prepareGeometryChange();
+        m_size = size;
+        m_glass->setSize(size);
+    }
+    void setStyle(LockPlayerStyle style) { m_glass->setStyle(style); }
     void setArtist(const QString &text, const QRectF &rect, bool large)
     {
         if (text == m_artist && rect == m_artistRect && large == m_large)
             return;
+        update(m_artistRect);
         m_artist = text;
         m_artistRect = rect;
         m_large = large;
-        update();
+        update(m_artistRect);
     }
 
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_size); }
-    QPainterPath shape() const override
+    QPainterPath shape() const override { return cardShape(m_size); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
     {
-        QPainterPath path;
-        path.addRoundedRect(boundingRect(), LockScreenPlayerView::cardCornerRadius, LockScreenPlayerView::cardCornerRadius);
-        return path;
-    }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        Glass::draw(*painter, shape(), m_style);
+        if (!option->exposedRect.intersects(m_artistRect))
+            return;
         Typography::drawLine(*painter, m_artistRect, m_artist, artistFont(m_large), QColor::fromRgbF(1, 1, 1, float(LockScreenPlayerView::artistOpacity)),
                              m_large ? Qt::AlignHCenter : Qt::AlignLeft);
     }
 
 private:
+    CardGlass *m_glass;
     QSizeF m_size;
-    LockPlayerStyle m_style = LockPlayerStyle::glass;
     QString m_artist;
     QRectF m_artistRect;
     bool m_large = false;

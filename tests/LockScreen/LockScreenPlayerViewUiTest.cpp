@@ -499,3 +499,30 @@ TEST_F(LockScreenPlayerViewUi, ThePictureBeneathFollowsTheCardAsItGrows)
     const QImage shot = render();
     EXPECT_NEAR(qGray(shot.pixel(top)), Rendering::greyOf(Glass::fill(LockPlayerStyle::glass), 255), 2);
 }
+
+TEST_F(LockScreenPlayerViewUi, TheCardsCachedLayersLookAsDrawnStraight)
+{
+    // Over an opaque picture, where text drawn into a clear cache would
+    // come out thinner.
+    platform.windowServer.setCompositor(false);
+    report(false);
+    settle();
+    QImage beneath(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    beneath.fill(QColor(200, 120, 40));
+    view->setBeneath(beneath, QPointF(-300, -100));
+    const QImage cached = render();
+    view->setCacheMode(QGraphicsItem::NoCache);
+    for (QGraphicsItem *layer : view->card()->childItems())
+        layer->setCacheMode(QGraphicsItem::NoCache);
+    const QImage straight = render();
+    int worst = 0;
+    for (int y = 0; y < cached.height(); ++y) {
+        for (int x = 0; x < cached.width(); ++x) {
+            const QRgb a = cached.pixel(x, y);
+            const QRgb b = straight.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    // Rounding of the copy's blend.
+    EXPECT_LE(worst, 2);
+}
