@@ -11,12 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr double frameInterval = 1.0 / 60;
-
-} // namespace
-
 EventProgressRing::EventProgressRing(Scheduler &scheduler, const DayEvent &event, double size, const QColor &color, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_scheduler(scheduler)
@@ -92,7 +86,7 @@ void EventProgressRing::read(Change change)
         m_arcFrom = displayedProgress();
         m_arcStart = m_scheduler.monotonicNow();
         if (!m_frames.isActive()) {
-            m_frames.start(frameInterval, [this] {
+            m_frames.startFrames([this] {
                 if (arcElapsed() >= arcDuration) {
                     m_arcStart.reset();
                     m_frames.stop();

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double frameInterval = 1.0 / 60;
-
 const Spring &pressSpring()
 {
     static const Spring spring(PressScaleStyle::springResponse, PressScaleStyle::springDamping);
@@ -39,7 +37,7 @@ void PressScaleStyle::setPressed(bool pressed)
     m_from = scale();
     m_pressed = pressed;
     m_since = m_scheduler.monotonicNow();
-    m_frames.start(frameInterval, [this] {
+    m_frames.startFrames([this] {
         if (m_scheduler.secondsSince(m_since) >= settleDuration)
             m_frames.stop();
         m_frame();

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double frameInterval = 1.0 / 60;
 // The leaving content shrinks to 0.88 from the top and blurs by up to 6.
 constexpr double leavingShrink = 0.12;
 constexpr double leavingBlur = 6;
@@ -380,7 +379,7 @@ void NotchRootView::layoutEntries()
 void NotchRootView::startFrames()
 {
     if (!m_frames.isActive())
-        m_frames.start(frameInterval, [this] { frame(); });
+        m_frames.startFrames([this] { frame(); });
     frame();
 }
 

@@ -1,10 +1,10 @@
 #include "Notch/NotchShapeLayers.h"
 
 #include "Notch/NotchShape.h"
+#include "Shared/CachedDropShadowEffect.h"
 
 #include <QBrush>
 #include <QEasingCurve>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsObject>
 #include <QGraphicsPathItem>
 #include <QPen>
@@ -12,9 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-// One frame per refresh of a common display.
-constexpr double frameInterval = 1.0 / 60;
 
 // Holds the silhouette's children; draws nothing itself.
 class Canvas final : public QGraphicsObject {
@@ -55,6 +52,10 @@ QGraphicsPathItem *makeShapeItem(QGraphicsItem *parent, const QBrush &brush, con
     auto *item = new QGraphicsPathItem(parent);
     item->setBrush(brush);
     item->setPen(pen);
+    // Drawn once for each path and copied where the content above repaints:
+    // filling and stroking the whole silhouette anew costs more than the
+    // small rectangles that animate on it.
+    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     return item;
 }
 
@@ -86,7 +87,7 @@ NotchShapeLayers::NotchShapeLayers(const NotchMetrics &metrics, const QRectF &fr
     outlinePen.setWidthF(1);
     m_outline = makeShapeItem(m_canvas, Qt::NoBrush, outlinePen);
 
-    auto *shadow = new QGraphicsDropShadowEffect;
+    auto *shadow = new CachedDropShadowEffect;
     shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.55));
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 8);
@@ -196,7 +197,7 @@ void NotchShapeLayers::fade(Fade &fade, qreal target, double duration)
 void NotchShapeLayers::startFrames()
 {
     if (!m_frames.isActive())
-        m_frames.start(frameInterval, [this] { frame(); });
+        m_frames.startFrames([this] { frame(); });
 }
 
 void NotchShapeLayers::frame()

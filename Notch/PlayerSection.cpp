@@ -11,6 +11,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 
@@ -153,6 +154,8 @@ PlayerSection::PlayerSection(AppModel &app, QGraphicsItem *parent)
     m_artwork->setAcceptedMouseButtons(Qt::NoButton);
     m_title = newTitle(scheduler, this);
     m_waveform = new WaveformView(scheduler, this);
+    // The exposed rectangle tells paint() whether the artist's line is in it.
+    setFlag(ItemUsesExtendedStyleOption);
 
     m_controls = new Holder(this);
     m_timeRow = new PlayerTimeRow(app, m_controls);
@@ -349,8 +352,13 @@ QRectF PlayerSection::boundingRect() const
     return QRectF(0, 0, m_width, m_layout.height);
 }
 
-void PlayerSection::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void PlayerSection::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
+    // The title and the waveform beside the artist repaint at every frame
+    // while they move; the artist's line, laid out anew at each paint, is
+    // left alone then.
+    if (!option->exposedRect.intersects(m_layout.artist))
+        return;
     // The artist line (elided to its space); the title is its own item.
     const auto previous = m_textChange.isRunning() ? std::optional(m_previousArtist) : std::optional(artistText());
     CrossFade::draw(*painter, previous, std::optional(artistText()), m_textChange.progress(), [&](const QString &text) {

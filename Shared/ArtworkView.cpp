@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double frameInterval = 1.0 / 60;
-
 const Spring &changeSpring()
 {
     static const Spring spring(ArtworkView::springResponse, ArtworkView::springDamping);
@@ -236,7 +234,7 @@ void ArtworkView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
 void ArtworkView::startFrames()
 {
     if (!m_frames.isActive())
-        m_frames.start(frameInterval, [this] { frame(); });
+        m_frames.startFrames([this] { frame(); });
 }
 
 void ArtworkView::frame()

@@ -10,12 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr double frameInterval = 1.0 / 60;
-
-} // namespace
-
 MarqueeText::MarqueeText(Scheduler &scheduler, Qt::Alignment alignment, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_scheduler(scheduler)
@@ -167,7 +161,7 @@ void MarqueeText::updateScrolling()
         return;
     }
     if (!m_frames.isActive()) {
-        m_frames.start(frameInterval, [this] {
+        m_frames.startFrames([this] {
             update();
             const double now = std::fmod(elapsed(), pauseDuration + period(m_textWidth));
             if (now < pauseDuration)

@@ -36,7 +36,10 @@ Panel::Panel(const QRect &frame, QGraphicsScene *scene, AppModel &model, Input i
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundBrush(Qt::NoBrush);
-    setStyleSheet(QStringLiteral("background: transparent"));
+    // Clear where the scene draws nothing. Not through a style sheet: its
+    // style matches rules at every paint, and animations paint 60 times a
+    // second.
+    viewport()->setAutoFillBackground(false);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setSceneRect(QRectF(QPointF(0, 0), frame.size()));

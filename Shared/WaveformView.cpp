@@ -9,12 +9,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double frameInterval = 1.0 / 60;
-
-} // namespace
-
 WaveformView::WaveformView(Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_scheduler(scheduler)
@@ -131,7 +125,7 @@ void WaveformView::updateFrames()
     const bool shown = scene() && isVisible();
     if (moving && shown) {
         if (!m_frames.isActive()) {
-            m_frames.start(frameInterval, [this] {
+            m_frames.startFrames([this] {
                 ++m_frameCount;
                 updateFrames();
                 update();
@@ -163,9 +157,6 @@ void WaveformView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
 {
     if (m_size.isEmpty() || m_colors.isEmpty())
         return;
-    QPainterPath bars;
-    for (int bar = 0; bar < barCount; ++bar)
-        bars.addRoundedRect(barRect(bar), barCornerRadius, barCornerRadius);
     // The colours run left to right across the whole view; one colour is a
     // plain fill.
     QLinearGradient gradient(0, 0, m_size.width(), 0);
@@ -178,6 +169,14 @@ void WaveformView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(bars, gradient);
+    // One bar at a time: Qt's raster engine hands an antialiased path of
+    // many rounded rectangles to its thread pool, waking threads at every
+    // frame. The bars stand more than a pixel apart, so no pixel is drawn
+    // twice.
+    for (int bar = 0; bar < barCount; ++bar) {
+        QPainterPath path;
+        path.addRoundedRect(barRect(bar), barCornerRadius, barCornerRadius);
+        painter->fillPath(path, gradient);
+    }
     painter->restore();
 }

@@ -13,7 +13,7 @@ FrameAnimation::FrameAnimation(Scheduler &scheduler, double duration, std::funct
 void FrameAnimation::start()
 {
     m_start = m_scheduler.monotonicNow();
-    m_ticks.start(1.0 / framesPerSecond, [this] {
+    m_ticks.startFrames([this] {
         if (progress() >= 1.0)
             m_ticks.stop();
         m_frame();

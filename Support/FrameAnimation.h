@@ -10,8 +10,6 @@
 // with the progress at 1.
 class FrameAnimation {
 public:
-    static constexpr double framesPerSecond = 60;
-
     FrameAnimation(Scheduler &scheduler, double duration, std::function<void()> frame);
 
     // Starts again from 0.

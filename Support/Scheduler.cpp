@@ -23,6 +23,11 @@ MonotonicTime Scheduler::deadlineAfter(double seconds) const
     return monotonicNow().addMSecs(millisecondsFor(seconds));
 }
 
+MonotonicTime Scheduler::nextFrame() const
+{
+    return monotonicNow().addMSecs(millisecondsFor(1 / framesPerSecond));
+}
+
 Scheduler::Token Scheduler::observeWallClockSteps(std::function<void()> observer)
 {
     const Token token = nextToken();
@@ -107,8 +112,18 @@ void RepeatingTimer::start(double intervalSeconds, std::function<void()> tick)
 {
     stop();
     m_interval = intervalSeconds;
+    m_onFrames = false;
     m_tick = std::move(tick);
     arm(m_scheduler.monotonicNow().addMSecs(std::max<qint64>(1, millisecondsFor(m_interval))));
+}
+
+void RepeatingTimer::startFrames(std::function<void()> tick)
+{
+    stop();
+    m_interval = 1 / Scheduler::framesPerSecond;
+    m_onFrames = true;
+    m_tick = std::move(tick);
+    arm(m_scheduler.nextFrame());
 }
 
 void RepeatingTimer::stop()
@@ -122,8 +137,13 @@ void RepeatingTimer::arm(MonotonicTime deadline)
 {
     m_token = m_scheduler.scheduleAt(deadline, [this, deadline] {
         const MonotonicTime next = deadline.addMSecs(std::max<qint64>(1, millisecondsFor(m_interval)));
-        // Re-arm before ticking: the tick may stop or restart the timer.
-        arm(std::max(next, m_scheduler.monotonicNow()));
+        const MonotonicTime now = m_scheduler.monotonicNow();
+        // Re-arm before ticking: the tick may stop or restart the timer. A
+        // late tick is followed at once, or frames by the next frame.
+        if (next >= now)
+            arm(next);
+        else
+            arm(m_onFrames ? m_scheduler.nextFrame() : now);
         auto tick = m_tick;
         tick();
     });
@@ -140,72 +160,107 @@ WallClockWatch::~WallClockWatch()
     m_scheduler.cancel(m_token);
 }
 
+// One Qt timer for all the work, armed for the earliest deadline: work that
+// falls due together runs in one pass, and a frame tick costs no timer object
+// of its own.
 struct QtScheduler::Private {
     struct Pending {
-        // Deleted later: the timer may be inside its own timeout signal.
-        // Stopped now: a deferred deletion waits for the event loop's top
-        // level, and until then the timer would fire into a scheduler that
-        // is gone.
-        ~Pending()
-        {
-            timer->stop();
-            timer->deleteLater();
-        }
-        QTimer *timer = new QTimer;
         MonotonicTime due;
         std::optional<QDateTime> wallDeadline;
         std::function<void()> work;
     };
 
-    QtScheduler *owner = nullptr;
-    std::unordered_map<Token, std::unique_ptr<Pending>> pending;
-
-    void arm(Pending &entry)
+    explicit Private(QtScheduler *owner)
+        : owner(owner)
     {
-        const qint64 remaining = std::max<qint64>(0, owner->monotonicNow().msecsTo(entry.due));
-        entry.timer->start(static_cast<int>(std::min<qint64>(remaining, std::numeric_limits<int>::max())));
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] { fire(); });
     }
 
-    void fire(Token token)
+    QtScheduler *owner;
+    QTimer timer;
+    std::unordered_map<Token, Pending> pending;
+    // The deadline the timer is armed for; none while it is stopped.
+    std::optional<MonotonicTime> armedFor;
+    // Work is running: arming waits until the pass ends.
+    bool isFiring = false;
+
+    void arm()
     {
-        auto it = pending.find(token);
-        if (it == pending.end())
+        if (isFiring)
             return;
-        Pending &entry = *it->second;
-        // A wall deadline goes by the wall clock alone: when the clock has
-        // stepped back since the timer was armed, it waits for the rest.
-        const bool early = entry.wallDeadline ? owner->now() < *entry.wallDeadline : owner->monotonicNow() < entry.due;
-        if (early) {
-            if (entry.wallDeadline)
-                entry.due = owner->monotonicAt(*entry.wallDeadline);
-            arm(entry);
+        const auto earliest = std::min_element(pending.begin(), pending.end(), [](const auto &a, const auto &b) { return a.second.due < b.second.due; });
+        if (earliest == pending.end()) {
+            timer.stop();
+            armedFor.reset();
             return;
         }
-        std::function<void()> work = std::move(entry.work);
-        pending.erase(it);
-        work();
+        const MonotonicTime due = earliest->second.due;
+        if (armedFor == due && timer.isActive())
+            return;
+        armedFor = due;
+        const qint64 remaining = std::max<qint64>(0, owner->monotonicNow().msecsTo(due));
+        timer.start(static_cast<int>(std::min<qint64>(remaining, std::numeric_limits<int>::max())));
+    }
+
+    void fire()
+    {
+        armedFor.reset();
+        const MonotonicTime now = owner->monotonicNow();
+        // What is due now, earliest first and in the order it was scheduled;
+        // work scheduled while this runs waits for the next pass.
+        std::vector<std::pair<MonotonicTime, Token>> due;
+        for (const auto &[token, entry] : pending) {
+            if (entry.due <= now)
+                due.emplace_back(entry.due, token);
+        }
+        std::sort(due.begin(), due.end());
+        isFiring = true;
+        for (const auto &[deadline, token] : due) {
+            // Earlier work may have cancelled it.
+            const auto it = pending.find(token);
+            if (it == pending.end())
+                continue;
+            Pending &entry = it->second;
+            // A wall deadline goes by the wall clock alone: when the clock has
+            // stepped back since it was scheduled, it waits for the rest.
+            if (entry.wallDeadline && owner->now() < *entry.wallDeadline) {
+                entry.due = owner->monotonicAt(*entry.wallDeadline);
+                continue;
+            }
+            std::function<void()> work = std::move(entry.work);
+            pending.erase(it);
+            work();
+        }
+        isFiring = false;
+        arm();
     }
 
     Token add(MonotonicTime due, std::optional<QDateTime> wallDeadline, std::function<void()> work)
     {
         const Token token = owner->nextToken();
-        auto entry = std::make_unique<Pending>();
-        entry->due = due;
-        entry->wallDeadline = std::move(wallDeadline);
-        entry->work = std::move(work);
-        entry->timer->setSingleShot(true);
-        entry->timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(entry->timer, &QTimer::timeout, entry->timer, [this, token] { fire(token); });
-        arm(*entry);
-        pending.emplace(token, std::move(entry));
+        pending.emplace(token, Pending{due, std::move(wallDeadline), std::move(work)});
+        if (!armedFor || due < *armedFor)
+            arm();
         return token;
+    }
+
+    void cancel(Token token)
+    {
+        const auto it = pending.find(token);
+        if (it == pending.end())
+            return;
+        const bool wasEarliest = armedFor == it->second.due;
+        pending.erase(it);
+        if (wasEarliest)
+            arm();
     }
 };
 
 QtScheduler::QtScheduler()
-    : d(std::make_unique<Private>())
+    : d(std::make_unique<Private>(this))
 {
-    d->owner = this;
 }
 
 QtScheduler::~QtScheduler() = default;
@@ -222,6 +277,12 @@ MonotonicTime QtScheduler::monotonicNow() const
     return MonotonicTime::fromMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
 }
 
+MonotonicTime QtScheduler::nextFrame() const
+{
+    const qint64 frame = millisecondsFor(1 / framesPerSecond);
+    return MonotonicTime::fromMSecs((monotonicNow().toMSecs() / frame + 1) * frame);
+}
+
 Scheduler::Token QtScheduler::scheduleAt(MonotonicTime deadline, std::function<void()> work)
 {
     return d->add(deadline, std::nullopt, std::move(work));
@@ -235,17 +296,17 @@ Scheduler::Token QtScheduler::scheduleAt(const QDateTime &deadline, std::functio
 void QtScheduler::wallClockStepped()
 {
     for (auto &[token, entry] : d->pending) {
-        if (entry->wallDeadline) {
-            entry->due = monotonicAt(*entry->wallDeadline);
-            d->arm(*entry);
-        }
+        if (entry.wallDeadline)
+            entry.due = monotonicAt(*entry.wallDeadline);
     }
+    d->armedFor.reset();
+    d->arm();
     notifyWallClockStep();
 }
 
 void QtScheduler::cancelWork(Token token)
 {
-    d->pending.erase(token);
+    d->cancel(token);
 }
 
 struct ManualScheduler::Entry {

@@ -21,6 +21,9 @@
 class Scheduler {
 public:
     using Token = quint64;
+    // The frame rate of every animation: one frame per refresh of a common
+    // display.
+    static constexpr double framesPerSecond = 60;
 
     virtual ~Scheduler() = default;
 
@@ -43,6 +46,11 @@ public:
     // later: never earlier, and re-armed after each step of the wall clock.
     virtual Token scheduleAt(const QDateTime &deadline, std::function<void()> work) = 0;
     Token scheduleAfter(double seconds, std::function<void()> work) { return scheduleAt(deadlineAfter(seconds), std::move(work)); }
+    // The deadline of the first frame of an animation that starts now: one
+    // frame ahead. The app's scheduler puts frames on one grid of its clock
+    // instead, so that animations that run at once tick in the same pass,
+    // as on one display, and paint together.
+    virtual MonotonicTime nextFrame() const;
 
     // Calls `observer` on the main thread after each step of the wall clock
     // against the monotonic clock (the time set, or a wake from sleep), once
@@ -99,6 +107,8 @@ public:
     RepeatingTimer &operator=(const RepeatingTimer &) = delete;
 
     void start(double intervalSeconds, std::function<void()> tick);
+    // Ticks at the frame rate, on the scheduler's frames (nextFrame()).
+    void startFrames(std::function<void()> tick);
     void stop();
     bool isActive() const { return m_token != 0; }
     double interval() const { return m_interval; }
@@ -109,6 +119,7 @@ private:
     Scheduler &m_scheduler;
     Scheduler::Token m_token = 0;
     double m_interval = 0;
+    bool m_onFrames = false;
     std::function<void()> m_tick;
 };
 
@@ -128,7 +139,7 @@ private:
 };
 
 // The production scheduler: the system's clocks and Qt timers (which run on
-// the monotonic clock) on the main thread.
+// the monotonic clock) on the main thread. Work it runs must not destroy it.
 class QtScheduler final : public Scheduler {
 public:
     QtScheduler();
@@ -138,6 +149,8 @@ public:
     MonotonicTime monotonicNow() const override;
     Token scheduleAt(MonotonicTime deadline, std::function<void()> work) override;
     Token scheduleAt(const QDateTime &deadline, std::function<void()> work) override;
+    // The next whole multiple of the frame interval on the monotonic clock.
+    MonotonicTime nextFrame() const override;
 
     // Re-arms the wall deadlines against the wall clock and tells the
     // observers. The platform calls it when the system time is set and when

@@ -16,7 +16,7 @@ SpringAnimation::SpringAnimation(Scheduler &scheduler, double response, double d
 void SpringAnimation::start()
 {
     m_start = m_scheduler.monotonicNow();
-    m_ticks.start(1 / framesPerSecond, [this] {
+    m_ticks.startFrames([this] {
         if (m_scheduler.secondsSince(m_start) >= m_settleDuration)
             m_ticks.stop();
         m_frame();

@@ -11,7 +11,6 @@
 // calls `frame`, the last one with the factor at rest.
 class SpringAnimation {
 public:
-    static constexpr double framesPerSecond = 60;
     // The factor is within this of 1 from the settle duration on.
     static constexpr double restTolerance = 1e-4;
 

@@ -392,3 +392,60 @@ TEST(QtScheduler, WorkPendingWhenItIsDestroyedNeverRuns)
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(nextRan, 50);
 }
+
+// Work due together runs in one pass, earliest first and then in the order it
+// was scheduled; work it schedules waits for a later pass, and cancelled work
+// never runs, also when it was the next to fall due.
+TEST(QtScheduler, RunsDueWorkInDeadlineThenSchedulingOrder)
+{
+    QtScheduler scheduler;
+    QStringList ran;
+    const MonotonicTime start = scheduler.monotonicNow();
+    auto record = [&ran](const QString &name) { return [&ran, name] { ran.append(name); }; };
+    scheduler.scheduleAt(start.addMSecs(60), record(QStringLiteral("late")));
+    scheduler.scheduleAt(start.addMSecs(20), [&] {
+        ran.append(QStringLiteral("first"));
+        scheduler.scheduleAt(scheduler.monotonicNow(), record(QStringLiteral("from first")));
+    });
+    const Scheduler::Token cancelled = scheduler.scheduleAt(start.addMSecs(20), record(QStringLiteral("cancelled")));
+    scheduler.scheduleAt(start.addMSecs(20), record(QStringLiteral("second")));
+    scheduler.cancel(scheduler.scheduleAt(start.addMSecs(10), record(QStringLiteral("earliest, cancelled"))));
+    scheduler.cancel(cancelled);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (ran.size() < 4 && elapsed.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(ran, QStringList({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("from first"), QStringLiteral("late")}));
+}
+
+// Animations started apart tick on the same frames of the clock, in one pass
+// (before what the first posts for later), so they paint together.
+TEST(QtScheduler, FramesOfAnimationsStartedApartFallInOnePass)
+{
+    QtScheduler scheduler;
+    RepeatingTimer first(scheduler);
+    RepeatingTimer second(scheduler);
+    QStringList ran;
+    first.startFrames([&ran] {
+        ran.append(QStringLiteral("first"));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ran.append(QStringLiteral("after")); }, Qt::QueuedConnection);
+    });
+    const auto runUntil = [](const std::function<bool()> &done) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done() && elapsed.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    runUntil([&ran] { return ran.contains(QStringLiteral("after")); });
+    second.startFrames([&ran] { ran.append(QStringLiteral("second")); });
+    runUntil([&ran] { return ran.count(QStringLiteral("second")) >= 3; });
+    first.stop();
+    second.stop();
+
+    ASSERT_GE(ran.count(QStringLiteral("second")), 3);
+    for (qsizetype i = 0; i < ran.size(); ++i) {
+        if (ran[i] == QStringLiteral("second"))
+            EXPECT_EQ(ran[i - 1], QStringLiteral("first")) << ran.join(QLatin1Char(' ')).toStdString();
+    }
+}
