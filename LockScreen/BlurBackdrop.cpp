@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Qt's own Gaussian-like blur of an image (exported by Qt Widgets, used by
 // its blur effect).
@@ -17,6 +18,45 @@ constexpr int blurScaleDown = 4;
 // Qt's blur spreads about half as far as its radius says; twice the edge
 // gives a ramp of about `holeEdge` points outside each hole.
 constexpr double holeBlurRadius = 2 * BlurBackdrop::holeEdge;
+// Three box blurs in a row are close to a Gaussian.
+constexpr int boxPasses = 3;
+
+// One box blur of `radius` pixels along the rows (or the columns) of a
+// premultiplied image, the edge pixels repeated beyond the edges. The
+// running sums are exact, so a flat area stays flat.
+void boxBlur(QImage &image, int radius, Qt::Orientation orientation)
+{
+    auto *pixels = reinterpret_cast<QRgb *>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const bool rows = orientation == Qt::Horizontal;
+    const int length = rows ? image.width() : image.height();
+    const int lines = rows ? image.height() : image.width();
+    // From one pixel of a line to the next, and from one line to the next.
+    const qsizetype step = rows ? 1 : stride;
+    const qsizetype lineStep = rows ? stride : 1;
+    const int width = 2 * radius + 1;
+    const auto channel = [](QRgb pixel, int c) { return int((pixel >> (8 * c)) & 0xff); };
+    // The line with its edge pixels repeated, and one more for the last step.
+    std::vector<QRgb> padded(size_t(length + width));
+    for (int l = 0; l < lines; ++l) {
+        QRgb *line = pixels + l * lineStep;
+        for (int i = 0; i < int(padded.size()); ++i)
+            padded[size_t(i)] = line[std::clamp(i - radius, 0, length - 1) * step];
+        int sums[4] = {};
+        for (int i = 0; i < width; ++i) {
+            for (int c = 0; c < 4; ++c)
+                sums[c] += channel(padded[size_t(i)], c);
+        }
+        for (int i = 0; i < length; ++i) {
+            QRgb blurred = 0;
+            for (int c = 0; c < 4; ++c) {
+                blurred |= QRgb((sums[c] + width / 2) / width) << (8 * c);
+                sums[c] += channel(padded[size_t(i + width)], c) - channel(padded[size_t(i)], c);
+            }
+            line[i * step] = blurred;
+        }
+    }
+}
 
 } // namespace
 
@@ -136,7 +176,14 @@ QImage BlurBackdrop::blurred(const QImage &image, double radius)
     QImage small = image.scaled(std::max(1, image.width() / blurScaleDown), std::max(1, image.height() / blurScaleDown),
                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    qt_blurImage(small, radius / blurScaleDown, true);
+    // A Gaussian that ends at the radius (three deviations); boxes of equal
+    // width whose passes add up to its variance.
+    const double deviation = radius / blurScaleDown / 3;
+    const int box = int(std::lround((std::sqrt(12 * deviation * deviation / boxPasses + 1) - 1) / 2));
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        for (int pass = 0; pass < boxPasses; ++pass)
+            boxBlur(small, box, orientation);
+    }
     return small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

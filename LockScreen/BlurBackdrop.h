@@ -49,8 +49,9 @@ public:
     // The hole of one item: a capsule grown by 6 points left and right and 3
     // top and bottom, or an ellipse grown by 2 points on every side.
     static QPainterPath hole(const LoginUILocator::Item &item);
-    // `image` blurred by `radius` pixels (worked on a quarter-size copy,
-    // which a heavy blur cannot tell apart), at the same size.
+    // `image` blurred by `radius` pixels: a Gaussian that reaches no farther
+    // than the radius (worked on a quarter-size copy, which a heavy blur
+    // cannot tell apart), at the same size.
     static QImage blurred(const QImage &image, double radius);
 
     // The mask in use; null when the cover is whole.

@@ -2,6 +2,7 @@
 #include "LockScreen/LockBackdropView.h"
 #include "QtPrinters.h"
 
+#include <QPainter>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,36 @@ TEST(LockBackdropView, LyricsBandRunsFromBelowTheClockToAboveThePlayer)
         EXPECT_NEAR(band.height(), row.band.height(), 1e-9) << row.name;
     }
     EXPECT_DOUBLE_EQ(LockBackdropView::clockTop(QSizeF(1000, 900)), 72);
+}
+
+TEST(BlurBackdrop, TheBlurFadesSmoothlyAndEndsAtItsRadius)
+{
+    // A black square on white.
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QRect square(160, 160, 80, 80);
+    QPainter(&image).fillRect(square, Qt::black);
+    const double radius = 40;
+    const QImage blurred = BlurBackdrop::blurred(image, radius);
+    ASSERT_EQ(blurred.size(), image.size());
+
+    // From the square's edge outwards the grey only rises: mixed at the edge,
+    // still darkened half the radius out.
+    EXPECT_GT(qGray(blurred.pixel(square.right() + 1, 200)), 40);
+    EXPECT_LT(qGray(blurred.pixel(square.right() + 1, 200)), 215);
+    EXPECT_LT(qGray(blurred.pixel(square.right() + 1 + int(radius / 2), 200)), 250);
+    for (int x = square.right() + 1; x < image.width() - 1; ++x)
+        ASSERT_LE(qGray(blurred.pixel(x, 200)), qGray(blurred.pixel(x + 1, 200))) << "at " << x;
+
+    // Beyond the radius (and the quarter-size copy's pixels) the white is
+    // untouched, up to the picture's own edges: no faint rings.
+    const QRect reach = square.adjusted(-radius - 8, -radius - 8, radius + 8, radius + 8);
+    int touched = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            touched += !reach.contains(x, y) && blurred.pixel(x, y) != qRgb(255, 255, 255);
+    }
+    EXPECT_EQ(touched, 0);
 }
 
 TEST(BlurBackdrop, HolesGrowAroundTheirItems)
