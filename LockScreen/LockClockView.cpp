@@ -1,9 +1,9 @@
 #include "LockScreen/LockClockView.h"
 
+#include "Shared/CachedDropShadowEffect.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QLocale>
 #include <QPainter>
 
@@ -28,7 +28,7 @@ LockClockView::LockClockView(Scheduler &scheduler, double width, QGraphicsItem *
     , m_width(width)
     , m_nextMinute(scheduler)
 {
-    auto *shadow = new QGraphicsDropShadowEffect;
+    auto *shadow = new CachedDropShadowEffect;
     shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.18));
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 4);

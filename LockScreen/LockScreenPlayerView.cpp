@@ -9,11 +9,11 @@
 #include "Notch/ClickableItem.h"
 #include "Notch/MediaButton.h"
 #include "Shared/ArtworkView.h"
+#include "Shared/CachedDropShadowEffect.h"
 #include "Shared/MarqueeText.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
@@ -280,7 +280,7 @@ LockScreenPlayerView::LockScreenPlayerView(LockScreenState &state, AppModel &mod
     m_artwork = new ArtworkView(scheduler, m_artworkButton);
     // Clicks on the square go to the button around it.
     m_artwork->setAcceptedMouseButtons(Qt::NoButton);
-    m_artworkButton->setGraphicsEffect(new QGraphicsDropShadowEffect);
+    m_artworkButton->setGraphicsEffect(new CachedDropShadowEffect);
 
     m_progress = new ProgressRow(model, m_card);
     m_lyrics = new MediaButton(scheduler, QStringLiteral("quote.bubble"), lyricsSymbolSize, false,
