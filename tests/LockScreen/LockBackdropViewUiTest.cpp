@@ -175,8 +175,9 @@ TEST(BlurBackdropMask, HolesHaveSoftEdges)
         const int alpha = qAlpha(mask->pixel(x, 115));
         EXPECT_GE(alpha, previous) << "at x " << x;
         previous = alpha;
-        if (x < 305)
+        if (x < 305) {
             EXPECT_EQ(alpha, 0) << "inside the hole at x " << x;
+        }
         if (alpha > 0 && alpha < 255)
             ++partial;
     }
