@@ -11,7 +11,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 
@@ -59,6 +58,34 @@ MarqueeText *newTitle(Scheduler &scheduler, QGraphicsItem *parent)
 }
 
 } // namespace
+
+// The artist's line, an item of its own so that the scene repaints it only
+// when its own rectangle is exposed, not whenever something else in the
+// column repaints (a paint hands each item one rectangle around all it
+// repaints).
+class PlayerSection::ArtistLine final : public QGraphicsItem {
+public:
+    ArtistLine(std::function<void(QPainter &)> draw, QGraphicsItem *parent)
+        : QGraphicsItem(parent)
+        , m_draw(std::move(draw))
+    {
+    }
+
+    void setRect(const QRectF &rect)
+    {
+        if (rect == m_rect)
+            return;
+        prepareGeometryChange();
+        m_rect = rect;
+    }
+
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override { m_draw(*painter); }
+
+private:
+    std::function<void(QPainter &)> m_draw;
+    QRectF m_rect;
+};
 
 CopyButton::CopyButton(AppModel &app, double size, QGraphicsItem *parent)
     : MediaButton(
@@ -154,8 +181,8 @@ PlayerSection::PlayerSection(AppModel &app, QGraphicsItem *parent)
     m_artwork->setAcceptedMouseButtons(Qt::NoButton);
     m_title = newTitle(scheduler, this);
     m_waveform = new WaveformView(scheduler, this);
-    // The exposed rectangle tells paint() whether the artist's line is in it.
-    setFlag(ItemUsesExtendedStyleOption);
+    setFlag(ItemHasNoContents);
+    m_artistLine = new ArtistLine([this](QPainter &painter) { drawArtist(painter); }, this);
 
     m_controls = new Holder(this);
     m_timeRow = new PlayerTimeRow(app, m_controls);
@@ -264,7 +291,7 @@ void PlayerSection::apply(const Inputs &previous)
     m_playPause->setSymbol(inputs.isPlaying ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     updateExtraButton();
     relayout();
-    update();
+    m_artistLine->update();
 }
 
 void PlayerSection::updateExtraButton()
@@ -310,7 +337,7 @@ void PlayerSection::textChangeFrame()
         delete m_leavingTitle;
         m_leavingTitle = nullptr;
     }
-    update();
+    m_artistLine->update();
 }
 
 void PlayerSection::setWidth(double width)
@@ -330,6 +357,7 @@ void PlayerSection::relayout()
         m_layout = std::move(next);
     }
     m_artworkButton->setPos(m_layout.artwork.topLeft());
+    m_artistLine->setRect(m_layout.artist);
     for (MarqueeText *title : {m_title, m_leavingTitle}) {
         if (!title)
             continue;
@@ -352,16 +380,15 @@ QRectF PlayerSection::boundingRect() const
     return QRectF(0, 0, m_width, m_layout.height);
 }
 
-void PlayerSection::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+void PlayerSection::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    // The title and the waveform beside the artist repaint at every frame
-    // while they move; the artist's line, laid out anew at each paint, is
-    // left alone then.
-    if (!option->exposedRect.intersects(m_layout.artist))
-        return;
-    // The artist line (elided to its space); the title is its own item.
+}
+
+void PlayerSection::drawArtist(QPainter &painter) const
+{
+    // Elided to its space; the title is its own item.
     const auto previous = m_textChange.isRunning() ? std::optional(m_previousArtist) : std::optional(artistText());
-    CrossFade::draw(*painter, previous, std::optional(artistText()), m_textChange.progress(), [&](const QString &text) {
-        Typography::drawLine(*painter, m_layout.artist, text, artistFont(), QColor::fromRgbF(1, 1, 1, 0.5f));
+    CrossFade::draw(painter, previous, std::optional(artistText()), m_textChange.progress(), [&](const QString &text) {
+        Typography::drawLine(painter, m_layout.artist, text, artistFont(), QColor::fromRgbF(1, 1, 1, 0.5f));
     });
 }

@@ -115,6 +115,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    class ArtistLine;
     struct Inputs {
         bool hasMedia;
         QString shownTitle;
@@ -139,6 +140,7 @@ private:
     void relayout();
     void updateExtraButton();
     void textChangeFrame();
+    void drawArtist(QPainter &painter) const;
 
     AppModel &m_app;
     double m_width = 0;
@@ -149,6 +151,7 @@ private:
 
     ClickableItem *m_artworkButton;
     ArtworkView *m_artwork;
+    ArtistLine *m_artistLine;
     MarqueeText *m_title;
     // The previous song's title while it fades out.
     MarqueeText *m_leavingTitle = nullptr;

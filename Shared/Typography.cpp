@@ -101,7 +101,9 @@ QStringList wrap(const QString &text, const QFont &font, double width, int maxim
     return lines;
 }
 
-Line fitLine(const QString &text, const QFont &font, double width, Cut cut)
+namespace {
+
+Line fitAnew(const QString &text, const QFont &font, double width, Cut cut)
 {
     if (QFontMetricsF(font).horizontalAdvance(text) <= width)
         return {text, font};
@@ -123,6 +125,26 @@ Line fitLine(const QString &text, const QFont &font, double width, Cut cut)
             return {head + last, font};
     }
     return {metrics.elidedText(text, Qt::ElideRight, width), font};
+}
+
+} // namespace
+
+Line fitLine(const QString &text, const QFont &font, double width, Cut cut)
+{
+    // Views fit their lines at every paint, also when an animation beside a
+    // line repaints it at every frame, and fitting measures the text up to
+    // three times: the lines fitted lately are kept (main thread only, like
+    // all drawing).
+    static QHash<QString, Line> fitted;
+    constexpr qsizetype kept = 256;
+    const QString key = text + QChar(0) + font.key() + QChar(0) + QString::number(width, 'g', 17) + QChar(0) + QString::number(int(cut));
+    if (const auto found = fitted.constFind(key); found != fitted.cend())
+        return *found;
+    if (fitted.size() >= kept)
+        fitted.clear();
+    const Line line = fitAnew(text, font, width, cut);
+    fitted.insert(key, line);
+    return line;
 }
 
 void drawLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color,

@@ -26,13 +26,16 @@ TEST(Typography, LinesFitTheirWidthAndKeepWhatTheCutSaysMatters)
         {"no room before the state", Typography::width(QStringLiteral(" ligado"), font) + 2, Typography::Cut::beforeLastWord,
          QStringLiteral("M"), ellipsis, false},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        const Typography::Line line = Typography::fitLine(title, font, row.width, row.cut);
-        EXPECT_TRUE(line.text.startsWith(row.begins)) << line.text.toStdString();
-        EXPECT_TRUE(line.text.endsWith(row.ends)) << line.text.toStdString();
-        EXPECT_EQ(line.font != font, row.tightened);
-        EXPECT_LE(Typography::width(line.text, line.font), row.width);
+    // Twice: the second time the fitted lines are the ones kept.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.name);
+            const Typography::Line line = Typography::fitLine(title, font, row.width, row.cut);
+            EXPECT_TRUE(line.text.startsWith(row.begins)) << line.text.toStdString();
+            EXPECT_TRUE(line.text.endsWith(row.ends)) << line.text.toStdString();
+            EXPECT_EQ(line.font != font, row.tightened);
+            EXPECT_LE(Typography::width(line.text, line.font), row.width);
+        }
     }
 }
 
