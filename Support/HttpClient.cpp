@@ -63,7 +63,7 @@ void HttpClient::cancelAll()
 {
     const QList<QNetworkReply *> replies = std::exchange(m_inFlight, {});
     for (QNetworkReply *reply : replies) {
-        reply->disconnect();
+        QObject::disconnect(reply, &QNetworkReply::finished, nullptr, nullptr);
         reply->abort();
         reply->deleteLater();
     }

@@ -47,3 +47,23 @@ TEST(HttpClient, AnUnreachableServerIsATransportErrorAndAnHttpErrorIsAnAnswer)
     EXPECT_NE(*refused->error, HttpClient::timedOut);
     EXPECT_EQ(log.messages(QString()), QStringList());
 }
+
+// A request given up, by cancelling or by the client going, closes its
+// connection: the server is not left holding it, and its completion never
+// runs.
+TEST(HttpClient, ARequestGivenUpClosesItsConnectionAndIsNeverCompleted)
+{
+    for (const auto &[name, giveUp] : {std::pair<const char *, void (*)(std::unique_ptr<HttpClient> &)>{"cancelled", [](auto &client) { client->cancelAll(); }},
+                                       std::pair<const char *, void (*)(std::unique_ptr<HttpClient> &)>{"client destroyed", [](auto &client) { client.reset(); }}}) {
+        SCOPED_TRACE(name);
+        LoopbackHttpServer server;
+        server.setHolding(true);
+        auto client = std::make_unique<HttpClient>();
+        bool completed = false;
+        client->get(server.url(), {}, 60, [&](const HttpClient::Response &) { completed = true; });
+        ASSERT_TRUE(server.waitForRequests(1));
+        giveUp(client);
+        EXPECT_TRUE(server.waitForAbandonedRequests(1));
+        EXPECT_FALSE(completed);
+    }
+}

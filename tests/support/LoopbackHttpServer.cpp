@@ -18,6 +18,10 @@ LoopbackHttpServer::LoopbackHttpServer()
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                if (m_held.removeOne(socket))
+                    ++m_abandoned;
+            });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
@@ -74,4 +78,9 @@ void LoopbackHttpServer::release()
 bool LoopbackHttpServer::waitForRequests(int count, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return requests.size() >= count; }, timeoutMs);
+}
+
+bool LoopbackHttpServer::waitForAbandonedRequests(int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return m_abandoned >= count; }, timeoutMs);
 }

@@ -44,6 +44,9 @@ public:
     void release();
     // Waits, at most `timeoutMs`, until `count` requests have arrived.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
+    // Waits, at most `timeoutMs`, until the clients of `count` held requests
+    // have closed their connections: no answer can reach them any more.
+    bool waitForAbandonedRequests(int count, int timeoutMs = 5000) const;
 
     QList<Request> requests;
 
@@ -51,8 +54,11 @@ private:
     void read(QTcpSocket *socket);
     void answer(QTcpSocket *socket);
 
-    QTcpServer m_server;
     QList<Reply> m_replies;
     QList<QTcpSocket *> m_held;
     bool m_holding = false;
+    int m_abandoned = 0;
+    // Declared last, destroyed first: its sockets report their end into the
+    // members above as they go.
+    QTcpServer m_server;
 };
