@@ -144,10 +144,12 @@ void MediaBridgeProcess::launch()
             qCWarning(lcMedia, "Quib: could not start media bridge: %s", qPrintable(process->errorString()));
     });
     process->start(QStringLiteral("/usr/bin/perl"), {m_files.script, m_files.library});
+    m_childRunning = true;
 }
 
 void MediaBridgeProcess::childEnded()
 {
+    m_childRunning = false;
     if (m_stopped)
         return;
     const double delay = m_restartDelay;

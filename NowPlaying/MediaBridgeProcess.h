@@ -55,6 +55,8 @@ public:
     void stop();
 
     double restartDelay() const { return m_restartDelay; }
+    // From a child's launch until its end has been handled.
+    bool isChildRunning() const { return m_childRunning; }
 
 private:
     struct LineReader;
@@ -67,6 +69,7 @@ private:
     MessageHandler m_onMessage;
     Files m_files;
     bool m_stopped = false;
+    bool m_childRunning = false;
     double m_restartDelay = firstRestartDelay;
     quint64 m_generation = 0;
     Delay m_relaunch;

@@ -122,8 +122,14 @@ TEST_F(ClaudeUsageTest, ARefusedCachedLoginIsReadAgainOnce)
     EXPECT_EQ(server.requests.at(2).header("Authorization"), "Bearer second");
     // The data shown stays.
     EXPECT_TRUE(usage->hasData());
-    QTest::qWait(50);
-    EXPECT_EQ(server.requests.size(), 3);
+    // A request of the user's own is the marker: had the fresh login been
+    // read yet again, that request would still be running (and the user's
+    // dropped) or would have reached the server first.
+    setLogin("marker", now().addDays(30));
+    server.enqueue({200, usageAnswer, {}});
+    usage->fetch(Credentials::Interaction::allowed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.last().header("Authorization") == "Bearer marker"; }, 5000));
+    EXPECT_EQ(server.requests.size(), 4);
 }
 
 TEST_F(ClaudeUsageTest, TooManyRequestsPausesAutomaticPolls)
@@ -148,13 +154,15 @@ TEST_F(ClaudeUsageTest, TooManyRequestsPausesAutomaticPolls)
     }
 
     // During the pause neither the timer nor the notch polls; the user can.
+    // A poll is sent at once or not at all, and one that was sent would show
+    // as loading (nothing is on screen) and take the user's place below.
     platform.scheduler.advance(120);
     usage->refreshIfStale();
-    QTest::qWait(50);
-    EXPECT_EQ(server.requests.size(), count);
+    EXPECT_EQ(usage->status(), Status::failed(QStringLiteral("muitas consultas, tentando de novo em breve")));
     server.enqueue({200, usageAnswer, {}});
     usage->fetch(Credentials::Interaction::allowed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return usage->status().kind == Status::Kind::ok; }, 5000));
+    EXPECT_EQ(server.requests.size(), count + 1);
     EXPECT_EQ(usage->pausedUntil(), std::nullopt);
 
     // With data on screen a 429 leaves the status as it was.
@@ -225,8 +233,9 @@ TEST_F(ClaudeUsageTest, AnAnswerAfterSwitchingOffIsDropped)
     usage->setEnabled(true);
     ASSERT_TRUE(server.waitForRequests(1));
     usage->setEnabled(false);
-    server.release();
-    QTest::qWait(100);
+    // The request is abandoned: its connection closes before the server
+    // answers, so no answer can come after it.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
     EXPECT_FALSE(usage->hasData());
     EXPECT_EQ(usage->status().kind, Status::Kind::off);
     EXPECT_FALSE(QFile::exists(snapshotPath()));

@@ -5,10 +5,12 @@
 #include "LogCapture.h"
 #include "NowPlaying/MediaBridgeProcess.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,24 @@ protected:
     QList<QJsonObject> messages;
     std::unique_ptr<MediaBridgeProcess> bridge;
 };
+
+// Whether the process `pid` has ended (a child not yet reaped included),
+// waiting for it without running the event loop.
+bool hasEnded(pid_t pid)
+{
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        // The state follows the parenthesised command name.
+        const QByteArray fields = stat.readAll();
+        if (fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z")
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
+}
 
 QJsonObject object(const char *json)
 {
@@ -139,7 +159,9 @@ TEST_F(MediaBridgeProcessTest, StopEndsTheChildForGood)
     const qint64 pid = linesOf(QStringLiteral(".launches")).first().toLongLong();
     bridge->stop();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 15000));
-    QTest::qWait(100); // let the end reach the process object
+    // Its end has been handled (behind the lines it wrote), which is where
+    // a relaunch would be scheduled.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !bridge->isChildRunning(); }, 15000));
     EXPECT_EQ(scheduler.pendingCount(), 0);
     scheduler.advance(60);
     bridge->send(QStringLiteral("toggle"));
@@ -204,13 +226,15 @@ TEST_F(MediaBridgeProcessTest, ALineThatNeverEndsIsDroppedOncePastTheLimit)
 TEST_F(MediaBridgeProcessTest, WritingToAnEndedChildIsHarmless)
 {
     startInteractive();
-    bridge->send(QStringLiteral("exit"));
+    const pid_t pid = static_cast<pid_t>(linesOf(QStringLiteral(".launches")).first().toLongLong());
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
     // Until the app notices the end, writes go to a pipe nobody reads; a
-    // broken pipe must not end the process.
-    for (int i = 0; i < 2000 && scheduler.pendingCount() == 0; ++i) {
+    // broken pipe must not end the process. The event loop does not run
+    // while the child ends, so the app has not noticed yet.
+    ASSERT_TRUE(hasEnded(pid));
+    ASSERT_TRUE(bridge->isChildRunning());
+    for (int i = 0; i < 10; ++i)
         bridge->send(QStringLiteral("toggle"));
-        QTest::qWait(1);
-    }
     ASSERT_TRUE(waitForRelaunch());
     bridge->send(QStringLiteral("toggle"));
     EXPECT_EQ(launches(), 1);

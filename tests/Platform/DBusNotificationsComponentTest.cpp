@@ -37,6 +37,16 @@ protected:
         ASSERT_TRUE(senderConnection.send(message));
     }
     bool waitForNotifications(int count) { return QTest::qWaitFor([&] { return received.size() >= count; }, 5000); }
+    // Posts a last notification and waits until it has arrived: one sender's
+    // signals arrive in order, so by then whatever the sender posted before
+    // it has arrived too.
+    bool postMarkerAndWaitForIt()
+    {
+        sender.post(notifyName, marker, {});
+        return QTest::qWaitFor([&] { return !received.isEmpty() && received.last().object == marker; }, 5000);
+    }
+
+    const QString marker = QStringLiteral("marker");
 
     PrivateBus bus;
     QDBusConnection senderConnection = bus.connect(QStringLiteral("sender"));
@@ -67,19 +77,18 @@ TEST_F(DBusNotificationsTest, PostedNotificationReachesAnotherConnection)
     EXPECT_EQ(received.at(0).userInfo, info);
     EXPECT_EQ(received.at(1).object, QStringLiteral("object"));
     EXPECT_EQ(received.at(1).userInfo, UserInfo());
-    QTest::qWait(50);
-    EXPECT_EQ(received.size(), 2) << "other names are not delivered";
+    ASSERT_TRUE(postMarkerAndWaitForIt());
+    EXPECT_EQ(received.size(), 3) << "other names are not delivered";
 }
 
 TEST_F(DBusNotificationsTest, EveryObserverOfANameHearsIt)
 {
-    int second = 0;
-    receiver.observe(notifyName, [&](const Notification &) { ++second; });
-    sender.post(notifyName, QString(), {{QStringLiteral("title"), QStringLiteral("x")}});
-    ASSERT_TRUE(waitForNotifications(1));
-    EXPECT_EQ(second, 1);
-    QTest::qWait(50);
-    EXPECT_EQ(received.size(), 1) << "observing twice must not subscribe twice";
+    QStringList second;
+    receiver.observe(notifyName, [&](const Notification &notification) { second.append(notification.object); });
+    sender.post(notifyName, QStringLiteral("first"), {{QStringLiteral("title"), QStringLiteral("x")}});
+    ASSERT_TRUE(postMarkerAndWaitForIt());
+    EXPECT_EQ(second, (QStringList{QStringLiteral("first"), marker}));
+    EXPECT_EQ(received.size(), 2) << "observing twice must not subscribe twice";
 }
 
 TEST_F(DBusNotificationsTest, ForeignUserInformationIsReadOnlyWhenEveryValueIsAString)

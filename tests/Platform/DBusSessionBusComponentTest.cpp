@@ -45,13 +45,14 @@ TEST_F(DBusSessionBusTest, PostsReachTheAppAsADictionaryOfStrings)
     // not dropped for what it sent.
     EXPECT_TRUE(sender.ownerProcessId("org.freedesktop.DBus")) << "the bus still answers the sender";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, 5000));
+    // The last post is the marker: one sender's signals arrive in order, so
+    // whatever was posted before it has arrived by then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty() && received.last().userInfo == DistributedNotifications::UserInfo(); }, 5000));
     EXPECT_EQ(received.at(0).object, QStringLiteral("objeto"));
     EXPECT_EQ(received.at(0).userInfo, (DistributedNotifications::UserInfo{{QStringLiteral("title"), QStringLiteral("Build")},
                                                                            {QStringLiteral("body"), QStringLiteral("pronto ✓")},
                                                                            {QStringLiteral("bad\uFFFD"), QStringLiteral("caf\uFFFD")}}));
     EXPECT_EQ(received.at(1).userInfo, DistributedNotifications::UserInfo());
-    QTest::qWait(100);
     EXPECT_EQ(received.size(), 2) << "names that are no signal are not posted";
 }
 

@@ -37,7 +37,8 @@ protected:
 
     PrivateBus bus;
     GeoClueStandIn geoClue{bus.connect(QStringLiteral("geoclue")), -23.5505, -46.6333};
-    GeoClueLocationProvider provider{bus.connect(QStringLiteral("quib")), QStringLiteral("com.brenvask.Quib"), 300ms};
+    QDBusConnection providerConnection = bus.connect(QStringLiteral("quib"));
+    GeoClueLocationProvider provider{providerConnection, QStringLiteral("com.brenvask.Quib"), 300ms};
 };
 
 } // namespace
@@ -63,7 +64,8 @@ TEST_F(GeoClueTest, OnlyTheFirstDelegateAsksAndItLearnsTheAnswer)
     QList<LocationProvider::AuthorizationStatus> seen;
     provider.observeAuthorization([&](LocationProvider::AuthorizationStatus status) { seen.append(status); });
     provider.setDesiredAccuracy(1000);
-    QTest::qWait(100);
+    ASSERT_TRUE(geoClue.waitForCallsFrom(providerConnection));
+    EXPECT_EQ(geoClue.clientRequests(), 0);
     EXPECT_EQ(geoClue.starts(), 0);
     EXPECT_EQ(provider.authorizationStatus(), LocationProvider::AuthorizationStatus::notDetermined);
 
@@ -75,7 +77,7 @@ TEST_F(GeoClueTest, OnlyTheFirstDelegateAsksAndItLearnsTheAnswer)
     Recorder second;
     provider.setDelegate(nullptr);
     provider.setDelegate(&second);
-    QTest::qWait(100);
+    ASSERT_TRUE(geoClue.waitForCallsFrom(providerConnection));
     EXPECT_EQ(geoClue.starts(), 1);
     EXPECT_TRUE(second.locations.isEmpty());
 }

@@ -1,8 +1,11 @@
 #include "GeoClueStandIn.h"
 
+#include "Wait.h"
+
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QTimer>
 
@@ -15,8 +18,15 @@ const QString locationPath = QStringLiteral("/org/freedesktop/GeoClue2/Client/1/
 class StandInManager : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.GeoClue2.Manager")
+public:
+    int clientRequests = 0;
+
 public Q_SLOTS:
-    QDBusObjectPath GetClient() { return QDBusObjectPath(clientPath); }
+    QDBusObjectPath GetClient()
+    {
+        ++clientRequests;
+        return QDBusObjectPath(clientPath);
+    }
 };
 
 class StandInLocation : public QObject {
@@ -98,6 +108,22 @@ bool GeoClueStandIn::isRegistered() const
 void GeoClueStandIn::enqueue(Start answer)
 {
     m_objects->client.answers.append(answer);
+}
+
+bool GeoClueStandIn::waitForCallsFrom(const QDBusConnection &sender) const
+{
+    QDBusConnection connection = sender;
+    QDBusMessage read = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.GeoClue2"), clientPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    read << QStringLiteral("org.freedesktop.GeoClue2.Client") << QStringLiteral("DesktopId");
+    // Not a blocking call: this process answers it.
+    const QDBusPendingCall reply = connection.asyncCall(read);
+    return waitUntil([&] { return reply.isFinished(); }) && !reply.isError();
+}
+
+int GeoClueStandIn::clientRequests() const
+{
+    return m_objects->manager.clientRequests;
 }
 
 int GeoClueStandIn::starts() const

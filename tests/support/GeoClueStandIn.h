@@ -30,6 +30,13 @@ public:
     bool isRegistered() const;
     void enqueue(Start answer);
 
+    // Waits until every call that `sender` made before has been handled here
+    // (a property read sent after them is answered in order); returns
+    // whether it was.
+    bool waitForCallsFrom(const QDBusConnection &sender) const;
+
+    // How often a client was asked for, started and stopped.
+    int clientRequests() const;
     int starts() const;
     int stops() const;
     QString desktopId() const;
