@@ -3,12 +3,13 @@
 #include "QtPrinters.h"
 
 #include <QPropertyNotifier>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The 81 settings in declaration order with their registered defaults, in
+// Every setting in declaration order with their registered defaults, in
 // persisted form: booleans, doubles, raw value strings and string arrays.
 const QList<std::pair<QString, QVariant>> &expectedDefaults()
 {
@@ -109,8 +110,30 @@ QList<std::pair<QString, QVariant>> loadedValues(const Preferences &preferences)
     return values;
 }
 
+QStringList keysOf(const QList<std::pair<QString, QVariant>> &settings)
+{
+    QStringList keys;
+    for (const auto &[key, value] : settings)
+        keys.append(key);
+    return keys;
+}
+
+// A setting added or removed shows by name.
+void expectSameKeys(const QStringList &actual, const QStringList &expected)
+{
+    const QSet<QString> actualKeys(actual.begin(), actual.end());
+    const QSet<QString> expectedKeys(expected.begin(), expected.end());
+    QStringList unlisted = (actualKeys - expectedKeys).values();
+    QStringList missing = (expectedKeys - actualKeys).values();
+    unlisted.sort();
+    missing.sort();
+    EXPECT_EQ(unlisted, QStringList()) << "settings that are not in the list";
+    EXPECT_EQ(missing, QStringList()) << "settings of the list that are gone";
+}
+
 void expectSameTypedValues(const QList<std::pair<QString, QVariant>> &actual, const QList<std::pair<QString, QVariant>> &expected)
 {
+    expectSameKeys(keysOf(actual), keysOf(expected));
     ASSERT_EQ(actual.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected.at(i).first.toStdString());
@@ -142,7 +165,7 @@ TEST(Preferences, EmptyDomainLoadsEveryDefaultAndWritesNothing)
     Preferences preferences(defaults);
 
     expectSameTypedValues(loadedValues(preferences), expectedDefaults());
-    EXPECT_EQ(Preferences::settingCount, 81);
+    EXPECT_EQ(Preferences::settingCount, expectedDefaults().size());
     EXPECT_TRUE(defaults.values.isEmpty());
     EXPECT_TRUE(defaults.writes.isEmpty());
 }
@@ -154,7 +177,7 @@ TEST(Preferences, RegistersEveryDefaultWithItsType)
     for (const auto &[key, value] : expectedDefaults())
         registered.append({key, map.value(key)});
     expectSameTypedValues(registered, expectedDefaults());
-    EXPECT_EQ(map.size(), 81);
+    expectSameKeys(map.keys(), keysOf(expectedDefaults()));
     EXPECT_FALSE(map.contains(QStringLiteral("claudeUsageInNotch")));
 }
 

@@ -10,25 +10,6 @@ namespace {
 
 class IndicatorSettingsPages : public SettingsFilePages {
 protected:
-    // Every switch titled in `titles` writes the setting of the same place
-    // in `settings` to the file.
-    void checkSwitches(const QStringList &titles, const QList<Setting<bool> *> &settings)
-    {
-        ASSERT_EQ(titles.size(), settings.size());
-        for (qsizetype i = 0; i < titles.size(); ++i) {
-            SCOPED_TRACE(titles[i].toStdString());
-            AccentSwitch *toggle = switchOf(titles[i]);
-            ASSERT_NE(toggle, nullptr);
-            const bool before = settings[i]->value();
-            EXPECT_EQ(toggle->isChecked(), before);
-            QTest::mouseClick(toggle, Qt::LeftButton);
-            EXPECT_EQ(stored(settings[i]->key()), QJsonValue(!before));
-            // Turning one off hides and disables nothing.
-            for (AccentSwitch *other : toggle->window()->findChildren<AccentSwitch *>())
-                EXPECT_TRUE(other->isVisible() && other->isEnabled()) << other->accessibleName().toStdString();
-        }
-    }
-
     void clickTile(HUDStylePicker *picker, int index)
     {
         QTest::mouseClick(picker, Qt::LeftButton, {}, picker->tileRect(index).center().toPoint());
@@ -38,8 +19,9 @@ protected:
 TEST_F(IndicatorSettingsPages, DisplayPageWritesEveryRowToTheSettingsFile)
 {
     auto page = shown(new DisplaySettingsPage(model));
-    checkSwitches({QStringLiteral("Tela"), QStringLiteral("Mostrar o número (0 a 100)"), QStringLiteral("Cor conforme o brilho")},
-                  {&preferences.displayHUD, &preferences.showBrightnessPercentage, &preferences.brightnessLevelColors});
+    checkSwitches({{"Tela", &Preferences::displayHUD},
+                   {"Mostrar o número (0 a 100)", &Preferences::showBrightnessPercentage},
+                   {"Cor conforme o brilho", &Preferences::brightnessLevelColors}});
     SliderRow *duration = rowTitled<SliderRow>(QStringLiteral("Duração"));
     ASSERT_NE(duration, nullptr);
     EXPECT_EQ(duration->valueText(), QStringLiteral("1.5s"));
@@ -70,12 +52,14 @@ TEST_F(IndicatorSettingsPages, DisplayPageWritesEveryRowToTheSettingsFile)
 TEST_F(IndicatorSettingsPages, SoundPageWritesEveryRowToTheSettingsFile)
 {
     auto page = shown(new SoundSettingsPage(model));
-    checkSwitches({QStringLiteral("Som"), QStringLiteral("Mostrar o número (0 a 100)"), QStringLiteral("Cor conforme o volume"),
-                   QStringLiteral("Mostrar o fone no lugar do alto-falante"), QStringLiteral("Mixer no notch"),
-                   QStringLiteral("Silenciar com Ctrl+Alt+M"), QStringLiteral("Mostrar ícone no notch enquanto estiver mudo"),
-                   QStringLiteral("Som mudo: ícone no notch")},
-                  {&preferences.soundHUD, &preferences.showVolumePercentage, &preferences.volumeLevelColors, &preferences.showOutputDevice,
-                   &preferences.appMixer, &preferences.micShortcut, &preferences.showMicMutedIcon, &preferences.showSoundMutedIcon});
+    checkSwitches({{"Som", &Preferences::soundHUD},
+                   {"Mostrar o número (0 a 100)", &Preferences::showVolumePercentage},
+                   {"Cor conforme o volume", &Preferences::volumeLevelColors},
+                   {"Mostrar o fone no lugar do alto-falante", &Preferences::showOutputDevice},
+                   {"Mixer no notch", &Preferences::appMixer},
+                   {"Silenciar com Ctrl+Alt+M", &Preferences::micShortcut},
+                   {"Mostrar ícone no notch enquanto estiver mudo", &Preferences::showMicMutedIcon},
+                   {"Som mudo: ícone no notch", &Preferences::showSoundMutedIcon}});
 
     const HUDStyle displayStyle = preferences.displayStyle.value();
     HUDStylePicker *picker = page->findChild<HUDStylePicker *>();

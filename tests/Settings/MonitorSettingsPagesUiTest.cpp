@@ -20,32 +20,7 @@ void clickSliderEnd(SliderRow *row)
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2));
 }
 
-struct SwitchCase {
-    const char *title;
-    Setting<bool> Preferences::*setting;
-};
-
-class MonitorSettingsPages : public SettingsFilePages {
-protected:
-    // Every switch writes its own setting to the file, both ways.
-    void checkSwitches(std::initializer_list<SwitchCase> cases)
-    {
-        for (const SwitchCase &c : cases) {
-            SCOPED_TRACE(c.title);
-            Setting<bool> &setting = preferences.*c.setting;
-            AccentSwitch *toggle = switchOf(QString::fromUtf8(c.title));
-            ASSERT_NE(toggle, nullptr);
-            ASSERT_TRUE(toggle->isEnabled());
-            const bool before = setting.value();
-            EXPECT_EQ(toggle->isChecked(), before);
-            QTest::mouseClick(toggle, Qt::LeftButton);
-            EXPECT_EQ(setting.value(), !before);
-            EXPECT_EQ(stored(setting.key()), QJsonValue(!before));
-            QTest::mouseClick(toggle, Qt::LeftButton);
-            EXPECT_EQ(stored(setting.key()), QJsonValue(before));
-        }
-    }
-};
+class MonitorSettingsPages : public SettingsFilePages {};
 
 TEST_F(MonitorSettingsPages, BatteryPageWritesEveryRowToTheSettingsFile)
 {

@@ -46,6 +46,33 @@ protected:
         return std::unique_ptr<Page>(page);
     }
 
+    struct SwitchCase {
+        const char *title;
+        Setting<bool> Preferences::*setting;
+    };
+
+    // Every switch writes its own setting to the file, both ways; turning one
+    // over hides and disables none of the page's switches.
+    void checkSwitches(std::initializer_list<SwitchCase> cases)
+    {
+        for (const SwitchCase &c : cases) {
+            SCOPED_TRACE(c.title);
+            Setting<bool> &setting = preferences.*c.setting;
+            AccentSwitch *toggle = switchOf(QString::fromUtf8(c.title));
+            ASSERT_NE(toggle, nullptr);
+            ASSERT_TRUE(toggle->isEnabled());
+            const bool before = setting.value();
+            EXPECT_EQ(toggle->isChecked(), before);
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            EXPECT_EQ(setting.value(), !before);
+            EXPECT_EQ(stored(setting.key()), QJsonValue(!before));
+            for (AccentSwitch *other : m_page->findChildren<AccentSwitch *>())
+                EXPECT_TRUE(other->isVisible() && other->isEnabled()) << other->accessibleName().toStdString();
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            EXPECT_EQ(stored(setting.key()), QJsonValue(before));
+        }
+    }
+
     // The switch of the row titled `title` (its accessible name).
     AccentSwitch *switchOf(const QString &title) const
     {
