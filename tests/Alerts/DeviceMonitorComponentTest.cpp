@@ -62,25 +62,7 @@ protected:
     void startAudio()
     {
         audio = std::make_unique<PulseAudioSystem>(platform.scheduler, records.filePath(QStringLiteral("stream-volumes.json")));
-        model = std::make_unique<AppModel>(Services{.scheduler = platform.scheduler,
-                                                    .defaults = platform.defaults,
-                                                    .notifications = platform.notifications,
-                                                    .workspace = platform.workspace,
-                                                    .soundPlayer = platform.soundPlayer,
-                                                    .audio = *audio,
-                                                    .keyCapture = platform.keyCapture,
-                                                    .windowServer = platform.windowServer,
-                                                    .screens = platform.screens,
-                                                    .eventStore = platform.eventStore,
-                                                    .location = platform.location,
-                                                    .credentials = platform.credentials,
-                                                    .pointer = platform.pointer,
-                                                    .backlights = platform.backlights,
-                                                    .updates = platform.updates,
-                                                    .powerSources = platform.powerSources,
-                                                    .bluetooth = bluetooth,
-                                                    .sessionLock = platform.sessionLock,
-                                                    .loginItems = platform.loginItems});
+        model = std::make_unique<AppModel>(platform.servicesWith(*audio, bluetooth));
         monitor = std::make_unique<DeviceMonitor>(*model);
     }
     bool isReadyWithDefault(const QString &sink) const

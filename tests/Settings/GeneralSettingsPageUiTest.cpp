@@ -29,31 +29,6 @@
 
 namespace {
 
-// The fake services, with the settings in a real settings file and opening
-// at login from `loginItems`.
-Services servicesWith(FakePlatform &p, UserDefaults &defaults, LoginItems &loginItems)
-{
-    return Services{.scheduler = p.scheduler,
-                    .defaults = defaults,
-                    .notifications = p.notifications,
-                    .workspace = p.workspace,
-                    .soundPlayer = p.soundPlayer,
-                    .audio = p.audio,
-                    .keyCapture = p.keyCapture,
-                    .windowServer = p.windowServer,
-                    .screens = p.screens,
-                    .eventStore = p.eventStore,
-                    .location = p.location,
-                    .credentials = p.credentials,
-                    .pointer = p.pointer,
-                    .backlights = p.backlights,
-                    .updates = p.updates,
-                    .powerSources = p.powerSources,
-                    .bluetooth = p.bluetooth,
-                    .sessionLock = p.sessionLock,
-                    .loginItems = loginItems};
-}
-
 QLabel *labelWithText(QWidget &page, const QString &text)
 {
     for (QLabel *label : page.findChildren<QLabel *>()) {
@@ -96,7 +71,7 @@ protected:
     const QString path = folder.filePath(QStringLiteral("quib/defaults.json"));
     FakePlatform platform;
     JsonUserDefaults defaults{platform.scheduler, path};
-    AppModel model{servicesWith(platform, defaults, platform.loginItems)};
+    AppModel model{platform.servicesWith(defaults)};
 
 private:
     std::unique_ptr<GeneralSettingsPage> m_page;
@@ -269,7 +244,7 @@ TEST(GeneralSettingsLaunchAtLogin, TheSwitchWritesAndRemovesTheAutostartEntry)
     const QString entry = XdgLoginItems::entryPath(QStringLiteral("com.brenvask.Quib"));
     XdgLoginItems loginItems(entry, QStringLiteral("/usr/bin/quib"));
     FakePlatform platform;
-    AppModel model(servicesWith(platform, platform.defaults, loginItems));
+    AppModel model(platform.servicesWith(loginItems));
     GeneralSettingsPage page(model);
     page.show();
     AccentSwitch *toggle = page.launchAtLoginRow()->toggle();

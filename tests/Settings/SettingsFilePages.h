@@ -119,10 +119,7 @@ protected:
     const QString path = folder.filePath(QStringLiteral("quib/defaults.json"));
     FakePlatform platform;
     JsonUserDefaults defaults{platform.scheduler, path};
-    AppModel model{Services{platform.scheduler, defaults, platform.notifications, platform.workspace, platform.soundPlayer, platform.audio,
-                            platform.keyCapture, platform.windowServer, platform.screens, platform.eventStore, platform.location,
-                            platform.credentials, platform.pointer, platform.backlights, platform.updates, platform.powerSources,
-                            platform.bluetooth, platform.sessionLock, platform.loginItems}};
+    AppModel model{platform.servicesWith(defaults)};
     Preferences &preferences = model.preferences;
 
 private:

@@ -50,7 +50,7 @@ struct SettingsWindow {
         QCoreApplication::processEvents();
     }
 
-    Services services() { return servicesWithJsonSettings(platform, defaults); }
+    Services services() { return platform.servicesWith(defaults); }
     QJsonObject stored() { return storedSettings(defaults); }
 
     void open(SettingsPageID page)

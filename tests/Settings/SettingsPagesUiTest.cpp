@@ -32,7 +32,7 @@ namespace {
 // temporary folder; the other services are fakes.
 class SettingsPagesTest : public ::testing::Test {
 protected:
-    Services services() { return servicesWithJsonSettings(platform, defaults); }
+    Services services() { return platform.servicesWith(defaults); }
     QJsonObject stored() { return storedSettings(defaults); }
 
     // Shows `page` at the settings window's detail size.
