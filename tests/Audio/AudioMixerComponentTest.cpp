@@ -11,6 +11,7 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 #include "Platform/Linux/PulseAudioSystem.h"
 #include "Support/Scheduler.h"
+#include "Pacat.h"
 #include "PrivateBus.h"
 #include "PulseServer.h"
 #include "QuibProcess.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -383,15 +383,11 @@ TEST_P(OnEachServer, TheAppsOwnSoundIsNoRow)
 {
     ASSERT_NO_FATAL_FAILURE(startMixer());
     const qint64 other = apps.play(alpha);
-    QProcess ownSound;
-    ownSound.setStandardInputFile(QStringLiteral("/dev/zero"));
-    ownSound.setStandardOutputFile(QProcess::nullDevice());
-    ownSound.start(QStringLiteral("pacat"), {QStringLiteral("--playback")});
-    ASSERT_TRUE(ownSound.waitForStarted(5000));
+    const Pacat ownSound(AudioStream::Direction::Playback);
     ASSERT_TRUE(waitUntil([&] {
         const QList<AudioStream> streams = audio->streams();
         return std::count_if(streams.begin(), streams.end(), [&](const AudioStream &stream) {
-                   return stream.processIdentifier == ownSound.processId() || stream.processIdentifier == other;
+                   return stream.processIdentifier == ownSound.pid() || stream.processIdentifier == other;
                }) == 2;
     }));
     ASSERT_TRUE(waitUntil([&] {
@@ -402,8 +398,6 @@ TEST_P(OnEachServer, TheAppsOwnSoundIsNoRow)
     for (const AudioApp &app : mixer->apps())
         listed.append(app.id);
     EXPECT_EQ(listed, QStringList{alpha});
-    ownSound.kill();
-    ownSound.waitForFinished(5000);
 }
 
 // A client of PipeWire's own API names its process on the client, not on

@@ -1,6 +1,7 @@
 #include "Platform/Linux/PulseAudioSystem.h"
 #include "Support/Scheduler.h"
 #include "LineProcess.h"
+#include "Pacat.h"
 #include "PulseServer.h"
 #include "Wait.h"
 
@@ -25,43 +26,6 @@ using Direction = AudioStream::Direction;
 constexpr double halfSliderDecibels = -18.06;
 // A gain of 0.5 as linear amplitude.
 constexpr double halfAmplitudeDecibels = -6.02;
-
-// pacat playing silence (at the raw volume given, if any) or recording;
-// ends when destroyed.
-class Pacat {
-public:
-    // `OnALine`: the process id is known before the stream exists, as the
-    // shell becomes pacat once startStream() sends it a line.
-    enum class Start { Now, OnALine };
-
-    explicit Pacat(Direction direction, std::optional<int> volume = std::nullopt, Start start = Start::Now)
-    {
-        const bool waitsForALine = start == Start::OnALine;
-        QStringList arguments{direction == Direction::Playback ? "--playback" : "--record"};
-        if (volume)
-            arguments.append(QStringLiteral("--volume=%1").arg(*volume));
-        if (direction == Direction::Playback && !waitsForALine)
-            m_process.setStandardInputFile("/dev/zero");
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        if (waitsForALine) {
-            m_process.start("sh", {"-c", "read line; exec pacat " + arguments.join(' ') + " < /dev/zero"});
-        } else {
-            m_process.start("pacat", arguments);
-        }
-        m_process.waitForStarted(5000);
-    }
-    ~Pacat()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    qint64 pid() const { return m_process.processId(); }
-    void startStream() { m_process.write("go\n"); }
-    void end() { m_process.terminate(); }
-
-private:
-    QProcess m_process;
-};
 
 class PulseStreamsComponentTest : public ::testing::Test {
 protected:
