@@ -179,7 +179,9 @@ void X11WindowServer::observeCompositor(Handler handler)
 
 xcb_connection_t *X11WindowServer::windowConnection() const
 {
-    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         return x11->connection();
     return m_x11.connection();
 }
@@ -187,6 +189,8 @@ xcb_connection_t *X11WindowServer::windowConnection() const
 void X11WindowServer::setInputRegion(QWindow &window, const QRegion &region)
 {
     xcb_connection_t *connection = windowConnection();
+    if (!connection)
+        return;
     std::vector<xcb_rectangle_t> rectangles;
     for (const QRect &rect : region)
         rectangles.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
@@ -201,6 +205,8 @@ void X11WindowServer::setInputRegion(QWindow &window, const QRegion &region)
 void X11WindowServer::excludeFromShadows(QWindow &window)
 {
     xcb_connection_t *connection = windowConnection();
+    if (!connection)
+        return;
     if (!m_shadowAtom) {
         const QByteArray name = QByteArrayLiteral("_COMPTON_SHADOW");
         auto atom = reply(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
@@ -218,7 +224,7 @@ void X11WindowServer::excludeFromShadows(QWindow &window)
 // it raises itself again.
 bool X11WindowServer::moveToLockScreen(QWindow &window)
 {
-    if (!window.isVisible())
+    if (!window.isVisible() || !windowConnection())
         return false;
     const xcb_window_t id = xcb_window_t(window.winId());
     const uint32_t above = XCB_STACK_MODE_ABOVE;

@@ -61,7 +61,8 @@ private:
     void followClientStates();
     void handle(const xcb_generic_event_t &event);
     // The toolkit's own connection, whose requests follow its windows'
-    // creation; ours when there is none.
+    // creation; none when its windows are not X windows (the offscreen
+    // platform, with a display all the same).
     xcb_connection_t *windowConnection() const;
 
     XcbConnection &m_x11;
