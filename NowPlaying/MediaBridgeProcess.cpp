@@ -134,10 +134,12 @@ void MediaBridgeProcess::launch()
         if (!decoder.hasError() && !text.isEmpty())
             qCWarning(lcMedia, "Quib bridge: %s", qPrintable(text));
     });
-    QObject::connect(process, &QProcess::finished, process, [this, mainThread] {
+    QObject::connect(process, &QProcess::finished, process, [this, generation, mainThread] {
         // Handled behind the child's last chunks, so that an object it wrote
         // just before ending has reset the delay.
-        m_parseQueue->start([this, mainThread] { QMetaObject::invokeMethod(mainThread, [this] { childEnded(); }, Qt::QueuedConnection); });
+        m_parseQueue->start([this, generation, mainThread] {
+            QMetaObject::invokeMethod(mainThread, [this, generation] { childEnded(generation); }, Qt::QueuedConnection);
+        });
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -147,8 +149,11 @@ void MediaBridgeProcess::launch()
     m_childRunning = true;
 }
 
-void MediaBridgeProcess::childEnded()
+void MediaBridgeProcess::childEnded(quint64 generation)
 {
+    // A child stopped and replaced by a new launch meanwhile: its end is old news.
+    if (generation != m_generation)
+        return;
     m_childRunning = false;
     if (m_stopped)
         return;

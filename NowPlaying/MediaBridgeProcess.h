@@ -62,7 +62,7 @@ private:
     struct LineReader;
 
     void launch();
-    void childEnded();
+    void childEnded(quint64 generation);
     void deliver(const QJsonObject &object);
 
     Scheduler &m_scheduler;

@@ -168,6 +168,29 @@ TEST_F(MediaBridgeProcessTest, StopEndsTheChildForGood)
     EXPECT_EQ(launches(), 1);
 }
 
+// A start right after a stop: the stopped child's end, however late it is
+// handled, neither schedules a relaunch nor ends the new child.
+TEST_F(MediaBridgeProcessTest, AStoppedChildsEndLeavesTheNextStartAlone)
+{
+    startInteractive();
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 pid = linesOf(QStringLiteral(".launches")).last().toLongLong();
+        bridge->stop();
+        // Reaped, and so reported, without its end handled yet.
+        ASSERT_TRUE(QTest::qWaitFor([pid] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 15000));
+        bridge->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launches() == round + 1; }, 15000));
+    }
+    // The last child answers, so every earlier end has been handled by now.
+    messages.clear();
+    bridge->send(QStringLiteral("say {}\\n"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 15000));
+    EXPECT_TRUE(bridge->isChildRunning());
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    EXPECT_EQ(launches(), 21);
+}
+
 TEST_F(MediaBridgeProcessTest, MissingFilesAreLoggedOnceAndNothingStarts)
 {
     create({QStringLiteral(QUIB_TEST_FIXTURES "/bridge/scripted-bridge.pl"), folder.filePath(QStringLiteral("absent.so"))});
