@@ -58,8 +58,17 @@ int quibRunApp(int argc, char **argv)
         }
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // With shared memory the toolkit waits for the X server before every
+    // paint, and wakes its event thread for it; the panels' frames change a
+    // few hundred pixels, cheaper to send over the socket. Read once, as the
+    // display is opened; the programs the app starts keep the default.
+    const bool sharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (sharedMemory)
+        qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication application(argc, argv);
+    if (sharedMemory)
+        qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("Quib"));
     QApplication::setDesktopFileName(CommandLineTool::appIdentifier);
     QApplication::setWindowIcon(ApplicationIcon::icon());
