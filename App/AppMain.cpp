@@ -62,12 +62,12 @@ int quibRunApp(int argc, char **argv)
     // paint, and wakes its event thread for it; the panels' frames change a
     // few hundred pixels, cheaper to send over the socket. Read once, as the
     // display is opened; the programs the app starts keep the default.
-    const bool sharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-    if (sharedMemory)
+    const bool choosesSocket = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (choosesSocket)
         qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication application(argc, argv);
-    if (sharedMemory)
+    if (choosesSocket)
         qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("Quib"));
     QApplication::setDesktopFileName(CommandLineTool::appIdentifier);

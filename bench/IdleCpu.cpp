@@ -12,7 +12,6 @@
 #include "ProcessUsage.h"
 #include "QuibProcess.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -40,25 +39,18 @@ void idleCpu(benchmark::State &state)
     }
     QThread::sleep(settleSeconds);
 
-    std::optional<ProcessUsage> before;
-    std::optional<ProcessUsage> after;
-    double elapsed = 0;
-    for (auto _ : state) {
-        before = ProcessUsage::of(app.processId());
-        QElapsedTimer clock;
-        clock.start();
-        QThread::sleep(idleSeconds);
-        elapsed = double(clock.nsecsElapsed()) / 1e9;
-        after = ProcessUsage::of(app.processId());
-    }
-    if (!before || !after || !app.isRunning()) {
+    std::optional<UsageSpan> span;
+    for (auto _ : state)
+        span = usageDuring(app.processId(), [] { QThread::sleep(idleSeconds); });
+    if (!span || !app.isRunning()) {
         state.SkipWithError("could not read the app's /proc entries");
         return;
     }
-    const double cpu = after->cpuSeconds - before->cpuSeconds;
+    const double elapsed = span->seconds;
+    const double cpu = span->after.cpuSeconds - span->before.cpuSeconds;
     double voluntarySwitches = 0;
     double involuntarySwitches = 0;
-    const QHash<QString, ProcessUsage::Thread> byName = threadUseBetween(*before, *after);
+    const QHash<QString, ProcessUsage::Thread> byName = threadUseBetween(span->before, span->after);
     for (const ProcessUsage::Thread &thread : byName) {
         voluntarySwitches += double(thread.voluntarySwitches);
         involuntarySwitches += double(thread.involuntarySwitches);

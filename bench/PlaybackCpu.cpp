@@ -118,33 +118,31 @@ void playbackCpu(benchmark::State &state, Setting setting)
         return;
     }
     const int windows = damage.follow(app.processId());
-    std::optional<ProcessUsage> before;
-    std::optional<ProcessUsage> after;
+    std::optional<UsageSpan> span;
     DamageCounter::Area repainted;
-    double elapsed = 0;
     for (auto _ : state) {
         damage.take();
-        before = ProcessUsage::of(app.processId());
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < measureSeconds * 1000) {
-            QThread::msleep(damageReadMilliseconds);
-            const DamageCounter::Area area = damage.take();
-            repainted.rectangles += area.rectangles;
-            repainted.pixels += area.pixels;
-        }
-        elapsed = double(clock.nsecsElapsed()) / 1e9;
-        after = ProcessUsage::of(app.processId());
+        span = usageDuring(app.processId(), [&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < measureSeconds * 1000) {
+                QThread::msleep(damageReadMilliseconds);
+                const DamageCounter::Area area = damage.take();
+                repainted.rectangles += area.rectangles;
+                repainted.pixels += area.pixels;
+            }
+        });
     }
-    if (!before || !after || !app.isRunning()) {
+    if (!span || !app.isRunning()) {
         state.SkipWithError("could not read the app's /proc entries");
         return;
     }
-    const double cpu = after->cpuSeconds - before->cpuSeconds;
+    const double elapsed = span->seconds;
+    const double cpu = span->after.cpuSeconds - span->before.cpuSeconds;
     state.counters["cpu_percent"] = benchmark::Counter(100 * cpu / elapsed);
     double liveCpu = 0;
     double wakeups = 0;
-    for (const ProcessUsage::Thread &thread : threadUseBetween(*before, *after)) {
+    for (const ProcessUsage::Thread &thread : threadUseBetween(span->before, span->after)) {
         liveCpu += thread.cpuSeconds;
         wakeups += double(thread.voluntarySwitches);
         if (thread.cpuSeconds > 0)

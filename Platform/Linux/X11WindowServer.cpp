@@ -181,9 +181,8 @@ xcb_connection_t *X11WindowServer::windowConnection() const
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        return x11->connection();
-    return m_x11.connection();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
 void X11WindowServer::setInputRegion(QWindow &window, const QRegion &region)

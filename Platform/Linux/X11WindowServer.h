@@ -62,7 +62,7 @@ private:
     void handle(const xcb_generic_event_t &event);
     // The toolkit's own connection, whose requests follow its windows'
     // creation; none when its windows are not X windows (the offscreen
-    // platform, with a display all the same).
+    // platform, even with a display).
     xcb_connection_t *windowConnection() const;
 
     XcbConnection &m_x11;

@@ -1,6 +1,7 @@
 #include "ProcessUsage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -81,4 +82,17 @@ std::string counterName(const QString &threadName)
     for (const QChar character : threadName)
         name += character.isLetterOrNumber() && character.unicode() < 128 ? char(character.unicode()) : '_';
     return name;
+}
+
+std::optional<UsageSpan> usageDuring(qint64 pid, const std::function<void()> &work)
+{
+    const std::optional<ProcessUsage> before = ProcessUsage::of(pid);
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const std::optional<ProcessUsage> after = ProcessUsage::of(pid);
+    if (!before || !after)
+        return std::nullopt;
+    return UsageSpan{*before, *after, seconds};
 }

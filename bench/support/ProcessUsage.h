@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // What a running process has used so far, read from /proc: its CPU time
@@ -24,6 +25,17 @@ struct ProcessUsage {
     // None when the process is gone or its entries cannot be read.
     static std::optional<ProcessUsage> of(qint64 pid);
 };
+
+// What a process used while `work` ran, and for how long.
+struct UsageSpan {
+    ProcessUsage before;
+    ProcessUsage after;
+    double seconds = 0;
+};
+
+// Runs `work` between two readings of the process's entries; none when
+// either reading failed.
+std::optional<UsageSpan> usageDuring(qint64 pid, const std::function<void()> &work);
 
 // The use of the threads alive at the end since the start (all of theirs for
 // a thread started in between), summed by thread name. Threads that ended in

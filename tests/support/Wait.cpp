@@ -1,8 +1,9 @@
 #include "Wait.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 bool waitUntil(const std::function<bool()> &condition, int milliseconds)
 {
@@ -10,7 +11,12 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds)
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        // Sleeps in the event loop between looks: a timed processEvents()
+        // returns at once when nothing is pending, and parallel tests that
+        // spin that way load the machine they wait on.
+        QEventLoop pause;
+        QTimer::singleShot(10, &pause, &QEventLoop::quit);
+        pause.exec();
     }
     return true;
 }
