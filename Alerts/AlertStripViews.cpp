@@ -1,6 +1,6 @@
 #include "Alerts/AlertStripViews.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Symbols.h"
 #include "Shared/CrossFade.h"
 #include "Shared/Typography.h"

@@ -2,7 +2,7 @@
 
 #include "Alerts/NotificationDatabaseReader.h"
 #include "Alerts/NotificationPayload.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/NotificationDatabase.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"

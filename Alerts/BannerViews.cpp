@@ -1,6 +1,6 @@
 #include "Alerts/BannerViews.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Symbols.h"
 #include "Platform/Workspace.h"
 #include "Shared/Typography.h"

@@ -1,6 +1,6 @@
 #include "Alerts/BatteryMonitor.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/PowerSources.h"
 
 #include <algorithm>

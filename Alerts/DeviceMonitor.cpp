@@ -1,7 +1,7 @@
 #include "Alerts/DeviceMonitor.h"
 
-#include "App/AppModel.h"
 #include "LockScreen/SystemVolume.h"
+#include "Model/AppModel.h"
 #include "Platform/AudioSystem.h"
 #include "Platform/Bluetooth.h"
 

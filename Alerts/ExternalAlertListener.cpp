@@ -1,6 +1,6 @@
 #include "Alerts/ExternalAlertListener.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Workspace.h"
 #include "Settings/SettingsStyle.h"
 #include "Shared/SystemColors.h"

@@ -1,6 +1,6 @@
 #include "Alerts/FocusMonitor.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/Symbols.h"
 #include "Support/DiagnosticFile.h"

@@ -1,6 +1,6 @@
 #include "Alerts/HUDController.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/MicMutedIcon.h"
 #include "Platform/AudioSystem.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Preferences.h"
+#include "Alerts/HUDStyle.h"
 
 #include <QColor>
 #include <QString>

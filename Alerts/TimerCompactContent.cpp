@@ -1,7 +1,7 @@
 #include "Alerts/TimerCompactContent.h"
 
 #include "Alerts/TimerModel.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Symbols.h"
 #include "Shared/CrossFade.h"
 #include "Shared/SystemColors.h"

@@ -2,7 +2,7 @@
 
 #include "Alerts/NotchAlert.h"
 #include "Alerts/NotchBanner.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Settings/SettingsRouter.h"
 #include "Support/Observation.h"
 

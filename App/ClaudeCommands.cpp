@@ -2,6 +2,7 @@
 // `claude-statusline`.
 #include "Alerts/AlertRequestNotification.h"
 #include "App/CommandLineTool.h"
+#include "Model/Integrations.h"
 #include "Platform/UserDefaults.h"
 #include "Support/OutsideFile.h"
 #include "Support/Text.h"
@@ -13,8 +14,6 @@
 #include <QStringDecoder>
 
 #include <cmath>
-
-const QString CommandLineTool::previousStatusLineKey = QStringLiteral("claudePreviousStatusLine");
 
 namespace {
 
@@ -205,7 +204,7 @@ int CommandLineTool::claudeStatusLine()
         ClaudeUsageStore::write(*snapshot, m_usagePath);
         m_notifications.post(ClaudeUsageStore::notification, QString(), {});
     }
-    const QVariant previous = m_defaults.object(previousStatusLineKey);
+    const QVariant previous = m_defaults.object(Integrations::previousStatusLineKey);
     if (previous.typeId() == QMetaType::QString && !previous.toString().isEmpty()) {
         const QByteArray output = runShell(previous.toString(), input);
         m_out.flush();

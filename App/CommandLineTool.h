@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/ClaudeUsageStore.h"
+#include "Model/ClaudeUsageStore.h"
 #include "Platform/DistributedNotifications.h"
 
 #include <QJsonObject>
@@ -54,7 +54,6 @@ public:
     // dropped and its exit status ignored.
     static QByteArray runShell(const QString &command, const QByteArray &input);
 
-    static const QString previousStatusLineKey;
     static constexpr qint64 transcriptTail = 262144;
 
 private:

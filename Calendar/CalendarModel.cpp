@@ -1,7 +1,7 @@
 #include "Calendar/CalendarModel.h"
 
-#include "App/Preferences.h"
 #include "Calendar/MeetingLink.h"
+#include "Model/Preferences.h"
 #include "Platform/EventStore.h"
 #include "Platform/Services.h"
 #include "Platform/Workspace.h"

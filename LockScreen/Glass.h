@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Preferences.h"
+#include "LockScreen/LockScreenOptions.h"
 
 #include <QColor>
 

@@ -1,10 +1,10 @@
 #include "LockScreen/LockBackdropView.h"
 
-#include "App/AppModel.h"
 #include "LockScreen/BlurBackdrop.h"
 #include "LockScreen/LockClockView.h"
 #include "LockScreen/LockScreenState.h"
 #include "LockScreen/LyricsView.h"
+#include "Model/AppModel.h"
 #include "Shared/Panel.h"
 #include "Support/Easing.h"
 

@@ -1,7 +1,7 @@
 #include "LockScreen/LockMuteIndicator.h"
 
-#include "App/AppModel.h"
 #include "LockScreen/LockScreenPanel.h"
+#include "Model/AppModel.h"
 #include "Notch/MicMutedCompactContent.h"
 #include "Notch/NotchShapeLayers.h"
 #include "Notch/NotchSizes.h"

@@ -1,8 +1,8 @@
 #include "LockScreen/LockScreenController.h"
 
-#include "App/AppModel.h"
 #include "LockScreen/BlurBackdrop.h"
 #include "LockScreen/LockBackdropView.h"
+#include "Model/AppModel.h"
 // Completes the lyrics view the backdrop header hands out.
 #include "LockScreen/LyricsView.h"
 #include "LockScreen/LockMuteIndicator.h"

@@ -1,11 +1,11 @@
 #include "LockScreen/LockScreenPlayerView.h"
 
-#include "App/AppModel.h"
 #include "LockScreen/Glass.h"
 #include "LockScreen/LockScreenState.h"
 #include "LockScreen/ProgressRow.h"
 #include "LockScreen/VolumeRow.h"
 #include "LockScreen/WeatherPill.h"
+#include "Model/AppModel.h"
 #include "Notch/ClickableItem.h"
 #include "Notch/MediaButton.h"
 #include "Shared/ArtworkView.h"

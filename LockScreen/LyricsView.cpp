@@ -1,6 +1,6 @@
 #include "LockScreen/LyricsView.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "Shared/Typography.h"
 #include "Support/Easing.h"

@@ -1,7 +1,7 @@
 #include "LockScreen/ProgressRow.h"
 
-#include "App/AppModel.h"
 #include "LockScreen/ScrubBar.h"
+#include "Model/AppModel.h"
 #include "Notch/PlayerTimeRow.h"
 #include "Shared/Typography.h"
 

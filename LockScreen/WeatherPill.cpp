@@ -1,8 +1,8 @@
 #include "LockScreen/WeatherPill.h"
 
-#include "App/AppModel.h"
 #include "Calendar/WeatherCode.h"
 #include "LockScreen/Glass.h"
+#include "Model/AppModel.h"
 #include "Platform/Symbols.h"
 #include "Shared/Typography.h"
 

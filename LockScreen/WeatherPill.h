@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Preferences.h"
 #include "Calendar/WeatherModel.h"
+#include "LockScreen/LockScreenOptions.h"
 
 #include <QGraphicsObject>
 #include <QProperty>

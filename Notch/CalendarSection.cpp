@@ -1,7 +1,7 @@
 #include "Notch/CalendarSection.h"
 
-#include "App/AppModel.h"
 #include "Calendar/WeatherCode.h"
+#include "Model/AppModel.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Notch/EventProgressRing.h"
 #include "Platform/Symbols.h"

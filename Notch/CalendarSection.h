@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/Preferences.h"
 #include "Calendar/DayEvent.h"
 #include "Notch/ClickableItem.h"
+#include "Notch/NotchOptions.h"
 
 #include <QColor>
 #include <QDateTime>

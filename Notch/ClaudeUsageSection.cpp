@@ -1,6 +1,6 @@
 #include "Notch/ClaudeUsageSection.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Symbols.h"
 #include "Shared/Typography.h"
 

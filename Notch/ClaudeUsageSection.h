@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/ClaudeUsage.h"
+#include "Model/ClaudeUsage.h"
 #include "Notch/ClickableItem.h"
 #include "Support/FrameAnimation.h"
 

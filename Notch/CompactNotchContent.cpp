@@ -1,6 +1,6 @@
 #include "Notch/CompactNotchContent.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/EventProgressRing.h"
 #include "Notch/MutedIcons.h"

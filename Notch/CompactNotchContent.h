@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Preferences.h"
 #include "Calendar/DayEvent.h"
+#include "Shared/WaveformStyle.h"
 #include "Support/FrameAnimation.h"
 
 #include <QGraphicsObject>

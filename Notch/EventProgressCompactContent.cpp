@@ -1,6 +1,6 @@
 #include "Notch/EventProgressCompactContent.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/EventProgressRing.h"
 #include "Notch/NotchViewModel.h"
 #include "Shared/Typography.h"

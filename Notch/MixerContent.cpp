@@ -1,8 +1,8 @@
 #include "Notch/MixerContent.h"
 
 #include "Alerts/BannerViews.h"
-#include "App/AppModel.h"
 #include "Audio/AudioMixer.h"
+#include "Model/AppModel.h"
 #include "Notch/NotchSlider.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/Symbols.h"

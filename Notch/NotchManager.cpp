@@ -1,6 +1,6 @@
 #include "Notch/NotchManager.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/WindowServer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Preferences.h"
+#include "Notch/NotchOptions.h"
 #include "Platform/Screens.h"
 
 #include <QSizeF>

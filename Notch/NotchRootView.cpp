@@ -3,7 +3,7 @@
 #include "Alerts/AlertStripViews.h"
 #include "Alerts/BannerViews.h"
 #include "Alerts/TimerCompactContent.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/MicMutedCompactContent.h"

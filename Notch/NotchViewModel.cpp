@@ -1,6 +1,6 @@
 #include "Notch/NotchViewModel.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 
 NotchViewModel::NotchViewModel(const NotchMetrics &metrics, AppModel &app)
     : m_metrics(metrics)

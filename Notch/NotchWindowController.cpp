@@ -1,7 +1,7 @@
 #include "Notch/NotchWindowController.h"
 
-#include "App/AppModel.h"
 #include "Audio/AudioMixer.h"
+#include "Model/AppModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchRootView.h"
 #include "Notch/NotchShapeLayers.h"

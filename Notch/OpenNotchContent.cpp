@@ -1,6 +1,6 @@
 #include "Notch/OpenNotchContent.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/CalendarSection.h"
 #include "Notch/PlayerSection.h"
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "App/Preferences.h"
-
 #include <QGraphicsObject>
 #include <QProperty>
 #include <QPropertyNotifier>

@@ -1,6 +1,6 @@
 #include "Notch/PeekContent.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/NotchViewModel.h"
 #include "Shared/MarqueeText.h"

@@ -1,6 +1,6 @@
 #include "Notch/PlayerSection.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/ClickableItem.h"
 #include "Notch/PlayerTimeRow.h"
 #include "Shared/ArtworkView.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "App/Preferences.h"
 #include "Notch/MediaButton.h"
+#include "Notch/NotchOptions.h"
+#include "Shared/WaveformStyle.h"
 #include "Support/FrameAnimation.h"
 
 #include <QColor>

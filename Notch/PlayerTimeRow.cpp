@@ -1,6 +1,6 @@
 #include "Notch/PlayerTimeRow.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Shared/Typography.h"
 
 #include <QGraphicsSceneMouseEvent>

@@ -1,6 +1,6 @@
 #include "Notch/ReminderCompactContent.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/Countdown.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/TimelineText.h"

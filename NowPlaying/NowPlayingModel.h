@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Preferences.h"
 #include "NowPlaying/MediaBridgeProcess.h"
+#include "NowPlaying/MediaSource.h"
 #include "Support/BackgroundRunner.h"
 #include "Support/Scheduler.h"
 

@@ -1,6 +1,6 @@
 #include "Settings/AccessibilityHint.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsButton.h"
 #include "Settings/SettingsText.h"

@@ -1,7 +1,7 @@
 #include "Settings/BatterySettingsPage.h"
 
 #include "Alerts/BatteryMonitor.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsControls.h"
 

@@ -1,6 +1,6 @@
 #include "Settings/CalendarSettingsPage.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Symbols.h"
 #include "Settings/ElidedLabel.h"

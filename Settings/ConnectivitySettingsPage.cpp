@@ -1,6 +1,6 @@
 #include "Settings/ConnectivitySettingsPage.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsControls.h"
 

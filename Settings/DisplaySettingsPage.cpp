@@ -1,6 +1,6 @@
 #include "Settings/DisplaySettingsPage.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Settings/AccessibilityHint.h"
 #include "Settings/HUDStylePicker.h"
 #include "Settings/MonitorPageParts.h"

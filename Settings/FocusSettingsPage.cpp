@@ -1,7 +1,7 @@
 #include "Settings/FocusSettingsPage.h"
 
 #include "Alerts/FocusMonitor.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsControls.h"

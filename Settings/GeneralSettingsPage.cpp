@@ -1,6 +1,6 @@
 #include "Settings/GeneralSettingsPage.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/NotchShape.h"
 #include "Platform/LoginItems.h"
 #include "Settings/ActionRow.h"

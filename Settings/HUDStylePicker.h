@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Preferences.h"
+#include "Model/Preferences.h"
 #include "Settings/SettingsControls.h"
 
 // The three looks of the level indicator's bar as tiles ("Branco",

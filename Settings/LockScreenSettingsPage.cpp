@@ -1,7 +1,7 @@
 #include "Settings/LockScreenSettingsPage.h"
 
-#include "App/AppModel.h"
 #include "Calendar/WeatherCode.h"
+#include "Model/AppModel.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/TilePreviews.h"

@@ -1,6 +1,6 @@
 #include "Settings/MessagesSettingsPage.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Workspace.h"
 #include "Settings/CommandExample.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Alerts/NotchBanner.h"
-#include "App/ClaudeUsage.h"
-#include "App/Integrations.h"
+#include "Model/ClaudeUsage.h"
+#include "Model/Integrations.h"
 #include "Settings/ActionRow.h"
 #include "Settings/SettingsPage.h"
 

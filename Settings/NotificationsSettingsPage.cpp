@@ -1,6 +1,6 @@
 #include "Settings/NotificationsSettingsPage.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Workspace.h"
 #include "Settings/ElidedLabel.h"
 #include "Settings/FullDiskAccessWarning.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Preferences.h"
+#include "Model/Preferences.h"
 #include "Alerts/AppNotificationMonitor.h"
 #include "Settings/SettingsBinding.h"
 #include "Settings/SettingsPage.h"

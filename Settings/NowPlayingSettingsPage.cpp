@@ -1,6 +1,6 @@
 #include "Settings/NowPlayingSettingsPage.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/TilePreviews.h"

@@ -1,6 +1,6 @@
 #include "Settings/SettingsView.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Settings/AboutSettingsPage.h"
 #include "Settings/BatterySettingsPage.h"
 #include "Settings/CalendarSettingsPage.h"

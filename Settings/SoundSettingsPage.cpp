@@ -1,6 +1,6 @@
 #include "Settings/SoundSettingsPage.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/MicMutedIcon.h"
 #include "Settings/AccessibilityHint.h"
 #include "Settings/HUDStylePicker.h"

@@ -1,6 +1,6 @@
 #include "Settings/TimersSettingsPage.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Settings/SettingsBinding.h"
 #include "Settings/SettingsControls.h"
 #include "Shared/SystemColors.h"

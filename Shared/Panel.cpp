@@ -1,6 +1,6 @@
 #include "Shared/Panel.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/WindowServer.h"
 
 #include <QGuiApplication>

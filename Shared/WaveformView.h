@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Preferences.h"
+#include "Shared/WaveformStyle.h"
 #include "Support/Scheduler.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 // paused song leaves for the clock (it should be none: no frame tick runs
 // while nothing moves).
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/Fake/FakePlatform.h"

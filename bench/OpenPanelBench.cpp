@@ -2,7 +2,7 @@
 // (with the usage-limit card) rendered into an image, as the panel repaints
 // while the time row ticks or a column changes.
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/OpenNotchContent.h"
 #include "Platform/Fake/FakePlatform.h"
 

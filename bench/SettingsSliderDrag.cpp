@@ -3,8 +3,8 @@
 // with the settings file behind it, against a store in memory, and how many
 // times the file is written.
 
-#include "App/Preferences.h"
 #include "FileWrites.h"
+#include "Model/Preferences.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Settings/SettingsControls.h"

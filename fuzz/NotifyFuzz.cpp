@@ -1,9 +1,9 @@
 // `quib notify`'s arguments, and the alert request as the running app reads
 // it from whoever posts one.
 #include "Alerts/ExternalAlertListener.h"
-#include "App/AppModel.h"
 #include "App/NotifyCommand.h"
 #include "FuzzSupport.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 
 #include <sstream>

@@ -1,8 +1,8 @@
 #include "Alerts/ExternalAlertListener.h"
 #include "Alerts/HUDController.h"
-#include "App/AppModel.h"
 #include "App/CommandLineTool.h"
 #include "App/NotifyCommand.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
 #include "Alerts/AlertStripViews.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
 #include "Settings/SettingsStyle.h"

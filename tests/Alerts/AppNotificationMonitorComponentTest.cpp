@@ -1,5 +1,5 @@
 #include "Alerts/AppNotificationMonitor.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "NotificationFixtures.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"

@@ -1,5 +1,5 @@
 #include "Alerts/BannerViews.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
 #include "Shared/SystemColors.h"

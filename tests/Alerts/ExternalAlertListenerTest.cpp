@@ -1,5 +1,5 @@
 #include "Alerts/ExternalAlertListener.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "Settings/SettingsStyle.h"

@@ -1,5 +1,5 @@
 #include "Alerts/HUDController.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/PulseAudioSystem.h"
 #include "Platform/Linux/X11KeyCapture.h"

@@ -1,5 +1,5 @@
 #include "Alerts/HUDController.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/MicMutedIcon.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"

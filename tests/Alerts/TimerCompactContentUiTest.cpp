@@ -1,6 +1,6 @@
 #include "Alerts/TimerCompactContent.h"
 #include "Alerts/TimerModel.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
 #include "Shared/SystemColors.h"

@@ -1,5 +1,5 @@
 #include "Alerts/TimerModel.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 

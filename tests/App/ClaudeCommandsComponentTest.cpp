@@ -1,5 +1,5 @@
 #include "App/CommandLineTool.h"
-#include "App/ClaudeUsageStore.h"
+#include "Model/ClaudeUsageStore.h"
 
 #include "PrivateBus.h"
 #include "QtPrinters.h"

@@ -1,5 +1,6 @@
 #include "Alerts/ExternalAlertListener.h"
 #include "App/CommandLineTool.h"
+#include "Model/Integrations.h"
 #include "Platform/Fake/FakePlatform.h"
 
 #include "QtPrinters.h"
@@ -184,7 +185,7 @@ TEST_F(ClaudeCommandsTest, StatusLineSharesTheLimitsAndPrintsAShortLine)
     EXPECT_EQ(platform.notifications.posted.size(), 2);
 
     // An empty previous command is no command.
-    platform.defaults.setObject(CommandLineTool::previousStatusLineKey, QString());
+    platform.defaults.setObject(Integrations::previousStatusLineKey, QString());
     run(QStringLiteral("claude-statusline"), R"({"model":{"display_name":"Haiku"}})");
     EXPECT_EQ(outputBuffer.data(), "Haiku\n");
 }

@@ -1,5 +1,5 @@
-#include "App/Preferences.h"
 #include "Calendar/CalendarModel.h"
+#include "Model/Preferences.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/IcsEventStore.h"
 #include "Shared/PermissionNotifications.h"

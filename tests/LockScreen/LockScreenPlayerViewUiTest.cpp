@@ -1,4 +1,4 @@
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "LockScreen/Glass.h"
 #include "LockScreen/LockScreenPlayerView.h"
 #include "LockScreen/LockScreenState.h"

@@ -1,5 +1,5 @@
-#include "App/AppModel.h"
 #include "LockScreen/LyricsView.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 

@@ -2,9 +2,9 @@
 // end of the fill as it grows and each time text as it changes, and never a
 // pixel that changed outside what it repaints.
 
-#include "App/AppModel.h"
 #include "LockScreen/ProgressRow.h"
 #include "LockScreen/ScrubBar.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
 

@@ -1,4 +1,4 @@
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "SceneDriver.h"

@@ -1,6 +1,6 @@
 #include "Alerts/AlertStripViews.h"
 #include "App/AppDelegate.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/CalendarSection.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/OpenNotchContent.h"

@@ -1,4 +1,4 @@
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/CalendarSection.h"
 #include "Notch/OpenNotchContent.h"
 #include "Notch/PlayerSection.h"

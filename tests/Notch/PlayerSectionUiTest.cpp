@@ -1,4 +1,4 @@
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Notch/PlayerSection.h"
 #include "Notch/PlayerTimeRow.h"
 #include "Platform/Fake/FakePlatform.h"

@@ -1,7 +1,7 @@
 #include "Alerts/AppNotificationMonitor.h"
 #include "Alerts/NotificationDatabaseReader.h"
 #include "Alerts/NotificationPayload.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/NotificationJournal.h"
 #include "PrivateBus.h"

@@ -1,5 +1,5 @@
 #include "Alerts/BannerCenter.h"
-#include "App/Updater.h"
+#include "Model/Updater.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "RowTitled.h"

@@ -1,4 +1,4 @@
-#include "App/Integrations.h"
+#include "Model/Integrations.h"
 #include "QtPrinters.h"
 #include "Settings/ActionRow.h"
 #include "Settings/CommandExample.h"

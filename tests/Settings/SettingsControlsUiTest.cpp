@@ -1,4 +1,4 @@
-#include "App/Preferences.h"
+#include "Model/Preferences.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "QtPrinters.h"

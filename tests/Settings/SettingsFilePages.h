@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "RowTitled.h"

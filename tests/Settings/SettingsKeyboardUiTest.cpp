@@ -1,4 +1,4 @@
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "JsonSettingsFixture.h"
 #include "Platform/Linux/JsonUserDefaults.h"

@@ -3,8 +3,8 @@
 // page, opened with the diagnostic command "settings:sound", brings its
 // stream back to full volume and clears the saved per-app volumes.
 
-#include "App/AppModel.h"
 #include "DesktopAppTest.h"
+#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "PulseServer.h"
 #include "Settings/SettingsRouter.h"

@@ -3,7 +3,7 @@
 // while the write is still pending. Arguments: the value of "openWidth" and
 // the signal's number.
 
-#include "App/Preferences.h"
+#include "Model/Preferences.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/TerminationSignals.h"
 

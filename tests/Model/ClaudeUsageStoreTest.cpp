@@ -1,4 +1,4 @@
-#include "App/ClaudeUsageStore.h"
+#include "Model/ClaudeUsageStore.h"
 
 #include "QtPrinters.h"
 

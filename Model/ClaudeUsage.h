@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/ClaudeUsageStore.h"
+#include "Model/ClaudeUsageStore.h"
 #include "Platform/Credentials.h"
 #include "Support/HttpClient.h"
 #include "Support/Scheduler.h"

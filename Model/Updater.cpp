@@ -1,4 +1,4 @@
-#include "App/Updater.h"
+#include "Model/Updater.h"
 
 #include "Alerts/BannerCenter.h"
 #include "Platform/UserDefaults.h"

@@ -1,4 +1,4 @@
-#include "App/ClaudeUsage.h"
+#include "Model/ClaudeUsage.h"
 
 #include "Platform/DistributedNotifications.h"
 #include "Platform/Services.h"

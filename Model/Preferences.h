@@ -1,54 +1,17 @@
 #pragma once
 
+#include "Alerts/HUDStyle.h"
+#include "LockScreen/LockScreenOptions.h"
+#include "Notch/NotchOptions.h"
+#include "NowPlaying/MediaSource.h"
 #include "Platform/UserDefaults.h"
+#include "Shared/WaveformStyle.h"
 #include "Support/RawEnum.h"
 
 #include <QBindable>
 #include <QProperty>
 #include <QSet>
 #include <QString>
-
-enum class DisplayMode { all, notched, main };
-enum class SimulatedStyle { notch, pill };
-enum class SideColumn { calendar, claude, both };
-enum class IdleActivity { none, playing, calendar, duo };
-enum class WaveformStyle { monochrome, colored, gradient };
-enum class ExtraButton { none, shuffle, repeatMode, copy };
-enum class MediaSource { any, spotify, music };
-enum class LockPlayerStyle { glass, clear };
-enum class LockWeatherInfo { conditions, sun, precipitation };
-enum class HUDStyle { white, accent, glow };
-
-template <>
-inline constexpr std::array rawEnumCases<DisplayMode>{std::pair{DisplayMode::all, "all"}, std::pair{DisplayMode::notched, "notched"},
-                                                      std::pair{DisplayMode::main, "main"}};
-template <>
-inline constexpr std::array rawEnumCases<SimulatedStyle>{std::pair{SimulatedStyle::notch, "notch"}, std::pair{SimulatedStyle::pill, "pill"}};
-template <>
-inline constexpr std::array rawEnumCases<SideColumn>{std::pair{SideColumn::calendar, "calendar"}, std::pair{SideColumn::claude, "claude"},
-                                                     std::pair{SideColumn::both, "both"}};
-template <>
-inline constexpr std::array rawEnumCases<IdleActivity>{std::pair{IdleActivity::none, "none"}, std::pair{IdleActivity::playing, "playing"},
-                                                       std::pair{IdleActivity::calendar, "calendar"}, std::pair{IdleActivity::duo, "duo"}};
-template <>
-inline constexpr std::array rawEnumCases<WaveformStyle>{std::pair{WaveformStyle::monochrome, "monochrome"},
-                                                        std::pair{WaveformStyle::colored, "colored"},
-                                                        std::pair{WaveformStyle::gradient, "gradient"}};
-template <>
-inline constexpr std::array rawEnumCases<ExtraButton>{std::pair{ExtraButton::none, "none"}, std::pair{ExtraButton::shuffle, "shuffle"},
-                                                      std::pair{ExtraButton::repeatMode, "repeat"}, std::pair{ExtraButton::copy, "copy"}};
-template <>
-inline constexpr std::array rawEnumCases<MediaSource>{std::pair{MediaSource::any, "any"}, std::pair{MediaSource::spotify, "spotify"},
-                                                      std::pair{MediaSource::music, "music"}};
-template <>
-inline constexpr std::array rawEnumCases<LockPlayerStyle>{std::pair{LockPlayerStyle::glass, "glass"}, std::pair{LockPlayerStyle::clear, "clear"}};
-template <>
-inline constexpr std::array rawEnumCases<LockWeatherInfo>{std::pair{LockWeatherInfo::conditions, "conditions"},
-                                                          std::pair{LockWeatherInfo::sun, "sun"},
-                                                          std::pair{LockWeatherInfo::precipitation, "precipitation"}};
-template <>
-inline constexpr std::array rawEnumCases<HUDStyle>{std::pair{HUDStyle::white, "white"}, std::pair{HUDStyle::accent, "accent"},
-                                                   std::pair{HUDStyle::glow, "glow"}};
 
 using StringSet = QSet<QString>;
 

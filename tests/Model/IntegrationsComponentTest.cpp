@@ -1,6 +1,5 @@
-#include "App/AppModel.h"
-#include "App/CommandLineTool.h"
-#include "App/Integrations.h"
+#include "Model/AppModel.h"
+#include "Model/Integrations.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "DiskFaults.h"
@@ -369,7 +368,7 @@ void IntegrationsTest::expectEveryActionFailsOnTheSettings(const QString &descri
     };
     for (const auto &[name, action] : actions) {
         SCOPED_TRACE(name);
-        defaults.setObject(CommandLineTool::previousStatusLineKey, QStringLiteral("my-status"));
+        defaults.setObject(Integrations::previousStatusLineKey, QStringLiteral("my-status"));
         (model().*action)();
         settle();
         const std::optional<QString> error = model().lastError();
@@ -378,7 +377,7 @@ void IntegrationsTest::expectEveryActionFailsOnTheSettings(const QString &descri
         EXPECT_TRUE(error->endsWith(description)) << qPrintable(*error);
         EXPECT_FALSE(model().claudeConnected());
         EXPECT_FALSE(QFileInfo::exists(backupPath));
-        EXPECT_EQ(defaults.object(CommandLineTool::previousStatusLineKey), QStringLiteral("my-status")) << "the file was not read";
+        EXPECT_EQ(defaults.object(Integrations::previousStatusLineKey), QStringLiteral("my-status")) << "the file was not read";
     }
 }
 
@@ -481,7 +480,7 @@ TEST_F(IntegrationsTest, DisconnectingTheStatusLineRestoresOnlyASavedObject)
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
         writeFile(settingsPath, R"({"model": "opus", "statusLine": {"type": "command", "command": "quib claude-statusline"}})");
-        defaults.setObject(CommandLineTool::previousStatusLineKey, QStringLiteral("ccstatus --compact"));
+        defaults.setObject(Integrations::previousStatusLineKey, QStringLiteral("ccstatus --compact"));
         if (row.saved)
             defaults.setObject(Integrations::previousStatusLineJSONKey, *row.saved);
         else
@@ -500,7 +499,7 @@ TEST_F(IntegrationsTest, DisconnectingTheStatusLineRestoresOnlyASavedObject)
             EXPECT_FALSE(settings.contains(QStringLiteral("statusLine")));
         }
         EXPECT_FALSE(model().statusLineConnected());
-        EXPECT_FALSE(defaults.object(CommandLineTool::previousStatusLineKey).isValid());
+        EXPECT_FALSE(defaults.object(Integrations::previousStatusLineKey).isValid());
         EXPECT_FALSE(defaults.object(Integrations::previousStatusLineJSONKey).isValid());
         EXPECT_EQ(model().lastError(), std::nullopt);
     }
@@ -512,7 +511,7 @@ TEST_F(IntegrationsTest, AFailedStatusLineWriteStillForgetsTheSavedOne)
 {
     QDir().mkpath(path(QStringLiteral(".claude")));
     ASSERT_TRUE(QFile::link(path(QStringLiteral("gone/settings.json")), settingsPath));
-    defaults.setObject(CommandLineTool::previousStatusLineKey, QStringLiteral("ccstatus"));
+    defaults.setObject(Integrations::previousStatusLineKey, QStringLiteral("ccstatus"));
     defaults.setObject(Integrations::previousStatusLineJSONKey, QByteArray(R"({"command": "ccstatus"})"));
 
     model().disconnectStatusLine();
@@ -520,7 +519,7 @@ TEST_F(IntegrationsTest, AFailedStatusLineWriteStillForgetsTheSavedOne)
 
     ASSERT_TRUE(model().lastError().has_value());
     EXPECT_TRUE(model().lastError()->startsWith(QStringLiteral("Não deu para atualizar ") + settingsPath + QStringLiteral(": ")));
-    EXPECT_FALSE(defaults.object(CommandLineTool::previousStatusLineKey).isValid());
+    EXPECT_FALSE(defaults.object(Integrations::previousStatusLineKey).isValid());
     EXPECT_FALSE(defaults.object(Integrations::previousStatusLineJSONKey).isValid());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone"))));
 }

@@ -1,4 +1,4 @@
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 
 #include "Alerts/AppNotificationMonitor.h"
 #include "Platform/WindowServer.h"

@@ -1,5 +1,5 @@
 #include "Alerts/BannerCenter.h"
-#include "App/Updater.h"
+#include "Model/Updater.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Linux/AppcastUpdateFramework.h"

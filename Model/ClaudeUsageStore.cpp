@@ -1,4 +1,4 @@
-#include "App/ClaudeUsageStore.h"
+#include "Model/ClaudeUsageStore.h"
 
 #include "Support/AtomicFile.h"
 #include "Support/EpochTime.h"

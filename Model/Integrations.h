@@ -34,6 +34,10 @@ public:
     static const QStringList hookEvents;
     static const QString hookMarker;
     static const QString statusLineMarker;
+    // The user default that holds the command of the agent's former status
+    // line, which `quib claude-statusline` runs after its own; inline, so
+    // that the command words read it without the rest of this class.
+    static inline const QString previousStatusLineKey = QStringLiteral("claudePreviousStatusLine");
     // The user default that holds the agent's former `statusLine` member as
     // JSON data (never written by this program).
     static const QString previousStatusLineJSONKey;

@@ -1,6 +1,5 @@
-#include "App/Integrations.h"
+#include "Model/Integrations.h"
 
-#include "App/CommandLineTool.h"
 #include "Platform/UserDefaults.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
@@ -227,7 +226,7 @@ void Integrations::apply(std::optional<Action> action, const Outcome &outcome)
 {
     --m_pending;
     if (outcome.forgetPreviousStatusLine) {
-        m_defaults.removeObject(CommandLineTool::previousStatusLineKey);
+        m_defaults.removeObject(previousStatusLineKey);
         m_defaults.removeObject(previousStatusLineJSONKey);
     }
     // Observers see the message and its action change at once.

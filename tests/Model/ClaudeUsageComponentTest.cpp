@@ -1,4 +1,4 @@
-#include "App/ClaudeUsage.h"
+#include "Model/ClaudeUsage.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Support/EpochTime.h"
 

@@ -1,5 +1,5 @@
-#include "App/AppModel.h"
-#include "App/Updater.h"
+#include "Model/AppModel.h"
+#include "Model/Updater.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Settings/SettingsStyle.h"
 

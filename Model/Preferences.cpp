@@ -1,4 +1,4 @@
-#include "App/Preferences.h"
+#include "Model/Preferences.h"
 
 namespace {
 
