@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Alerts/NotchBanner.h"
+#include "Support/Delay.h"
 #include "Support/Scheduler.h"
 
 #include <QBindable>

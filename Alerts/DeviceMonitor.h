@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Alerts/NotchAlert.h"
-#include "Support/Scheduler.h"
+#include "Support/Delay.h"
+#include "Support/RepeatingTimer.h"
 
 #include <QColor>
 #include <QObject>

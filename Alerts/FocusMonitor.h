@@ -2,7 +2,8 @@
 
 #include "Platform/FolderWatch.h"
 #include "Support/BackgroundRunner.h"
-#include "Support/Scheduler.h"
+#include "Support/Delay.h"
+#include "Support/RepeatingTimer.h"
 
 #include <QBindable>
 #include <QProperty>

@@ -4,8 +4,8 @@
 #include "Alerts/MediaKeyMonitor.h"
 #include "Alerts/NotchAlert.h"
 #include "LockScreen/SystemVolume.h"
-#include "Support/Observation.h"
-#include "Support/Scheduler.h"
+#include "Support/ObservationLoop.h"
+#include "Support/RepeatingTimer.h"
 
 #include <QObject>
 

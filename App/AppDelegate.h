@@ -4,7 +4,8 @@
 #include "Alerts/NotchBanner.h"
 #include "Model/AppModel.h"
 #include "Settings/SettingsRouter.h"
-#include "Support/Observation.h"
+#include "Support/Delay.h"
+#include "Support/ObservationLoop.h"
 
 #include <QObject>
 

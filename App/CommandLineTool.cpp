@@ -4,6 +4,7 @@
 #include "Platform/Linux/DBusNotifications.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxProcessTable.h"
+#include "Support/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QFile>

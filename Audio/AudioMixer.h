@@ -3,6 +3,8 @@
 #include "Audio/AppVolumeTap.h"
 #include "Audio/AudioProcesses.h"
 #include "LockScreen/SystemVolume.h"
+#include "Support/Delay.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QBindable>

@@ -3,7 +3,9 @@
 #include "Calendar/CalendarInfo.h"
 #include "Calendar/DayEvent.h"
 #include "Platform/EventStore.h"
+#include "Support/Delay.h"
 #include "Support/Scheduler.h"
+#include "Support/WallClockWatch.h"
 
 #include <QBindable>
 #include <QList>

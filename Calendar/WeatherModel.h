@@ -2,6 +2,7 @@
 
 #include "Platform/LocationProvider.h"
 #include "Support/HttpClient.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QBindable>

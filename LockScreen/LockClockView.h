@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/Delay.h"
 #include "Support/Scheduler.h"
 
 #include <QDateTime>

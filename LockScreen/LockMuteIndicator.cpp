@@ -7,7 +7,7 @@
 #include "Notch/NotchSizes.h"
 #include "Platform/WindowServer.h"
 #include "Support/Log.h"
-#include "Support/Observation.h"
+#include "Support/ObservationLoop.h"
 
 #include <QGraphicsObject>
 

@@ -3,7 +3,9 @@
 #include "LockScreen/LockScreenState.h"
 #include "Platform/Screens.h"
 #include "Platform/SessionLock.h"
-#include "Support/Observation.h"
+#include "Support/Delay.h"
+#include "Support/ObservationLoop.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QImage>

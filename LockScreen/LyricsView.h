@@ -2,6 +2,7 @@
 
 #include "NowPlaying/LyricsModel.h"
 #include "Support/FrameAnimation.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 #include "Support/Spring.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/Scheduler.h"
+#include "Support/RepeatingTimer.h"
 
 #include <QGraphicsObject>
 #include <QProperty>

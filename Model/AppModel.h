@@ -18,8 +18,8 @@
 #include "Platform/Services.h"
 #include "Shared/PermissionNotifications.h"
 #include "Shared/Sounds.h"
-#include "Support/Observation.h"
-#include "Support/Scheduler.h"
+#include "Support/Delay.h"
+#include "Support/ObservationLoop.h"
 
 #include <QBindable>
 #include <QProperty>

@@ -3,6 +3,7 @@
 #include "Model/ClaudeUsageStore.h"
 #include "Platform/Credentials.h"
 #include "Support/HttpClient.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QBindable>

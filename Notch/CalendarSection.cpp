@@ -3,7 +3,7 @@
 #include "Calendar/WeatherCode.h"
 #include "Model/AppModel.h"
 #include "Notch/ClaudeUsageSection.h"
-#include "Notch/EventProgressRing.h"
+#include "Notch/EventRow.h"
 #include "Platform/Symbols.h"
 #include "Shared/Typography.h"
 
@@ -24,9 +24,6 @@ QFont weatherTemperatureFont() { return Typography::systemFont(13); }
 constexpr double weatherSymbolSize = 12;
 QFont emptyTitleFont() { return Typography::systemFont(11, QFont::Medium); }
 QFont emptySubtitleFont() { return Typography::systemFont(11); }
-QFont eventTitleFont() { return Typography::systemFont(12, QFont::DemiBold); }
-QFont eventTimeFont() { return Typography::systemFont(11); }
-QFont joinFont() { return Typography::systemFont(11, QFont::DemiBold); }
 
 QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 double lineHeight(const QFont &font) { return QFontMetricsF(font).height(); }
@@ -36,12 +33,6 @@ const QLocale &locale()
 {
     static const QLocale portuguese(QLocale::Portuguese, QLocale::Brazil);
     return portuguese;
-}
-
-QColor brightened(const QColor &color, double amount)
-{
-    return QColor::fromRgbF(float(std::min(1.0, color.redF() + amount)), float(std::min(1.0, color.greenF() + amount)),
-                            float(std::min(1.0, color.blueF() + amount)), color.alphaF());
 }
 
 } // namespace
@@ -315,135 +306,5 @@ void CalendarSection::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
         Typography::drawLine(*painter, *m_layout.emptyDayTitle, QStringLiteral("Nenhum evento hoje"), emptyTitleFont(), white(0.55));
         Typography::drawLine(*painter, m_layout.emptyDaySubtitle, QStringLiteral("Seu dia está livre"), emptySubtitleFont(), white(0.35));
     }
-    painter->restore();
-}
-
-JoinButton::JoinButton(std::optional<QString> provider, bool prominent, std::function<void()> action, QGraphicsItem *parent)
-    : ClickableItem(std::move(action), parent)
-    , m_prominent(prominent)
-{
-    setToolTip(help(provider));
-}
-
-QString JoinButton::help(const std::optional<QString> &provider)
-{
-    return provider ? QStringLiteral("Entrar no ") + *provider : QStringLiteral("Entrar na chamada");
-}
-
-double JoinButton::width() const
-{
-    return horizontalPadding + symbolSize + spacing + Typography::width(QStringLiteral("Entrar"), joinFont()) + horizontalPadding;
-}
-
-QRectF JoinButton::boundingRect() const
-{
-    return QRectF(0, 0, width(), height);
-}
-
-void JoinButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    const double brighten = isHovering() ? hoverBrightening : 0;
-    const QColor fill = brightened(m_prominent ? QColor::fromRgbF(0.25f, 0.85f, 0.45f) : white(0.14), brighten);
-    const QColor ink = brightened(m_prominent ? QColor(Qt::black) : QColor(Qt::white), brighten);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawRoundedRect(boundingRect(), height / 2, height / 2);
-    const QRectF symbol(horizontalPadding, (height - symbolSize) / 2, symbolSize, symbolSize);
-    Symbols::draw(*painter, symbol, QStringLiteral("video.fill"), ink);
-    const double textLeft = symbol.right() + spacing;
-    Typography::drawLine(*painter, QRectF(textLeft, 0, width() - textLeft - horizontalPadding + 1, height), QStringLiteral("Entrar"), joinFont(),
-                         ink);
-    painter->restore();
-}
-
-SmallIconButton::SmallIconButton(QString symbol, const QString &help, std::function<void()> action, QGraphicsItem *parent)
-    : ClickableItem(std::move(action), parent)
-    , m_symbol(std::move(symbol))
-{
-    setToolTip(help);
-}
-
-QRectF SmallIconButton::boundingRect() const
-{
-    return QRectF(0, 0, side, side);
-}
-
-void SmallIconButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(white(isHovering() ? 0.16 : 0.08));
-    painter->drawEllipse(boundingRect());
-    const double inset = (side - symbolSize) / 2;
-    Symbols::draw(*painter, boundingRect().adjusted(inset, inset, -inset, -inset), m_symbol, white(isHovering() ? 0.9 : 0.5));
-    painter->restore();
-}
-
-EventRow::EventRow(AppModel &app, const Data &data, double width, QGraphicsItem *parent)
-    : QGraphicsObject(parent)
-    , m_data(data)
-    , m_width(width)
-{
-    const double textHeight = lineHeight(eventTitleFont()) + lineHeight(eventTimeFont());
-    double trailing = width;
-    if (m_data.isCountingDown) {
-        m_dismiss = new SmallIconButton(QStringLiteral("bell.slash.fill"), QStringLiteral("Parar a contagem"),
-                                        [&app] { app.calendar.dismissCountdown(); }, this);
-        trailing -= SmallIconButton::side;
-    }
-    if (m_data.event.joinURL) {
-        const DayEvent event = m_data.event;
-        m_join = new JoinButton(m_data.event.joinProvider, m_data.isSoon, [&app, event] { app.calendar.join(event); }, this);
-        if (m_dismiss)
-            trailing -= spacing;
-        trailing -= m_join->width();
-    }
-    const bool ring = marker() == Marker::ring;
-    m_height = std::max({ring ? ringSize : barHeight, textHeight, m_join ? JoinButton::height : 0.0, m_dismiss ? SmallIconButton::side : 0.0});
-    const double middle = m_height / 2;
-    m_marker = ring ? QRectF(0, middle - ringSize / 2, ringSize, ringSize) : QRectF(0, middle - barHeight / 2, barWidth, barHeight);
-    if (ring) {
-        m_ring = new EventProgressRing(app.services().scheduler, m_data.event, ringSize, ringColor(m_data.color), this);
-        m_ring->setPos(m_marker.topLeft());
-    }
-    const double textLeft = m_marker.right() + spacing;
-    // The spacer keeps its minimum and the stack's spacing on both sides.
-    const double textRight = (m_join || m_dismiss) ? trailing - 2 * spacing - trailingMinimumSpacing : width - spacing - trailingMinimumSpacing;
-    const double textWidth = std::max(0.0, textRight - textLeft);
-    m_title = QRectF(textLeft, middle - textHeight / 2, textWidth, lineHeight(eventTitleFont()));
-    m_time = QRectF(textLeft, m_title.bottom(), textWidth, lineHeight(eventTimeFont()));
-    double left = trailing;
-    if (m_join) {
-        m_join->setPos(left, middle - JoinButton::height / 2);
-        left += m_join->width() + spacing;
-    }
-    if (m_dismiss)
-        m_dismiss->setPos(left, middle - SmallIconButton::side / 2);
-}
-
-QColor EventRow::ringColor(const QColor &rowColor)
-{
-    return rowColor == white(0.6) ? QColor::fromRgbF(0.3f, 0.85f, 0.5f) : rowColor;
-}
-
-QRectF EventRow::boundingRect() const
-{
-    return QRectF(0, 0, m_width, m_height);
-}
-
-void EventRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    if (marker() == Marker::bar) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(m_data.color);
-        painter->drawRoundedRect(m_marker, barRadius, barRadius);
-    }
-    Typography::drawLine(*painter, m_title, m_data.event.title, eventTitleFont(), Qt::white);
-    Typography::drawLine(*painter, m_time, m_data.timeText, eventTimeFont(), white(0.5));
     painter->restore();
 }

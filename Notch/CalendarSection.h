@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Calendar/DayEvent.h"
-#include "Notch/ClickableItem.h"
 #include "Notch/NotchOptions.h"
 
 #include <QColor>
@@ -10,13 +9,11 @@
 #include <QProperty>
 #include <QPropertyNotifier>
 
-#include <functional>
 #include <optional>
 
 class AppModel;
 class ClaudeUsageEmpty;
 class ClaudeUsageSection;
-class EventProgressRing;
 class EventRow;
 
 // The calendar column of the open panel: the date, then the next two events
@@ -135,101 +132,4 @@ private:
     QList<EventRow *> m_rows;
     ClaudeUsageSection *m_usageCard = nullptr;
     ClaudeUsageEmpty *m_usagePlaceholder = nullptr;
-};
-
-// The meeting button of an event row: "Entrar" on a capsule, green when the
-// meeting is soon.
-class JoinButton : public ClickableItem {
-    Q_OBJECT
-public:
-    static constexpr double height = 22;
-    static constexpr double horizontalPadding = 9;
-    static constexpr double spacing = 4;
-    static constexpr double symbolSize = 9;
-    static constexpr double hoverBrightening = 0.08;
-
-    JoinButton(std::optional<QString> provider, bool prominent, std::function<void()> action, QGraphicsItem *parent = nullptr);
-
-    static QString help(const std::optional<QString> &provider);
-    bool isProminent() const { return m_prominent; }
-    double width() const;
-
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-private:
-    bool m_prominent;
-};
-
-// A small round symbol button with a tooltip.
-class SmallIconButton : public ClickableItem {
-    Q_OBJECT
-public:
-    static constexpr double side = 22;
-    static constexpr double symbolSize = 9.5;
-
-    SmallIconButton(QString symbol, const QString &help, std::function<void()> action, QGraphicsItem *parent = nullptr);
-
-    QString symbol() const { return m_symbol; }
-
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-private:
-    QString m_symbol;
-};
-
-// One event of the calendar column: a colour bar (or a progress ring while
-// the event runs), title and time line, the join button for a meeting link
-// and, on the event counting down, a button that stops the countdown.
-class EventRow : public QGraphicsObject {
-    Q_OBJECT
-public:
-    static constexpr double spacing = 7;
-    static constexpr double barWidth = 3;
-    static constexpr double barHeight = 26;
-    static constexpr double barRadius = 1.5;
-    static constexpr double ringSize = 15;
-    static constexpr double trailingMinimumSpacing = 4;
-
-    struct Data {
-        DayEvent event;
-        QString timeText;
-        QColor color;
-        bool isSoon = false;
-        bool isCountingDown = false;
-        bool isInProgress = false;
-
-        bool operator==(const Data &) const = default;
-    };
-    enum class Marker { bar, ring };
-
-    EventRow(AppModel &app, const Data &data, double width, QGraphicsItem *parent = nullptr);
-
-    // The green a ring takes when calendar colours are off.
-    static QColor ringColor(const QColor &rowColor);
-
-    const Data &data() const { return m_data; }
-    Marker marker() const { return m_data.isInProgress ? Marker::ring : Marker::bar; }
-    QRectF markerRect() const { return m_marker; }
-    QRectF titleRect() const { return m_title; }
-    QRectF timeRect() const { return m_time; }
-    JoinButton *joinButton() const { return m_join; }
-    SmallIconButton *dismissButton() const { return m_dismiss; }
-    EventProgressRing *ring() const { return m_ring; }
-    double height() const { return m_height; }
-
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-private:
-    Data m_data;
-    double m_width;
-    double m_height = 0;
-    QRectF m_marker;
-    QRectF m_title;
-    QRectF m_time;
-    JoinButton *m_join = nullptr;
-    SmallIconButton *m_dismiss = nullptr;
-    EventProgressRing *m_ring = nullptr;
 };

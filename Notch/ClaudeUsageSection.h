@@ -3,6 +3,7 @@
 #include "Model/ClaudeUsage.h"
 #include "Notch/ClickableItem.h"
 #include "Support/FrameAnimation.h"
+#include "Support/RepeatingTimer.h"
 
 #include <QColor>
 #include <QDateTime>

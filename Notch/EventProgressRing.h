@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Calendar/DayEvent.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QGraphicsObject>

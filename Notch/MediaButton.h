@@ -2,6 +2,7 @@
 
 #include "Notch/ClickableItem.h"
 #include "Support/FrameAnimation.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Spring.h"
 
 #include <functional>

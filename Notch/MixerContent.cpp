@@ -1,6 +1,6 @@
 #include "Notch/MixerContent.h"
 
-#include "Alerts/BannerViews.h"
+#include "Alerts/CloseButton.h"
 #include "Audio/AudioMixer.h"
 #include "Model/AppModel.h"
 #include "Notch/NotchSlider.h"

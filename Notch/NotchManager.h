@@ -2,8 +2,8 @@
 
 #include "Notch/NotchOptions.h"
 #include "Platform/Screens.h"
-#include "Support/Observation.h"
-#include "Support/Scheduler.h"
+#include "Support/Delay.h"
+#include "Support/ObservationLoop.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "Notch/NotchRootView.h"
 
-#include "Alerts/AlertStripViews.h"
-#include "Alerts/BannerViews.h"
+#include "Alerts/AlertCompactContent.h"
+#include "Alerts/BannerContent.h"
 #include "Alerts/TimerCompactContent.h"
 #include "Model/AppModel.h"
 #include "Notch/CompactNotchContent.h"

@@ -2,6 +2,8 @@
 
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchState.h"
+#include "Support/Delay.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QGraphicsObject>

@@ -3,6 +3,7 @@
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchMetrics.h"
 #include "Notch/NotchMorph.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QGraphicsObject>

@@ -2,6 +2,8 @@
 
 #include "Notch/NotchViewModel.h"
 #include "Platform/Screens.h"
+#include "Support/Delay.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QObject>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/FrameAnimation.h"
+#include "Support/RepeatingTimer.h"
 
 #include <QGraphicsObject>
 #include <QProperty>

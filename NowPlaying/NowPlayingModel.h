@@ -3,6 +3,7 @@
 #include "NowPlaying/MediaBridgeProcess.h"
 #include "NowPlaying/MediaSource.h"
 #include "Support/BackgroundRunner.h"
+#include "Support/Delay.h"
 #include "Support/Scheduler.h"
 
 #include <QBindable>

@@ -6,7 +6,7 @@
 #include "Platform/LocationProvider.h"
 #include "Platform/Services.h"
 #include "Support/RawEnum.h"
-#include "Support/Scheduler.h"
+#include "Support/RepeatingTimer.h"
 
 #include <QBindable>
 #include <QMap>

@@ -4,6 +4,7 @@
 #include "Settings/ActionRow.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsText.h"
+#include "Settings/ToggleRow.h"
 #include "Shared/ApplicationIcon.h"
 
 #include <QLabel>

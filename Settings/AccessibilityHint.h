@@ -2,7 +2,7 @@
 
 #include "Onboarding/PermissionsModel.h"
 #include "Settings/MonitorPageParts.h"
-#include "Support/Scheduler.h"
+#include "Support/RepeatingTimer.h"
 
 #include <QProperty>
 #include <QWidget>

@@ -3,7 +3,8 @@
 #include "Alerts/BatteryMonitor.h"
 #include "Model/AppModel.h"
 #include "Settings/MonitorPageParts.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/SliderRow.h"
+#include "Settings/ToggleRow.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

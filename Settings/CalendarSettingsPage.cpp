@@ -4,10 +4,12 @@
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Symbols.h"
 #include "Settings/ElidedLabel.h"
-#include "Settings/SettingsControls.h"
 #include "Settings/SettingsText.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/SidebarIcon.h"
+#include "Settings/SliderRow.h"
+#include "Settings/TileSelector.h"
+#include "Settings/ToggleRow.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

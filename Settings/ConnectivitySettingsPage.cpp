@@ -2,7 +2,8 @@
 
 #include "Model/AppModel.h"
 #include "Settings/MonitorPageParts.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/SliderRow.h"
+#include "Settings/ToggleRow.h"
 
 #include <QLabel>
 

@@ -4,7 +4,8 @@
 #include "Settings/AccessibilityHint.h"
 #include "Settings/HUDStylePicker.h"
 #include "Settings/MonitorPageParts.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/SliderRow.h"
+#include "Settings/ToggleRow.h"
 
 DisplaySettingsPage::DisplaySettingsPage(AppModel &model, QWidget *parent)
     : SettingsPage(SettingsPageID::display, parent)

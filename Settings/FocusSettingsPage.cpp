@@ -5,6 +5,8 @@
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsControls.h"
+#include "Settings/SliderRow.h"
+#include "Settings/ToggleRow.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Model/Preferences.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/TileSelector.h"
 
 // The three looks of the level indicator's bar as tiles ("Branco",
 // "Destaque", "Brilho"), each previewing its bar at the same level, with

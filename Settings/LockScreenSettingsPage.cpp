@@ -4,7 +4,10 @@
 #include "Model/AppModel.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsValueText.h"
+#include "Settings/SliderRow.h"
 #include "Settings/TilePreviews.h"
+#include "Settings/TileSelector.h"
+#include "Settings/ToggleRow.h"
 #include "Shared/SystemColors.h"
 
 #include <QPainter>

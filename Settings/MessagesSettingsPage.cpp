@@ -4,10 +4,13 @@
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Workspace.h"
 #include "Settings/CommandExample.h"
+#include "Settings/PickerRow.h"
 #include "Settings/SettingsBinding.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsStyle.h"
 #include "Settings/SettingsValueText.h"
+#include "Settings/SliderRow.h"
+#include "Settings/ToggleRow.h"
 
 #include <QDir>
 #include <QFileInfo>

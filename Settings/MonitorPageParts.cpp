@@ -4,6 +4,8 @@
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsText.h"
 #include "Settings/SettingsValueText.h"
+#include "Settings/SliderRow.h"
+#include "Settings/ToggleRow.h"
 #include "Shared/Sounds.h"
 #include "Shared/SystemColors.h"
 #include "Shared/Typography.h"

@@ -2,11 +2,14 @@
 
 #include "Model/AppModel.h"
 #include "Platform/Workspace.h"
+#include "Settings/AccentSwitch.h"
 #include "Settings/ElidedLabel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/SettingsControls.h"
-#include "Settings/SettingsValueText.h"
 #include "Settings/SettingsText.h"
+#include "Settings/SettingsValueText.h"
+#include "Settings/SliderRow.h"
+#include "Settings/ToggleRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,13 @@
 #include "Settings/NowPlayingSettingsPage.h"
 
 #include "Model/AppModel.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/PickerRow.h"
+#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsValueText.h"
+#include "Settings/SliderRow.h"
 #include "Settings/TilePreviews.h"
+#include "Settings/TileSelector.h"
+#include "Settings/ToggleRow.h"
 #include "Shared/SystemColors.h"
 
 #include <QLinearGradient>

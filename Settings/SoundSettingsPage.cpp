@@ -6,8 +6,10 @@
 #include "Settings/HUDStylePicker.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsButton.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsText.h"
+#include "Settings/SliderRow.h"
+#include "Settings/ToggleRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Settings/SettingsBinding.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/ToggleRow.h"
 #include "Shared/SystemColors.h"
 
 #include <QLabel>

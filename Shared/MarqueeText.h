@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Delay.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QColor>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/WaveformStyle.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QColor>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 #include "Support/Spring.h"
 

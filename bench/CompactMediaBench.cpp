@@ -10,6 +10,7 @@
 #include "Shared/ArtworkView.h"
 #include "Shared/MarqueeText.h"
 #include "Shared/WaveformView.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>
 #include <QImage>

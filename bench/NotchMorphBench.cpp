@@ -5,6 +5,7 @@
 #include "Notch/NotchShapeLayers.h"
 #include "Notch/NotchSizes.h"
 #include "Platform/Fake/FakeScreens.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>
 #include <QImage>

@@ -7,8 +7,9 @@
 #include "Model/Preferences.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Linux/JsonUserDefaults.h"
-#include "Settings/SettingsControls.h"
-#include "Support/Scheduler.h"
+#include "Settings/AccentSlider.h"
+#include "Settings/SliderRow.h"
+#include "Support/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>

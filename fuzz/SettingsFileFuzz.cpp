@@ -1,7 +1,7 @@
 // The settings file, as the app and the command line read it.
 #include "FuzzSupport.h"
 #include "Platform/Linux/JsonUserDefaults.h"
-#include "Support/Scheduler.h"
+#include "Support/ManualScheduler.h"
 
 #include <QFile>
 

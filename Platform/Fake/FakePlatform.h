@@ -20,6 +20,7 @@
 #include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
+#include "Support/ManualScheduler.h"
 #include "Support/Scheduler.h"
 
 #include <type_traits>

@@ -2,8 +2,10 @@
 
 #include "Platform/BundleInfo.h"
 #include "Platform/UpdateFramework.h"
+#include "Support/Delay.h"
 #include "Support/HttpClient.h"
 #include "Support/Scheduler.h"
+#include "Support/WallClockWatch.h"
 
 class UserDefaults;
 class Workspace;

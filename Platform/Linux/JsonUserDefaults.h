@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/UserDefaults.h"
+#include "Support/Delay.h"
 #include "Support/Scheduler.h"
 
 #include <QThreadPool>

@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/PulseStreamTap.h"
 #include "Platform/Linux/StreamVolumeRecord.h"
+#include "Support/Delay.h"
 #include "Support/Log.h"
 #include "Support/Scheduler.h"
 

@@ -1,4 +1,4 @@
-#include "Alerts/AlertStripViews.h"
+#include "Alerts/AlertCompactContent.h"
 #include "Shared/Typography.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Alerts/AlertStripViews.h"
+#include "Alerts/AlertCompactContent.h"
 #include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"

@@ -1,6 +1,7 @@
 #include "Alerts/BannerCenter.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "QtPrinters.h"
+#include "Support/ManualScheduler.h"
 
 #include <QPropertyNotifier>
 

@@ -1,4 +1,5 @@
-#include "Alerts/BannerViews.h"
+#include "Alerts/BannerContent.h"
+#include "Alerts/CloseButton.h"
 #include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"

@@ -1,4 +1,5 @@
 #include "Alerts/NotchAlertCenter.h"
+#include "Support/ManualScheduler.h"
 
 #include <QPropertyNotifier>
 

@@ -2,6 +2,7 @@
 #include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
+#include "Support/ManualScheduler.h"
 
 #include <QPropertyNotifier>
 

@@ -7,15 +7,15 @@
 // own.
 
 #include "Audio/AudioMixer.h"
+#include "Pacat.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxWorkspace.h"
 #include "Platform/Linux/PulseAudioSystem.h"
-#include "Support/Scheduler.h"
-#include "Pacat.h"
 #include "PrivateBus.h"
 #include "PulseServer.h"
 #include "QuibProcess.h"
 #include "SoundApps.h"
+#include "Support/QtScheduler.h"
 #include "Wait.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "QtPrinters.h"
+#include "Support/ManualScheduler.h"
 
 #include <QPropertyNotifier>
 

@@ -1,5 +1,6 @@
 #include "Calendar/WeatherModel.h"
 #include "Platform/Fake/FakeLocationProvider.h"
+#include "Support/ManualScheduler.h"
 
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"

@@ -5,7 +5,7 @@
 #include "DiskFaults.h"
 #include "QtPrinters.h"
 #include "Support/AtomicFile.h"
-#include "Support/Scheduler.h"
+#include "Support/ManualScheduler.h"
 #include "Wait.h"
 
 #include <QDir>

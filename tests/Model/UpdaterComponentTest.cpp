@@ -3,6 +3,7 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Linux/AppcastUpdateFramework.h"
+#include "Support/ManualScheduler.h"
 
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"

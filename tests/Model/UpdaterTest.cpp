@@ -2,6 +2,7 @@
 #include "Model/Updater.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Settings/SettingsStyle.h"
+#include "Support/ManualScheduler.h"
 
 #include "QtPrinters.h"
 

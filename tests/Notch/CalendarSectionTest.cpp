@@ -1,4 +1,6 @@
 #include "Notch/CalendarSection.h"
+#include "Notch/EventRow.h"
+#include "Notch/JoinButton.h"
 
 #include "QtPrinters.h"
 

@@ -1,6 +1,9 @@
 #include "Model/AppModel.h"
 #include "Notch/CalendarSection.h"
 #include "Notch/ClaudeUsageSection.h"
+#include "Notch/EventRow.h"
+#include "Notch/JoinButton.h"
+#include "Notch/SmallIconButton.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "SceneDriver.h"
 

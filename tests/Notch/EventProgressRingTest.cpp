@@ -2,6 +2,7 @@
 #include "Notch/EventProgressRing.h"
 #include "Notch/TimelineText.h"
 #include "QtPrinters.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>
 #include <QTimeZone>

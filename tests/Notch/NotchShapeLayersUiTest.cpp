@@ -1,5 +1,6 @@
 #include "Notch/NotchShapeLayers.h"
 #include "Platform/Fake/FakeScreens.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>

@@ -1,4 +1,4 @@
-#include "Alerts/AlertStripViews.h"
+#include "Alerts/AlertCompactContent.h"
 #include "App/AppDelegate.h"
 #include "Model/AppModel.h"
 #include "Notch/CalendarSection.h"

@@ -1,4 +1,4 @@
-#include "Alerts/BannerViews.h"
+#include "Alerts/CloseButton.h"
 #include "Audio/AudioMixer.h"
 #include "Notch/MicMutedCompactContent.h"
 #include "Notch/MixerContent.h"

@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "NowPlaying/MediaBridgeProcess.h"
+#include "Support/ManualScheduler.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

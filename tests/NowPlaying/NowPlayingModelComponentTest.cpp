@@ -6,6 +6,7 @@
 #include "Platform/Fake/FakeWorkspace.h"
 #include "PrivateBus.h"
 #include "ScriptedPlayer.h"
+#include "Support/QtScheduler.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,6 +1,7 @@
 #include "NowPlaying/NowPlayingModel.h"
 #include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeWorkspace.h"
+#include "Support/ManualScheduler.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Linux/AppcastUpdateFramework.h"
 #include "Support/EpochTime.h"
+#include "Support/ManualScheduler.h"
 
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"

@@ -1,5 +1,6 @@
 #include "Calendar/WeatherModel.h"
 #include "Platform/Linux/GeoClueLocationProvider.h"
+#include "Support/ManualScheduler.h"
 
 #include "GeoClueStandIn.h"
 #include "LoopbackHttpServer.h"

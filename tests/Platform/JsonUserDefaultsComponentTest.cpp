@@ -1,7 +1,8 @@
-#include "Platform/Linux/JsonUserDefaults.h"
 #include "DiskFaults.h"
 #include "LogCapture.h"
+#include "Platform/Linux/JsonUserDefaults.h"
 #include "QtPrinters.h"
+#include "Support/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>

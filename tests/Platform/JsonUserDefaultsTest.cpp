@@ -1,7 +1,8 @@
+#include "FileWrites.h"
 #include "Model/Preferences.h"
 #include "Platform/Linux/JsonUserDefaults.h"
-#include "FileWrites.h"
 #include "QtPrinters.h"
+#include "Support/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "LockScreen/SystemVolume.h"
 #include "Platform/Fake/FakeKeyCapture.h"
 #include "Platform/Linux/PulseAudioSystem.h"
-#include "Support/Scheduler.h"
+#include "Support/ManualScheduler.h"
 #include "PulseServer.h"
 #include "Wait.h"
 

@@ -1,5 +1,5 @@
 #include "Platform/Linux/PulseAudioSystem.h"
-#include "Support/Scheduler.h"
+#include "Support/ManualScheduler.h"
 #include "LineProcess.h"
 #include "Pacat.h"
 #include "PulseServer.h"

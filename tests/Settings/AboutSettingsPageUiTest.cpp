@@ -4,8 +4,9 @@
 #include "QtPrinters.h"
 #include "RowTitled.h"
 #include "Settings/AboutSettingsPage.h"
+#include "Settings/AccentSwitch.h"
 #include "Settings/ActionRow.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/ToggleRow.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "Settings/SettingsControls.h"
+#include "Settings/AccentSlider.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "QtPrinters.h"
 #include "Settings/ActionRow.h"
 #include "Settings/CommandExample.h"
-#include "Support/Scheduler.h"
+#include "Support/ManualScheduler.h"
 
 #include <QLabel>
 #include <QProperty>

@@ -6,7 +6,12 @@
 #include "RowTitled.h"
 #include "Settings/ActionRow.h"
 #include "Settings/GeneralSettingsPage.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/AccentSlider.h"
+#include "Settings/AccentSwitch.h"
+#include "Settings/PickerRow.h"
+#include "Settings/SliderRow.h"
+#include "Settings/TileSelector.h"
+#include "Settings/ToggleRow.h"
 #include "Shared/SystemColors.h"
 #include "Wait.h"
 

@@ -1,6 +1,8 @@
+#include "Settings/AccentSlider.h"
 #include "Settings/AccessibilityHint.h"
 #include "Settings/DisplaySettingsPage.h"
 #include "Settings/HUDStylePicker.h"
+#include "Settings/SliderRow.h"
 #include "Settings/SoundSettingsPage.h"
 #include "SettingsFilePages.h"
 

@@ -1,9 +1,13 @@
 #include "Alerts/FocusMonitor.h"
 #include "Platform/FocusFiles.h"
+#include "Settings/AccentSlider.h"
+#include "Settings/AccentSwitch.h"
 #include "Settings/BatterySettingsPage.h"
 #include "Settings/ConnectivitySettingsPage.h"
 #include "Settings/FocusSettingsPage.h"
 #include "Settings/FullDiskAccessWarning.h"
+#include "Settings/SliderRow.h"
+#include "Settings/ToggleRow.h"
 #include "SettingsFilePages.h"
 #include "Support/AtomicFile.h"
 

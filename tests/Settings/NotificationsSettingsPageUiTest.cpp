@@ -2,9 +2,12 @@
 #include "NotificationFixtures.h"
 #include "PageBounds.h"
 #include "QtPrinters.h"
+#include "Settings/AccentSlider.h"
+#include "Settings/AccentSwitch.h"
 #include "Settings/ElidedLabel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/NotificationsSettingsPage.h"
+#include "Settings/SliderRow.h"
 #include "SettingsFilePages.h"
 
 #include <QJsonArray>

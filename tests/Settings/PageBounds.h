@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Settings/AccentSlider.h"
 #include "Settings/SettingsPage.h"
+#include "Settings/TileSelector.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

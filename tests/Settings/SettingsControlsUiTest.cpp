@@ -2,9 +2,17 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "QtPrinters.h"
+#include "Settings/AccentSlider.h"
+#include "Settings/AccentSwitch.h"
+#include "Settings/PickerRow.h"
 #include "Settings/SettingsControls.h"
+#include "Settings/SettingsStyle.h"
+#include "Settings/SliderRow.h"
+#include "Settings/TileSelector.h"
+#include "Settings/ToggleRow.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsText.h"
+#include "Support/ManualScheduler.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "RowTitled.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/AccentSwitch.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -1,16 +1,21 @@
+#include "JsonSettingsFixture.h"
 #include "Model/AppModel.h"
 #include "PageBounds.h"
 #include "Platform/Fake/FakePlatform.h"
-#include "JsonSettingsFixture.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "QtPrinters.h"
+#include "Settings/AccentSlider.h"
+#include "Settings/AccentSwitch.h"
 #include "Settings/CalendarSettingsPage.h"
 #include "Settings/ElidedLabel.h"
 #include "Settings/LockScreenSettingsPage.h"
 #include "Settings/NowPlayingSettingsPage.h"
-#include "Settings/SettingsControls.h"
+#include "Settings/PickerRow.h"
 #include "Settings/SettingsRouter.h"
 #include "Settings/SettingsView.h"
+#include "Settings/SliderRow.h"
+#include "Settings/TileSelector.h"
+#include "Settings/ToggleRow.h"
 
 #include <QComboBox>
 #include <QFile>

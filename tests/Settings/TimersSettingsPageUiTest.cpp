@@ -1,6 +1,8 @@
 #include "QtPrinters.h"
-#include "SettingsFilePages.h"
+#include "Settings/AccentSwitch.h"
 #include "Settings/TimersSettingsPage.h"
+#include "Settings/ToggleRow.h"
+#include "SettingsFilePages.h"
 
 using TimersSettingsPageTest = SettingsFilePages;
 

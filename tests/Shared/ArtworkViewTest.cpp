@@ -1,4 +1,5 @@
 #include "Shared/ArtworkView.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>
 

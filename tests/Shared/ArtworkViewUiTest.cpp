@@ -1,5 +1,6 @@
 #include "Rendering.h"
 #include "Shared/ArtworkView.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>
 

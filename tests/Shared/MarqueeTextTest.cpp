@@ -1,4 +1,5 @@
 #include "Shared/MarqueeText.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>
 

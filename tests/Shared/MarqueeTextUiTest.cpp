@@ -1,5 +1,6 @@
 #include "Rendering.h"
 #include "Shared/MarqueeText.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>
 

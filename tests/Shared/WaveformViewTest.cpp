@@ -1,5 +1,6 @@
 #include "Shared/SystemColors.h"
 #include "Shared/WaveformView.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>
 

@@ -1,6 +1,7 @@
 #include "Rendering.h"
 #include "Shared/SystemColors.h"
 #include "Shared/WaveformView.h"
+#include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>
 

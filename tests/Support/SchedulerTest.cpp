@@ -1,5 +1,10 @@
-#include "Support/Observation.h"
+#include "Support/Delay.h"
+#include "Support/ManualScheduler.h"
+#include "Support/ObservationLoop.h"
+#include "Support/QtScheduler.h"
+#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
+#include "Support/WallClockWatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

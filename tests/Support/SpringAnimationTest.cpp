@@ -1,4 +1,4 @@
-#include "Support/Scheduler.h"
+#include "Support/ManualScheduler.h"
 #include "Support/SpringAnimation.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // closes. Tests run it with a faked wall clock.
 
 #include "InputLines.h"
-#include "Support/Scheduler.h"
+#include "Support/QtScheduler.h"
 
 #include <QCoreApplication>
 

@@ -6,6 +6,7 @@
 #include "Model/Preferences.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/TerminationSignals.h"
+#include "Support/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QTimer>

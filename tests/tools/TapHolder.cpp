@@ -4,7 +4,7 @@
 // is made.
 
 #include "Platform/Linux/PulseAudioSystem.h"
-#include "Support/Scheduler.h"
+#include "Support/QtScheduler.h"
 
 #include <QCoreApplication>
 

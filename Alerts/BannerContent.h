@@ -6,37 +6,11 @@
 #include <QPropertyNotifier>
 #include <QStringList>
 
-#include <functional>
+#include <optional>
 
 class AppModel;
 class BannerIcon;
-
-// The small round close button of banners (the volume mixer uses it too): an
-// "xmark" on a faint circle that brightens while the pointer is on it.
-class CloseButton : public QGraphicsObject {
-    Q_OBJECT
-public:
-    static constexpr double side = 18;
-
-    explicit CloseButton(std::function<void()> action, QGraphicsItem *parent = nullptr);
-
-    bool isHovering() const { return m_hovering; }
-
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-
-private:
-    void setHovering(bool hovering);
-
-    std::function<void()> m_action;
-    bool m_hovering = false;
-};
+class CloseButton;
 
 // The current banner of the banner centre in the notch opened to banner
 // size: icon, title and body below the notch, a close button in the top

@@ -1,4 +1,4 @@
-#include "Support/Observation.h"
+#include "Support/ObservationLoop.h"
 
 ObservationLoop::ObservationLoop(Scheduler &scheduler, std::function<void()> track, std::function<void()> act, double delay)
     : m_scheduler(scheduler)
