@@ -26,7 +26,7 @@ public:
     float levelToward(const QString &display, float current, float target) const;
     // Writes `level` held within 0...1; a level that is not a number is never
     // written. False when nothing could be written.
-    bool setBrightness(const QString &display, float level);
+    [[nodiscard]] bool setBrightness(const QString &display, float level);
 
 private:
     Backlights &m_backlights;

@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Notch/MicMutedIcon.h"
 #include "Platform/AudioSystem.h"
+#include "Support/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,12 @@ void HUDController::act(MediaKey key, Qt::KeyboardModifiers modifiers)
     }
 }
 
+void HUDController::setOutputMuted(bool muted)
+{
+    if (!m_volume.setMuted(muted))
+        qCWarning(lcAudio, "Quib: could not %s the output", muted ? "mute" : "unmute");
+}
+
 float HUDController::stepFor(Qt::KeyboardModifiers modifiers)
 {
     const Qt::KeyboardModifiers fine = Qt::AltModifier | Qt::ShiftModifier;
@@ -127,10 +134,10 @@ bool HUDController::changeVolume(MediaKey key, float step)
     if (!m_volume.isAvailable())
         return false;
     if (key == MediaKey::mute) {
-        m_volume.setMuted(!m_volume.isMuted());
+        setOutputMuted(!m_volume.isMuted());
     } else {
         if (m_volume.isMuted())
-            m_volume.setMuted(false);
+            setOutputMuted(false);
         const Direction direction = key == MediaKey::volumeUp ? Direction::up : Direction::down;
         // Another mixer may have set the device past full: a step up never
         // lowers it, and the strip shows full.
@@ -200,7 +207,8 @@ bool HUDController::changeBrightness(Direction direction, float step)
         const float level = m_brightness.levelToward(display, current, stepped(current, step, direction));
         // A display that cannot be set keeps its level; the strip still
         // shows the one it would hold.
-        m_brightness.setBrightness(display, level);
+        if (!m_brightness.setBrightness(display, level))
+            qCWarning(lcPlatform, "Quib: could not ask for the brightness of %s", qPrintable(display));
         if (!first)
             first = level;
         if (!builtIn && m_brightness.isBuiltIn(display))

@@ -61,6 +61,8 @@ private:
     // Tells the key monitor whether the next press of `group` can be acted on.
     void updateTaking(MediaKeyGroup group);
     void act(MediaKey key, Qt::KeyboardModifiers modifiers);
+    // Logs a switch that could not be set.
+    void setOutputMuted(bool muted);
     NotchAlert volumeStrip() const;
     NotchAlert brightnessStrip(float level) const;
     static void fillLevel(NotchAlert &alert, float level, HUDStyle style, bool levelColors, LevelBase base, bool showNumber);

@@ -42,7 +42,7 @@ public:
     // Takes the keys of `group`; true when they are taken (also when they
     // already were). When any of them cannot be taken (another program holds
     // it, no display) none is kept and the result is false.
-    bool start(MediaKeyGroup group);
+    [[nodiscard]] bool start(MediaKeyGroup group);
     // Gives the keys of `group` back.
     void stop(MediaKeyGroup group);
     bool isStarted(MediaKeyGroup group) const { return !m_grabs[index(group)].isEmpty(); }

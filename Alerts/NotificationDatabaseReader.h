@@ -36,7 +36,7 @@ public:
     // Opens `path` read-only and moves the cursor to the newest record, so
     // records delivered while the connection was closed are never read.
     // False when the file cannot be opened or its newest record read.
-    bool open(const QString &path);
+    [[nodiscard]] bool open(const QString &path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 

@@ -201,8 +201,11 @@ int CommandLineTool::claudeStatusLine()
     const QJsonObject json = QJsonDocument::fromJson(input).object();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (const auto snapshot = ClaudeUsageStore::snapshot(json, now)) {
-        ClaudeUsageStore::write(*snapshot, m_usagePath);
-        m_notifications.post(ClaudeUsageStore::notification, QString(), {});
+        // The app would read the old snapshot again: announce only a written one.
+        if (FileError error; ClaudeUsageStore::write(*snapshot, m_usagePath, &error))
+            m_notifications.post(ClaudeUsageStore::notification, QString(), {});
+        else
+            m_err << QStringLiteral("quib: não deu para gravar o uso em %1: %2\n").arg(m_usagePath, error.userText(m_usagePath));
     }
     const QVariant previous = m_defaults.object(Integrations::previousStatusLineKey);
     if (previous.typeId() == QMetaType::QString && !previous.toString().isEmpty()) {

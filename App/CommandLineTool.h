@@ -40,7 +40,9 @@ public:
     // into an alert request. Writes nothing; always exit status 0.
     int claudeHook();
     // `quib claude-statusline`: hands the usage limits of the agent's status
-    // input to the app and prints the status line. Always exit status 0.
+    // input to the app and prints the status line; a snapshot that could not
+    // be written is said on the error stream and not announced. Always exit
+    // status 0.
     int claudeStatusLine();
     // The first line of the agent's last reply in the transcript, cleaned and
     // cut to 140 characters, or none.

@@ -38,7 +38,7 @@ public:
 
 private:
     AppVolumeTap(const QString &appID, const QList<AudioObjectID> &processObjects, const QString &outputUID, float gain);
-    bool start(AudioSystem &audio);
+    [[nodiscard]] bool start(AudioSystem &audio);
 
     QString m_appID;
     QList<AudioObjectID> m_processObjects;

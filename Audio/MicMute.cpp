@@ -32,7 +32,7 @@ void MicMute::setMuted(bool muted)
         return;
     }
     if (!m_mutedDevice.isEmpty())
-        apply(false, m_mutedDevice);
+        giveSoundBack(m_mutedDevice);
     // The default microphone may have changed before we heard of it; give it
     // its sound back too, but only through its switch: a level is restored
     // only where this object took it away.
@@ -70,7 +70,7 @@ void MicMute::unregisterHotKey()
 void MicMute::moveMuteTo(const QString &device)
 {
     if (!m_mutedDevice.isEmpty() && m_mutedDevice != device)
-        apply(false, m_mutedDevice);
+        giveSoundBack(m_mutedDevice);
     if (apply(true, device)) {
         m_mutedDevice = device;
         m_isMuted = true;
@@ -101,9 +101,15 @@ bool MicMute::apply(bool muted, const QString &device)
     return m_audio.setVolume(AudioScope::Input, device, 0);
 }
 
+void MicMute::giveSoundBack(const QString &device)
+{
+    if (!apply(false, device))
+        qCWarning(lcAudio, "Quib: the microphone %s could not be unmuted", qPrintable(device));
+}
+
 void MicMute::unmuteSwitch(const QString &device)
 {
     const auto state = m_audio.device(AudioScope::Input, device);
-    if (state && state->isMuteSettable)
-        m_audio.setMuted(AudioScope::Input, device, false);
+    if (state && state->isMuteSettable && !m_audio.setMuted(AudioScope::Input, device, false))
+        qCWarning(lcAudio, "Quib: the microphone %s could not be unmuted", qPrintable(device));
 }

@@ -49,7 +49,9 @@ public:
     std::optional<KeyCapture::Grab> hotKey() const { return m_hotKey; }
 
 private:
-    bool apply(bool muted, const QString &device);
+    [[nodiscard]] bool apply(bool muted, const QString &device);
+    // Unmutes the microphone this object muted; logs when it cannot.
+    void giveSoundBack(const QString &device);
     void unmuteSwitch(const QString &device);
     void moveMuteTo(const QString &device);
 

@@ -53,7 +53,7 @@ public:
     void set(float volume);
     // Shows the switch at once and writes it to the device; false (and no
     // change) when there is no device or it has no settable switch.
-    bool setMuted(bool muted);
+    [[nodiscard]] bool setMuted(bool muted);
 
     bool isBluetooth() const;
     std::optional<QString> deviceName() const;

@@ -5,6 +5,7 @@
 #include "Platform/UserDefaults.h"
 #include "Support/DiagnosticFile.h"
 #include "Support/EpochTime.h"
+#include "Support/Log.h"
 #include "Support/Text.h"
 
 #include <QJsonDocument>
@@ -223,7 +224,8 @@ void ClaudeUsage::handle(const HttpClient::Response &response, LoginSource sourc
     m_fetching = false;
     if (snapshot) {
         apply(*snapshot);
-        ClaudeUsageStore::write(*snapshot, m_snapshotPath);
+        if (FileError error; !ClaudeUsageStore::write(*snapshot, m_snapshotPath, &error))
+            qCWarning(lcUsage, "Quib: could not write the usage file: %s", qPrintable(error.description()));
         m_status = Status{Status::Kind::ok, {}};
         m_pausedUntil.reset();
     } else if (code == 401) {

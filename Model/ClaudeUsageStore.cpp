@@ -2,7 +2,6 @@
 
 #include "Support/AtomicFile.h"
 #include "Support/EpochTime.h"
-#include "Support/Log.h"
 #include "Support/OutsideFile.h"
 
 #include <QFile>
@@ -81,14 +80,12 @@ std::optional<ClaudeUsageStore::Snapshot> ClaudeUsageStore::read(const QString &
     return snapshot;
 }
 
-void ClaudeUsageStore::write(const Snapshot &snapshot, const QString &path)
+bool ClaudeUsageStore::write(const Snapshot &snapshot, const QString &path, FileError *error)
 {
     const QJsonObject root{{QStringLiteral("five_hour"), windowObject(snapshot.fiveHour)},
                            {QStringLiteral("seven_day"), windowObject(snapshot.sevenDay)},
                            {QStringLiteral("updated"), EpochTime::toSeconds(snapshot.updated)}};
-    FileError error;
-    if (!AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error))
-        qCWarning(lcUsage, "Quib: could not write the usage file %s: %s", qPrintable(path), qPrintable(error.description()));
+    return AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact), error);
 }
 
 void ClaudeUsageStore::remove(const QString &path)

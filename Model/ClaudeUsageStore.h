@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/FileError.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -19,7 +21,7 @@ struct ClaudeUsageWindow {
 // `claude-statusline` command: {"five_hour":…,"seven_day":…,"updated":…},
 // windows as {"used":…,"resets":…} or null, times in seconds since 1970
 // ("resets" 0 when unknown). Replaced atomically; the last writer wins.
-// Every failure is silent: a bad file reads as none.
+// A bad file reads as none; a failed write is the caller's to report.
 class ClaudeUsageStore {
 public:
     struct Snapshot {
@@ -39,7 +41,9 @@ public:
     static QString defaultPath();
 
     static std::optional<Snapshot> read(const QString &path = defaultPath());
-    static void write(const Snapshot &snapshot, const QString &path = defaultPath());
+    // False when the file could not be written (the old one stays); `error`
+    // (when given) says why.
+    [[nodiscard]] static bool write(const Snapshot &snapshot, const QString &path = defaultPath(), FileError *error = nullptr);
     static void remove(const QString &path = defaultPath());
 
     // The limits in the agent's status-line input ("rate_limits"), dated

@@ -120,8 +120,8 @@ private:
     };
     [[nodiscard]] static std::optional<LinkFailure> linkCommand(const std::optional<QString> &executable);
     static std::optional<QString> linkTarget();
-    static bool readClaudeSettings(QJsonObject &settings, FileError &error);
-    static bool writeClaudeSettings(const QJsonObject &settings, FileError &error);
+    [[nodiscard]] static bool readClaudeSettings(QJsonObject &settings, FileError &error);
+    [[nodiscard]] static bool writeClaudeSettings(const QJsonObject &settings, FileError &error);
     // An event's entries without the program's hooks; a value that is not
     // an array of objects counts as no entries.
     static QJsonArray removingOurHooks(const QJsonValue &entries);

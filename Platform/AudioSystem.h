@@ -113,8 +113,8 @@ public:
     // Each returns false when the request could not be made: unknown device,
     // no settable switch or volume, not connected, a volume that is not a
     // number. Volumes out of 0...1 are clamped.
-    virtual bool setMuted(AudioScope scope, const QString &id, bool muted) = 0;
-    virtual bool setVolume(AudioScope scope, const QString &id, float volume) = 0;
+    [[nodiscard]] virtual bool setMuted(AudioScope scope, const QString &id, bool muted) = 0;
+    [[nodiscard]] virtual bool setVolume(AudioScope scope, const QString &id, float volume) = 0;
 
     // Whether writes to the device are still waiting for the server's answer
     // and its report of the device's state after them. Once none is, a
@@ -124,7 +124,7 @@ public:
     // made so far, running the event loop meanwhile. True when it has (or
     // there was none). For the quit sequence: a request still travelling when
     // the process ends is lost.
-    virtual bool finishRequests(std::chrono::milliseconds timeout) = 0;
+    [[nodiscard]] virtual bool finishRequests(std::chrono::milliseconds timeout) = 0;
 
     // Every stream of every client: playback streams, then recording
     // streams, each in the server's order. Empty while not connected.

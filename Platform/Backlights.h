@@ -24,5 +24,5 @@ public:
     // (unknown display, a level that is not a number or out of range, no
     // service to write through); what the system did arrives with the next
     // read.
-    virtual bool setBrightness(const QString &display, float level) = 0;
+    [[nodiscard]] virtual bool setBrightness(const QString &display, float level) = 0;
 };

@@ -44,13 +44,13 @@ public:
 
     // The app's claim to be the one running instance. False when another
     // process holds it (or there is no way to claim it).
-    virtual bool claimApplication(const QString &identifier) = 0;
+    [[nodiscard]] virtual bool claimApplication(const QString &identifier) = 0;
     // The process id of the running instance holding `identifier`, if any.
     virtual std::optional<qint64> applicationProcessId(const QString &identifier) const = 0;
 
     // A later launch of the app asks the running instance holding
     // `identifier` to reopen. False when no instance answered.
-    virtual bool reopenApplication(const QString &identifier) = 0;
+    [[nodiscard]] virtual bool reopenApplication(const QString &identifier) = 0;
     // Calls `handler` on the main thread whenever a later launch asks this
     // instance to reopen. A request that arrives after the claim and before
     // the handler is set is handed to it when it is set.

@@ -19,7 +19,7 @@ public:
     FolderWatch &operator=(const FolderWatch &) = delete;
 
     // Watches the folder at `path`; false when it cannot be opened.
-    bool watch(const QString &path);
+    [[nodiscard]] bool watch(const QString &path);
     bool isWatching() const;
 
 private:

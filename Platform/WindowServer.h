@@ -44,7 +44,7 @@ public:
     // Puts the shown `window` above every other window, the screen locker's
     // included, so it shows while the session is locked; false when it
     // cannot.
-    virtual bool moveToLockScreen(QWindow &window) = 0;
+    [[nodiscard]] virtual bool moveToLockScreen(QWindow &window) = 0;
 
     // A compositing manager runs: translucent windows show what lies behind
     // them. Without one their clear parts are black.

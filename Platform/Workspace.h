@@ -39,7 +39,7 @@ public:
     virtual void setClipboardText(const QString &text) = 0;
 
     // Brings a running application's windows to the front.
-    virtual bool activate(const RunningApplication &application) = 0;
+    [[nodiscard]] virtual bool activate(const RunningApplication &application) = 0;
     // Starts the application at `url`, without waiting for it.
     virtual void openApplication(const QString &url) = 0;
 
@@ -49,7 +49,7 @@ public:
     virtual void open(const QUrl &url) = 0;
     // Starts the desktop's settings at `panel`, without waiting for it; false
     // when this desktop has no such panel or it could not be started.
-    virtual bool openSettingsPanel(SettingsPanel panel) = 0;
+    [[nodiscard]] virtual bool openSettingsPanel(SettingsPanel panel) = 0;
     // Calls `handler` on the main thread each time the computer wakes from
     // sleep. The observation lasts as long as this object.
     virtual void observeWake(std::function<void()> handler) = 0;

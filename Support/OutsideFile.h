@@ -20,7 +20,7 @@ inline constexpr qint64 defaultLimit = 16 * 1024 * 1024;
 
 // Opens `path` for reading without waiting on it, when it is a regular file.
 // On failure `file` stays closed and `error` (when given) says why.
-bool open(QFile &file, const QString &path, QString *error = nullptr);
+[[nodiscard]] bool open(QFile &file, const QString &path, QString *error = nullptr);
 
 // The whole contents of regular file `path` when they take at most `limit`
 // bytes; none otherwise, with `error` (when given) saying why.

@@ -27,12 +27,12 @@ public:
     ConnectionState connectionState() const override { return state; }
     QString defaultDevice(AudioScope scope) const override { return state == ConnectionState::Ready ? defaults.value(scope) : QString(); }
     std::optional<AudioDevice> device(AudioScope scope, const QString &id) const override;
-    bool setMuted(AudioScope scope, const QString &id, bool muted) override;
-    bool setVolume(AudioScope scope, const QString &id, float volume) override;
+    [[nodiscard]] bool setMuted(AudioScope scope, const QString &id, bool muted) override;
+    [[nodiscard]] bool setVolume(AudioScope scope, const QString &id, float volume) override;
     bool hasPendingRequests(AudioScope scope, const QString &id) const override;
     // Answers every waiting write when `answersRequests`, else none; never
     // waits.
-    bool finishRequests(std::chrono::milliseconds timeout) override;
+    [[nodiscard]] bool finishRequests(std::chrono::milliseconds timeout) override;
 
     QList<AudioStream> streams() const override;
     std::unique_ptr<AudioTap> createTap(const AudioTapDescription &description) override;

@@ -43,7 +43,7 @@ public:
         const Display *display = find(name);
         return display ? display->levelCount : 0;
     }
-    bool setBrightness(const QString &name, float level) override
+    [[nodiscard]] bool setBrightness(const QString &name, float level) override
     {
         Display *display = const_cast<Display *>(find(name));
         writes << QStringLiteral("%1 %2").arg(name).arg(level);

@@ -17,7 +17,7 @@ public:
     }
     void flush() override { ++flushes; }
     void observe(const QString &name, Handler handler) override { m_handlers.emplace_back(name, std::move(handler)); }
-    bool claimApplication(const QString &identifier) override
+    [[nodiscard]] bool claimApplication(const QString &identifier) override
     {
         if (runningApplicationPid)
             return false;
@@ -25,7 +25,7 @@ public:
         return true;
     }
     std::optional<qint64> applicationProcessId(const QString &) const override { return runningApplicationPid; }
-    bool reopenApplication(const QString &) override
+    [[nodiscard]] bool reopenApplication(const QString &) override
     {
         ++reopenRequests;
         return runningApplicationPid.has_value();

@@ -26,7 +26,7 @@ public:
     void observeCompositor(Handler handler) override { m_compositorHandlers.push_back(std::move(handler)); }
     void setInputRegion(QWindow &window, const QRegion &region) override { inputRegions[&window] = region; }
     void excludeFromShadows(QWindow &window) override { withoutShadows.insert(&window); }
-    bool moveToLockScreen(QWindow &window) override
+    [[nodiscard]] bool moveToLockScreen(QWindow &window) override
     {
         movedToLockScreen.push_back(&window);
         return movesToLockScreen;

@@ -67,7 +67,7 @@ public:
         iconRequests.append(url);
         return icons.value(url);
     }
-    bool activate(const RunningApplication &application) override
+    [[nodiscard]] bool activate(const RunningApplication &application) override
     {
         activated.append(application.bundleIdentifier);
         return true;
@@ -75,7 +75,7 @@ public:
     void openApplication(const QString &url) override { opened.append(url); }
     bool canOpen(const QUrl &url) const override { return openableSchemes.contains(url.scheme().toLower()); }
     void open(const QUrl &url) override { openedLinks.append(url); }
-    bool openSettingsPanel(SettingsPanel panel) override
+    [[nodiscard]] bool openSettingsPanel(SettingsPanel panel) override
     {
         if (!settingsPanels.contains(panel))
             return false;

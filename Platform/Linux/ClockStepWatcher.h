@@ -17,7 +17,7 @@ public:
     ClockStepWatcher &operator=(const ClockStepWatcher &) = delete;
 
 private:
-    bool arm();
+    [[nodiscard]] bool arm();
     void read();
 
     std::function<void()> m_onStep;

@@ -30,9 +30,9 @@ public:
     void post(const QString &name, const QString &object, const UserInfo &userInfo) override;
     void flush() override;
     void observe(const QString &name, Handler handler) override;
-    bool claimApplication(const QString &identifier) override;
+    [[nodiscard]] bool claimApplication(const QString &identifier) override;
     std::optional<qint64> applicationProcessId(const QString &identifier) const override;
-    bool reopenApplication(const QString &identifier) override;
+    [[nodiscard]] bool reopenApplication(const QString &identifier) override;
     void observeReopen(std::function<void()> handler) override;
 
 public Q_SLOTS:

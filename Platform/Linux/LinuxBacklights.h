@@ -26,7 +26,7 @@ public:
     bool isBuiltIn(const QString &display) const override;
     std::optional<float> brightness(const QString &display) const override;
     int levelCount(const QString &display) const override;
-    bool setBrightness(const QString &display, float level) override;
+    [[nodiscard]] bool setBrightness(const QString &display, float level) override;
 
 private:
     struct Request {

@@ -27,12 +27,12 @@ public:
     std::optional<QString> urlForApplication(const QString &bundleIdentifier) const override;
     QString displayName(const QString &url) const override;
     QImage iconForApplication(const QString &url) const override;
-    bool activate(const RunningApplication &application) override;
+    [[nodiscard]] bool activate(const RunningApplication &application) override;
     void openApplication(const QString &url) override;
     bool canOpen(const QUrl &url) const override;
     void open(const QUrl &url) override;
     // The settings program of the current desktop (XDG_CURRENT_DESKTOP).
-    bool openSettingsPanel(SettingsPanel panel) override;
+    [[nodiscard]] bool openSettingsPanel(SettingsPanel panel) override;
     // Wake-ups are logind's PrepareForSleep(false) on the system bus.
     void observeWake(std::function<void()> handler) override;
     void setClipboardText(const QString &text) override;

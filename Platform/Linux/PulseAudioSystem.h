@@ -37,10 +37,10 @@ public:
     ConnectionState connectionState() const override;
     QString defaultDevice(AudioScope scope) const override;
     std::optional<AudioDevice> device(AudioScope scope, const QString &id) const override;
-    bool setMuted(AudioScope scope, const QString &id, bool muted) override;
-    bool setVolume(AudioScope scope, const QString &id, float volume) override;
+    [[nodiscard]] bool setMuted(AudioScope scope, const QString &id, bool muted) override;
+    [[nodiscard]] bool setVolume(AudioScope scope, const QString &id, float volume) override;
     bool hasPendingRequests(AudioScope scope, const QString &id) const override;
-    bool finishRequests(std::chrono::milliseconds timeout) override;
+    [[nodiscard]] bool finishRequests(std::chrono::milliseconds timeout) override;
     QList<AudioStream> streams() const override;
     std::unique_ptr<AudioTap> createTap(const AudioTapDescription &description) override;
 

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QJsonArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -38,9 +39,10 @@ protected:
         outputBuffer.open(QIODevice::WriteOnly);
         QTextStream out(&outputBuffer);
         QTextStream err(&errors);
-        CommandLineTool tool(platform.notifications, platform.workspace, platform.defaults, inputBuffer, out, err, dir.path() + QStringLiteral("/usage.json"));
+        CommandLineTool tool(platform.notifications, platform.workspace, platform.defaults, inputBuffer, out, err, usagePath);
         const int status = tool.run({command});
         out.flush();
+        err.flush();
         inputBuffer.close();
         outputBuffer.close();
         return status;
@@ -59,6 +61,7 @@ protected:
 
     FakePlatform platform;
     QTemporaryDir dir;
+    QString usagePath = dir.path() + QStringLiteral("/usage.json");
     QBuffer inputBuffer;
     QBuffer outputBuffer;
     QString errors;
@@ -188,4 +191,22 @@ TEST_F(ClaudeCommandsTest, StatusLineSharesTheLimitsAndPrintsAShortLine)
     platform.defaults.setObject(Integrations::previousStatusLineKey, QString());
     run(QStringLiteral("claude-statusline"), R"({"model":{"display_name":"Haiku"}})");
     EXPECT_EQ(outputBuffer.data(), "Haiku\n");
+}
+
+// A snapshot that could not be written is not announced: the app would read
+// the old one again. The line is printed all the same.
+TEST_F(ClaudeCommandsTest, StatusLineSaysAFailedWriteAndAnnouncesNothing)
+{
+    // A file where the usage file's folder should be: no user, root
+    // included, can write there.
+    QFile blocker(dir.path() + QStringLiteral("/usage"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    usagePath = blocker.fileName() + QStringLiteral("/usage.json");
+
+    EXPECT_EQ(run(QStringLiteral("claude-statusline"), R"({"model":{"display_name":"Opus"},"rate_limits":{"five_hour":{"used_percentage":42}}})"), 0);
+    EXPECT_EQ(QString::fromUtf8(outputBuffer.data()), QStringLiteral("Opus · 5h 42%\n"));
+    EXPECT_TRUE(platform.notifications.posted.isEmpty());
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("quib: não deu para gravar o uso em ") + usagePath + QStringLiteral(": "))) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(usagePath));
 }

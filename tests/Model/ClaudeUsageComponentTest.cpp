@@ -212,12 +212,12 @@ TEST_F(ClaudeUsageTest, LoginsThatCannotBeUsedStopBeforeAnyRequest)
 TEST_F(ClaudeUsageTest, TakesOverNewerSnapshotsFromTheCommandLineWhileOff)
 {
     const ClaudeUsageStore::Snapshot fromCommand{ClaudeUsageWindow{12, std::nullopt}, std::nullopt, now()};
-    ClaudeUsageStore::write(fromCommand, snapshotPath());
+    ASSERT_TRUE(ClaudeUsageStore::write(fromCommand, snapshotPath()));
     platform.notifications.deliver({ClaudeUsageStore::notification, QString(), {}});
     EXPECT_EQ(usage->fiveHour(), fromCommand.fiveHour);
     EXPECT_EQ(usage->status().kind, Status::Kind::off);
 
-    ClaudeUsageStore::write({ClaudeUsageWindow{99, std::nullopt}, std::nullopt, now().addSecs(-5)}, snapshotPath());
+    ASSERT_TRUE(ClaudeUsageStore::write({ClaudeUsageWindow{99, std::nullopt}, std::nullopt, now().addSecs(-5)}, snapshotPath()));
     platform.notifications.deliver({ClaudeUsageStore::notification, QString(), {}});
     EXPECT_EQ(usage->fiveHour(), fromCommand.fiveHour);
 

@@ -42,7 +42,7 @@ TEST(ClaudeUsageStore, WritesCompactJsonIntoANewFolderAndReadsItBack)
     EXPECT_EQ(ClaudeUsageStore::read(path), std::nullopt);
 
     const ClaudeUsageStore::Snapshot snapshot{ClaudeUsageWindow{42.5, std::nullopt}, ClaudeUsageWindow{130, seconds(1767225600.25)}, seconds(1767200000.5)};
-    ClaudeUsageStore::write(snapshot, path);
+    ASSERT_TRUE(ClaudeUsageStore::write(snapshot, path));
     const QByteArray bytes = readAll(path);
     EXPECT_FALSE(bytes.contains(' '));
     EXPECT_FALSE(bytes.endsWith('\n'));
@@ -53,7 +53,7 @@ TEST(ClaudeUsageStore, WritesCompactJsonIntoANewFolderAndReadsItBack)
     // Reading does not bound the percentage.
     EXPECT_EQ(ClaudeUsageStore::read(path), snapshot);
 
-    ClaudeUsageStore::write({std::nullopt, std::nullopt, seconds(5)}, path);
+    ASSERT_TRUE(ClaudeUsageStore::write({std::nullopt, std::nullopt, seconds(5)}, path));
     EXPECT_EQ(QJsonDocument::fromJson(readAll(path)).object().value(QStringLiteral("five_hour")), QJsonValue(QJsonValue::Null));
     ClaudeUsageStore::remove(path);
     EXPECT_EQ(ClaudeUsageStore::read(path), std::nullopt);
@@ -105,6 +105,6 @@ TEST(ClaudeUsageStore, StatusLineLimitsAreBoundedAndNeedAPercentage)
     // A reset at 1970 is written as 0 and so reads back as unknown.
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/claude-usage.json");
-    ClaudeUsageStore::write(*fromStatusLine(R"({"rate_limits":{"five_hour":{"used_percentage":3,"resets_at":0}}})"), path);
+    ASSERT_TRUE(ClaudeUsageStore::write(*fromStatusLine(R"({"rate_limits":{"five_hour":{"used_percentage":3,"resets_at":0}}})"), path));
     EXPECT_EQ(ClaudeUsageStore::read(path)->fiveHour, (ClaudeUsageWindow{3, std::nullopt}));
 }
