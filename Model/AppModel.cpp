@@ -29,8 +29,6 @@ AppModel::AppModel(const Services &services)
     , m_peekWork(services.scheduler)
     , m_previewWork(services.scheduler)
 {
-    integrations.refresh();
-    integrations.repairCommandLink();
     WindowServer &windowServer = services.windowServer;
     m_hasCompositor = windowServer.hasCompositor();
     windowServer.observeCompositor([this, alive = std::weak_ptr<bool>(m_alive), &windowServer] {
@@ -43,6 +41,12 @@ AppModel::~AppModel() = default;
 
 void AppModel::start(const MediaBridgeProcess::Files &bridgeFiles)
 {
+    // What the models read from files is read here rather than while they
+    // are built.
+    permissions.refresh();
+    claudeUsage.load();
+    integrations.refresh();
+    integrations.repairCommandLink();
     applyMediaPreferences();
     nowPlaying.start(bridgeFiles);
     calendar.start();

@@ -60,9 +60,10 @@ public:
 
     const Services &services() const { return m_services; }
 
-    // Starts the long-running models (the media bridge with `bridgeFiles`;
-    // none starts no bridge) and arms the app-wide observations. Called
-    // once, first thing at launch.
+    // Reads the permissions, the usage snapshot and the command link, starts
+    // the long-running models (the media bridge with `bridgeFiles`; none
+    // starts no bridge) and arms the app-wide observations. Called once,
+    // first thing at launch: building the model touches no file.
     void start(const MediaBridgeProcess::Files &bridgeFiles = MediaBridgeProcess::Files::bundled());
 
     // Pushes the media settings into the now-playing model.

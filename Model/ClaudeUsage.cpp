@@ -81,7 +81,6 @@ ClaudeUsage::ClaudeUsage(const Services &services, QUrl endpoint, QString snapsh
     , m_snapshotPath(std::move(snapshotPath))
     , m_timer(services.scheduler)
 {
-    load();
     services.notifications.observe(ClaudeUsageStore::notification, [this, alive = std::weak_ptr<bool>(m_alive)](const auto &) {
         if (alive.lock())
             load();

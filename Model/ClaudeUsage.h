@@ -47,6 +47,9 @@ public:
     ClaudeUsage(const ClaudeUsage &) = delete;
     ClaudeUsage &operator=(const ClaudeUsage &) = delete;
 
+    // Reads the snapshot file and takes it when it is newer than what is
+    // shown; each announcement of a new snapshot does the same.
+    void load();
     // On: polls now and every minute. Off: stops, forgets the windows and
     // deletes the snapshot file; a request in flight is abandoned.
     void setEnabled(bool enabled);
@@ -85,7 +88,6 @@ private:
         Login login;
     };
 
-    void load();
     void apply(const ClaudeUsageStore::Snapshot &snapshot);
     void request(const Login &login, LoginSource source);
     void handle(const HttpClient::Response &response, LoginSource source);

@@ -32,11 +32,14 @@ PermissionsModel::PermissionsModel(const Services &services, PermissionNotificat
     , m_databasePath(std::move(databasePath))
     , m_timer(services.scheduler)
 {
+    PermissionStatuses unread;
+    for (const auto &[kind, name] : rawEnumCases<PermissionKind>)
+        unread.insert(kind, PermissionStatus::notAsked);
+    m_statuses = unread;
     m_services.location.observeAuthorization([this, alive = std::weak_ptr<bool>(m_alive)](LocationProvider::AuthorizationStatus) {
         if (alive.lock())
             refreshAndNotify();
     });
-    refresh();
 }
 
 PermissionsModel::~PermissionsModel() = default;

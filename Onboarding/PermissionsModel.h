@@ -63,7 +63,8 @@ public:
     PermissionsModel(const PermissionsModel &) = delete;
     PermissionsModel &operator=(const PermissionsModel &) = delete;
 
-    // Holds all five kinds from construction on.
+    // Holds all five kinds from construction on, each notAsked until the
+    // first refresh().
     PermissionStatuses statuses() const { return m_statuses.value(); }
     QBindable<PermissionStatuses> bindableStatuses() { return &m_statuses; }
     // The status of `kind`; notAsked when the map has none.

@@ -221,8 +221,11 @@ TEST_F(ClaudeUsageTest, TakesOverNewerSnapshotsFromTheCommandLineWhileOff)
     platform.notifications.deliver({ClaudeUsageStore::notification, QString(), {}});
     EXPECT_EQ(usage->fiveHour(), fromCommand.fiveHour);
 
-    // A new instance loads the file at once.
+    // A new instance loads the file when asked (at the app model's start),
+    // whatever its date.
     ClaudeUsage another(platform.services(), server.url(), snapshotPath());
+    EXPECT_FALSE(another.hasData()) << "nothing read while it is built";
+    another.load();
     EXPECT_EQ(another.fiveHour()->used, 99);
 }
 

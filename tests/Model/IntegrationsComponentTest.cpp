@@ -687,7 +687,8 @@ TEST_F(IntegrationsTest, ActionsApplyInCallOrder)
     EXPECT_EQ(errors[1], std::nullopt);
 }
 
-// The app model refreshes and repairs the link without creating one.
+// The app model's start, not its construction, refreshes and repairs the
+// link, without creating one.
 TEST_F(IntegrationsTest, TheAppModelReadsTheLinkAndNeverCreatesOne)
 {
     for (const bool withLink : {true, false}) {
@@ -699,6 +700,8 @@ TEST_F(IntegrationsTest, TheAppModelReadsTheLinkAndNeverCreatesOne)
         }
         FakePlatform platform;
         AppModel app(platform.services());
+        EXPECT_FALSE(app.integrations.isBusy()) << "nothing read before the start";
+        app.start(MediaBridgeProcess::Files{});
         ASSERT_TRUE(waitUntil([&] { return !app.integrations.isBusy(); }));
 
         EXPECT_EQ(app.integrations.commandInstalled(), withLink);

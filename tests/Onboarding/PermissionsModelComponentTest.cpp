@@ -42,6 +42,8 @@ protected:
                                     platform.location,  platform.credentials,  platform.pointer,       platform.backlights,  platform.updates,
                                     platform.powerSources, *bluetooth, platform.sessionLock, platform.loginItems};
             m_model = std::make_unique<PermissionsModel>(services, notifications, banners, databasePath());
+            // As the app model's start does.
+            m_model->refresh();
         }
         return *m_model;
     }

@@ -34,8 +34,11 @@ public:
 
     PermissionsModel &model()
     {
-        if (!m_model)
+        if (!m_model) {
             m_model = std::make_unique<PermissionsModel>(platform.services(), notifications, banners, databasePath());
+            // As the app model's start does.
+            m_model->refresh();
+        }
         return *m_model;
     }
     QString databasePath() const { return folder.filePath(QStringLiteral("notifications.db")); }
