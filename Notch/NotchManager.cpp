@@ -23,8 +23,14 @@ NotchManager::NotchManager(AppModel &model)
     services.screens.observeChanges(whileAlive([this] { rebuild(); }));
     services.windowServer.observeActivation(whileAlive([this] { scheduleFullscreenCheck(); }));
     // A window that changes its own state has settled it already.
-    services.windowServer.observeFullscreenStates(whileAlive([this] { checkFullscreen(); }));
+    services.windowServer.observeFullscreenStates(whileAlive([this] { updateSuppression(); }));
     services.windowServer.observeStacking(whileAlive([this] { raisePanels(); }));
+    services.sessionLock.observe([this, alive = m_alive](SessionLock::Change change) {
+        if (!*alive)
+            return;
+        m_locked = change == SessionLock::Change::locked;
+        updateSuppression();
+    });
     rebuild();
     observePreferences();
 }
@@ -71,7 +77,7 @@ void NotchManager::rebuild()
     const auto screens = selectedScreens(m_model.services().screens.screens(), preferences.displayMode.value(), preferences.simulatedNotch.value());
     for (const Screens::Screen &screen : screens)
         m_controllers.push_back(std::make_unique<NotchWindowController>(screen, m_model));
-    checkFullscreen();
+    updateSuppression();
 }
 
 void NotchManager::observePreferences()
@@ -97,26 +103,22 @@ void NotchManager::observePreferences()
 
 void NotchManager::scheduleFullscreenCheck()
 {
-    checkFullscreen();
-    m_fullscreenWork.start(fullscreenRecheckDelay, [this] { checkFullscreen(); });
+    updateSuppression();
+    m_fullscreenWork.start(fullscreenRecheckDelay, [this] { updateSuppression(); });
 }
 
-void NotchManager::checkFullscreen()
+// Asks the window server which screens show a full-screen window, then
+// hides the panels of those screens, or every panel while locked.
+void NotchManager::updateSuppression()
 {
-    if (!m_model.preferences.hideInFullscreen.value()) {
-        for (const auto &controller : m_controllers)
-            controller->viewModel().setSuppressed(false);
-        return;
-    }
-    const auto fullscreen = m_model.services().windowServer.fullscreenDisplayIdentifiers();
-    // Without an answer the panels keep what they have.
-    if (!fullscreen)
-        return;
-    // "Main" stands for every screen.
-    const bool all = fullscreen->contains(QStringLiteral("Main"));
+    if (!m_model.preferences.hideInFullscreen.value())
+        m_fullscreen.clear();
+    else if (const auto fullscreen = m_model.services().windowServer.fullscreenDisplayIdentifiers())
+        m_fullscreen = *fullscreen;
+    const bool all = m_locked || m_fullscreen.contains(QStringLiteral("Main"));
     for (const auto &controller : m_controllers) {
         const QString &identifier = controller->screen().identifier;
-        controller->setSuppressed(all || (!identifier.isEmpty() && fullscreen->contains(identifier)));
+        controller->setSuppressed(all || (!identifier.isEmpty() && m_fullscreen.contains(identifier)));
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include "Notch/NotchOptions.h"
 #include "Platform/Screens.h"
+#include "Platform/SessionLock.h"
 #include "Support/Delay.h"
 #include "Support/ObservationLoop.h"
 
 #include <QList>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -15,7 +17,9 @@ class NotchWindowController;
 
 // One notch panel on every selected screen. The panels are replaced as a
 // whole when the screens change or one of the eight settings that shape a
-// panel does, and a panel hides while its screen shows a full-screen window.
+// panel does. A panel hides while its screen shows a full-screen window, and
+// every panel hides while the session is locked: the lock screen shows its
+// own panels, and an animation under the locker would only cost power.
 // The panels bypass the window manager, so a window mapped or raised later
 // would cover them: they are raised again after every such change.
 // Created once, after the models have started; the first panels appear in
@@ -44,7 +48,7 @@ private:
     void rebuild();
     void observePreferences();
     void scheduleFullscreenCheck();
-    void checkFullscreen();
+    void updateSuppression();
     void raisePanels();
 
     AppModel &m_model;
@@ -52,5 +56,9 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<std::unique_ptr<NotchWindowController>> m_controllers;
     Delay m_fullscreenWork;
+    // The screens of full-screen windows at the last answer ("Main" stands
+    // for every screen): without an answer the panels keep what they have.
+    QSet<QString> m_fullscreen;
+    bool m_locked = false;
     std::unique_ptr<ObservationLoop> m_preferences;
 };

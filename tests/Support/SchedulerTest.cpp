@@ -407,7 +407,9 @@ TEST(QtScheduler, RunsDueWorkInDeadlineThenSchedulingOrder)
     QStringList ran;
     const MonotonicTime start = scheduler.monotonicNow();
     auto record = [&ran](const QString &name) { return [&ran, name] { ran.append(name); }; };
-    scheduler.scheduleAt(start.addMSecs(60), record(QStringLiteral("late")));
+    // Far enough behind the others that a loaded machine's late pass does
+    // not make it due together with them.
+    scheduler.scheduleAt(start.addMSecs(500), record(QStringLiteral("late")));
     scheduler.scheduleAt(start.addMSecs(20), [&] {
         ran.append(QStringLiteral("first"));
         scheduler.scheduleAt(scheduler.monotonicNow(), record(QStringLiteral("from first")));
