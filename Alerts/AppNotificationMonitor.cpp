@@ -5,6 +5,7 @@
 #include "Model/AppModel.h"
 #include "Platform/NotificationDatabase.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserFolders.h"
 #include "Platform/Workspace.h"
 #include "Settings/SettingsStyle.h"
 #include "Support/DiagnosticFile.h"
@@ -40,10 +41,9 @@ struct AppNotificationMonitor::Poll {
     std::optional<QStringList> identifiers;
 };
 
-QString AppNotificationMonitor::databasePath()
+AppNotificationMonitor::AppNotificationMonitor(AppModel &model, FocusName focusName)
+    : AppNotificationMonitor(model, std::move(focusName), NotificationDatabase::pathIn(model.services().folders.data()))
 {
-    static const QString path = NotificationDatabase::defaultPath();
-    return path;
 }
 
 AppNotificationMonitor::AppNotificationMonitor(AppModel &model, FocusName focusName, const QString &path)

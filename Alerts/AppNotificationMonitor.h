@@ -37,11 +37,11 @@ public:
     // The name of the active Focus, or none.
     using FocusName = std::function<std::optional<QString>()>;
 
-    // The database the journal writes.
-    static QString databasePath();
-
-    // Starts the poll at once. `focusName` empty: no Focus is known.
-    AppNotificationMonitor(AppModel &model, FocusName focusName, const QString &path = databasePath());
+    // Starts the poll at once, of the database the journal writes in the
+    // user's data folder. `focusName` empty: no Focus is known.
+    AppNotificationMonitor(AppModel &model, FocusName focusName);
+    // The same, of the database at `path`.
+    AppNotificationMonitor(AppModel &model, FocusName focusName, const QString &path);
     ~AppNotificationMonitor() override;
 
     // The database could be opened at the last attempt.

@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/Symbols.h"
+#include "Platform/UserFolders.h"
 #include "Support/DiagnosticFile.h"
 #include "Support/Log.h"
 #include "Support/OutsideFile.h"
@@ -75,6 +76,11 @@ QString filePath(const QString &folder, const char *name)
 const QString FocusMonitor::defaultModeIdentifier = QStringLiteral("com.apple.donotdisturb.mode.default");
 const QString FocusMonitor::debugFilePath = QStringLiteral("/tmp/quib-focus.txt");
 
+FocusMonitor::FocusMonitor(AppModel &model)
+    : FocusMonitor(model, FocusFiles::directory(model.services().folders.data()))
+{
+}
+
 FocusMonitor::FocusMonitor(AppModel &model, QString folder, BackgroundRunner runner)
     : m_model(model)
     , m_folder(std::move(folder))
@@ -88,11 +94,6 @@ FocusMonitor::FocusMonitor(AppModel &model, QString folder, BackgroundRunner run
 }
 
 FocusMonitor::~FocusMonitor() = default;
-
-QString FocusMonitor::directory()
-{
-    return FocusFiles::directory();
-}
 
 void FocusMonitor::start()
 {

@@ -35,14 +35,14 @@ public:
 
     enum class Announce { no, yes };
 
-    // Watches `folder` (the Focus files' folder in the app); reads run
-    // through `runner` (Qt's global thread pool when empty).
-    explicit FocusMonitor(AppModel &model, QString folder = directory(), BackgroundRunner runner = {});
+    // Watches the Focus files' folder in the user's data folder.
+    explicit FocusMonitor(AppModel &model);
+    // Watches `folder`; reads run through `runner` (Qt's global thread pool
+    // when empty).
+    FocusMonitor(AppModel &model, QString folder, BackgroundRunner runner = {});
     ~FocusMonitor();
     FocusMonitor(const FocusMonitor &) = delete;
     FocusMonitor &operator=(const FocusMonitor &) = delete;
-
-    static QString directory();
 
     // The Focus folder could be opened at the last attempt.
     bool hasAccess() const { return m_hasAccess.value(); }

@@ -15,7 +15,9 @@
 #include "Onboarding/OnboardingView.h"
 #include "Platform/AudioSystem.h"
 #include "Platform/DistributedNotifications.h"
+#include "Platform/NotificationDatabase.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserFolders.h"
 #include "Settings/SettingsView.h"
 #include "Shared/SystemColors.h"
 #include "Support/Log.h"
@@ -116,7 +118,7 @@ void AppDelegate::suggestFullDiskAccess()
 {
     UserDefaults &defaults = m_model.services().defaults;
     if (!m_model.preferences.appNotifications.value() || defaults.boolForKey(fullDiskAccessSuggestedKey)
-        || NotificationDatabaseReader::isReadable(AppNotificationMonitor::databasePath()))
+        || NotificationDatabaseReader::isReadable(NotificationDatabase::pathIn(m_model.services().folders.data())))
         return;
     defaults.setObject(fullDiskAccessSuggestedKey, true);
     NotchBanner banner = fullDiskAccessBanner();

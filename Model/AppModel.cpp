@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
-#include "Alerts/AppNotificationMonitor.h"
+#include "Platform/NotificationDatabase.h"
+#include "Platform/UserFolders.h"
 #include "Platform/WindowServer.h"
 
 #include <QCoreApplication>
@@ -13,15 +14,15 @@ AppModel::AppModel(const Services &services)
     , nowPlaying(services.scheduler, services.workspace, services.windowServer)
     , weather(services.scheduler, services.location)
     , lyrics(LyricsModel::publicServiceUrl)
-    , permissions(services, permissionNotifications, banners, AppNotificationMonitor::databasePath())
+    , permissions(services, permissionNotifications, banners, NotificationDatabase::pathIn(services.folders.data()))
     , alerts(services.scheduler)
     , timers(services.scheduler)
     , banners(services.scheduler, services.workspace)
-    , integrations(services.defaults)
+    , integrations(services.defaults, services.folders.home())
     , mixer(services.audio, services.workspace, services.defaults, services.scheduler, QCoreApplication::applicationPid())
     , micMute(services.audio, services.keyCapture)
     , outputMute(services.audio)
-    , claudeUsage(services)
+    , claudeUsage(services, ClaudeUsage::defaultEndpoint, ClaudeUsageStore::pathIn(services.folders.data()))
     , preferences(services.defaults)
     , sounds(services.soundPlayer)
     , calendar(preferences, services, sounds, permissionNotifications)

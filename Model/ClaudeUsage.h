@@ -43,7 +43,8 @@ public:
     static const QString credentialsService;
     static const QString debugPath;
 
-    ClaudeUsage(const Services &services, QUrl endpoint = defaultEndpoint, QString snapshotPath = ClaudeUsageStore::defaultPath());
+    // Shares the snapshot at `snapshotPath` with the command line.
+    ClaudeUsage(const Services &services, QUrl endpoint, QString snapshotPath);
     ClaudeUsage(const ClaudeUsage &) = delete;
     ClaudeUsage &operator=(const ClaudeUsage &) = delete;
 

@@ -59,9 +59,14 @@ std::optional<ClaudeUsageWindow> statusLineWindow(const QJsonValue &value)
 
 } // namespace
 
+QString ClaudeUsageStore::pathIn(const QString &dataFolder)
+{
+    return dataFolder + QStringLiteral("/quib/claude-usage.json");
+}
+
 QString ClaudeUsageStore::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quib/claude-usage.json");
+    return pathIn(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 std::optional<ClaudeUsageStore::Snapshot> ClaudeUsageStore::read(const QString &path)

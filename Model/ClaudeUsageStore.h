@@ -37,14 +37,16 @@ public:
 
     ClaudeUsageStore() = delete;
 
-    // $XDG_DATA_HOME/quib/claude-usage.json
+    // "quib/claude-usage.json" in the user's data folder.
+    static QString pathIn(const QString &dataFolder);
+    // The command line's own: the file in $XDG_DATA_HOME.
     static QString defaultPath();
 
-    static std::optional<Snapshot> read(const QString &path = defaultPath());
+    static std::optional<Snapshot> read(const QString &path);
     // False when the file could not be written (the old one stays); `error`
     // (when given) says why.
-    [[nodiscard]] static bool write(const Snapshot &snapshot, const QString &path = defaultPath(), FileError *error = nullptr);
-    static void remove(const QString &path = defaultPath());
+    [[nodiscard]] static bool write(const Snapshot &snapshot, const QString &path, FileError *error = nullptr);
+    static void remove(const QString &path);
 
     // The limits in the agent's status-line input ("rate_limits"), dated
     // `now`; none when neither window is usable.

@@ -5,7 +5,6 @@
 #include "Support/Log.h"
 #include "Support/OutsideFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -47,39 +46,39 @@ bool runsOurHook(const QJsonValue &hook)
     return command.isString() && command.toString().contains(Integrations::hookMarker);
 }
 
-// The entry added for each hook event.
-QJsonObject ourEntry()
+// The entry added for each hook event, running the command at `commandPath`.
+QJsonObject ourEntry(const QString &commandPath)
 {
     const QJsonObject hook{{QStringLiteral("type"), QStringLiteral("command")},
-                           {commandKey, Integrations::commandPath() + QStringLiteral(" claude-hook")},
+                           {commandKey, commandPath + QStringLiteral(" claude-hook")},
                            {QStringLiteral("timeout"), 5}};
     return QJsonObject{{hooksKey, QJsonArray{hook}}};
 }
 
-QString linkError(const QString &reason)
+} // namespace
+
+QString Integrations::commandPath() const
 {
-    return QStringLiteral("Não deu para criar ") + Integrations::commandPath() + QStringLiteral(": ") + reason;
+    return m_home + QStringLiteral("/.local/bin/quib");
 }
 
-QString settingsError(const FileError &error)
+QString Integrations::claudeSettingsPath() const
 {
-    const QString path = Integrations::claudeSettingsPath();
+    return m_home + QStringLiteral("/.claude/settings.json");
+}
+
+QString Integrations::linkError(const QString &reason) const
+{
+    return QStringLiteral("Não deu para criar ") + commandPath() + QStringLiteral(": ") + reason;
+}
+
+QString Integrations::settingsError(const FileError &error) const
+{
+    const QString path = claudeSettingsPath();
     return QStringLiteral("Não deu para atualizar ") + path + QStringLiteral(": ") + error.userText(path);
 }
 
-} // namespace
-
-QString Integrations::commandPath()
-{
-    return QDir::homePath() + QStringLiteral("/.local/bin/quib");
-}
-
-QString Integrations::claudeSettingsPath()
-{
-    return QDir::homePath() + QStringLiteral("/.claude/settings.json");
-}
-
-QString Integrations::claudeSettingsBackupPath()
+QString Integrations::claudeSettingsBackupPath() const
 {
     return claudeSettingsPath() + QStringLiteral(".quib-backup");
 }
@@ -92,8 +91,9 @@ std::optional<QString> Integrations::runningExecutable()
     return path;
 }
 
-Integrations::Integrations(UserDefaults &defaults, std::optional<QString> executable)
+Integrations::Integrations(UserDefaults &defaults, QString homeFolder, std::optional<QString> executable)
     : m_defaults(defaults)
+    , m_home(std::move(homeFolder))
     , m_executable(std::move(executable))
 {
     m_files.setMaxThreadCount(1);
@@ -104,12 +104,12 @@ Integrations::~Integrations() = default;
 
 void Integrations::refresh()
 {
-    enqueue(std::nullopt, [] { return Outcome{std::nullopt, readFlags()}; });
+    enqueue(std::nullopt, [this] { return Outcome{std::nullopt, readFlags()}; });
 }
 
 void Integrations::installCommand()
 {
-    enqueue(Action::installCommand, [executable = m_executable] {
+    enqueue(Action::installCommand, [this, executable = m_executable] {
         if (const std::optional<LinkFailure> failure = linkCommand(executable))
             return finished(linkError(failure->reason));
         return finished();
@@ -118,7 +118,7 @@ void Integrations::installCommand()
 
 void Integrations::uninstallCommand()
 {
-    enqueue(Action::uninstallCommand, [] {
+    enqueue(Action::uninstallCommand, [this] {
         if (linkTarget()) {
             std::error_code ignored;
             std::filesystem::remove(fileSystemPath(commandPath()), ignored);
@@ -129,7 +129,7 @@ void Integrations::uninstallCommand()
 
 void Integrations::repairCommandLink()
 {
-    enqueue(std::nullopt, [executable = m_executable] {
+    enqueue(std::nullopt, [this, executable = m_executable] {
         const std::optional<QString> target = linkTarget();
         if (!target || !executable || *target == *executable)
             return Outcome{};
@@ -141,10 +141,10 @@ void Integrations::repairCommandLink()
 
 void Integrations::connectClaudeCode()
 {
-    enqueue(Action::connectClaudeCode, [executable = m_executable] { return connectHooks(executable); });
+    enqueue(Action::connectClaudeCode, [this, executable = m_executable] { return connectHooks(executable); });
 }
 
-Integrations::Outcome Integrations::connectHooks(const std::optional<QString> &executable)
+Integrations::Outcome Integrations::connectHooks(const std::optional<QString> &executable) const
 {
     // The link as it is now, rather than the flag: results of earlier
     // actions may still be on their way to the main thread.
@@ -152,11 +152,11 @@ Integrations::Outcome Integrations::connectHooks(const std::optional<QString> &e
         if (const std::optional<LinkFailure> failure = linkCommand(executable))
             return finished(linkError(failure->reason));
     }
-    return changeClaudeSettings([](QJsonObject &settings) {
+    return changeClaudeSettings([command = commandPath()](QJsonObject &settings) {
         QJsonObject hooks = settings.value(hooksKey).toObject();
         for (const QString &event : hookEvents) {
             QJsonArray kept = removingOurHooks(hooks.value(event));
-            kept.append(ourEntry());
+            kept.append(ourEntry(command));
             hooks.insert(event, kept);
         }
         settings.insert(hooksKey, hooks);
@@ -166,7 +166,7 @@ Integrations::Outcome Integrations::connectHooks(const std::optional<QString> &e
 
 void Integrations::disconnectClaudeCode()
 {
-    enqueue(Action::disconnectClaudeCode, [] {
+    enqueue(Action::disconnectClaudeCode, [this] {
         return changeClaudeSettings([](QJsonObject &settings) {
             if (!settings.value(hooksKey).isObject())
                 return false;
@@ -198,7 +198,7 @@ void Integrations::disconnectStatusLine()
         if (document.isObject())
             previous = document.object();
     }
-    enqueue(Action::disconnectStatusLine, [previous] {
+    enqueue(Action::disconnectStatusLine, [this, previous] {
         bool read = false;
         Outcome outcome = changeClaudeSettings([&](QJsonObject &settings) {
             read = true;
@@ -243,12 +243,12 @@ void Integrations::apply(std::optional<Action> action, const Outcome &outcome)
     Qt::endPropertyUpdateGroup();
 }
 
-Integrations::Flags Integrations::readFlags()
+Integrations::Flags Integrations::readFlags() const
 {
     return Flags{linkTarget().has_value(), claudeHooksInstalled(), statusLineInstalled()};
 }
 
-Integrations::Outcome Integrations::changeClaudeSettings(const std::function<bool(QJsonObject &)> &change)
+Integrations::Outcome Integrations::changeClaudeSettings(const std::function<bool(QJsonObject &)> &change) const
 {
     QJsonObject settings;
     FileError error;
@@ -261,14 +261,14 @@ Integrations::Outcome Integrations::changeClaudeSettings(const std::function<boo
     return finished();
 }
 
-Integrations::Outcome Integrations::finished(std::optional<QString> error)
+Integrations::Outcome Integrations::finished(std::optional<QString> error) const
 {
     return Outcome{std::move(error), readFlags()};
 }
 
 // Only a link that counts as the command is made: one to a program of
 // another name would leave "Instalar" on screen with no word of why.
-std::optional<Integrations::LinkFailure> Integrations::linkCommand(const std::optional<QString> &executable)
+std::optional<Integrations::LinkFailure> Integrations::linkCommand(const std::optional<QString> &executable) const
 {
     if (!executable) {
         const QString reason = QStringLiteral("o caminho do programa em execução é desconhecido");
@@ -279,7 +279,7 @@ std::optional<Integrations::LinkFailure> Integrations::linkCommand(const std::op
         return LinkFailure{reason, reason};
     }
     const std::filesystem::path link = fileSystemPath(commandPath());
-    const auto failed = [](FileError::Step step, const std::filesystem::path &path, int number) {
+    const auto failed = [this](FileError::Step step, const std::filesystem::path &path, int number) {
         const FileError error = FileError::fromNumber(step, QFile::decodeName(path.c_str()), number);
         return LinkFailure{error.userText(commandPath()), error.description()};
     };
@@ -302,7 +302,7 @@ std::optional<Integrations::LinkFailure> Integrations::linkCommand(const std::op
     return std::nullopt;
 }
 
-std::optional<QString> Integrations::linkTarget()
+std::optional<QString> Integrations::linkTarget() const
 {
     const QFileInfo link(commandPath());
     if (!link.isSymLink())
@@ -315,7 +315,7 @@ std::optional<QString> Integrations::linkTarget()
 
 // A file that exists but cannot be read is an error, not an empty object:
 // writing over it would lose what it holds.
-bool Integrations::readClaudeSettings(QJsonObject &settings, FileError &error)
+bool Integrations::readClaudeSettings(QJsonObject &settings, FileError &error) const
 {
     settings = QJsonObject();
     const QFileInfo info(claudeSettingsPath());
@@ -345,7 +345,7 @@ bool Integrations::readClaudeSettings(QJsonObject &settings, FileError &error)
 }
 
 // Through a symbolic link the target is written and the link stays.
-bool Integrations::writeClaudeSettings(const QJsonObject &settings, FileError &error)
+bool Integrations::writeClaudeSettings(const QJsonObject &settings, FileError &error) const
 {
     const QString path = claudeSettingsPath();
     // Both create the folder when missing. Indented output already ends with
@@ -383,7 +383,7 @@ QJsonArray Integrations::removingOurHooks(const QJsonValue &entries)
     return kept;
 }
 
-bool Integrations::claudeHooksInstalled()
+bool Integrations::claudeHooksInstalled() const
 {
     QJsonObject settings;
     FileError error;
@@ -399,7 +399,7 @@ bool Integrations::claudeHooksInstalled()
     });
 }
 
-bool Integrations::statusLineInstalled()
+bool Integrations::statusLineInstalled() const
 {
     QJsonObject settings;
     FileError error;

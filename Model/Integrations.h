@@ -42,14 +42,15 @@ public:
     // JSON data (never written by this program).
     static const QString previousStatusLineJSONKey;
 
-    // Paths under the user's home folder, read when called.
-    static QString commandPath();
-    static QString claudeSettingsPath();
-    static QString claudeSettingsBackupPath();
+    // Paths under the user's home folder.
+    QString commandPath() const;
+    QString claudeSettingsPath() const;
+    QString claudeSettingsBackupPath() const;
     // The running executable with symbolic links resolved, or none.
     static std::optional<QString> runningExecutable();
 
-    explicit Integrations(UserDefaults &defaults, std::optional<QString> executable = runningExecutable());
+    // Works on the files under `homeFolder`.
+    Integrations(UserDefaults &defaults, QString homeFolder, std::optional<QString> executable = runningExecutable());
     // Waits for the file work in progress; results not yet applied are dropped.
     ~Integrations();
     Integrations(const Integrations &) = delete;
@@ -112,30 +113,35 @@ private:
     void apply(std::optional<Action> action, const Outcome &outcome);
 
     // The steps below run on the file thread; a failure says why.
-    static Flags readFlags();
+    Flags readFlags() const;
     // Why the command link was not made: in the user's words and for the log.
     struct LinkFailure {
         QString reason;
         QString description;
     };
-    [[nodiscard]] static std::optional<LinkFailure> linkCommand(const std::optional<QString> &executable);
-    static std::optional<QString> linkTarget();
-    [[nodiscard]] static bool readClaudeSettings(QJsonObject &settings, FileError &error);
-    [[nodiscard]] static bool writeClaudeSettings(const QJsonObject &settings, FileError &error);
+    [[nodiscard]] std::optional<LinkFailure> linkCommand(const std::optional<QString> &executable) const;
+    std::optional<QString> linkTarget() const;
+    [[nodiscard]] bool readClaudeSettings(QJsonObject &settings, FileError &error) const;
+    [[nodiscard]] bool writeClaudeSettings(const QJsonObject &settings, FileError &error) const;
     // An event's entries without the program's hooks; a value that is not
     // an array of objects counts as no entries.
     static QJsonArray removingOurHooks(const QJsonValue &entries);
-    static bool claudeHooksInstalled();
-    static bool statusLineInstalled();
+    bool claudeHooksInstalled() const;
+    bool statusLineInstalled() const;
     // An action's end: `error` (none clears `lastError`) and the flags as
     // they are now.
-    static Outcome finished(std::optional<QString> error = std::nullopt);
+    Outcome finished(std::optional<QString> error = std::nullopt) const;
     // Reads the agent's file, lets `change` edit it and writes it, unless
     // `change` returns false (then nothing is written or refreshed).
-    static Outcome changeClaudeSettings(const std::function<bool(QJsonObject &)> &change);
-    static Outcome connectHooks(const std::optional<QString> &executable);
+    Outcome changeClaudeSettings(const std::function<bool(QJsonObject &)> &change) const;
+    Outcome connectHooks(const std::optional<QString> &executable) const;
+    // The two failures of an action, in the user's words.
+    QString linkError(const QString &reason) const;
+    QString settingsError(const FileError &error) const;
 
     UserDefaults &m_defaults;
+    // Read on the file thread too: never changed.
+    const QString m_home;
     const std::optional<QString> m_executable;
 
     QProperty<bool> m_commandInstalled{false};

@@ -4,11 +4,10 @@
 #include "Alerts/MediaKeyMonitor.h"
 #include "Alerts/NotificationDatabaseReader.h"
 #include "Platform/KeyCapture.h"
+#include "Platform/UserFolders.h"
 #include "Platform/Workspace.h"
 #include "Settings/SettingsStyle.h"
 #include "Shared/PermissionNotifications.h"
-
-#include <QDir>
 
 #include <utility>
 
@@ -17,9 +16,8 @@ namespace {
 constexpr MediaKey mediaKeys[] = {MediaKey::volumeUp, MediaKey::volumeDown, MediaKey::mute, MediaKey::brightnessUp, MediaKey::brightnessDown};
 
 // A path under the home folder as "~/…", as a user would type it.
-QString homeRelative(const QString &path)
+QString homeRelative(const QString &path, const QString &home)
 {
-    const QString home = QDir::homePath();
     return path.startsWith(home + QLatin1Char('/')) ? QLatin1Char('~') + path.mid(home.size()) : path;
 }
 
@@ -226,7 +224,7 @@ NotchBanner PermissionsModel::settingsHint(PermissionKind kind) const
         banner.title = QStringLiteral("Calendário");
         banner.symbol = QStringLiteral("calendar");
         banner.body = QStringLiteral("O Quib lê os calendários (.ics) de %1. Confira se a pasta existe e pode ser lida.")
-                          .arg(homeRelative(m_services.eventStore.location()));
+                          .arg(homeRelative(m_services.eventStore.location(), m_services.folders.home()));
         break;
     case PermissionKind::location:
         banner.title = QStringLiteral("Localização");
@@ -247,7 +245,7 @@ NotchBanner PermissionsModel::settingsHint(PermissionKind kind) const
         banner.title = QStringLiteral("Notificações de outros apps");
         banner.symbol = QStringLiteral("message.fill");
         banner.body = QStringLiteral("O Quib lê as notificações de %1, criado na primeira notificação de outro app. Confira se ele pode ser lido.")
-                          .arg(homeRelative(m_databasePath));
+                          .arg(homeRelative(m_databasePath, m_services.folders.home()));
         break;
     }
     return banner;

@@ -3,13 +3,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 namespace FocusFiles {
 
-QString directory()
+QString directory(const QString &dataFolder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quib/focus");
+    return dataFolder + QStringLiteral("/quib/focus");
 }
 
 QString doNotDisturbIdentifier()

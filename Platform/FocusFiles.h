@@ -12,8 +12,9 @@ namespace FocusFiles {
 inline constexpr auto assertionsName = "Assertions.json";
 inline constexpr auto modeConfigurationsName = "ModeConfigurations.json";
 
-// The folder that holds the two files: $XDG_DATA_HOME/quib/focus.
-QString directory();
+// The folder that holds the two files: "quib/focus" in the user's data
+// folder.
+QString directory(const QString &dataFolder);
 
 // The identifier of the desktop's single do-not-disturb mode.
 QString doNotDisturbIdentifier();

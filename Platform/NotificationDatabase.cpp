@@ -1,8 +1,6 @@
 #include "Platform/NotificationDatabase.h"
 
-#include <QStandardPaths>
-
-QString NotificationDatabase::defaultPath()
+QString NotificationDatabase::pathIn(const QString &dataFolder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quib/notifications.db");
+    return dataFolder + QStringLiteral("/quib/notifications.db");
 }

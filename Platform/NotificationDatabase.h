@@ -7,7 +7,7 @@
 // `app` and `record`), read by the app notification monitor.
 namespace NotificationDatabase {
 
-// "$XDG_DATA_HOME/quib/notifications.db".
-QString defaultPath();
+// "quib/notifications.db" in the user's data folder.
+QString pathIn(const QString &dataFolder);
 
 } // namespace NotificationDatabase

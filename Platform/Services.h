@@ -17,6 +17,7 @@ class SessionLock;
 class SoundPlayer;
 class UpdateFramework;
 class UserDefaults;
+class UserFolders;
 class WindowServer;
 class Workspace;
 
@@ -42,4 +43,5 @@ struct Services {
     Bluetooth &bluetooth;
     SessionLock &sessionLock;
     LoginItems &loginItems;
+    UserFolders &folders;
 };

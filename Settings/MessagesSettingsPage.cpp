@@ -146,7 +146,7 @@ void MessagesSettingsPage::addCommandSection()
     addSectionLabel(QStringLiteral("Linha de comando"));
     SettingsCard *card = addCard();
     // The app's PATH is the session's, and it does not change while it runs.
-    const bool onPath = isOnPath(QFileInfo(Integrations::commandPath()).path(), qEnvironmentVariable("PATH"));
+    const bool onPath = isOnPath(QFileInfo(integrations.commandPath()).path(), qEnvironmentVariable("PATH"));
     card->addRow(new ActionRow(
         [this, &integrations, onPath] {
             return withError(commandRow(integrations.commandInstalled(), onPath),

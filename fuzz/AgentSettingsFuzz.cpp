@@ -21,10 +21,10 @@ void finish(Integrations &integrations)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static FakeUserDefaults defaults;
-    static Integrations integrations(defaults, QStringLiteral("/usr/bin/quib"));
-    QDir().mkpath(QFileInfo(Integrations::claudeSettingsPath()).path());
-    QFile::remove(Integrations::claudeSettingsBackupPath());
-    Fuzz::writeFile(Integrations::claudeSettingsPath(), Fuzz::bytes(data, size));
+    static Integrations integrations(defaults, QDir::homePath(), QStringLiteral("/usr/bin/quib"));
+    QDir().mkpath(QFileInfo(integrations.claudeSettingsPath()).path());
+    QFile::remove(integrations.claudeSettingsBackupPath());
+    Fuzz::writeFile(integrations.claudeSettingsPath(), Fuzz::bytes(data, size));
     integrations.refresh();
     integrations.connectClaudeCode();
     finish(integrations);

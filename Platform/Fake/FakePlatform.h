@@ -17,6 +17,7 @@
 #include "Platform/Fake/FakeSoundPlayer.h"
 #include "Platform/Fake/FakeUpdateFramework.h"
 #include "Platform/Fake/FakeUserDefaults.h"
+#include "Platform/Fake/FakeUserFolders.h"
 #include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
@@ -48,6 +49,7 @@ struct FakePlatform {
     FakeBluetooth bluetooth;
     FakeSessionLock sessionLock;
     FakeLoginItems loginItems;
+    FakeUserFolders folders;
 
     Services services() { return servicesWith(); }
 
@@ -76,7 +78,8 @@ struct FakePlatform {
                         chosen<PowerSources>(powerSources, real...),
                         chosen<Bluetooth>(bluetooth, real...),
                         chosen<SessionLock>(sessionLock, real...),
-                        chosen<LoginItems>(loginItems, real...)};
+                        chosen<LoginItems>(loginItems, real...),
+                        chosen<UserFolders>(folders, real...)};
     }
 
 private:
@@ -104,6 +107,6 @@ private:
                + std::is_base_of_v<EventStore, Real> + std::is_base_of_v<LocationProvider, Real> + std::is_base_of_v<Credentials, Real>
                + std::is_base_of_v<Pointer, Real> + std::is_base_of_v<Backlights, Real> + std::is_base_of_v<UpdateFramework, Real>
                + std::is_base_of_v<PowerSources, Real> + std::is_base_of_v<Bluetooth, Real> + std::is_base_of_v<SessionLock, Real>
-               + std::is_base_of_v<LoginItems, Real>;
+               + std::is_base_of_v<LoginItems, Real> + std::is_base_of_v<UserFolders, Real>;
     }
 };

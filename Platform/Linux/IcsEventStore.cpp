@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QStandardPaths>
 
 #include <libical/ical.h>
 
@@ -561,14 +560,14 @@ IcsEventStore::~IcsEventStore()
     m_loads.clear();
 }
 
-QString IcsEventStore::defaultCalendarsFolder()
+QString IcsEventStore::calendarsFolder(const QString &dataFolder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quib/calendars");
+    return dataFolder + QStringLiteral("/quib/calendars");
 }
 
-QStringList IcsEventStore::defaultExtraFiles()
+QStringList IcsEventStore::extraFiles(const QString &dataFolder)
 {
-    return {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/evolution/calendar/system/calendar.ics")};
+    return {dataFolder + QStringLiteral("/evolution/calendar/system/calendar.ics")};
 }
 
 void IcsEventStore::load(const QDateTime &start, const QDateTime &end, const QSet<QString> &leftOutCalendarIdentifiers, std::function<void(Snapshot)> done)

@@ -31,13 +31,13 @@
 // left out of the events with one log line; the other calendars still show.
 class IcsEventStore final : public EventStore {
 public:
-    explicit IcsEventStore(QString calendarsFolder = defaultCalendarsFolder(), QStringList extraFiles = defaultExtraFiles());
+    IcsEventStore(QString calendarsFolder, QStringList extraFiles);
     ~IcsEventStore() override;
 
-    // $XDG_DATA_HOME/quib/calendars
-    static QString defaultCalendarsFolder();
-    // The desktop's local calendar file.
-    static QStringList defaultExtraFiles();
+    // "quib/calendars" in the user's data folder.
+    static QString calendarsFolder(const QString &dataFolder);
+    // The desktop's local calendar file in the user's data folder.
+    static QStringList extraFiles(const QString &dataFolder);
 
     static constexpr int maximumOccurrences = 10000;
     static constexpr std::chrono::milliseconds expansionTimeLimit{1000};

@@ -142,9 +142,14 @@ JsonUserDefaults::~JsonUserDefaults()
     synchronize();
 }
 
+QString JsonUserDefaults::pathIn(const QString &configFolder)
+{
+    return configFolder + QStringLiteral("/quib/defaults.json");
+}
+
 QString JsonUserDefaults::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/quib/defaults.json");
+    return pathIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 QVariant JsonUserDefaults::object(const QString &key) const

@@ -27,6 +27,9 @@ public:
     JsonUserDefaults(const JsonUserDefaults &) = delete;
     JsonUserDefaults &operator=(const JsonUserDefaults &) = delete;
 
+    // "quib/defaults.json" in the user's settings folder.
+    static QString pathIn(const QString &configFolder);
+    // The command line's own: the file in $XDG_CONFIG_HOME.
     static QString defaultPath();
 
     QVariant object(const QString &key) const override;

@@ -26,6 +26,7 @@
 #include "Platform/Linux/X11WindowServer.h"
 #include "Platform/Linux/XcbConnection.h"
 #include "Platform/Linux/XdgLoginItems.h"
+#include "Platform/Linux/XdgUserFolders.h"
 #include "Platform/NotificationDatabase.h"
 #include "Support/Log.h"
 #include "Support/QtScheduler.h"
@@ -190,11 +191,11 @@ std::unique_ptr<PowerSources> makePowerSources()
 }
 
 // The journal of other applications' notifications, on the session bus.
-std::unique_ptr<NotificationJournal> makeNotificationJournal(const Workspace &workspace)
+std::unique_ptr<NotificationJournal> makeNotificationJournal(const Workspace &workspace, const UserFolders &folders)
 {
     const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     if (!address.isEmpty())
-        return std::make_unique<NotificationJournal>(workspace, address, NotificationDatabase::defaultPath());
+        return std::make_unique<NotificationJournal>(workspace, address, NotificationDatabase::pathIn(folders.data()));
     qCWarning(lcDBus, "Quib: no session bus; other applications' notifications will not show");
     return nullptr;
 }
@@ -202,29 +203,30 @@ std::unique_ptr<NotificationJournal> makeNotificationJournal(const Workspace &wo
 } // namespace
 
 struct LinuxPlatform::Private {
+    XdgUserFolders folders;
     QtScheduler scheduler;
     ClockStepWatcher clockSteps{[this] { scheduler.wallClockStepped(); }};
-    JsonUserDefaults defaults{scheduler};
+    JsonUserDefaults defaults{scheduler, JsonUserDefaults::pathIn(folders.config())};
     std::unique_ptr<DistributedNotifications> notifications = makeNotifications();
     std::unique_ptr<XcbConnection> x11 = openDisplay();
     LinuxWorkspace workspace{x11.get()};
-    std::unique_ptr<NotificationJournal> notificationJournal = makeNotificationJournal(workspace);
+    std::unique_ptr<NotificationJournal> notificationJournal = makeNotificationJournal(workspace, folders);
     ProcessSoundPlayer soundPlayer;
-    PulseAudioSystem audio{scheduler, StreamVolumeRecord::defaultPath()};
+    PulseAudioSystem audio{scheduler, StreamVolumeRecord::pathIn(folders.data())};
     std::unique_ptr<KeyCapture> keyCapture = makeKeyCapture(x11.get());
     std::unique_ptr<WindowServer> windowServer = overDisplay<WindowServer, X11WindowServer, InertWindowServer>(x11.get());
     std::unique_ptr<Screens> screens = makeScreens();
-    IcsEventStore eventStore;
+    IcsEventStore eventStore{IcsEventStore::calendarsFolder(folders.data()), IcsEventStore::extraFiles(folders.data())};
     std::unique_ptr<LocationProvider> location = makeLocationProvider();
-    LinuxCredentials credentials;
+    LinuxCredentials credentials{LinuxCredentials::files(folders.home())};
     std::unique_ptr<Pointer> pointer = makePointer(x11.get());
     std::unique_ptr<Backlights> backlights = makeBacklights();
     AppcastUpdateFramework updates{scheduler, defaults, workspace, BundleInfo::main()};
     std::unique_ptr<PowerSources> powerSources = makePowerSources();
-    GSettingsFocusWriter focusWriter{FocusFiles::directory()};
+    GSettingsFocusWriter focusWriter{FocusFiles::directory(folders.data())};
     BlueZBluetooth bluetooth{QDBusConnection::systemBus()};
     DBusSessionLock sessionLock{QDBusConnection::sessionBus(), QDBusConnection::systemBus(), DBusSessionLock::currentSessionId()};
-    XdgLoginItems loginItems{XdgLoginItems::entryPath(QStringLiteral("com.brenvask.Quib")), QCoreApplication::applicationFilePath()};
+    XdgLoginItems loginItems{XdgLoginItems::entryPath(folders.config(), QStringLiteral("com.brenvask.Quib")), QCoreApplication::applicationFilePath()};
 };
 
 // A wake needs no report of its own: the clock step watcher sees the jump
@@ -239,5 +241,6 @@ LinuxPlatform::~LinuxPlatform() = default;
 Services LinuxPlatform::services()
 {
     return Services{d->scheduler, d->defaults, *d->notifications, d->workspace, d->soundPlayer, d->audio, *d->keyCapture, *d->windowServer, *d->screens,
-                    d->eventStore, *d->location, d->credentials, *d->pointer, *d->backlights, d->updates, *d->powerSources, d->bluetooth, d->sessionLock, d->loginItems};
+                    d->eventStore, *d->location, d->credentials, *d->pointer, *d->backlights, d->updates, *d->powerSources, d->bluetooth, d->sessionLock, d->loginItems,
+                    d->folders};
 }

@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
-#include <QStandardPaths>
 
 #include <pulse/channelmap.h>
 #include <pulse/def.h>
@@ -58,9 +57,9 @@ StreamVolumeRecord::~StreamVolumeRecord()
     finish();
 }
 
-QString StreamVolumeRecord::defaultPath()
+QString StreamVolumeRecord::pathIn(const QString &dataFolder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quib/stream-volumes.json");
+    return dataFolder + QStringLiteral("/quib/stream-volumes.json");
 }
 
 // `context` outlives the record (its owner destroys the record first, which

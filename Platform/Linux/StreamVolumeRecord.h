@@ -60,7 +60,8 @@ public:
     StreamVolumeRecord(const StreamVolumeRecord &) = delete;
     StreamVolumeRecord &operator=(const StreamVolumeRecord &) = delete;
 
-    static QString defaultPath();
+    // "quib/stream-volumes.json" in the user's data folder.
+    static QString pathIn(const QString &dataFolder);
 
     // Reads the file off the main thread and hands its entries to `done`
     // on `context`'s thread (nothing when `context` is gone by then). A

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <glib.h>
 
@@ -48,10 +47,9 @@ XdgLoginItems::~XdgLoginItems()
     m_files.waitForDone();
 }
 
-QString XdgLoginItems::entryPath(const QString &applicationId)
+QString XdgLoginItems::entryPath(const QString &configFolder, const QString &applicationId)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/") + applicationId
-        + QStringLiteral(".desktop");
+    return configFolder + QStringLiteral("/autostart/") + applicationId + QStringLiteral(".desktop");
 }
 
 QByteArray XdgLoginItems::entryContents(const QString &executable)

@@ -17,8 +17,8 @@ public:
     XdgLoginItems(const XdgLoginItems &) = delete;
     XdgLoginItems &operator=(const XdgLoginItems &) = delete;
 
-    // $XDG_CONFIG_HOME/autostart/<applicationId>.desktop
-    static QString entryPath(const QString &applicationId);
+    // autostart/<applicationId>.desktop in the user's settings folder.
+    static QString entryPath(const QString &configFolder, const QString &applicationId);
 
     // The entry that starts `executable`.
     static QByteArray entryContents(const QString &executable);

@@ -28,7 +28,6 @@ TEST(AppDelegateBridgeTest, QuitEndsTheMediaBridgeForGood)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
     const QString control = folder.filePath(QStringLiteral("control"));
     {
         QFile file(control);
@@ -46,5 +45,4 @@ TEST(AppDelegateBridgeTest, QuitEndsTheMediaBridgeForGood)
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(bridgeProcess); })) << "the bridge process ended";
     platform.scheduler.advance(MediaBridgeProcess::longestRestartDelay * 2);
     EXPECT_EQ(launches(control).size(), 1) << "and is not started again";
-    qunsetenv("XDG_DATA_HOME");
 }

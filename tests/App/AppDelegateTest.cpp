@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -57,7 +56,6 @@ class AppDelegateTest : public ::testing::Test {
 protected:
     AppDelegateTest()
     {
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
         platform.audio.addDevice(Input, FakeAudioSystem::switchedDevice(QStringLiteral("usb"), 0.6f));
         platform.audio.defaults[Input] = QStringLiteral("usb");
         delegate = std::make_unique<AppDelegate>(platform.services(), MediaBridgeProcess::Files{});
@@ -66,7 +64,6 @@ protected:
     ~AppDelegateTest() override
     {
         delegate.reset();
-        qunsetenv("XDG_DATA_HOME");
     }
 
     AppModel &model() { return delegate->model(); }
@@ -76,7 +73,6 @@ protected:
     int hotKeyGrabs() const { return platform.keyCapture.grabCount(MicMute::hotKeyCombination); }
     void nextTurn() { platform.scheduler.advance(0); }
 
-    QTemporaryDir dataHome;
     FakePlatform platform;
     std::unique_ptr<AppDelegate> delegate;
 };

@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -70,7 +69,6 @@ class DebugCommandsTest : public ::testing::Test {
 protected:
     DebugCommandsTest()
     {
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
         platform.screens.setScreens({FakeScreens::screen(QStringLiteral("eDP-1"), QRect(0, 0, 1512, 982), 24),
                                      FakeScreens::screen(QStringLiteral("HDMI-1"), QRect(1512, 0, 1920, 1080), 24)});
         platform.audio.addDevice(Input, FakeAudioSystem::switchedDevice(QStringLiteral("usb"), 0.6f));
@@ -80,7 +78,6 @@ protected:
     ~DebugCommandsTest() override
     {
         delegate.reset();
-        qunsetenv("XDG_DATA_HOME");
     }
 
     void launch()
@@ -138,7 +135,6 @@ protected:
             send(QString::fromLatin1(word));
     }
 
-    QTemporaryDir dataHome;
     FakePlatform platform;
     std::unique_ptr<AppDelegate> delegate;
 };

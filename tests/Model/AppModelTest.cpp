@@ -4,7 +4,6 @@
 
 #include <QJsonObject>
 #include <QPropertyNotifier>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,14 +18,12 @@ class AppModelTest : public ::testing::Test {
 protected:
     AppModelTest()
     {
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
         platform.eventStore.calendarList = {EventStore::Calendar{QStringLiteral("work"), QStringLiteral("Trabalho"), QString(), std::nullopt}};
         model = std::make_unique<AppModel>(platform.services());
     }
     ~AppModelTest() override
     {
         model.reset();
-        qunsetenv("XDG_DATA_HOME");
     }
 
     // A state report of the media bridge; an empty title means no song.
@@ -51,7 +48,6 @@ protected:
     int calendarReloads() const { return int(platform.eventStore.queries.size()); }
     int locationRequests() const { return platform.location.requests; }
 
-    QTemporaryDir dataHome;
     FakePlatform platform;
     std::unique_ptr<AppModel> model;
 };

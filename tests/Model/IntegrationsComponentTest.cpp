@@ -74,26 +74,20 @@ QList<QStringList> commands(const QJsonObject &settings, const QString &event)
     return groups;
 }
 
-// A home folder of its own (HOME points at it while the test runs), with two
-// copies of the program: the running one and an older one.
+// A home folder of its own, with two copies of the program: the running one
+// and an older one.
 class IntegrationsTest : public ::testing::Test {
 protected:
     IntegrationsTest()
     {
-        m_previousHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
         writeFile(executable, "#!/bin/sh\n");
         writeFile(olderExecutable, "#!/bin/sh\n");
     }
-    ~IntegrationsTest() override
-    {
-        integrations.reset();
-        qputenv("HOME", m_previousHome);
-    }
+    ~IntegrationsTest() override { integrations.reset(); }
 
     Integrations &make(std::optional<QString> runningExecutable)
     {
-        integrations = std::make_unique<Integrations>(defaults, std::move(runningExecutable));
+        integrations = std::make_unique<Integrations>(defaults, homeFolder, std::move(runningExecutable));
         return *integrations;
     }
     Integrations &model()
@@ -113,11 +107,14 @@ protected:
     void expectEveryActionFailsOnTheSettings(const QString &description);
 
     QString path(const QString &relative) const { return home.filePath(relative); }
-    QString linkDestination() const { return QFileInfo(Integrations::commandPath()).symLinkTarget(); }
-    bool linkExists() const { return QFileInfo(Integrations::commandPath()).isSymLink(); }
-    QString hookCommand() const { return Integrations::commandPath() + QStringLiteral(" claude-hook"); }
+    QString commandPath() const { return homeFolder + QStringLiteral("/.local/bin/quib"); }
+    QString linkDestination() const { return QFileInfo(commandPath()).symLinkTarget(); }
+    bool linkExists() const { return QFileInfo(commandPath()).isSymLink(); }
+    QString hookCommand() const { return commandPath() + QStringLiteral(" claude-hook"); }
 
     QTemporaryDir home;
+    // The home folder the integrations work in.
+    QString homeFolder = home.path();
     const QString executable = home.filePath(QStringLiteral("opt/quib-2.0/bin/quib"));
     const QString olderExecutable = home.filePath(QStringLiteral("opt/quib-1.0/bin/quib"));
     const QString settingsPath = home.filePath(QStringLiteral(".claude/settings.json"));
@@ -125,16 +122,13 @@ protected:
     ManualScheduler scheduler;
     JsonUserDefaults defaults{scheduler, home.filePath(QStringLiteral("config/quib/defaults.json"))};
     std::unique_ptr<Integrations> integrations;
-
-private:
-    QByteArray m_previousHome;
 };
 
 TEST_F(IntegrationsTest, PathsFollowTheHomeFolder)
 {
-    EXPECT_EQ(Integrations::commandPath(), path(QStringLiteral(".local/bin/quib")));
-    EXPECT_EQ(Integrations::claudeSettingsPath(), settingsPath);
-    EXPECT_EQ(Integrations::claudeSettingsBackupPath(), backupPath);
+    EXPECT_EQ(model().commandPath(), path(QStringLiteral(".local/bin/quib")));
+    EXPECT_EQ(model().claudeSettingsPath(), settingsPath);
+    EXPECT_EQ(model().claudeSettingsBackupPath(), backupPath);
 }
 
 TEST_F(IntegrationsTest, ConnectingWithoutSettingsCreatesThemWithOnlyTheTwoHooks)
@@ -254,11 +248,11 @@ TEST_F(IntegrationsTest, AFullDiskSaysWhichFileFoundNoRoom)
     SmallDisk disk;
     if (!disk.isMounted())
         GTEST_SKIP() << "mounting a small disk needs root";
-    qputenv("HOME", disk.path().toUtf8());
-    const QString settings = Integrations::claudeSettingsPath();
+    homeFolder = disk.path();
+    const QString settings = model().claudeSettingsPath();
     writeFile(settings, othersSettings);
-    QDir().mkpath(QFileInfo(Integrations::commandPath()).absolutePath());
-    ASSERT_TRUE(QFile::link(executable, Integrations::commandPath()));
+    QDir().mkpath(QFileInfo(commandPath()).absolutePath());
+    ASSERT_TRUE(QFile::link(executable, commandPath()));
     ASSERT_TRUE(disk.fill());
 
     model().connectClaudeCode();
@@ -526,7 +520,7 @@ TEST_F(IntegrationsTest, AFailedStatusLineWriteStillForgetsTheSavedOne)
 
 TEST_F(IntegrationsTest, InstallingNeverReplacesAFile)
 {
-    const QString command = Integrations::commandPath();
+    const QString command = commandPath();
     writeFile(command, "#!/bin/sh\necho mine\n");
 
     model().installCommand();
@@ -548,7 +542,7 @@ TEST_F(IntegrationsTest, InstallingFailsWhereTheFolderCannotBeMade)
     settle();
 
     EXPECT_EQ(model().lastError(), QStringLiteral("Não deu para criar %1: parte do caminho não é uma pasta ao criar a pasta %2")
-                                       .arg(Integrations::commandPath(), path(QStringLiteral(".local/bin"))));
+                                       .arg(commandPath(), path(QStringLiteral(".local/bin"))));
     EXPECT_EQ(model().lastErrorAction(), Integrations::Action::installCommand);
     EXPECT_FALSE(model().commandInstalled());
 }
@@ -556,7 +550,7 @@ TEST_F(IntegrationsTest, InstallingFailsWhereTheFolderCannotBeMade)
 TEST_F(IntegrationsTest, ALinkToAnotherProgramIsReplacedOnInstallButKeptOnUninstall)
 {
     QDir().mkpath(path(QStringLiteral(".local/bin")));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sh"), Integrations::commandPath()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sh"), commandPath()));
 
     model().uninstallCommand();
     settle();
@@ -593,7 +587,7 @@ TEST_F(IntegrationsTest, WithoutAProgramNamedQuibNothingIsLinkedAndTheReasonIsSh
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString expected = QStringLiteral("Não deu para criar ") + Integrations::commandPath() + QStringLiteral(": ") + c.description;
+        const QString expected = QStringLiteral("Não deu para criar ") + commandPath() + QStringLiteral(": ") + c.description;
         make(c.executable).installCommand();
         settle();
         EXPECT_EQ(model().lastError(), expected);
@@ -629,7 +623,7 @@ TEST_F(IntegrationsTest, RepairingPointsOnlyOurOwnLinkAtThisExecutable)
         QDir(path(QStringLiteral(".local"))).removeRecursively();
         if (row.destination) {
             QDir().mkpath(path(QStringLiteral(".local/bin")));
-            ASSERT_TRUE(QFile::link(*row.destination, Integrations::commandPath()));
+            ASSERT_TRUE(QFile::link(*row.destination, commandPath()));
         }
         model().repairCommandLink();
         settle();
@@ -649,7 +643,7 @@ TEST_F(IntegrationsTest, RepairingLeavesTheFlagsAndTheLastError)
     ASSERT_TRUE(error.has_value());
     QFile::remove(path(QStringLiteral(".local")));
     QDir().mkpath(path(QStringLiteral(".local/bin")));
-    ASSERT_TRUE(QFile::link(olderExecutable, Integrations::commandPath()));
+    ASSERT_TRUE(QFile::link(olderExecutable, commandPath()));
 
     model().repairCommandLink();
     settle();
@@ -665,7 +659,7 @@ TEST_F(IntegrationsTest, RepairingLeavesTheFlagsAndTheLastError)
 // a flag notifies only when it changes, and each action clears the error.
 TEST_F(IntegrationsTest, ActionsApplyInCallOrder)
 {
-    writeFile(Integrations::commandPath(), "a file in the way");
+    writeFile(commandPath(), "a file in the way");
     QList<bool> connected;
     QList<std::optional<QString>> errors;
     const QPropertyNotifier connectedNotifier = model().bindableClaudeConnected().addNotifier([&] { connected.append(model().claudeConnected()); });
@@ -674,7 +668,7 @@ TEST_F(IntegrationsTest, ActionsApplyInCallOrder)
     model().connectClaudeCode();
     model().refresh();
     settle();
-    QFile::remove(Integrations::commandPath());
+    QFile::remove(commandPath());
     model().connectClaudeCode();
     model().refresh();
     model().disconnectClaudeCode();
@@ -696,9 +690,10 @@ TEST_F(IntegrationsTest, TheAppModelReadsTheLinkAndNeverCreatesOne)
         QDir(path(QStringLiteral(".local"))).removeRecursively();
         if (withLink) {
             QDir().mkpath(path(QStringLiteral(".local/bin")));
-            ASSERT_TRUE(QFile::link(olderExecutable, Integrations::commandPath()));
+            ASSERT_TRUE(QFile::link(olderExecutable, commandPath()));
         }
         FakePlatform platform;
+        platform.folders.homeFolder = homeFolder;
         AppModel app(platform.services());
         EXPECT_FALSE(app.integrations.isBusy()) << "nothing read before the start";
         app.start(MediaBridgeProcess::Files{});

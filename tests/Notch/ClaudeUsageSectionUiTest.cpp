@@ -3,8 +3,6 @@
 #include "Platform/Fake/FakePlatform.h"
 #include "SceneDriver.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,18 +11,12 @@ constexpr double width = 200;
 
 class ClaudeUsageSectionUi : public ::testing::Test {
 protected:
-    ClaudeUsageSectionUi()
-    {
-        // The usage model keeps its snapshot under the data folder.
-        qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        app = std::make_unique<AppModel>(platform.services());
-    }
-    ~ClaudeUsageSectionUi() override { qunsetenv("XDG_DATA_HOME"); }
+    // The usage model keeps its snapshot in the fake's own data folder.
+    ClaudeUsageSectionUi() { app = std::make_unique<AppModel>(platform.services()); }
 
     ClaudeUsage &usage() { return app->claudeUsage; }
     QDateTime now() const { return platform.scheduler.now(); }
 
-    QTemporaryDir data;
     FakePlatform platform;
     std::unique_ptr<AppModel> app;
     SceneDriver driver;

@@ -1,10 +1,10 @@
 #include "Onboarding/OnboardingView.h"
 
-#include "Alerts/AppNotificationMonitor.h"
 #include "Alerts/BannerCenter.h"
 #include "Alerts/MediaKeyMonitor.h"
 #include "App/AppDelegate.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Platform/NotificationDatabase.h"
 #include "QtPrinters.h"
 #include "Settings/SettingsStyle.h"
 #include "Shared/PermissionNotifications.h"
@@ -270,12 +270,7 @@ namespace {
 // The delegate launched over fakes with `defaults` in its user defaults.
 class OnboardingLaunchTest : public ::testing::Test {
 protected:
-    OnboardingLaunchTest() { qputenv("XDG_DATA_HOME", dataHome.path().toUtf8()); }
-    ~OnboardingLaunchTest() override
-    {
-        delegate.reset();
-        qunsetenv("XDG_DATA_HOME");
-    }
+    ~OnboardingLaunchTest() override { delegate.reset(); }
     void launch()
     {
         delegate = std::make_unique<AppDelegate>(platform.services(), MediaBridgeProcess::Files{});
@@ -283,7 +278,6 @@ protected:
     }
     AppModel &model() { return delegate->model(); }
 
-    QTemporaryDir dataHome;
     FakePlatform platform;
     std::unique_ptr<AppDelegate> delegate;
 };
@@ -358,8 +352,7 @@ TEST_F(OnboardingLaunchTest, NoHintWithNotificationsOffOrTheDatabaseReadable)
 
     delegate.reset();
     platform.defaults.setObject(QStringLiteral("appNotifications"), true);
-    // The path is read once per process.
-    const QString path = AppNotificationMonitor::databasePath();
+    const QString path = NotificationDatabase::pathIn(platform.folders.data());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile database(path);
     ASSERT_TRUE(database.open(QIODevice::WriteOnly));

@@ -40,7 +40,7 @@ protected:
             const Services services{platform.scheduler, platform.defaults,     platform.notifications, platform.workspace,   platform.soundPlayer,
                                     platform.audio,     platform.keyCapture,   platform.windowServer,  platform.screens,     platform.eventStore,
                                     platform.location,  platform.credentials,  platform.pointer,       platform.backlights,  platform.updates,
-                                    platform.powerSources, *bluetooth, platform.sessionLock, platform.loginItems};
+                                    platform.powerSources, *bluetooth, platform.sessionLock, platform.loginItems, platform.folders};
             m_model = std::make_unique<PermissionsModel>(services, notifications, banners, databasePath());
             // As the app model's start does.
             m_model->refresh();

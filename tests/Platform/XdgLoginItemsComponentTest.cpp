@@ -20,8 +20,6 @@ const std::optional<LoginItems::Error> succeeded{std::in_place};
 // Opening at login over a temporary configuration folder.
 class XdgLoginItemsTest : public ::testing::Test {
 protected:
-    ~XdgLoginItemsTest() override { qunsetenv("XDG_CONFIG_HOME"); }
-
     void writeEntry(const QByteArray &contents)
     {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).absolutePath()));
@@ -52,8 +50,7 @@ protected:
     }
 
     QTemporaryDir config;
-    // The configuration folder is set before the entry's path is worked out.
-    const QString entry = (qputenv("XDG_CONFIG_HOME", config.path().toUtf8()), XdgLoginItems::entryPath(QStringLiteral("com.brenvask.Quib")));
+    const QString entry = XdgLoginItems::entryPath(config.path(), QStringLiteral("com.brenvask.Quib"));
     XdgLoginItems items{entry, QStringLiteral("/opt/Quib/bin/quib")};
     QObject context;
 };

@@ -245,8 +245,7 @@ TEST_F(GeneralSettingsPageTest, APageMadeAgainReadsWhatTheSystemSaysNow)
 TEST(GeneralSettingsLaunchAtLogin, TheSwitchWritesAndRemovesTheAutostartEntry)
 {
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    const QString entry = XdgLoginItems::entryPath(QStringLiteral("com.brenvask.Quib"));
+    const QString entry = XdgLoginItems::entryPath(config.path(), QStringLiteral("com.brenvask.Quib"));
     XdgLoginItems loginItems(entry, QStringLiteral("/usr/bin/quib"));
     FakePlatform platform;
     AppModel model(platform.servicesWith(loginItems));
@@ -262,5 +261,4 @@ TEST(GeneralSettingsLaunchAtLogin, TheSwitchWritesAndRemovesTheAutostartEntry)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(entry); }));
     EXPECT_FALSE(toggle->isChecked());
-    qunsetenv("XDG_CONFIG_HOME");
 }

@@ -37,21 +37,8 @@ QJsonObject readJson(const QString &path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// A home folder of its own: HOME points at it from before the model exists
-// until the test ends, so the integrations work on real files in it.
-struct TemporaryHome {
-    TemporaryHome()
-        : previous(qgetenv("HOME"))
-    {
-        qputenv("HOME", homeFolder.path().toUtf8());
-    }
-    ~TemporaryHome() { qputenv("HOME", previous); }
-
-    QTemporaryDir homeFolder;
-    QByteArray previous;
-};
-
-class MessagesSettingsPageTest : private TemporaryHome, public SettingsFilePages {
+// The integrations work on real files in the fake platform's home folder.
+class MessagesSettingsPageTest : public SettingsFilePages {
 protected:
     ~MessagesSettingsPageTest() override
     {
@@ -112,7 +99,7 @@ protected:
         return commands;
     }
 
-    QString home(const QString &relative) const { return homeFolder.filePath(relative); }
+    QString home(const QString &relative) const { return platform.folders.home() + u'/' + relative; }
 
     // The command as installed from another copy of the program: connecting
     // needs no link of its own.
@@ -120,8 +107,8 @@ protected:
     {
         const QString program = home(QStringLiteral("opt/quib/bin/quib"));
         writeFile(program, "#!/bin/sh\n");
-        QDir().mkpath(QFileInfo(Integrations::commandPath()).absolutePath());
-        ASSERT_TRUE(QFile::link(program, Integrations::commandPath()));
+        QDir().mkpath(QFileInfo(model.integrations.commandPath()).absolutePath());
+        ASSERT_TRUE(QFile::link(program, model.integrations.commandPath()));
     }
 
     const QString settingsPath = home(QStringLiteral(".claude/settings.json"));
@@ -142,7 +129,7 @@ TEST_F(MessagesSettingsPageTest, OpeningThePageReadsHooksAddedByHandAndDisconnec
     ASSERT_FALSE(model.integrations.claudeConnected());
     // Written after the model looked at the disk: only the page's own
     // refresh can find them.
-    const QString hook = Integrations::commandPath() + QStringLiteral(" claude-hook");
+    const QString hook = model.integrations.commandPath() + QStringLiteral(" claude-hook");
     writeFile(settingsPath, QStringLiteral(R"({"model": "opus", "hooks": {
         "Stop": [{"hooks": [{"type": "command", "command": "%1", "timeout": 5}]}],
         "Notification": [{"hooks": [{"type": "command", "command": "%1", "timeout": 5}]}],
@@ -181,7 +168,7 @@ TEST_F(MessagesSettingsPageTest, TheCommandRowRemovesTheLinkAndSaysWhyItCannotIn
 
     click(command);
     settle();
-    EXPECT_FALSE(QFileInfo(Integrations::commandPath()).isSymLink());
+    EXPECT_FALSE(QFileInfo(model.integrations.commandPath()).isSymLink());
     EXPECT_FALSE(command->status()->isVisible());
     EXPECT_EQ(command->button()->text(), QStringLiteral("Instalar"));
 
@@ -189,10 +176,10 @@ TEST_F(MessagesSettingsPageTest, TheCommandRowRemovesTheLinkAndSaysWhyItCannotIn
     settle();
     // The running program is the test, not one named quib: a link to it
     // would not be the command.
-    EXPECT_FALSE(QFileInfo(Integrations::commandPath()).isSymLink());
+    EXPECT_FALSE(QFileInfo(model.integrations.commandPath()).isSymLink());
     EXPECT_EQ(command->button()->text(), QStringLiteral("Instalar"));
     EXPECT_EQ(shownMessage(command), QStringLiteral("Não deu para criar %1: o programa em execução (%2) não se chama quib")
-                                         .arg(Integrations::commandPath(), *Integrations::runningExecutable()));
+                                         .arg(model.integrations.commandPath(), *Integrations::runningExecutable()));
     EXPECT_EQ(shownMessage(row(hooksRow)), std::nullopt);
 }
 
@@ -254,7 +241,7 @@ TEST_F(MessagesSettingsPageTest, AFailedConnectShowsItsMessageUnderItsRowUntilTh
 TEST_F(MessagesSettingsPageTest, TheStatusLineRowStaysToShowItsFailure)
 {
     writeFile(settingsPath, QStringLiteral(R"({"statusLine": {"type": "command", "command": "%1 claude-statusline"}})")
-                                .arg(Integrations::commandPath())
+                                .arg(model.integrations.commandPath())
                                 .toUtf8());
     open();
     ActionRow *statusLine = row(statusLineRow);
@@ -378,7 +365,7 @@ TEST_F(MessagesSettingsPageTest, TheUsageRowFollowsThePollerAndOffersThePermissi
 TEST_F(MessagesSettingsPageTest, TheStatusLineRowShowsOnlyWhileTheAgentRunsOurStatusLine)
 {
     writeFile(settingsPath, QStringLiteral(R"({"statusLine": {"type": "command", "command": "%1 claude-statusline"}})")
-                                .arg(Integrations::commandPath())
+                                .arg(model.integrations.commandPath())
                                 .toUtf8());
     open();
     ActionRow *statusLine = row(statusLineRow);
