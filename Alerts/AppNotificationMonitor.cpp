@@ -7,7 +7,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Workspace.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 #include "Support/DiagnosticFile.h"
 
 #include <QCollator>
@@ -187,7 +187,7 @@ void AppNotificationMonitor::show(const QString &app, const QByteArray &data)
     NotchBanner banner;
     banner.title = headline;
     banner.body = text;
-    banner.color = SettingsStyle::accent();
+    banner.color = AppColors::accent();
     banner.appBundleID = bundleID;
     banner.duration = preferences.notificationDuration.value();
     m_model.banners.show(banner);

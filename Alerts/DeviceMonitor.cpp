@@ -1,6 +1,6 @@
 #include "Alerts/DeviceMonitor.h"
 
-#include "LockScreen/SystemVolume.h"
+#include "Audio/SystemVolume.h"
 #include "Model/AppModel.h"
 #include "Platform/AudioSystem.h"
 #include "Platform/Bluetooth.h"

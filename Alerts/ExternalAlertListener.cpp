@@ -2,8 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Platform/Workspace.h"
-#include "Settings/SettingsStyle.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Support/Text.h"
 
 #include <charconv>
@@ -23,13 +22,13 @@ std::optional<QColor> ExternalAlertListener::color(const QString &named)
 {
     const QString lower = named.toLower();
     static const QList<std::pair<QStringList, QColor>> names{
-        {{QStringLiteral("red"), QStringLiteral("vermelho")}, SystemColors::red()},
-        {{QStringLiteral("orange"), QStringLiteral("laranja")}, SystemColors::orange()},
-        {{QStringLiteral("yellow"), QStringLiteral("amarelo")}, SystemColors::yellow()},
-        {{QStringLiteral("green"), QStringLiteral("verde")}, SystemColors::green()},
-        {{QStringLiteral("blue"), QStringLiteral("azul")}, SystemColors::blue()},
-        {{QStringLiteral("purple"), QStringLiteral("roxo")}, SystemColors::purple()},
-        {{QStringLiteral("pink"), QStringLiteral("rosa")}, SystemColors::pink()},
+        {{QStringLiteral("red"), QStringLiteral("vermelho")}, AppColors::red()},
+        {{QStringLiteral("orange"), QStringLiteral("laranja")}, AppColors::orange()},
+        {{QStringLiteral("yellow"), QStringLiteral("amarelo")}, AppColors::yellow()},
+        {{QStringLiteral("green"), QStringLiteral("verde")}, AppColors::green()},
+        {{QStringLiteral("blue"), QStringLiteral("azul")}, AppColors::blue()},
+        {{QStringLiteral("purple"), QStringLiteral("roxo")}, AppColors::purple()},
+        {{QStringLiteral("pink"), QStringLiteral("rosa")}, AppColors::pink()},
         {{QStringLiteral("white"), QStringLiteral("branco")}, QColor(Qt::white)},
     };
     for (const auto &[words, value] : names) {
@@ -103,7 +102,7 @@ void ExternalAlertListener::handle(const DistributedNotifications::UserInfo &req
     banner.body = body;
     if (const QString symbol = request.value(QStringLiteral("symbol")); !symbol.isEmpty())
         banner.symbol = symbol;
-    banner.color = SettingsStyle::accent();
+    banner.color = AppColors::accent();
     if (request.contains(QStringLiteral("color"))) {
         if (const auto named = color(request.value(QStringLiteral("color"))))
             banner.color = *named;

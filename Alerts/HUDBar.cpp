@@ -1,6 +1,6 @@
 #include "Alerts/HUDBar.h"
 
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -120,7 +120,7 @@ QColor HUDBar::fillColor(const Appearance &appearance)
     if (appearance.levelColors)
         return levelColor(appearance.level, appearance.base);
     if (appearance.style == HUDStyle::accent)
-        return SettingsStyle::accent();
+        return AppColors::accent();
     return Qt::white;
 }
 

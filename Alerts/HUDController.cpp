@@ -1,8 +1,8 @@
 #include "Alerts/HUDController.h"
 
 #include "Model/AppModel.h"
-#include "Notch/MicMutedIcon.h"
 #include "Platform/AudioSystem.h"
+#include "Shared/AppColors.h"
 #include "Support/Log.h"
 
 #include <algorithm>
@@ -170,9 +170,9 @@ NotchAlert HUDController::volumeStrip() const
     alert.kind = AlertKind::volume;
     if (m_volume.isMuted() || level < 0.001f) {
         alert.symbol = QStringLiteral("speaker.slash.fill");
-        alert.symbolColor = MicMutedIcon::red();
+        alert.symbolColor = AppColors::mutedRed();
         alert.trailing = QStringLiteral("Mudo");
-        alert.trailingColor = MicMutedIcon::red();
+        alert.trailingColor = AppColors::mutedRed();
         alert.sideWidth = sideWidthWithoutNumber;
         return alert;
     }

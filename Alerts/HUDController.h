@@ -3,7 +3,7 @@
 #include "Alerts/DisplayBrightness.h"
 #include "Alerts/MediaKeyMonitor.h"
 #include "Alerts/NotchAlert.h"
-#include "LockScreen/SystemVolume.h"
+#include "Audio/SystemVolume.h"
 #include "Support/ObservationLoop.h"
 #include "Support/RepeatingTimer.h"
 

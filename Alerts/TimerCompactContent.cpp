@@ -3,8 +3,8 @@
 #include "Alerts/TimerModel.h"
 #include "Model/AppModel.h"
 #include "Platform/Symbols.h"
+#include "Shared/AppColors.h"
 #include "Shared/CrossFade.h"
-#include "Shared/SystemColors.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -96,7 +96,7 @@ QRectF TimerCompactContent::boundingRect() const
 
 void TimerCompactContent::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    const QColor orange = SystemColors::orange();
+    const QColor orange = AppColors::orange();
     Symbols::draw(*painter, m_layout.symbol, QStringLiteral("timer"), orange);
     const QFont font = timeFont();
     const auto previous = m_transition.isRunning() ? std::optional(m_previousText) : std::nullopt;

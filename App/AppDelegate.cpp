@@ -9,7 +9,6 @@
 #include "Alerts/NotificationDatabaseReader.h"
 #include "App/DebugCommands.h"
 #include "LockScreen/LockScreenController.h"
-#include "Notch/MicMutedIcon.h"
 #include "Notch/NotchManager.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/OnboardingView.h"
@@ -19,7 +18,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserFolders.h"
 #include "Settings/SettingsView.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Support/Log.h"
 
 #include <QApplication>
@@ -246,7 +245,7 @@ NotchAlert AppDelegate::micToast(bool muted)
     NotchAlert alert;
     alert.kind = AlertKind::mic;
     alert.symbol = muted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill");
-    alert.symbolColor = muted ? MicMutedIcon::red() : QColor(Qt::white);
+    alert.symbolColor = muted ? AppColors::mutedRed() : QColor(Qt::white);
     alert.title = muted ? QStringLiteral("Microfone mudo") : QStringLiteral("Microfone ligado");
     alert.trailing = QStringLiteral("⌃⌥M");
     alert.trailingColor = QColor::fromRgbF(1, 1, 1, 0.45f);
@@ -259,10 +258,10 @@ NotchAlert AppDelegate::timerAlert()
     NotchAlert alert;
     alert.kind = AlertKind::timer;
     alert.symbol = QStringLiteral("timer");
-    alert.symbolColor = SystemColors::orange();
+    alert.symbolColor = AppColors::orange();
     alert.title = QStringLiteral("Timer");
     alert.trailing = QStringLiteral("Concluído");
-    alert.trailingColor = SystemColors::orange();
+    alert.trailingColor = AppColors::orange();
     alert.sideWidth = 100;
     return alert;
 }

@@ -7,8 +7,7 @@
 #include "LockScreen/LockScreenController.h"
 #include "Notch/NotchManager.h"
 #include "Notch/NotchWindowController.h"
-#include "Settings/SettingsStyle.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 #include <QLatin1String>
 
@@ -117,7 +116,7 @@ NotchBanner demoBanner()
     NotchBanner banner;
     banner.title = QStringLiteral("Quib");
     banner.body = QStringLiteral("Terminou · Adicionei a contagem dos eventos e o botão Entrar.");
-    banner.color = SettingsStyle::accent();
+    banner.color = AppColors::accent();
     // The coding agent's desktop app, whose icon the banner shows.
     banner.appBundleID = QStringLiteral("com.anthropic.claudefordesktop");
     banner.duration = 6.0;
@@ -147,7 +146,7 @@ const Command commands[] = {
     {QLatin1String("demo-brightness"), [](AppDelegate &d) { showAlert(d, brightnessAlert(d.model().preferences)); }},
     {QLatin1String("demo-battery"),
      [](AppDelegate &d) {
-         showAlert(d, labelledAlert(AlertKind::battery, QStringLiteral("battery.100percent.bolt"), SystemColors::green(), QStringLiteral("Carregando"),
+         showAlert(d, labelledAlert(AlertKind::battery, QStringLiteral("battery.100percent.bolt"), AppColors::green(), QStringLiteral("Carregando"),
                                     QStringLiteral("54%"), 112));
      }},
     {QLatin1String("demo-device"),

@@ -2,7 +2,7 @@
 
 #include "Audio/AppVolumeTap.h"
 #include "Audio/AudioProcesses.h"
-#include "LockScreen/SystemVolume.h"
+#include "Audio/SystemVolume.h"
 #include "Support/Delay.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"

@@ -5,9 +5,9 @@
 #include "Platform/EventStore.h"
 #include "Platform/Services.h"
 #include "Platform/Workspace.h"
+#include "Shared/AppColors.h"
 #include "Shared/PermissionNotifications.h"
 #include "Shared/Sounds.h"
-#include "Shared/SystemColors.h"
 #include "Support/Text.h"
 
 #include <algorithm>
@@ -144,7 +144,7 @@ void CalendarModel::apply(const EventStore::Snapshot &snapshot)
 {
     QList<CalendarInfo> infos;
     for (const EventStore::Calendar &calendar : snapshot.calendars)
-        infos.append(CalendarInfo{calendar.identifier, calendar.title, calendar.sourceTitle, calendar.color.value_or(SystemColors::blue())});
+        infos.append(CalendarInfo{calendar.identifier, calendar.title, calendar.sourceTitle, calendar.color.value_or(AppColors::blue())});
     std::stable_sort(infos.begin(), infos.end(), [](const CalendarInfo &a, const CalendarInfo &b) {
         return a.source != b.source ? a.source < b.source : a.title < b.title;
     });
@@ -163,7 +163,7 @@ void CalendarModel::apply(const EventStore::Snapshot &snapshot)
         day.start = event.start;
         day.end = event.end;
         day.isAllDay = event.isAllDay;
-        day.color = event.calendarColor.value_or(SystemColors::blue());
+        day.color = event.calendarColor.value_or(AppColors::blue());
         if (link) {
             day.joinURL = link->url;
             day.joinProvider = link->provider;
@@ -332,7 +332,7 @@ void CalendarModel::debugInjectEvent(double minutes)
     event.title = QStringLiteral("Daily do time");
     event.start = start;
     event.end = start.addSecs(1800);
-    event.color = SystemColors::orange();
+    event.color = AppColors::orange();
     event.joinURL = QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij"));
     event.joinProvider = QStringLiteral("Meet");
     QList<DayEvent> list = m_events.value();

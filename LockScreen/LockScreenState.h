@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Audio/SystemVolume.h"
 #include "LockScreen/LoginUILocator.h"
-#include "LockScreen/SystemVolume.h"
 
 #include <QBindable>
 #include <QList>

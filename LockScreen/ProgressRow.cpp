@@ -2,7 +2,7 @@
 
 #include "LockScreen/ScrubBar.h"
 #include "Model/AppModel.h"
-#include "Notch/PlayerTimeRow.h"
+#include "NowPlaying/PlaybackPosition.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -76,31 +76,14 @@ private:
 
 } // namespace
 
-QString ProgressRow::format(double seconds)
-{
-    return PlayerTimeRow::format(seconds);
-}
-
-double ProgressRow::length(double duration)
-{
-    return PlayerTimeRow::length(duration);
-}
-
 ProgressRow::Content ProgressRow::content(double duration, double elapsed, std::optional<double> dragFraction)
 {
-    const double length = ProgressRow::length(duration);
-    const double position = dragFraction ? length * *dragFraction : elapsed;
+    const PlaybackPosition::Shown shown = PlaybackPosition::shown(duration, elapsed, dragFraction);
     Content content;
-    content.fraction = ScrubBar::drawnFraction(position / length);
-    content.elapsedText = format(position);
-    content.remainingText = QStringLiteral("-") + format(std::max(length - position, 0.0));
+    content.fraction = shown.fraction;
+    content.elapsedText = shown.elapsedText;
+    content.remainingText = shown.remainingText;
     return content;
-}
-
-double ProgressRow::seekTarget(double position, double duration)
-{
-    const double target = ScrubBar::drawnFraction(position) * length(duration);
-    return std::min(target, longestSeek);
 }
 
 double ProgressRow::height()
@@ -121,7 +104,7 @@ ProgressRow::ProgressRow(AppModel &app, QGraphicsItem *parent)
     m_remaining->setPos(m_elapsed->pos());
     m_bar->setOnChanged([this](double position) { setDragFraction(position); });
     m_bar->setOnEnded([this](double position) {
-        const double target = seekTarget(position, m_app.nowPlaying.duration());
+        const double target = PlaybackPosition::seekTarget(position, m_app.nowPlaying.duration());
         setDragFraction(std::nullopt);
         m_app.nowPlaying.seek(target);
     });

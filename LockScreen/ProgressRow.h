@@ -21,16 +21,6 @@ public:
     static constexpr double spacing = 6;
     static constexpr double tickInterval = 0.5;
     static constexpr double timeOpacity = 0.55;
-    // The furthest position a seek asks for: the media bridge's players take
-    // positions in 64-bit microseconds.
-    static constexpr double longestSeek = 9.0e12;
-
-    // "m:ss" of seconds, rounded down; minutes are not folded into hours;
-    // "0:00" for a value that is not finite.
-    static QString format(double seconds);
-    // The length the bar stands for: the duration, or 1 s for a duration of
-    // 1 s or less.
-    static double length(double duration);
 
     struct Content {
         // The bar's fraction, 0 to 1.
@@ -41,11 +31,8 @@ public:
         bool operator==(const Content &) const = default;
     };
     // What the row shows for a song of `duration` at `elapsed`, or at the
-    // drag's position while dragging.
+    // drag's position while dragging, by the rules of PlaybackPosition.
     static Content content(double duration, double elapsed, std::optional<double> dragFraction);
-    // The position to seek to for a release at `position` (0 to 1) on a song
-    // of `duration`: within the song and within longestSeek.
-    static double seekTarget(double position, double duration);
 
     // The row's height: the bar, the spacing and the time line.
     static double height();

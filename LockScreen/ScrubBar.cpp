@@ -1,6 +1,6 @@
 #include "LockScreen/ScrubBar.h"
 
-#include "Notch/PlayerTimeRow.h"
+#include "NowPlaying/PlaybackPosition.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -13,16 +13,6 @@ ScrubBar::ScrubBar(Scheduler &scheduler, QGraphicsItem *parent)
     , m_thickness(scheduler, springResponse, springDamping, [this] { update(); })
 {
     setAcceptedMouseButtons(Qt::LeftButton);
-}
-
-double ScrubBar::position(double x, double width)
-{
-    return PlayerTimeRow::fraction(x, width);
-}
-
-double ScrubBar::drawnFraction(double fraction)
-{
-    return std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
 }
 
 void ScrubBar::setWidth(double width)
@@ -71,14 +61,14 @@ QRectF ScrubBar::trackRect() const
 QRectF ScrubBar::fillRect() const
 {
     const QRectF track = trackRect();
-    return QRectF(track.topLeft(), QSizeF(track.width() * drawnFraction(m_fraction), track.height()));
+    return QRectF(track.topLeft(), QSizeF(track.width() * PlaybackPosition::clampedFraction(m_fraction), track.height()));
 }
 
 QRectF ScrubBar::fillChange(double from, double to) const
 {
     const QRectF track = trackRect();
-    const double fromWidth = track.width() * drawnFraction(from);
-    const double toWidth = track.width() * drawnFraction(to);
+    const double fromWidth = track.width() * PlaybackPosition::clampedFraction(from);
+    const double toWidth = track.width() * PlaybackPosition::clampedFraction(to);
     if (fromWidth == toWidth)
         return {};
     // Antialiasing reaches a pixel beyond the shapes.
@@ -118,17 +108,17 @@ void ScrubBar::mousePressEvent(QGraphicsSceneMouseEvent *event)
     event->accept();
     // A plain click counts as a drag: its press is the first change.
     if (m_onChanged)
-        m_onChanged(position(event->pos().x(), m_width));
+        m_onChanged(PlaybackPosition::pointerFraction(event->pos().x(), m_width));
 }
 
 void ScrubBar::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_onChanged)
-        m_onChanged(position(event->pos().x(), m_width));
+        m_onChanged(PlaybackPosition::pointerFraction(event->pos().x(), m_width));
 }
 
 void ScrubBar::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_onEnded)
-        m_onEnded(position(event->pos().x(), m_width));
+        m_onEnded(PlaybackPosition::pointerFraction(event->pos().x(), m_width));
 }

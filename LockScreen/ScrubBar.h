@@ -24,16 +24,10 @@ public:
 
     ScrubBar(Scheduler &scheduler, QGraphicsItem *parent = nullptr);
 
-    // Where `x` lies on a bar of `width`, 0 to 1; 0 on a bar without width
-    // or for a position that is not a number.
-    static double position(double x, double width);
-    // The share of the track the fill covers for `fraction`: clamped to
-    // 0...1, 0 for a value that is not a number.
-    static double drawnFraction(double fraction);
-
     void setWidth(double width);
     double width() const { return m_width; }
-    // The position drawn, any value (see drawnFraction).
+    // The position drawn, any value (PlaybackPosition::clampedFraction of it
+    // is filled).
     void setFraction(double fraction);
     double fraction() const { return m_fraction; }
     // A drag is in progress: the capsule thickens.

@@ -1,7 +1,7 @@
 #include "LockScreen/VolumeRow.h"
 
+#include "Audio/SystemVolume.h"
 #include "LockScreen/ScrubBar.h"
-#include "LockScreen/SystemVolume.h"
 #include "Platform/Symbols.h"
 
 #include <QPainter>

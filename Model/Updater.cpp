@@ -2,7 +2,7 @@
 
 #include "Alerts/BannerCenter.h"
 #include "Platform/UserDefaults.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 const QString Updater::bannerTitle = QStringLiteral("Atualização do Quib");
 
@@ -124,7 +124,7 @@ void Updater::showBanner(const QString &displayVersion)
     banner.title = bannerTitle;
     banner.body = QStringLiteral("Versão ") + displayVersion + QStringLiteral(" disponível · Clique para instalar");
     banner.symbol = QStringLiteral("arrow.down.circle.fill");
-    banner.color = SettingsStyle::accent();
+    banner.color = AppColors::accent();
     banner.duration = bannerDuration;
     banner.action = [self = std::weak_ptr<Updater *>(m_self)] {
         if (const std::shared_ptr<Updater *> updater = self.lock())

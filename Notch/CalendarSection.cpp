@@ -5,6 +5,7 @@
 #include "Notch/ClaudeUsageSection.h"
 #include "Notch/EventRow.h"
 #include "Platform/Symbols.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -25,7 +26,6 @@ constexpr double weatherSymbolSize = 12;
 QFont emptyTitleFont() { return Typography::systemFont(11, QFont::Medium); }
 QFont emptySubtitleFont() { return Typography::systemFont(11); }
 
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 double lineHeight(const QFont &font) { return QFontMetricsF(font).height(); }
 
 // The panel's texts are Brazilian Portuguese, and so are its dates.
@@ -138,7 +138,7 @@ bool CalendarSection::isInProgress(const DayEvent &event, const QDateTime &now)
 
 QColor CalendarSection::rowColor(const DayEvent &event, bool useCalendarColor)
 {
-    return useCalendarColor ? event.color : white(0.6);
+    return useCalendarColor ? event.color : AppColors::white(0.6);
 }
 
 void CalendarSection::setWidth(double width)
@@ -293,18 +293,18 @@ void CalendarSection::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     painter->setRenderHint(QPainter::Antialiasing);
     Typography::drawLine(*painter, m_layout.day, m_layout.dayText, dayFont(), Qt::white);
     Typography::drawLine(*painter, m_layout.weekday, m_layout.weekdayText, weekdayFont(), QColor::fromRgbF(1.0f, 0.3f, 0.27f));
-    Typography::drawLine(*painter, m_layout.month, m_layout.monthText, monthFont(), white(0.45));
+    Typography::drawLine(*painter, m_layout.month, m_layout.monthText, monthFont(), AppColors::white(0.45));
     if (m_layout.more)
-        Typography::drawLine(*painter, *m_layout.more, m_layout.moreText, moreFont(), white(0.4));
+        Typography::drawLine(*painter, *m_layout.more, m_layout.moreText, moreFont(), AppColors::white(0.4));
     if (m_layout.weatherSymbol) {
         // The symbol set is one colour: the weather symbol draws in white.
         Symbols::draw(*painter, *m_layout.weatherSymbol, WeatherCode::symbol(*inputs.weatherCode, inputs.isDay), Qt::white);
         Typography::drawLine(*painter, m_layout.weatherLabel, WeatherCode::label(*inputs.weatherCode), weatherLabelFont(), Qt::white);
-        Typography::drawLine(*painter, m_layout.weatherTemperature, inputs.temperatureText, weatherTemperatureFont(), white(0.55));
+        Typography::drawLine(*painter, m_layout.weatherTemperature, inputs.temperatureText, weatherTemperatureFont(), AppColors::white(0.55));
     }
     if (m_layout.emptyDayTitle) {
-        Typography::drawLine(*painter, *m_layout.emptyDayTitle, QStringLiteral("Nenhum evento hoje"), emptyTitleFont(), white(0.55));
-        Typography::drawLine(*painter, m_layout.emptyDaySubtitle, QStringLiteral("Seu dia está livre"), emptySubtitleFont(), white(0.35));
+        Typography::drawLine(*painter, *m_layout.emptyDayTitle, QStringLiteral("Nenhum evento hoje"), emptyTitleFont(), AppColors::white(0.55));
+        Typography::drawLine(*painter, m_layout.emptyDaySubtitle, QStringLiteral("Seu dia está livre"), emptySubtitleFont(), AppColors::white(0.35));
     }
     painter->restore();
 }

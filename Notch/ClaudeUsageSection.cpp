@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Platform/Symbols.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -23,8 +24,6 @@ QFont labelFont() { return Typography::systemFont(12.5); }
 QFont percentFont() { return Typography::withMonospacedDigits(Typography::systemFont(13)); }
 QFont messageFont() { return Typography::systemFont(11, QFont::Medium); }
 
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
-
 bool needsPermission(const ClaudeUsage::Status &status) { return status.kind == ClaudeUsage::Status::Kind::needsPermission; }
 
 // The agent's mark and name on one line of `height` from `top`.
@@ -38,7 +37,7 @@ std::pair<QRectF, QRectF> markAndTitle(double top, double height)
 void drawMarkAndTitle(QPainter &painter, const QRectF &mark, const QRectF &title)
 {
     Symbols::draw(painter, mark, QStringLiteral("sparkle"), ClaudeUsageSection::claudeColor());
-    Typography::drawLine(painter, title, QStringLiteral("Claude"), titleFont(), white(0.9));
+    Typography::drawLine(painter, title, QStringLiteral("Claude"), titleFont(), AppColors::white(0.9));
 }
 
 void drawCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
@@ -144,7 +143,7 @@ ClaudeUsageSection::Layout ClaudeUsageSection::layout(const std::optional<Claude
         layout.trailingColor = claudeColor();
     } else if (shownFiveHour && shownFiveHour->resetsAt) {
         layout.trailingText = QStringLiteral("reinicia em ") + shortInterval(date, *shownFiveHour->resetsAt);
-        layout.trailingColor = white(0.45);
+        layout.trailingColor = AppColors::white(0.45);
     }
     if (layout.trailingText) {
         // Never truncated: it keeps its width and the spacer gives way.
@@ -230,15 +229,15 @@ void ClaudeUsageSection::paint(QPainter *painter, const QStyleOptionGraphicsItem
     const double progress = m_usageAnimation.progress();
     painter->setPen(Qt::NoPen);
     for (const Row &row : m_layout.rows) {
-        Typography::drawLine(*painter, row.labelRect, row.label, labelFont(), white(0.5));
-        drawCapsule(*painter, row.bar, white(0.12));
+        Typography::drawLine(*painter, row.labelRect, row.label, labelFont(), AppColors::white(0.5));
+        drawCapsule(*painter, row.bar, AppColors::white(0.12));
         QRectF bar = row.progress;
         if (m_animatedFrom.contains(row.label)) {
             const double start = m_animatedFrom.value(row.label);
             bar.setWidth(start + (row.progress.width() - start) * progress);
         }
         drawCapsule(*painter, bar, row.color);
-        Typography::drawLine(*painter, row.percentRect, row.percentText, percentFont(), white(0.85), Qt::AlignRight);
+        Typography::drawLine(*painter, row.percentRect, row.percentText, percentFont(), AppColors::white(0.85), Qt::AlignRight);
     }
     painter->restore();
 }
@@ -296,7 +295,7 @@ ClaudeUsageEmpty::Layout ClaudeUsageEmpty::layout(const QString &message, bool n
     const QFontMetricsF metrics(messageFont());
     layout.messageLines = Typography::wrap(message, messageFont(), width, std::max(1, int(message.size())));
     layout.message = QRectF(0, headerHeight + spacing, width, metrics.height() * layout.messageLines.size());
-    layout.messageColor = needsPermission ? ClaudeUsageSection::claudeColor() : white(0.55);
+    layout.messageColor = needsPermission ? ClaudeUsageSection::claudeColor() : AppColors::white(0.55);
     layout.height = layout.message.bottom();
     return layout;
 }

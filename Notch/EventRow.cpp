@@ -4,6 +4,7 @@
 #include "Notch/EventProgressRing.h"
 #include "Notch/JoinButton.h"
 #include "Notch/SmallIconButton.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -15,7 +16,6 @@ namespace {
 
 QFont eventTitleFont() { return Typography::systemFont(12, QFont::DemiBold); }
 QFont eventTimeFont() { return Typography::systemFont(11); }
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 double lineHeight(const QFont &font) { return QFontMetricsF(font).height(); }
 
 } // namespace
@@ -64,7 +64,7 @@ EventRow::EventRow(AppModel &app, const Data &data, double width, QGraphicsItem 
 
 QColor EventRow::ringColor(const QColor &rowColor)
 {
-    return rowColor == white(0.6) ? QColor::fromRgbF(0.3f, 0.85f, 0.5f) : rowColor;
+    return rowColor == AppColors::white(0.6) ? QColor::fromRgbF(0.3f, 0.85f, 0.5f) : rowColor;
 }
 
 QRectF EventRow::boundingRect() const
@@ -82,6 +82,6 @@ void EventRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         painter->drawRoundedRect(m_marker, barRadius, barRadius);
     }
     Typography::drawLine(*painter, m_title, m_data.event.title, eventTitleFont(), Qt::white);
-    Typography::drawLine(*painter, m_time, m_data.timeText, eventTimeFont(), white(0.5));
+    Typography::drawLine(*painter, m_time, m_data.timeText, eventTimeFont(), AppColors::white(0.5));
     painter->restore();
 }

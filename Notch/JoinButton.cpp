@@ -1,6 +1,7 @@
 #include "Notch/JoinButton.h"
 
 #include "Platform/Symbols.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QPainter>
@@ -10,7 +11,6 @@
 namespace {
 
 QFont joinFont() { return Typography::systemFont(11, QFont::DemiBold); }
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 
 QColor brightened(const QColor &color, double amount)
 {
@@ -45,7 +45,7 @@ QRectF JoinButton::boundingRect() const
 void JoinButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const double brighten = isHovering() ? hoverBrightening : 0;
-    const QColor fill = brightened(m_prominent ? QColor::fromRgbF(0.25f, 0.85f, 0.45f) : white(0.14), brighten);
+    const QColor fill = brightened(m_prominent ? QColor::fromRgbF(0.25f, 0.85f, 0.45f) : AppColors::white(0.14), brighten);
     const QColor ink = brightened(m_prominent ? QColor(Qt::black) : QColor(Qt::white), brighten);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -1,7 +1,7 @@
 #include "Notch/MediaButton.h"
 
 #include "Platform/Symbols.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 #include "Shared/CrossFade.h"
 
 #include <QPainter>
@@ -84,7 +84,7 @@ void MediaButton::setActive(bool active)
 
 QColor MediaButton::symbolColor() const
 {
-    return m_active ? SettingsStyle::accent() : QColor(Qt::white);
+    return m_active ? AppColors::accent() : QColor(Qt::white);
 }
 
 double MediaButton::circleOpacity() const

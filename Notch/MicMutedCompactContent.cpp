@@ -1,8 +1,8 @@
 #include "Notch/MicMutedCompactContent.h"
 
-#include "Notch/MicMutedIcon.h"
 #include "Notch/MutedIcons.h"
 #include "Notch/NotchViewModel.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -60,5 +60,5 @@ void MicMutedCompactContent::relayout()
 
 void MicMutedCompactContent::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    Typography::drawLine(*painter, wordRect(), word, wordFont(), MicMutedIcon::red(), Qt::AlignRight);
+    Typography::drawLine(*painter, wordRect(), word, wordFont(), AppColors::mutedRed(), Qt::AlignRight);
 }

@@ -1,7 +1,7 @@
 #include "Notch/MutedIcons.h"
 
-#include "Notch/MicMutedIcon.h"
 #include "Platform/Symbols.h"
+#include "Shared/AppColors.h"
 
 #include <algorithm>
 
@@ -54,7 +54,7 @@ QRectF MutedIcons::boundingRect() const
 void MutedIcons::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     if (m_sound)
-        Symbols::draw(*painter, speakerRect(), QStringLiteral("speaker.slash.fill"), MicMutedIcon::red());
+        Symbols::draw(*painter, speakerRect(), QStringLiteral("speaker.slash.fill"), AppColors::mutedRed());
     if (m_mic)
-        Symbols::draw(*painter, microphoneRect(), QStringLiteral("mic.slash.fill"), MicMutedIcon::red());
+        Symbols::draw(*painter, microphoneRect(), QStringLiteral("mic.slash.fill"), AppColors::mutedRed());
 }

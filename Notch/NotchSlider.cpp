@@ -1,6 +1,6 @@
 #include "Notch/NotchSlider.h"
 
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -72,7 +72,7 @@ void NotchSlider::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor::fromRgbF(1, 1, 1, 0.16f));
     painter->drawRoundedRect(QRectF(0, top, m_width, thickness), radius, radius);
-    painter->setBrush(SettingsStyle::accent());
+    painter->setBrush(AppColors::accent());
     painter->drawRoundedRect(QRectF(0, top, fillWidth(m_width, m_value, thickness), thickness), radius, radius);
     painter->restore();
 }

@@ -1,6 +1,8 @@
 #include "Notch/PlayerTimeRow.h"
 
 #include "Model/AppModel.h"
+#include "NowPlaying/PlaybackPosition.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -15,8 +17,6 @@ namespace {
 QFont timeFont() { return Typography::withMonospacedDigits(Typography::systemFont(11, QFont::Medium)); }
 QFont liveFont() { return Typography::systemFont(10.5, QFont::Bold); }
 
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
-
 void drawCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
 {
     painter.setBrush(color);
@@ -26,32 +26,6 @@ void drawCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
 
 } // namespace
 
-QString PlayerTimeRow::format(double seconds)
-{
-    // Negative positions do not come from a player; they read as the start
-    // instead of "0:-1".
-    if (!std::isfinite(seconds) || seconds < 0)
-        return QStringLiteral("0:00");
-    // Beyond 64 bits of whole seconds the largest count stands in.
-    constexpr double limit = 9.2e18;
-    const qint64 whole = seconds >= limit ? std::numeric_limits<qint64>::max() : qint64(std::floor(seconds));
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
-
-double PlayerTimeRow::length(double duration)
-{
-    return duration <= 1 ? 1 : duration;
-}
-
-double PlayerTimeRow::fraction(double x, double width)
-{
-    // A bar without width (or a position that is no number) gives no NaN
-    // for the seek.
-    if (!(width > 0) || std::isnan(x))
-        return 0;
-    return std::clamp(x / width, 0.0, 1.0);
-}
-
 PlayerTimeRow::Content PlayerTimeRow::content(bool hasMedia, double duration, double elapsed, std::optional<double> dragFraction)
 {
     Content content;
@@ -59,13 +33,12 @@ PlayerTimeRow::Content PlayerTimeRow::content(bool hasMedia, double duration, do
         content.isLive = true;
         return content;
     }
-    content.length = length(duration);
-    content.position = dragFraction ? content.length * *dragFraction : elapsed;
-    const double progress = content.position / content.length;
-    content.progress = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
-    content.elapsedText = format(content.position);
-    const double remaining = content.length - content.position;
-    content.remainingText = QStringLiteral("-") + format(remaining > 0 ? remaining : 0);
+    const PlaybackPosition::Shown shown = PlaybackPosition::shown(duration, elapsed, dragFraction);
+    content.position = shown.position;
+    content.length = shown.length;
+    content.progress = shown.fraction;
+    content.elapsedText = shown.elapsedText;
+    content.remainingText = shown.remainingText;
     return content;
 }
 
@@ -168,7 +141,7 @@ void PlayerTimeRow::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     event->accept();
     // A press counts as the drag's first change: a plain click seeks there.
-    setDragFraction(fraction(event->pos().x() - bar.bar.left(), bar.bar.width()));
+    setDragFraction(PlaybackPosition::pointerFraction(event->pos().x() - bar.bar.left(), bar.bar.width()));
 }
 
 void PlayerTimeRow::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
@@ -176,7 +149,7 @@ void PlayerTimeRow::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (!m_dragFraction)
         return;
     const Layout bar = layout();
-    setDragFraction(fraction(event->pos().x() - bar.bar.left(), bar.bar.width()));
+    setDragFraction(PlaybackPosition::pointerFraction(event->pos().x() - bar.bar.left(), bar.bar.width()));
 }
 
 void PlayerTimeRow::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
@@ -184,7 +157,8 @@ void PlayerTimeRow::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     if (!m_dragFraction)
         return;
     const Layout bar = layout();
-    const double target = length(m_app.nowPlaying.duration()) * fraction(event->pos().x() - bar.bar.left(), bar.bar.width());
+    const double target =
+        PlaybackPosition::seekTarget(PlaybackPosition::pointerFraction(event->pos().x() - bar.bar.left(), bar.bar.width()), m_app.nowPlaying.duration());
     setDragFraction(std::nullopt);
     m_app.nowPlaying.seek(target);
 }
@@ -204,17 +178,17 @@ void PlayerTimeRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     if (shown.isLive) {
         painter->setBrush(QColor::fromRgbF(1.0f, 0.30f, 0.27f));
         painter->drawEllipse(parts.liveDot);
-        Typography::drawLine(*painter, parts.liveText, QStringLiteral("AO VIVO"), liveFont(), white(0.6));
+        Typography::drawLine(*painter, parts.liveText, QStringLiteral("AO VIVO"), liveFont(), AppColors::white(0.6));
         painter->restore();
         return;
     }
     const QFont font = timeFont();
-    Typography::drawLine(*painter, parts.elapsed, shown.elapsedText, font, white(0.5));
-    Typography::drawLine(*painter, parts.remaining, shown.remainingText, font, white(0.5), Qt::AlignRight);
+    Typography::drawLine(*painter, parts.elapsed, shown.elapsedText, font, AppColors::white(0.5));
+    Typography::drawLine(*painter, parts.remaining, shown.remainingText, font, AppColors::white(0.5), Qt::AlignRight);
     const double capsule = capsuleHeightNow();
     const QRectF track(parts.bar.left(), parts.bar.center().y() - capsule / 2, parts.bar.width(), capsule);
-    drawCapsule(*painter, track, white(0.2));
+    drawCapsule(*painter, track, AppColors::white(0.2));
     if (shown.progress > 0)
-        drawCapsule(*painter, QRectF(track.topLeft(), QSizeF(track.width() * shown.progress, capsule)), white(0.92));
+        drawCapsule(*painter, QRectF(track.topLeft(), QSizeF(track.width() * shown.progress, capsule)), AppColors::white(0.92));
     painter->restore();
 }

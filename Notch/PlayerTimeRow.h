@@ -29,15 +29,6 @@ public:
     static constexpr double liveDotSide = 6;
     static constexpr double liveSpacing = 6;
 
-    // "m:ss" of a position in seconds (minutes are not folded into hours);
-    // "0:00" for a value that is not finite or below zero.
-    static QString format(double seconds);
-    // The length the bar stands for: the duration, or 1 s for a duration of
-    // 1 s or less.
-    static double length(double duration);
-    // Where `x` lies on a bar of `width`, 0 to 1; 0 on a bar without width.
-    static double fraction(double x, double width);
-
     struct Content {
         // A stream without a length: the badge, no bar, no times.
         bool isLive = false;
@@ -51,7 +42,7 @@ public:
         bool operator==(const Content &) const = default;
     };
     // What the row shows for a song of `duration` at `elapsed` (or at the
-    // drag's fraction while dragging).
+    // drag's fraction while dragging), by the rules of PlaybackPosition.
     static Content content(bool hasMedia, double duration, double elapsed, std::optional<double> dragFraction);
 
     struct Layout {

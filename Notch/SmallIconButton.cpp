@@ -1,14 +1,9 @@
 #include "Notch/SmallIconButton.h"
 
 #include "Platform/Symbols.h"
+#include "Shared/AppColors.h"
 
 #include <QPainter>
-
-namespace {
-
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
-
-} // namespace
 
 SmallIconButton::SmallIconButton(QString symbol, const QString &help, std::function<void()> action, QGraphicsItem *parent)
     : ClickableItem(std::move(action), parent)
@@ -27,9 +22,9 @@ void SmallIconButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(white(isHovering() ? 0.16 : 0.08));
+    painter->setBrush(AppColors::white(isHovering() ? 0.16 : 0.08));
     painter->drawEllipse(boundingRect());
     const double inset = (side - symbolSize) / 2;
-    Symbols::draw(*painter, boundingRect().adjusted(inset, inset, -inset, -inset), m_symbol, white(isHovering() ? 0.9 : 0.5));
+    Symbols::draw(*painter, boundingRect().adjusted(inset, inset, -inset, -inset), m_symbol, AppColors::white(isHovering() ? 0.9 : 0.5));
     painter->restore();
 }

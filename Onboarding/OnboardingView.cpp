@@ -6,8 +6,8 @@
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsStyle.h"
 #include "Settings/SettingsText.h"
+#include "Shared/AppColors.h"
 #include "Shared/ApplicationIcon.h"
-#include "Shared/SystemColors.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -70,7 +70,7 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 10, 12, 10);
         layout->setSpacing(12);
-        layout->addWidget(new SymbolBox(text.symbol, 14, SettingsStyle::accent(), QSize(32, 32), withAlpha(SettingsStyle::accent(), 0.18), this),
+        layout->addWidget(new SymbolBox(text.symbol, 14, AppColors::accent(), QSize(32, 32), withAlpha(AppColors::accent(), 0.18), this),
                           0, Qt::AlignVCenter);
 
         auto *texts = new QVBoxLayout;
@@ -80,7 +80,7 @@ public:
         description->setWordWrap(true);
         texts->addWidget(description);
         // Why a request found nothing to allow.
-        m_problem = SettingsText::label(QString(), 11.5, QFont::Medium, SystemColors::yellow(), this);
+        m_problem = SettingsText::label(QString(), 11.5, QFont::Medium, AppColors::yellow(), this);
         m_problem->setObjectName(QStringLiteral("problem"));
         m_problem->setWordWrap(true);
         m_problem->hide();
@@ -93,8 +93,8 @@ public:
         auto *granted = new QHBoxLayout(m_granted);
         granted->setContentsMargins(0, 0, 0, 0);
         granted->setSpacing(4);
-        granted->addWidget(new SymbolBox(QStringLiteral("checkmark.circle.fill"), 12, SettingsStyle::accent(), QSize(14, 14), std::nullopt, m_granted));
-        granted->addWidget(SettingsText::label(QStringLiteral("Permitido"), 12, QFont::Medium, SettingsStyle::accent(), m_granted));
+        granted->addWidget(new SymbolBox(QStringLiteral("checkmark.circle.fill"), 12, AppColors::accent(), QSize(14, 14), std::nullopt, m_granted));
+        granted->addWidget(SettingsText::label(QStringLiteral("Permitido"), 12, QFont::Medium, AppColors::accent(), m_granted));
         layout->addWidget(m_granted, 0, Qt::AlignVCenter);
 
         m_button = new SettingsButton(QString(), SettingsButton::Look::capsule, this);

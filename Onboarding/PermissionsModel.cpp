@@ -6,7 +6,7 @@
 #include "Platform/KeyCapture.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Workspace.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 #include "Shared/PermissionNotifications.h"
 
 #include <utility>
@@ -217,7 +217,7 @@ void PermissionsModel::openSettings(PermissionKind kind)
 NotchBanner PermissionsModel::settingsHint(PermissionKind kind) const
 {
     NotchBanner banner;
-    banner.color = SettingsStyle::accent();
+    banner.color = AppColors::accent();
     banner.duration = hintDuration;
     switch (kind) {
     case PermissionKind::calendar:

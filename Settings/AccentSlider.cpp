@@ -1,6 +1,5 @@
 #include "Settings/AccentSlider.h"
 
-#include "Settings/SettingsStyle.h"
 #include "Shared/AppColors.h"
 
 #include <QKeyEvent>
@@ -84,7 +83,7 @@ void AccentSlider::paintEvent(QPaintEvent *)
     const double trackTop = (m_knob - 5) / 2;
     painter.setBrush(AppColors::white(0.14));
     painter.drawRoundedRect(QRectF(0, trackTop, w, 5), 2.5, 2.5);
-    painter.setBrush(SettingsStyle::accent());
+    painter.setBrush(AppColors::accent());
     painter.drawRoundedRect(QRectF(0, trackTop, x, 5), 2.5, 2.5);
 
     const QRectF knobRect(x - m_knob / 2, 0, m_knob, m_knob);

@@ -1,6 +1,5 @@
 #include "Settings/AccentSwitch.h"
 
-#include "Settings/SettingsStyle.h"
 #include "Shared/AppColors.h"
 #include "Support/Spring.h"
 
@@ -62,7 +61,7 @@ void AccentSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     // Colours follow the knob's travel; the spring may overshoot.
-    painter.setBrush(AppColors::blend(AppColors::white(0.16), SettingsStyle::accent(), m_position));
+    painter.setBrush(AppColors::blend(AppColors::white(0.16), AppColors::accent(), m_position));
     painter.drawRoundedRect(QRectF(0, 0, 38, 22), 11, 11);
 
     const double inset = 2.5;

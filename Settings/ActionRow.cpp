@@ -2,7 +2,7 @@
 
 #include "Settings/SettingsStyle.h"
 #include "Settings/SettingsText.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(SystemColors::green());
+        painter.setBrush(AppColors::green());
         painter.drawEllipse(QRectF(rect()));
     }
 };
@@ -39,7 +39,7 @@ ActionRow::ActionRow(std::function<ActionRowContent()> content, std::function<vo
     , m_title(SettingsText::label(QString(), 13, QFont::Normal, SettingsText::primary(), this))
     , m_statusLine(new QWidget(this))
     , m_status(SettingsText::label(QString(), 11, QFont::Normal, SettingsText::secondary(), m_statusLine))
-    , m_message(SettingsText::label(QString(), 11, QFont::Medium, SystemColors::yellow(), this))
+    , m_message(SettingsText::label(QString(), 11, QFont::Medium, AppColors::yellow(), this))
     , m_button(new SettingsButton(QString(), SettingsButton::Look::standard, this))
 {
     setMinimumHeight(40 + 2 * 4);
@@ -82,7 +82,7 @@ void ActionRow::apply()
         m_message->setText(content.message->text);
         QPalette palette = m_message->palette();
         palette.setColor(QPalette::WindowText,
-                         content.message->tone == ActionRowContent::Tone::failure ? SystemColors::red() : SystemColors::yellow());
+                         content.message->tone == ActionRowContent::Tone::failure ? AppColors::red() : AppColors::yellow());
         m_message->setPalette(palette);
     }
 }

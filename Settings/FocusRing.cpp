@@ -1,6 +1,6 @@
 #include "Settings/FocusRing.h"
 
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,7 +26,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         constexpr double line = 2;
         const double radius = m_radius + FocusRing::outset - line / 2;
-        painter.setPen(QPen(SettingsStyle::accent(), line));
+        painter.setPen(QPen(AppColors::accent(), line));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), radius, radius);
     }

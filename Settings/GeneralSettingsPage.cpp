@@ -14,7 +14,7 @@
 #include "Settings/TilePreviews.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QLabel>
@@ -133,7 +133,7 @@ void GeneralSettingsPage::addWindowCard()
                                indexBindingOf(preferences.displayMode, {DisplayMode::all, DisplayMode::notched, DisplayMode::main}),
                                QStringLiteral("display.2")));
 
-    QLabel *error = SettingsText::label(QString(), 12, QFont::Normal, SystemColors::red());
+    QLabel *error = SettingsText::label(QString(), 12, QFont::Normal, AppColors::red());
     error->setWordWrap(true);
     error->setContentsMargins(6, 0, 6, 0);
     addWidget(error);

@@ -8,7 +8,7 @@
 #include "Settings/TilePreviews.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 #include <QPainter>
 
@@ -83,7 +83,7 @@ LockScreenSettingsPage::LockScreenSettingsPage(AppModel &model, QWidget *parent)
     SettingsCard *weather = addCard();
     ToggleRow::Options weatherIcon;
     weatherIcon.icon = QStringLiteral("cloud.sun.fill");
-    weatherIcon.iconColor = SystemColors::cyan();
+    weatherIcon.iconColor = AppColors::cyan();
     weather->addRow(new ToggleRow(QStringLiteral("Clima"), bindingOf(preferences.lockWeather), weatherIcon));
     weather->addDivider();
     m_weatherTiles.setBinding([&model] { return weatherTiles(Weather::of(model.weather)); });

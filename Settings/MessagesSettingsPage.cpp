@@ -7,10 +7,10 @@
 #include "Settings/PickerRow.h"
 #include "Settings/SettingsBinding.h"
 #include "Settings/SettingsControls.h"
-#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"
+#include "Shared/AppColors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -282,7 +282,7 @@ NotchBanner MessagesSettingsPage::demoBanner(const Workspace &workspace, double 
     if (const auto url = workspace.urlForApplication(claudeAppBundleID))
         banner.title = workspace.displayName(*url).remove(QStringLiteral(".app"));
     banner.body = QStringLiteral("Quib · Os avisos do Claude Code vão aparecer assim.");
-    banner.color = SettingsStyle::accent();
+    banner.color = AppColors::accent();
     // A click on the banner activates or opens the agent's app.
     banner.appBundleID = claudeAppBundleID;
     banner.duration = duration;

@@ -6,8 +6,8 @@
 #include "Settings/SettingsValueText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"
+#include "Shared/AppColors.h"
 #include "Shared/Sounds.h"
-#include "Shared/SystemColors.h"
 #include "Shared/Typography.h"
 
 #include <QLabel>
@@ -61,7 +61,7 @@ void WarningBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    QColor fill = SystemColors::yellow();
+    QColor fill = AppColors::yellow();
     fill.setAlphaF(0.08f);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
@@ -69,5 +69,5 @@ void WarningBox::paintEvent(QPaintEvent *)
 
 QWidget *warningSymbol(QWidget *parent)
 {
-    return symbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, SystemColors::yellow(), 16, parent);
+    return symbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, AppColors::yellow(), 16, parent);
 }

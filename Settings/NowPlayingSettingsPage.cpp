@@ -2,13 +2,12 @@
 
 #include "Model/AppModel.h"
 #include "Settings/PickerRow.h"
-#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/TilePreviews.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -27,13 +26,13 @@ void paintWaveformStylePreview(QPainter &painter, const QRectF &box, WaveformSty
         fill = QColor::fromRgbF(1, 1, 1, 0.85f);
         break;
     case WaveformStyle::colored:
-        fill = SettingsStyle::accent();
+        fill = AppColors::accent();
         break;
     case WaveformStyle::gradient: {
         QLinearGradient gradient(bar.topLeft(), bar.topRight());
-        gradient.setColorAt(0, SettingsStyle::accent());
-        gradient.setColorAt(0.5, SystemColors::orange());
-        gradient.setColorAt(1, SystemColors::pink());
+        gradient.setColorAt(0, AppColors::accent());
+        gradient.setColorAt(0.5, AppColors::orange());
+        gradient.setColorAt(1, AppColors::pink());
         fill = gradient;
         break;
     }

@@ -3,6 +3,7 @@
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsStyle.h"
 #include "Settings/SettingsText.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QComboBox>
@@ -58,7 +59,7 @@ PickerRow::PickerRow(const QString &title, QStringList labels, SettingsBinding<i
                                          "QComboBox QAbstractItemView { color: %1; background: %2; selection-background-color: %3;"
                                          " selection-color: black; border: 1px solid rgba(255,255,255,30); }")
                               .arg(SettingsText::primary().name(QColor::HexArgb), SettingsStyle::detailBackground().name(),
-                                   SettingsStyle::accent().name()));
+                                   AppColors::accent().name()));
     row->addWidget(m_menu, 0, Qt::AlignVCenter);
 
     m_shown.setBinding([read = selection.read] { return read(); });

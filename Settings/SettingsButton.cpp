@@ -1,7 +1,7 @@
 #include "Settings/SettingsButton.h"
 
-#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsText.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QEvent>
@@ -71,7 +71,7 @@ QColor SettingsButton::fillColor() const
     case Look::standard: return QColor::fromRgbF(1, 1, 1, !enabled ? 0.04f : isDown() ? 0.22f : 0.11f);
     case Look::capsule: return QColor::fromRgbF(1, 1, 1, !enabled ? 0.04f : isDown() ? 0.2f : 0.1f);
     case Look::prominent: {
-        const QColor accent = SettingsStyle::accent();
+        const QColor accent = AppColors::accent();
         return !enabled ? withAlpha(accent, 0.3) : isDown() ? accent.darker(120) : accent;
     }
     }

@@ -1,6 +1,6 @@
 #include "Settings/SettingsPageID.h"
 
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ PageLook look(SettingsPageID page)
     case SettingsPageID::nowPlaying:
         return {"Tocando agora", "play.fill", QColor::fromRgbF(0.98f, 0.25f, 0.38f)};
     case SettingsPageID::calendar:
-        return {"Calendário", "calendar", SystemColors::red()};
+        return {"Calendário", "calendar", AppColors::red()};
     case SettingsPageID::timers:
         return {"Timers", "timer", grey(0.5f)};
     case SettingsPageID::lockScreen:

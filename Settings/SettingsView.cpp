@@ -6,8 +6,8 @@
 #include "Settings/CalendarSettingsPage.h"
 #include "Settings/ConnectivitySettingsPage.h"
 #include "Settings/DisplaySettingsPage.h"
-#include "Settings/FocusSettingsPage.h"
 #include "Settings/FocusRing.h"
+#include "Settings/FocusSettingsPage.h"
 #include "Settings/GeneralSettingsPage.h"
 #include "Settings/LockScreenSettingsPage.h"
 #include "Settings/MessagesSettingsPage.h"
@@ -20,6 +20,7 @@
 #include "Settings/SidebarIcon.h"
 #include "Settings/SoundSettingsPage.h"
 #include "Settings/TimersSettingsPage.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QAbstractButton>
@@ -158,7 +159,7 @@ QPalette darkPalette()
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Button, QColor::fromRgbF(0.3f, 0.3f, 0.3f));
     palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, SettingsStyle::accent());
+    palette.setColor(QPalette::Highlight, AppColors::accent());
     palette.setColor(QPalette::HighlightedText, Qt::black);
     palette.setColor(QPalette::ToolTipBase, SettingsStyle::sidebarBackground());
     palette.setColor(QPalette::ToolTipText, text);

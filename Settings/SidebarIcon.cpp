@@ -1,7 +1,7 @@
 #include "Settings/SidebarIcon.h"
 
 #include "Platform/Symbols.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
 #include <QLinearGradient>
@@ -69,7 +69,7 @@ void CalendarDayIcon::paint(QPainter &painter, const QRectF &box, const QDate &d
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(sheet);
     painter.fillPath(sheet, Qt::white);
-    painter.fillRect(QRectF(box.left(), box.top(), box.width(), measures.bandHeight), SystemColors::red());
+    painter.fillRect(QRectF(box.left(), box.top(), box.width(), measures.bandHeight), AppColors::red());
     painter.setFont(Typography::systemFont(measures.digitSize, QFont::DemiBold));
     painter.setPen(Qt::black);
     painter.drawText(box.translated(0, measures.digitOffset), Qt::AlignCenter, dayText(date));

@@ -1,15 +1,14 @@
 #include "Settings/SoundSettingsPage.h"
 
 #include "Model/AppModel.h"
-#include "Notch/MicMutedIcon.h"
 #include "Settings/AccessibilityHint.h"
 #include "Settings/HUDStylePicker.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsButton.h"
-#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"
+#include "Shared/AppColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +30,7 @@ SoundSettingsPage::SoundSettingsPage(AppModel &model, QWidget *parent)
     : SettingsPage(SettingsPageID::sound, parent)
 {
     Preferences &preferences = model.preferences;
-    const QColor accent = SettingsStyle::accent();
+    const QColor accent = AppColors::accent();
     addRows(addCard(), {
                            new ToggleRow(QStringLiteral("Som"), bindingOf(preferences.soundHUD), withIcon(QStringLiteral("speaker.wave.2.fill"), accent)),
                            durationRow(preferences.soundDuration, 0.5, 5),
@@ -57,7 +56,7 @@ SoundSettingsPage::SoundSettingsPage(AppModel &model, QWidget *parent)
     addSectionLabel(QStringLiteral("Microfone"));
     addRows(addCard(), {
                            new ToggleRow(QStringLiteral("Silenciar com Ctrl+Alt+M"), bindingOf(preferences.micShortcut),
-                                         withIcon(QStringLiteral("mic.slash.fill"), MicMutedIcon::red(),
+                                         withIcon(QStringLiteral("mic.slash.fill"), AppColors::mutedRed(),
                                                   QStringLiteral("Vale para todos os apps: Teams, Meet, Discord…"))),
                            new ToggleRow(QStringLiteral("Mostrar ícone no notch enquanto estiver mudo"), bindingOf(preferences.showMicMutedIcon)),
                            new ToggleRow(QStringLiteral("Som mudo: ícone no notch"), bindingOf(preferences.showSoundMutedIcon),

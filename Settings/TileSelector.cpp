@@ -85,7 +85,7 @@ void TileSelector::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor selectedFill = SettingsStyle::accent();
+    QColor selectedFill = AppColors::accent();
     selectedFill.setAlphaF(0.12f);
     for (int i = 0; i < count(); ++i) {
         const double selected = highlight(i);
@@ -102,7 +102,7 @@ void TileSelector::paintEvent(QPaintEvent *)
         // Strokes lie inside the picture's border.
         const double line = 1 + 1.5 * selected;
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(AppColors::blend(AppColors::white(0.07), SettingsStyle::accent(), selected), line));
+        painter.setPen(QPen(AppColors::blend(AppColors::white(0.07), AppColors::accent(), selected), line));
         const QRectF inner = picture.adjusted(line / 2, line / 2, -line / 2, -line / 2);
         painter.drawRoundedRect(inner, 10 - line / 2, 10 - line / 2);
 
@@ -111,7 +111,7 @@ void TileSelector::paintEvent(QPaintEvent *)
                              AppColors::blend(SettingsText::secondary(), SettingsText::primary(), selected), Qt::AlignHCenter);
         if (hasFocus() && i == m_keyboard) {
             // The focus ring, outside the picture, in the tile row's padding.
-            painter.setPen(QPen(SettingsStyle::accent(), 2));
+            painter.setPen(QPen(AppColors::accent(), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(picture.adjusted(-3, -3, 3, 3), 12, 12);
         }

@@ -3,7 +3,7 @@
 #include "Model/AppModel.h"
 #include "Settings/SettingsBinding.h"
 #include "Settings/ToggleRow.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 #include <QLabel>
 
@@ -14,7 +14,7 @@ TimersSettingsPage::TimersSettingsPage(AppModel &model, QWidget *parent)
     SettingsCard *card = addCard();
     ToggleRow::Options inNotch;
     inNotch.icon = QStringLiteral("timer");
-    inNotch.iconColor = SystemColors::orange();
+    inNotch.iconColor = AppColors::orange();
     card->addRow(new ToggleRow(QStringLiteral("Mostrar timer no notch"), bindingOf(preferences.timerInNotch), inNotch));
     card->addDivider();
     ToggleRow::Options sound;

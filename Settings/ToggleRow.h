@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Settings/SettingsBinding.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <QColor>
 #include <QProperty>
@@ -17,7 +17,7 @@ class QAbstractButton;
 // that `{}` can be the constructor's default argument.
 struct ToggleRowOptions {
     std::optional<QString> icon;
-    QColor iconColor = SettingsStyle::accent();
+    QColor iconColor = AppColors::accent();
     std::optional<QString> hint;
     std::function<void()> preview;
 };

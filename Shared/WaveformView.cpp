@@ -1,6 +1,6 @@
 #include "Shared/WaveformView.h"
 
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Support/Easing.h"
 
 #include <QLinearGradient>
@@ -27,7 +27,7 @@ QList<QColor> WaveformView::colors(WaveformStyle style, const QColor &tint)
     case WaveformStyle::colored:
         return {tint};
     case WaveformStyle::gradient:
-        return {tint, SystemColors::orange(), SystemColors::pink()};
+        return {tint, AppColors::orange(), AppColors::pink()};
     }
     return {tint};
 }

@@ -2,7 +2,7 @@
 #include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <QGraphicsScene>
 
@@ -78,7 +78,7 @@ TEST_F(AlertStripViewsUi, VolumeStripDrawsEachPartInItsPlace)
     // Bar 54 wide: the accent fill over its first half, the track after.
     const QRectF bar = *layout->bar;
     EXPECT_DOUBLE_EQ(bar.width(), 54);
-    EXPECT_EQ(image.pixel(int(bar.left()) + 10, middle), SettingsStyle::accent().rgb());
+    EXPECT_EQ(image.pixel(int(bar.left()) + 10, middle), AppColors::accent().rgb());
     EXPECT_NEAR(fillEnd(image), bar.left() + 27, 1.5);
     EXPECT_NEAR(image.pixelColor(int(bar.right()) - 6, middle).red(), 46, 2);
 

@@ -3,7 +3,7 @@
 #include "NotificationFixtures.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 #include "Wait.h"
 
 #include <QFile>
@@ -96,7 +96,7 @@ TEST_F(AppNotificationMonitorTest, ShowsOnlyRecordsDeliveredAfterOpening)
     EXPECT_EQ(banner.title, QStringLiteral("Nova"));
     EXPECT_EQ(banner.body, QStringLiteral("Equipe · Reunião às 10h"));
     EXPECT_EQ(banner.appBundleID, mail);
-    EXPECT_EQ(banner.color, SettingsStyle::accent());
+    EXPECT_EQ(banner.color, AppColors::accent());
     EXPECT_EQ(banner.duration, 100);
     EXPECT_FALSE(banner.symbol);
     EXPECT_FALSE(banner.action);

@@ -3,7 +3,7 @@
 #include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -29,7 +29,7 @@ protected:
         NotchBanner made;
         made.title = title;
         made.body = body;
-        made.color = SystemColors::green();
+        made.color = AppColors::green();
         made.duration = 6;
         return made;
     }

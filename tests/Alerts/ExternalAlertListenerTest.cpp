@@ -2,8 +2,7 @@
 #include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
-#include "Settings/SettingsStyle.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +47,7 @@ TEST_F(ExternalAlertListenerTest, BuildsTheBannerFromTheRequest)
     EXPECT_EQ(shown()->title, QStringLiteral("Build"));
     EXPECT_EQ(shown()->body, QStringLiteral("Compilação concluída"));
     EXPECT_EQ(shown()->symbol, QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(shown()->color, SystemColors::green());
+    EXPECT_EQ(shown()->color, AppColors::green());
     EXPECT_EQ(shown()->appBundleID, QStringLiteral("org.gnome.Terminal"));
     EXPECT_EQ(shown()->duration, 2.5);
     EXPECT_FALSE(shown()->action);
@@ -61,7 +60,7 @@ TEST_F(ExternalAlertListenerTest, EmptyValuesCountAsAbsent)
     ASSERT_TRUE(shown());
     EXPECT_FALSE(shown()->symbol);
     EXPECT_FALSE(shown()->appBundleID);
-    EXPECT_EQ(shown()->color, SettingsStyle::accent());
+    EXPECT_EQ(shown()->color, AppColors::accent());
     EXPECT_EQ(shown()->duration, 6) << "the externalDuration setting";
 }
 
@@ -171,13 +170,13 @@ TEST_F(ExternalAlertListenerTest, ZeroDurationStaysTheQueuesMinimumOfOneSecond)
 TEST_F(ExternalAlertListenerTest, ColoursByNameInAnyCaseOrByHexCode)
 {
     const QList<std::pair<QString, std::optional<QColor>>> rows{
-        {QStringLiteral("LARANJA"), SystemColors::orange()},
-        {QStringLiteral("Red"), SystemColors::red()},
-        {QStringLiteral("vermelho"), SystemColors::red()},
-        {QStringLiteral("amarelo"), SystemColors::yellow()},
-        {QStringLiteral("azul"), SystemColors::blue()},
-        {QStringLiteral("roxo"), SystemColors::purple()},
-        {QStringLiteral("Rosa"), SystemColors::pink()},
+        {QStringLiteral("LARANJA"), AppColors::orange()},
+        {QStringLiteral("Red"), AppColors::red()},
+        {QStringLiteral("vermelho"), AppColors::red()},
+        {QStringLiteral("amarelo"), AppColors::yellow()},
+        {QStringLiteral("azul"), AppColors::blue()},
+        {QStringLiteral("roxo"), AppColors::purple()},
+        {QStringLiteral("Rosa"), AppColors::pink()},
         {QStringLiteral("branco"), QColor(Qt::white)},
         {QStringLiteral("#0A84ff"), QColor(0x0a, 0x84, 0xff)},
         {QStringLiteral("ff9f0a"), QColor(0xff, 0x9f, 0x0a)},
@@ -197,7 +196,7 @@ TEST_F(ExternalAlertListenerTest, ColoursByNameInAnyCaseOrByHexCode)
 
         post(UserInfo{{QStringLiteral("title"), QStringLiteral("coloured")}, {QStringLiteral("color"), text}});
         ASSERT_TRUE(shown());
-        EXPECT_EQ(shown()->color, expected.value_or(SettingsStyle::accent()));
+        EXPECT_EQ(shown()->color, expected.value_or(AppColors::accent()));
         model.banners.dismiss();
     }
 }

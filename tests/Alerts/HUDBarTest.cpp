@@ -1,5 +1,5 @@
 #include "Alerts/HUDBar.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(HUDBar, FillColourFollowsStyleUnlessLevelColorsAreOn)
 {
     EXPECT_EQ(HUDBar::fillColor({0.4, HUDStyle::white}), QColor(Qt::white));
     EXPECT_EQ(HUDBar::fillColor({0.4, HUDStyle::glow}), QColor(Qt::white));
-    EXPECT_EQ(HUDBar::fillColor({0.4, HUDStyle::accent}), SettingsStyle::accent());
+    EXPECT_EQ(HUDBar::fillColor({0.4, HUDStyle::accent}), AppColors::accent());
     EXPECT_EQ(HUDBar::fillColor({0.9, HUDStyle::accent, true, LevelBase::blue}), HUDBar::levelColor(0.9, LevelBase::blue));
 }
 

@@ -1,6 +1,6 @@
 #include "Alerts/HUDBar.h"
 #include "Rendering.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
@@ -40,8 +40,8 @@ TEST(HUDBarUi, FillCoversTheLevelOfTheTrack)
     const QImage image = drawBar({0.62, HUDStyle::accent});
     const QColor trackColor = overBlack(Qt::white, 0.18);
     // The fill ends at 10 + 0.62 × 80 = 59.6.
-    expectColor(image, 20, middle, SettingsStyle::accent());
-    expectColor(image, 57, middle, SettingsStyle::accent());
+    expectColor(image, 20, middle, AppColors::accent());
+    expectColor(image, 57, middle, AppColors::accent());
     expectColor(image, 62, middle, trackColor);
     expectColor(image, 85, middle, trackColor);
     // Nothing outside the track without glow.

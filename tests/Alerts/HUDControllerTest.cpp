@@ -1,8 +1,8 @@
 #include "Alerts/HUDController.h"
 #include "Model/AppModel.h"
-#include "Notch/MicMutedIcon.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
+#include "Shared/AppColors.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +77,9 @@ NotchAlert mutedStrip()
     NotchAlert alert;
     alert.kind = AlertKind::volume;
     alert.symbol = QStringLiteral("speaker.slash.fill");
-    alert.symbolColor = MicMutedIcon::red();
+    alert.symbolColor = AppColors::mutedRed();
     alert.trailing = QStringLiteral("Mudo");
-    alert.trailingColor = MicMutedIcon::red();
+    alert.trailingColor = AppColors::mutedRed();
     alert.sideWidth = 92;
     return alert;
 }

@@ -3,7 +3,7 @@
 #include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 #include <QGraphicsScene>
 
@@ -58,7 +58,7 @@ TEST_F(TimerCompactContentUi, SymbolLeftAndTimeRightInOrange)
                 strongest = image.pixelColor(x, y);
         }
     }
-    EXPECT_EQ(strongest.rgb(), SystemColors::orange().rgb());
+    EXPECT_EQ(strongest.rgb(), AppColors::orange().rgb());
 }
 
 TEST_F(TimerCompactContentUi, CountsDownOnceASecondWhileShown)

@@ -7,7 +7,7 @@
 #include "QtPrinters.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsView.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -259,8 +259,8 @@ TEST_F(AppDelegateTest, FinishedTimerPlaysTheSoundOnlyWhenItsSettingIsOn)
         EXPECT_EQ(alert.symbol, QStringLiteral("timer"));
         EXPECT_EQ(alert.title, QStringLiteral("Timer"));
         EXPECT_EQ(alert.trailing, QStringLiteral("Concluído"));
-        EXPECT_EQ(alert.symbolColor, SystemColors::orange());
-        EXPECT_EQ(alert.trailingColor, SystemColors::orange());
+        EXPECT_EQ(alert.symbolColor, AppColors::orange());
+        EXPECT_EQ(alert.trailingColor, AppColors::orange());
         EXPECT_EQ(alert.level, std::nullopt);
         EXPECT_EQ(alert.sideWidth, 100);
         platform.scheduler.advance(5.99);

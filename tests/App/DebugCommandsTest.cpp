@@ -7,11 +7,10 @@
 #include "Onboarding/OnboardingView.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
-#include "Wait.h"
 #include "Settings/SettingsPage.h"
-#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsView.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
+#include "Wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -300,10 +299,10 @@ TEST_F(DebugCommandsTest, DemoStripsAndTheirThreeSeconds)
         alert.sideWidth = side;
         return alert;
     };
-    NotchAlert battery = strip(AlertKind::battery, "battery.100percent.bolt", SystemColors::green(), std::nullopt, HUDStyle::white, 112);
+    NotchAlert battery = strip(AlertKind::battery, "battery.100percent.bolt", AppColors::green(), std::nullopt, HUDStyle::white, 112);
     battery.title = QStringLiteral("Carregando");
     battery.trailing = QStringLiteral("54%");
-    battery.trailingColor = SystemColors::green();
+    battery.trailingColor = AppColors::green();
     NotchAlert device = strip(AlertKind::device, "airpodspro", Qt::white, std::nullopt, HUDStyle::white, 124);
     device.title = QStringLiteral("AirPods Pro");
     device.trailing = QStringLiteral("82%");
@@ -336,7 +335,7 @@ TEST_F(DebugCommandsTest, BannerFromTheCodingAgent)
     EXPECT_EQ(banner.title, QStringLiteral("Quib"));
     EXPECT_EQ(banner.body, QStringLiteral("Terminou · Adicionei a contagem dos eventos e o botão Entrar."));
     EXPECT_EQ(banner.symbol, std::nullopt);
-    EXPECT_EQ(banner.color, SettingsStyle::accent());
+    EXPECT_EQ(banner.color, AppColors::accent());
     EXPECT_EQ(banner.appBundleID, QStringLiteral("com.anthropic.claudefordesktop"));
     EXPECT_EQ(banner.duration, 6.0);
     EXPECT_FALSE(banner.action);

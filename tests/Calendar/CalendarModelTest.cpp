@@ -1,9 +1,9 @@
 #include "Calendar/CalendarModel.h"
 #include "Model/Preferences.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Shared/AppColors.h"
 #include "Shared/PermissionNotifications.h"
 #include "Shared/Sounds.h"
-#include "Shared/SystemColors.h"
 
 #include "LocalTimeZone.h"
 #include "QtPrinters.h"
@@ -111,7 +111,7 @@ TEST_F(CalendarModelTest, MapsTodaysEventsWithIdsTitlesColoursAndLinks)
     ASSERT_EQ(events.size(), 4);
     EXPECT_EQ(events[0].id, QStringLiteral("ABC") + QString::number(at(11, 0).toSecsSinceEpoch()) + QStringLiteral(".0"));
     EXPECT_EQ(events[0].title, QStringLiteral("Sem título"));
-    EXPECT_EQ(events[0].color, SystemColors::blue());
+    EXPECT_EQ(events[0].color, AppColors::blue());
     EXPECT_EQ(events[0].joinURL, QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")));
     EXPECT_EQ(events[0].joinProvider, QStringLiteral("Meet"));
     EXPECT_EQ(events[1].color, QColor(Qt::red));
@@ -153,7 +153,7 @@ TEST_F(CalendarModelTest, CalendarsSortBySourceThenTitle)
     for (const CalendarInfo &calendar : model.calendars())
         order.append(calendar.id);
     EXPECT_EQ(order, (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1")}));
-    EXPECT_EQ(model.calendars().at(1).color, SystemColors::blue());
+    EXPECT_EQ(model.calendars().at(1).color, AppColors::blue());
 }
 
 TEST_F(CalendarModelTest, UpcomingPutsTimedEventsFirstAndDropsEndedOnes)

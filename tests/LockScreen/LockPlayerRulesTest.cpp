@@ -4,6 +4,7 @@
 #include "LockScreen/VolumeRow.h"
 #include "LockScreen/WeatherPill.h"
 #include "Notch/MediaButton.h"
+#include "NowPlaying/PlaybackPosition.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(ProgressRowRules, FormatsMinutesAndSecondsRoundedDown)
     };
     for (const auto &[seconds, text] : cases) {
         SCOPED_TRACE(seconds);
-        EXPECT_EQ(ProgressRow::format(seconds), QString::fromUtf8(text));
+        EXPECT_EQ(PlaybackPosition::timeText(seconds), QString::fromUtf8(text));
     }
 }
 
@@ -80,12 +81,12 @@ TEST(ProgressRowRules, SeekTargetStaysWithinTheSongAndTheBridge)
         // The one-second bar of a song without a length.
         {0.5, 0, 0.5},
         // A length no player has never asks for more than the bridge takes.
-        {1, 1e300, ProgressRow::longestSeek},
-        {0.5, std::numeric_limits<double>::max(), ProgressRow::longestSeek},
+        {1, 1e300, PlaybackPosition::longestSeek},
+        {0.5, std::numeric_limits<double>::max(), PlaybackPosition::longestSeek},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.position << " of " << c.duration);
-        const double target = ProgressRow::seekTarget(c.position, c.duration);
+        const double target = PlaybackPosition::seekTarget(c.position, c.duration);
         EXPECT_TRUE(std::isfinite(target));
         EXPECT_DOUBLE_EQ(target, c.target);
     }
@@ -106,12 +107,12 @@ TEST(ScrubBarRules, PointerPositionAndDrawnFraction)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " on " << c.width);
-        EXPECT_DOUBLE_EQ(ScrubBar::position(c.x, c.width), c.position);
+        EXPECT_DOUBLE_EQ(PlaybackPosition::pointerFraction(c.x, c.width), c.position);
     }
     const std::pair<double, double> fractions[] = {{0.3, 0.3}, {-0.2, 0}, {1.7, 1}, {nan, 0}, {infinity, 1}, {-infinity, 0}};
     for (const auto &[fraction, drawn] : fractions) {
         SCOPED_TRACE(fraction);
-        EXPECT_DOUBLE_EQ(ScrubBar::drawnFraction(fraction), drawn);
+        EXPECT_DOUBLE_EQ(PlaybackPosition::clampedFraction(fraction), drawn);
     }
 }
 

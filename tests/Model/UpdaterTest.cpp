@@ -1,7 +1,7 @@
 #include "Model/AppModel.h"
 #include "Model/Updater.h"
 #include "Platform/Fake/FakePlatform.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 #include "Support/ManualScheduler.h"
 
 #include "QtPrinters.h"
@@ -172,7 +172,7 @@ TEST_F(UpdaterTest, AScheduledUpdateRaisesTheBannerWhoseClickChecksNow)
     EXPECT_EQ(banner->title, QString("Atualização do Quib"));
     EXPECT_EQ(banner->body, QString("Versão 1.3 disponível · Clique para instalar"));
     EXPECT_EQ(banner->symbol, QString("arrow.down.circle.fill"));
-    EXPECT_EQ(banner->color, SettingsStyle::accent());
+    EXPECT_EQ(banner->color, AppColors::accent());
     EXPECT_EQ(banner->appBundleID, std::nullopt);
     EXPECT_EQ(banner->duration, 15.0);
 

@@ -2,7 +2,6 @@
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/EventProgressRing.h"
 #include "Notch/MicMutedCompactContent.h"
-#include "Notch/MicMutedIcon.h"
 #include "Notch/MutedIcons.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/PeekContent.h"
@@ -11,6 +10,7 @@
 #include "NotchFixture.h"
 #include "QtPrinters.h"
 #include "Rendering.h"
+#include "Shared/AppColors.h"
 #include "Shared/ArtworkView.h"
 #include "Shared/MarqueeText.h"
 #include "Shared/WaveformView.h"
@@ -141,7 +141,7 @@ TEST_F(CompactContentsUi, MutedMicrophoneBeatsTheCountdownInTheRightWing)
     const QRect icons = Rendering::inkBounds(image, QRect(int(size.width()) - 60, 0, 60, int(notchHeight)));
     ASSERT_FALSE(icons.isEmpty());
     const QColor red = strongest(image, icons, qRed);
-    EXPECT_TRUE(closeColors(red, MicMutedIcon::red()));
+    EXPECT_TRUE(closeColors(red, AppColors::mutedRed()));
 }
 
 TEST_F(CompactContentsUi, TheMediaStripsCountdownCountsEveryFifteenSeconds)
@@ -352,12 +352,12 @@ TEST_F(CompactContentsUi, MuteStripShowsTheMutedSymbolsLeftAndTheWordRight)
         ASSERT_FALSE(icons.isEmpty());
         EXPECT_GE(icons.left(), 14);
         EXPECT_NEAR(icons.right() + 1, 14 + row.iconsWidth, 1.5);
-        EXPECT_TRUE(closeColors(strongest(image, icons, qRed), MicMutedIcon::red()));
+        EXPECT_TRUE(closeColors(strongest(image, icons, qRed), AppColors::mutedRed()));
         const QRect word = Rendering::inkBounds(image, QRect(width - 60, 0, 60, int(notchHeight)));
         ASSERT_FALSE(word.isEmpty());
         EXPECT_LE(word.right(), width - 14);
         EXPECT_GE(word.right(), width - 14 - 3);
-        EXPECT_TRUE(closeColors(strongest(image, word, qRed), MicMutedIcon::red()));
+        EXPECT_TRUE(closeColors(strongest(image, word, qRed), AppColors::mutedRed()));
         EXPECT_TRUE(Rendering::inkBounds(image, QRect(60, 0, width - 120, int(notchHeight))).isEmpty()) << "the housing stays dark";
     }
 }

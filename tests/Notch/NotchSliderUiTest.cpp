@@ -1,7 +1,7 @@
 #include "Notch/NotchSlider.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "SceneDriver.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +121,9 @@ TEST_F(NotchSliderUi, FillInAccentOverAFaintTrack)
     EXPECT_EQ(accentBounds(), QRectF(0, 6.5, 85, 5));
     const QImage image = Rendering::renderOnBlack(driver.scene, driver.scene.sceneRect());
     const QColor fill = image.pixelColor(int(origin.x() + 40), int(origin.y() + 9));
-    EXPECT_NEAR(fill.red(), SettingsStyle::accent().red(), 2);
-    EXPECT_NEAR(fill.green(), SettingsStyle::accent().green(), 2);
-    EXPECT_NEAR(fill.blue(), SettingsStyle::accent().blue(), 2);
+    EXPECT_NEAR(fill.red(), AppColors::accent().red(), 2);
+    EXPECT_NEAR(fill.green(), AppColors::accent().green(), 2);
+    EXPECT_NEAR(fill.blue(), AppColors::accent().blue(), 2);
     // White at 0.16 over black.
     const QColor track = image.pixelColor(int(origin.x() + 130), int(origin.y() + 9));
     EXPECT_NEAR(track.red(), 41, 2);

@@ -1,5 +1,6 @@
 #include "Notch/PlayerTimeRow.h"
 #include "Notch/MediaButton.h"
+#include "NowPlaying/PlaybackPosition.h"
 
 #include "QtPrinters.h"
 
@@ -28,7 +29,7 @@ TEST(PlayerTimeRowTest, FormatsPositions)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.seconds);
-        EXPECT_EQ(PlayerTimeRow::format(c.seconds), QString::fromUtf8(c.expected));
+        EXPECT_EQ(PlaybackPosition::timeText(c.seconds), QString::fromUtf8(c.expected));
     }
 }
 
@@ -51,12 +52,12 @@ TEST(PlayerTimeRowTest, ScrubFractions)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const double fraction = PlayerTimeRow::fraction(c.x, c.width);
+        const double fraction = PlaybackPosition::pointerFraction(c.x, c.width);
         EXPECT_FALSE(std::isnan(fraction));
         EXPECT_DOUBLE_EQ(fraction, c.expected);
     }
     // Releasing at three quarters of a 200 s song seeks to 150 s.
-    EXPECT_DOUBLE_EQ(PlayerTimeRow::length(200) * PlayerTimeRow::fraction(150, 200), 150);
+    EXPECT_DOUBLE_EQ(PlaybackPosition::length(200) * PlaybackPosition::pointerFraction(150, 200), 150);
 }
 
 TEST(PlayerTimeRowTest, ContentOfTheRow)

@@ -6,7 +6,7 @@
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/NotificationDatabase.h"
 #include "QtPrinters.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 #include "Shared/PermissionNotifications.h"
 
 #include <QAbstractButton>
@@ -228,7 +228,7 @@ TEST_F(OnboardingViewTest, TheKeyboardReachesEveryButtonWithARing)
             break;
         const QImage picture = view.grab().toImage();
         const QPoint ring = focused->mapTo(&view, QPoint(-2, focused->height() / 2));
-        const QColor accent = SettingsStyle::accent();
+        const QColor accent = AppColors::accent();
         EXPECT_LE(std::abs(picture.pixelColor(ring).green() - accent.green()), 12) << focused->objectName().toStdString();
     }
     EXPECT_EQ(reached, (QList<QWidget *>(expected.begin(), expected.end())));

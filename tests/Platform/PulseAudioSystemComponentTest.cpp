@@ -1,10 +1,10 @@
 #include "Audio/MicMute.h"
 #include "Audio/OutputMute.h"
-#include "LockScreen/SystemVolume.h"
+#include "Audio/SystemVolume.h"
 #include "Platform/Fake/FakeKeyCapture.h"
 #include "Platform/Linux/PulseAudioSystem.h"
-#include "Support/ManualScheduler.h"
 #include "PulseServer.h"
+#include "Support/ManualScheduler.h"
 #include "Wait.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "QtPrinters.h"
 #include "Settings/MessagesSettingsPage.h"
 #include "Settings/NotificationsSettingsPage.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,7 +161,7 @@ TEST(MessagesSettingsPageRules, TheDemoBannerNamesTheAgentsAppWhenInstalled)
     EXPECT_EQ(banner.title, QStringLiteral("Claude"));
     EXPECT_EQ(banner.body, QStringLiteral("Quib · Os avisos do Claude Code vão aparecer assim."));
     EXPECT_EQ(banner.symbol, std::nullopt);
-    EXPECT_EQ(banner.color, SettingsStyle::accent());
+    EXPECT_EQ(banner.color, AppColors::accent());
     EXPECT_EQ(banner.appBundleID, QStringLiteral("com.anthropic.claudefordesktop"));
     EXPECT_EQ(banner.duration, 6);
     EXPECT_FALSE(banner.action);

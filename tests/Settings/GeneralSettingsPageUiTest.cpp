@@ -4,15 +4,15 @@
 #include "Platform/Linux/XdgLoginItems.h"
 #include "QtPrinters.h"
 #include "RowTitled.h"
-#include "Settings/ActionRow.h"
-#include "Settings/GeneralSettingsPage.h"
 #include "Settings/AccentSlider.h"
 #include "Settings/AccentSwitch.h"
+#include "Settings/ActionRow.h"
+#include "Settings/GeneralSettingsPage.h"
 #include "Settings/PickerRow.h"
 #include "Settings/SliderRow.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Wait.h"
 
 #include <QComboBox>
@@ -221,7 +221,7 @@ TEST_F(GeneralSettingsPageTest, ARefusedChangePutsTheSwitchBackOnceAndSaysWhy)
     QLabel *shown = labelWithText(page(), page().launchAtLoginError());
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(isShown(shown));
-    EXPECT_EQ(shown->palette().color(QPalette::WindowText), SystemColors::red());
+    EXPECT_EQ(shown->palette().color(QPalette::WindowText), AppColors::red());
 
     // The next change that works clears the message.
     platform.loginItems.failure.reset();

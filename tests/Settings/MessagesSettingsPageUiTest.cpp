@@ -9,7 +9,7 @@
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"
 #include "SettingsFilePages.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Wait.h"
 
 #include <QComboBox>
@@ -199,7 +199,7 @@ TEST_F(MessagesSettingsPageTest, AFailedConnectShowsItsMessageUnderItsRowUntilTh
     const QString expected = QStringLiteral("Não deu para atualizar %1: o conteúdo não é um objeto JSON").arg(settingsPath);
     EXPECT_EQ(model.integrations.lastError(), expected);
     EXPECT_EQ(shownMessage(hooks), expected);
-    EXPECT_EQ(hooks->message()->palette().color(QPalette::WindowText), SystemColors::red());
+    EXPECT_EQ(hooks->message()->palette().color(QPalette::WindowText), AppColors::red());
     EXPECT_EQ(hooks->button()->text(), QStringLiteral("Conectar"));
     // Under the title, inside the row, left of the button.
     const QRect message = hooks->message()->geometry();
@@ -214,7 +214,7 @@ TEST_F(MessagesSettingsPageTest, AFailedConnectShowsItsMessageUnderItsRowUntilTh
     }
     for (ActionRow *other : page->findChildren<ActionRow *>()) {
         if (other != hooks && other->message()->isVisible()) {
-            EXPECT_NE(other->message()->palette().color(QPalette::WindowText), SystemColors::red()) << other->title()->text().toStdString();
+            EXPECT_NE(other->message()->palette().color(QPalette::WindowText), AppColors::red()) << other->title()->text().toStdString();
         }
     }
     // The red is drawn: the message's box holds reddish pixels.

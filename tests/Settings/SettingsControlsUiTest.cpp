@@ -6,12 +6,12 @@
 #include "Settings/AccentSwitch.h"
 #include "Settings/PickerRow.h"
 #include "Settings/SettingsControls.h"
-#include "Settings/SettingsStyle.h"
+#include "Settings/SettingsPage.h"
+#include "Settings/SettingsText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
-#include "Settings/SettingsPage.h"
-#include "Settings/SettingsText.h"
+#include "Shared/AppColors.h"
 #include "Support/ManualScheduler.h"
 
 #include <QComboBox>
@@ -110,7 +110,7 @@ TEST_F(SettingsControlsTest, TheSwitchKnobTravelsToTheTrailingEnd)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QImage now = picture();
-            return knobBetween(now, 19, 34) && near(now.pixelColor(10, 2), SettingsStyle::accent());
+            return knobBetween(now, 19, 34) && near(now.pixelColor(10, 2), AppColors::accent());
         },
         5000))
         << "the knob settles at the trailing end on the accent";

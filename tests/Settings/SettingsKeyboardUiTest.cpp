@@ -1,17 +1,18 @@
+#include "JsonSettingsFixture.h"
 #include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
-#include "JsonSettingsFixture.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "QtPrinters.h"
+#include "Settings/AccentSlider.h"
 #include "Settings/FocusRing.h"
 #include "Settings/SettingsButton.h"
-#include "Settings/AccentSlider.h"
-#include "Settings/TileSelector.h"
-#include "Settings/ToggleRow.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsRouter.h"
 #include "Settings/SettingsStyle.h"
 #include "Settings/SettingsView.h"
+#include "Settings/TileSelector.h"
+#include "Settings/ToggleRow.h"
+#include "Shared/AppColors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -117,7 +118,7 @@ bool readsAfter(const QRect &previous, const QRect &next)
 
 bool isAccent(const QColor &color)
 {
-    const QColor accent = SettingsStyle::accent();
+    const QColor accent = AppColors::accent();
     return std::abs(color.red() - accent.red()) <= 12 && std::abs(color.green() - accent.green()) <= 12
         && std::abs(color.blue() - accent.blue()) <= 12;
 }

@@ -3,7 +3,7 @@
 #include "Settings/SettingsStyle.h"
 #include "Settings/SidebarIcon.h"
 #include "Settings/TilePreviews.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -148,7 +148,7 @@ TEST(CalendarDayIcon, RedBandOnAWhiteSheetWithRoundedCorners)
     // Four times the header size, so each measure spans whole pixels.
     CalendarDayIcon::paint(painter, QRectF(0, 0, 88, 88), QDate(2026, 3, 1));
     painter.end();
-    const QColor red = SystemColors::red();
+    const QColor red = AppColors::red();
     EXPECT_EQ(image.pixelColor(30, 10).rgb(), red.rgb()) << "band";
     EXPECT_EQ(image.pixelColor(30, 21).rgb(), red.rgb()) << "band down to 22.88";
     EXPECT_EQ(image.pixelColor(10, 24).rgb(), QColor(Qt::white).rgb()) << "sheet under the band";

@@ -1,4 +1,4 @@
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Shared/WaveformView.h"
 #include "Support/ManualScheduler.h"
 
@@ -60,7 +60,7 @@ TEST(WaveformViewTest, ColoursOfEachStyle)
     EXPECT_EQ(monochrome.first().rgb(), QColor(Qt::white).rgb());
     EXPECT_NEAR(monochrome.first().alphaF(), 0.9, 1e-3);
     EXPECT_EQ(WaveformView::colors(WaveformStyle::colored, tint), QList<QColor>{tint});
-    EXPECT_EQ(WaveformView::colors(WaveformStyle::gradient, tint), (QList<QColor>{tint, SystemColors::orange(), SystemColors::pink()}));
+    EXPECT_EQ(WaveformView::colors(WaveformStyle::gradient, tint), (QList<QColor>{tint, AppColors::orange(), AppColors::pink()}));
 }
 
 namespace {

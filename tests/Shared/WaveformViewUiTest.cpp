@@ -1,5 +1,5 @@
 #include "Rendering.h"
-#include "Shared/SystemColors.h"
+#include "Shared/AppColors.h"
 #include "Shared/WaveformView.h"
 #include "Support/ManualScheduler.h"
 
@@ -46,9 +46,9 @@ TEST_F(WaveformViewUi, GradientRunsFromTheTintThroughOrangeToPink)
     const QColor first = barColor(0);
     const QColor middle = barColor(2);
     const QColor last = barColor(4);
-    EXPECT_LT(distance(first, tint), distance(first, SystemColors::pink()));
-    EXPECT_LT(distance(middle, SystemColors::orange()), 40) << middle.name().toStdString();
-    EXPECT_LT(distance(last, SystemColors::pink()), distance(last, tint));
+    EXPECT_LT(distance(first, tint), distance(first, AppColors::pink()));
+    EXPECT_LT(distance(middle, AppColors::orange()), 40) << middle.name().toStdString();
+    EXPECT_LT(distance(last, AppColors::pink()), distance(last, tint));
 }
 
 TEST_F(WaveformViewUi, ColouredAndMonochromeBarsAreSolid)

@@ -1,4 +1,4 @@
-#include "LockScreen/SystemVolume.h"
+#include "Audio/SystemVolume.h"
 
 #include "Platform/AudioSystem.h"
 

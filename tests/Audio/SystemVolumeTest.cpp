@@ -1,4 +1,4 @@
-#include "LockScreen/SystemVolume.h"
+#include "Audio/SystemVolume.h"
 #include "Platform/Fake/FakeAudioSystem.h"
 
 #include <gtest/gtest.h>

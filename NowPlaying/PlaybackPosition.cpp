@@ -1,0 +1,57 @@
+#include "NowPlaying/PlaybackPosition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace PlaybackPosition {
+
+QString timeText(double seconds)
+{
+    // Negative positions do not come from a player; they read as the start
+    // instead of "0:-1".
+    if (!std::isfinite(seconds) || seconds < 0)
+        return QStringLiteral("0:00");
+    // Beyond 64 bits of whole seconds the largest count stands in.
+    constexpr double limit = 9.2e18;
+    const qint64 whole = seconds >= limit ? std::numeric_limits<qint64>::max() : qint64(std::floor(seconds));
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+double length(double duration)
+{
+    return duration <= 1 ? 1 : duration;
+}
+
+double clampedFraction(double fraction)
+{
+    return std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
+}
+
+double pointerFraction(double x, double width)
+{
+    // A bar without width (or a position that is no number) gives no NaN
+    // for the seek.
+    if (!(width > 0) || std::isnan(x))
+        return 0;
+    return std::clamp(x / width, 0.0, 1.0);
+}
+
+double seekTarget(double fraction, double duration)
+{
+    return std::min(clampedFraction(fraction) * length(duration), longestSeek);
+}
+
+Shown shown(double duration, double elapsed, std::optional<double> dragFraction)
+{
+    Shown shown;
+    shown.length = length(duration);
+    shown.position = dragFraction ? shown.length * *dragFraction : elapsed;
+    shown.fraction = clampedFraction(shown.position / shown.length);
+    shown.elapsedText = timeText(shown.position);
+    const double remaining = shown.length - shown.position;
+    shown.remainingText = QStringLiteral("-") + timeText(remaining > 0 ? remaining : 0);
+    return shown;
+}
+
+} // namespace PlaybackPosition
