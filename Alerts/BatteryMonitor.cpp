@@ -32,14 +32,8 @@ BatteryMonitor::BatteryMonitor(AppModel &model)
     : m_model(model)
     , m_sources(model.services().powerSources)
 {
-    auto whileAlive = [alive = std::weak_ptr<bool>(m_alive)](auto work) {
-        return [alive, work] {
-            if (alive.lock())
-                work();
-        };
-    };
-    m_sources.observeChanges(whileAlive([this] { update(); }));
-    m_sources.observeLowPowerMode(whileAlive([this] { lowPowerChanged(); }));
+    m_changes = m_sources.observeChanges([this] { update(); });
+    m_lowPowerMode = m_sources.observeLowPowerMode([this] { lowPowerChanged(); });
     if (const auto reading = read(m_sources))
         m_lastPluggedIn = reading->pluggedIn;
 }

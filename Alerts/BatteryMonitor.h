@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Alerts/NotchAlert.h"
+#include "Support/Subscription.h"
 
 #include <QColor>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class AppModel;
@@ -66,7 +66,7 @@ private:
     std::optional<bool> m_lastPluggedIn;
     // The low-battery alert was shown in the current discharge.
     bool m_warnedLow = false;
-    // The sources keep the observers for their own life: they do nothing
-    // once the monitor is gone.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Declared last, ended first.
+    Subscription m_changes;
+    Subscription m_lowPowerMode;
 };

@@ -11,7 +11,7 @@
 ExternalAlertListener::ExternalAlertListener(AppModel &model)
     : m_model(model)
 {
-    m_model.services().notifications.observe(name, [this](const DistributedNotifications::Notification &notification) {
+    m_requests = m_model.services().notifications.observe(name, [this](const DistributedNotifications::Notification &notification) {
         // Malformed user information, or a request past the size bound, counts
         // as empty: the request is dropped.
         handle(notification.userInfo.value_or(DistributedNotifications::UserInfo()));

@@ -32,4 +32,6 @@ public:
 
 private:
     AppModel &m_model;
+    // Declared last, ended first.
+    Subscription m_requests;
 };

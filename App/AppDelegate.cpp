@@ -74,7 +74,7 @@ void AppDelegate::applicationDidFinishLaunching()
     NotchWindowController::contextMenu = [this, alive = std::weak_ptr<bool>(m_alive)]() -> QMenu * {
         return alive.lock() ? makeMenu() : nullptr;
     };
-    m_model.services().notifications.observeReopen(whileAlive([this] { applicationShouldHandleReopen(); }));
+    m_reopenRequests = m_model.services().notifications.observeReopen([this] { applicationShouldHandleReopen(); });
     QObject::connect(&m_model.permissionNotifications, &PermissionNotifications::quibShowPermissions, &m_menuReceiver, [this] { showOnboarding(); });
     setUpDebugHooks();
     if (m_model.services().defaults.boolForKey(onboardingDoneKey))
@@ -293,11 +293,8 @@ void AppDelegate::setUpDebugHooks()
     if (!m_model.services().defaults.boolForKey(QStringLiteral("debugHooks")))
         return;
     m_debugCommands = std::make_unique<DebugCommands>(*this);
-    m_model.services().notifications.observe(DebugCommands::notificationName,
-                                             [this, alive = std::weak_ptr<bool>(m_alive)](const DistributedNotifications::Notification &notification) {
-                                                 if (alive.lock())
-                                                     m_debugCommands->run(notification.object);
-                                             });
+    m_debugRequests = m_model.services().notifications.observe(DebugCommands::notificationName,
+                                                               [this](const DistributedNotifications::Notification &notification) { m_debugCommands->run(notification.object); });
     qCInfo(lcApp, "Quib: diagnostic commands are on");
 }
 

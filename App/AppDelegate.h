@@ -6,6 +6,7 @@
 #include "Settings/SettingsRouter.h"
 #include "Support/Delay.h"
 #include "Support/ObservationLoop.h"
+#include "Support/Subscription.h"
 
 #include <QObject>
 
@@ -142,4 +143,8 @@ private:
     // end with the delegate.
     QObject m_menuReceiver;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Declared last, ended first.
+    Subscription m_reopenRequests;
+    // Only while the diagnostic channel is armed.
+    Subscription m_debugRequests;
 };

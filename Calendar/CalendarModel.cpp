@@ -58,19 +58,13 @@ CalendarModel::CalendarModel(Preferences &preferences, const Services &services,
 
 void CalendarModel::start()
 {
-    auto whileAlive = [alive = std::weak_ptr<bool>(m_alive)](std::function<void()> work) {
-        return [alive, work = std::move(work)] {
-            if (alive.lock())
-                work();
-        };
-    };
-    m_store.observeChanges(whileAlive([this] { reload(); }));
-    m_workspace.observeWake(whileAlive([this] {
+    m_storeChanges = m_store.observeChanges([this] { reload(); });
+    m_wake = m_workspace.observeWake([this] {
         reload();
         scheduleChime();
         // The day may have changed while asleep; plan the next midnight anew.
         scheduleDayChange();
-    }));
+    });
     m_clockWatch.emplace(m_scheduler, [this] { followClockStep(); });
     QObject::connect(&m_permissions, &PermissionNotifications::quibPermissionsChanged, &m_permissionsReceiver, [this] { checkAuthorization(); });
     scheduleDayChange();

@@ -5,6 +5,7 @@
 #include "Platform/EventStore.h"
 #include "Support/Delay.h"
 #include "Support/Scheduler.h"
+#include "Support/Subscription.h"
 #include "Support/WallClockWatch.h"
 
 #include <QBindable>
@@ -116,7 +117,10 @@ private:
     quint64 m_reloads = 0;
     // Receives the permission notices for as long as the model lives.
     QObject m_permissionsReceiver;
-    // Observers registered with the platform services outlive no model:
-    // they hold this weakly.
+    // A load's answer finds nothing once the model is gone: it holds this
+    // weakly.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Declared last, ended first.
+    Subscription m_storeChanges;
+    Subscription m_wake;
 };

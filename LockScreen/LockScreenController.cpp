@@ -46,9 +46,7 @@ LockScreenController::LockScreenController(AppModel &model)
     , m_loginTimer(m_scheduler)
     , m_muteIndicator(std::make_unique<LockMuteIndicator>(model))
 {
-    model.services().sessionLock.observe([this, alive = std::weak_ptr<bool>(m_alive)](SessionLock::Change change) {
-        if (!alive.lock())
-            return;
+    m_lockChanges = model.services().sessionLock.observe([this](SessionLock::Change change) {
         if (change == SessionLock::Change::locked)
             didLock();
         else

@@ -7,6 +7,7 @@
 #include "Support/ObservationLoop.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
+#include "Support/Subscription.h"
 
 #include <QImage>
 #include <QList>
@@ -139,6 +140,9 @@ private:
     std::unique_ptr<ObservationLoop> m_contentLoop;
     std::unique_ptr<ObservationLoop> m_backdropLoop;
     std::unique_ptr<ObservationLoop> m_lyricsLoop;
-    // The lock observation outlives the controller in the platform service.
+    // A blur that finishes after the controller is gone finds nothing: it
+    // holds this weakly.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Declared last, ended first.
+    Subscription m_lockChanges;
 };

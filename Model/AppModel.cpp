@@ -32,10 +32,7 @@ AppModel::AppModel(const Services &services)
 {
     WindowServer &windowServer = services.windowServer;
     m_hasCompositor = windowServer.hasCompositor();
-    windowServer.observeCompositor([this, alive = std::weak_ptr<bool>(m_alive), &windowServer] {
-        if (alive.lock())
-            m_hasCompositor = windowServer.hasCompositor();
-    });
+    m_compositorChanges = windowServer.observeCompositor([this, &windowServer] { m_hasCompositor = windowServer.hasCompositor(); });
 }
 
 AppModel::~AppModel() = default;

@@ -20,6 +20,7 @@
 #include "Shared/Sounds.h"
 #include "Support/Delay.h"
 #include "Support/ObservationLoop.h"
+#include "Support/Subscription.h"
 
 #include <QBindable>
 #include <QProperty>
@@ -136,11 +137,11 @@ private:
     QProperty<bool> m_isPreviewingOpen{false};
     Delay m_previewWork;
     QProperty<bool> m_hasCompositor{false};
-    // Cleared when the model goes; the window server's observers outlive it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     std::unique_ptr<ObservationLoop> m_mediaPreferencesLoop;
     std::unique_ptr<ObservationLoop> m_calendarPreferencesLoop;
     std::unique_ptr<ObservationLoop> m_songLoop;
     std::unique_ptr<ObservationLoop> m_claudeUsageLoop;
+    // Declared last, ended first.
+    Subscription m_compositorChanges;
 };

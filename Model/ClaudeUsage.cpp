@@ -81,10 +81,7 @@ ClaudeUsage::ClaudeUsage(const Services &services, QUrl endpoint, QString snapsh
     , m_snapshotPath(std::move(snapshotPath))
     , m_timer(services.scheduler)
 {
-    services.notifications.observe(ClaudeUsageStore::notification, [this, alive = std::weak_ptr<bool>(m_alive)](const auto &) {
-        if (alive.lock())
-            load();
-    });
+    m_announcements = services.notifications.observe(ClaudeUsageStore::notification, [this](const auto &) { load(); });
 }
 
 void ClaudeUsage::load()

@@ -5,12 +5,11 @@
 #include "Support/HttpClient.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
+#include "Support/Subscription.h"
 
 #include <QBindable>
 #include <QProperty>
 #include <QUrl>
-
-#include <memory>
 
 class DistributedNotifications;
 class UserDefaults;
@@ -111,5 +110,6 @@ private:
     bool m_enabled = false;
     std::optional<Login> m_login;
     std::optional<MonotonicTime> m_pausedUntil;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Declared last, ended first.
+    Subscription m_announcements;
 };

@@ -12,32 +12,23 @@ NotchManager::NotchManager(AppModel &model)
     , m_fullscreenWork(model.services().scheduler)
 {
     const Services &services = model.services();
-    // The observations last as long as the services, which outlive the
-    // manager only in tests; the guard keeps a late call from reaching it.
-    const auto whileAlive = [alive = m_alive](auto work) {
-        return [alive, work] {
-            if (*alive)
-                work();
-        };
-    };
-    services.screens.observeChanges(whileAlive([this] { rebuild(); }));
-    services.windowServer.observeActivation(whileAlive([this] { scheduleFullscreenCheck(); }));
+    m_observations.push_back(services.screens.observeChanges([this] { rebuild(); }));
+    m_observations.push_back(services.windowServer.observeActivation([this] { scheduleFullscreenCheck(); }));
     // A window that changes its own state has settled it already.
-    services.windowServer.observeFullscreenStates(whileAlive([this] { updateSuppression(); }));
-    services.windowServer.observeStacking(whileAlive([this] { raisePanels(); }));
-    services.sessionLock.observe([this, alive = m_alive](SessionLock::Change change) {
-        if (!*alive)
-            return;
+    m_observations.push_back(services.windowServer.observeFullscreenStates([this] { updateSuppression(); }));
+    m_observations.push_back(services.windowServer.observeStacking([this] { raisePanels(); }));
+    m_observations.push_back(services.sessionLock.observe([this](SessionLock::Change change) {
         m_locked = change == SessionLock::Change::locked;
         updateSuppression();
-    });
+    }));
     rebuild();
     observePreferences();
 }
 
 NotchManager::~NotchManager()
 {
-    *m_alive = false;
+    // Nothing reaches the manager while its panels close.
+    m_observations.clear();
     for (const auto &controller : m_controllers)
         controller->close();
 }

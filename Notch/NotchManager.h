@@ -5,6 +5,7 @@
 #include "Platform/SessionLock.h"
 #include "Support/Delay.h"
 #include "Support/ObservationLoop.h"
+#include "Support/Subscription.h"
 
 #include <QList>
 #include <QSet>
@@ -52,8 +53,6 @@ private:
     void raisePanels();
 
     AppModel &m_model;
-    // Cleared when the manager goes; the platform's observers outlive it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<std::unique_ptr<NotchWindowController>> m_controllers;
     Delay m_fullscreenWork;
     // The screens of full-screen windows at the last answer ("Main" stands
@@ -61,4 +60,7 @@ private:
     QSet<QString> m_fullscreen;
     bool m_locked = false;
     std::unique_ptr<ObservationLoop> m_preferences;
+    // The screens', the window server's and the lock's; declared last,
+    // ended first.
+    std::vector<Subscription> m_observations;
 };

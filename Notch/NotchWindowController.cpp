@@ -76,13 +76,8 @@ void NotchWindowController::updateWindowShape()
 
 void NotchWindowController::startMouseMonitoring()
 {
-    // The pointer outlives the controller: its handler finds none once the
-    // controller is gone.
-    m_followsMotion = m_app.services().pointer.observeMotion([controller = QPointer(this)] {
-        if (controller)
-            controller->pointerMoved();
-    });
-    if (m_followsMotion)
+    m_pointerMotion = m_app.services().pointer.observeMotion([this] { pointerMoved(); });
+    if (m_pointerMotion)
         pollPointer();
     else
         m_pointerPoll.start(farPollInterval, [this] { pollPointer(); });
@@ -97,7 +92,7 @@ void NotchWindowController::pollPointer()
         if (position)
             mouseMoved();
     }
-    if (!m_followsMotion && m_pointerPoll.interval() != pollInterval())
+    if (!m_pointerMotion && m_pointerPoll.interval() != pollInterval())
         m_pointerPoll.start(pollInterval(), [this] { pollPointer(); });
 }
 

@@ -5,6 +5,7 @@
 #include "Support/Delay.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
+#include "Support/Subscription.h"
 
 #include <QObject>
 #include <QPoint>
@@ -99,10 +100,12 @@ private:
     Delay m_mixerCloseWork;
     RepeatingTimer m_pointerPoll;
     // Following motion: reads wait for the rate's interval after the last.
-    bool m_followsMotion = false;
     bool m_motionPending = false;
     bool m_closed = false;
     Delay m_motionThrottle;
     std::optional<QPoint> m_lastPointer;
     QPropertyNotifier m_suppressedNotifier;
+    // Following the pointer's motion; none while the pointer is polled.
+    // Declared last, ended first.
+    std::optional<Subscription> m_pointerMotion;
 };

@@ -71,11 +71,7 @@ std::optional<QStringList> NowPlayingModel::sourceFilter(MediaSource source)
 
 void NowPlayingModel::start(const MediaBridgeProcess::Files &files)
 {
-    // The window server outlives the model only in tests.
-    m_windowServer.observeActivation([model = std::weak_ptr<NowPlayingModel *>(m_self)] {
-        if (const auto self = model.lock())
-            (*self)->updateFrontmost();
-    });
+    m_activation = m_windowServer.observeActivation([this] { updateFrontmost(); });
     m_bridge = std::make_unique<MediaBridgeProcess>(m_scheduler, [this](const QJsonObject &message) { handle(message); }, files);
     m_bridge->start();
 }

@@ -5,6 +5,7 @@
 #include "Support/BackgroundRunner.h"
 #include "Support/Delay.h"
 #include "Support/Scheduler.h"
+#include "Support/Subscription.h"
 
 #include <QBindable>
 #include <QColor>
@@ -169,4 +170,6 @@ private:
     // Decoded artwork finds the model through this on the main thread, and
     // finds nothing once the model is gone.
     std::shared_ptr<NowPlayingModel *> m_self;
+    // Declared last, ended first.
+    Subscription m_activation;
 };

@@ -34,10 +34,7 @@ PermissionsModel::PermissionsModel(const Services &services, PermissionNotificat
     for (const auto &[kind, name] : rawEnumCases<PermissionKind>)
         unread.insert(kind, PermissionStatus::notAsked);
     m_statuses = unread;
-    m_services.location.observeAuthorization([this, alive = std::weak_ptr<bool>(m_alive)](LocationProvider::AuthorizationStatus) {
-        if (alive.lock())
-            refreshAndNotify();
-    });
+    m_locationAuthorization = m_services.location.observeAuthorization([this](LocationProvider::AuthorizationStatus) { refreshAndNotify(); });
 }
 
 PermissionsModel::~PermissionsModel() = default;

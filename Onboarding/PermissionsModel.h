@@ -7,6 +7,7 @@
 #include "Platform/Services.h"
 #include "Support/RawEnum.h"
 #include "Support/RepeatingTimer.h"
+#include "Support/Subscription.h"
 
 #include <QBindable>
 #include <QMap>
@@ -108,4 +109,6 @@ private:
     RepeatingTimer m_timer;
     // Answers that arrive after the model is gone are dropped.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Declared last, ended first.
+    Subscription m_locationAuthorization;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Subscription.h"
+
 #include <QMap>
 #include <QString>
 
@@ -39,8 +41,8 @@ public:
     virtual void flush() = 0;
 
     // Calls `handler` on the main thread for each notification of that name
-    // from any sender. The observation lasts as long as this object.
-    virtual void observe(const QString &name, Handler handler) = 0;
+    // from any sender, until the subscription ends.
+    [[nodiscard]] virtual Subscription observe(const QString &name, Handler handler) = 0;
 
     // The app's claim to be the one running instance. False when another
     // process holds it (or there is no way to claim it).
@@ -52,7 +54,8 @@ public:
     // `identifier` to reopen. False when no instance answered.
     [[nodiscard]] virtual bool reopenApplication(const QString &identifier) = 0;
     // Calls `handler` on the main thread whenever a later launch asks this
-    // instance to reopen. A request that arrives after the claim and before
-    // the handler is set is handed to it when it is set.
-    virtual void observeReopen(std::function<void()> handler) = 0;
+    // instance to reopen, until the subscription ends. A request that
+    // arrives after the claim while no handler is set is handed to the next
+    // one set.
+    [[nodiscard]] virtual Subscription observeReopen(std::function<void()> handler) = 0;
 };

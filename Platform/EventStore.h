@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Subscription.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -66,6 +68,6 @@ public:
     // load() returns.
     virtual void load(const QDateTime &start, const QDateTime &end, const QSet<QString> &leftOutCalendarIdentifiers, std::function<void(Snapshot)> done) = 0;
     // Calls `handler` on the main thread whenever calendars or events may
-    // have changed. The observation lasts as long as this object.
-    virtual void observeChanges(std::function<void()> handler) = 0;
+    // have changed, until the subscription ends.
+    [[nodiscard]] virtual Subscription observeChanges(std::function<void()> handler) = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Subscription.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,8 +39,8 @@ public:
     // Asks for access to the location; the answer is an authorisation change.
     virtual void requestAuthorization() = 0;
     // Calls `handler` on the main thread after every authorisation change,
-    // besides the delegate. The observation lasts as long as this object.
-    virtual void observeAuthorization(std::function<void(AuthorizationStatus)> handler) = 0;
+    // besides the delegate, until the subscription ends.
+    [[nodiscard]] virtual Subscription observeAuthorization(std::function<void(AuthorizationStatus)> handler) = 0;
     // Asks for one location; the answer is one delegate call.
     virtual void requestLocation() = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Subscription.h"
+
 #include <QPoint>
 
 #include <functional>
@@ -17,7 +19,7 @@ public:
     virtual std::optional<QPoint> position() const = 0;
 
     // Calls `handler` on the main thread after the pointer moved, at most
-    // once per turn of the event loop, for as long as this object lives.
-    // False when this pointer cannot tell: the caller then polls.
-    virtual bool observeMotion(std::function<void()> handler) = 0;
+    // once per turn of the event loop, until the subscription ends. None
+    // when this pointer cannot tell: the caller then polls.
+    [[nodiscard]] virtual std::optional<Subscription> observeMotion(std::function<void()> handler) = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Subscription.h"
+
 #include <functional>
 #include <optional>
 
@@ -30,8 +32,10 @@ public:
     // The power-saving mode (Low Power Mode) is on.
     virtual bool isLowPowerModeEnabled() const = 0;
 
-    // Called after the battery's description may have changed.
-    virtual void observeChanges(Handler handler) = 0;
-    // Called when the power-saving mode is switched on or off.
-    virtual void observeLowPowerMode(Handler handler) = 0;
+    // Called after the battery's description may have changed, until the
+    // subscription ends.
+    [[nodiscard]] virtual Subscription observeChanges(Handler handler) = 0;
+    // Called when the power-saving mode is switched on or off, until the
+    // subscription ends.
+    [[nodiscard]] virtual Subscription observeLowPowerMode(Handler handler) = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Subscription.h"
+
 #include <QList>
 #include <QRect>
 #include <QRectF>
@@ -40,6 +42,6 @@ public:
 
     // Calls `handler` on the main thread after screens were added or removed
     // or one changed its frame, visible frame or scale; a burst of changes
-    // gives one call. The observation lasts as long as this object.
-    virtual void observeChanges(Handler handler) = 0;
+    // gives one call. Until the subscription ends.
+    [[nodiscard]] virtual Subscription observeChanges(Handler handler) = 0;
 };

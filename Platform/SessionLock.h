@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Subscription.h"
+
 #include <QString>
 
 #include <functional>
@@ -16,8 +18,8 @@ public:
     virtual ~SessionLock() = default;
 
     // Calls `handler` on the main thread each time the session becomes
-    // locked or unlocked. The observation lasts as long as this object.
-    virtual void observe(Handler handler) = 0;
+    // locked or unlocked, until the subscription ends.
+    [[nodiscard]] virtual Subscription observe(Handler handler) = 0;
 
     // Asks that the display stay on while the session sits idle, naming
     // `reason`. Returns at once; `answered` runs later on the main thread

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Subscription.h"
+
 #include <QSet>
 #include <QString>
 
@@ -23,23 +25,22 @@ public:
 
     // Calls `handler` on the main thread whenever another window becomes the
     // active one or another desktop the current one: the moments a screen
-    // may start or stop showing a full-screen window. The observation lasts
-    // as long as this object.
-    virtual void observeActivation(Handler handler) = 0;
+    // may start or stop showing a full-screen window. Until the subscription
+    // ends, as for every observation below.
+    [[nodiscard]] virtual Subscription observeActivation(Handler handler) = 0;
 
     // Calls `handler` on the main thread whenever a window enters or leaves
     // full screen by itself, without an activation (a browser's full-screen
-    // key, a video player's button). Lasts as long as this object.
-    virtual void observeFullscreenStates(Handler handler) = 0;
+    // key, a video player's button).
+    [[nodiscard]] virtual Subscription observeFullscreenStates(Handler handler) = 0;
 
     // Calls `handler` on the main thread whenever another program's window
     // may have come in front of ours: a window is mapped or moved in the
     // stacking order. Windows that place themselves outside the window
     // manager (menus, tooltips, other programs' overlays) are not reported,
     // so raising ours in answer never starts a raise loop with another
-    // program that keeps itself on top the same way. Lasts as long as this
-    // object.
-    virtual void observeStacking(Handler handler) = 0;
+    // program that keeps itself on top the same way.
+    [[nodiscard]] virtual Subscription observeStacking(Handler handler) = 0;
 
     // Puts the shown `window` above every other window, the screen locker's
     // included, so it shows while the session is locked; false when it
@@ -51,8 +52,8 @@ public:
     virtual bool hasCompositor() = 0;
 
     // Calls `handler` on the main thread whenever a compositing manager
-    // starts or stops. Lasts as long as this object.
-    virtual void observeCompositor(Handler handler) = 0;
+    // starts or stops.
+    [[nodiscard]] virtual Subscription observeCompositor(Handler handler) = 0;
 
     // Clicks on the shown `window` outside `region` (the window's own
     // coordinates) go to whatever lies below it.

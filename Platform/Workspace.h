@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ProcessTree.h"
+#include "Support/Subscription.h"
 
 #include <QImage>
 #include <QList>
@@ -51,6 +52,6 @@ public:
     // when this desktop has no such panel or it could not be started.
     [[nodiscard]] virtual bool openSettingsPanel(SettingsPanel panel) = 0;
     // Calls `handler` on the main thread each time the computer wakes from
-    // sleep. The observation lasts as long as this object.
-    virtual void observeWake(std::function<void()> handler) = 0;
+    // sleep, until the subscription ends.
+    [[nodiscard]] virtual Subscription observeWake(std::function<void()> handler) = 0;
 };

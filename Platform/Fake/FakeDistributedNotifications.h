@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Platform/DistributedNotifications.h"
+#include "Support/Observers.h"
 
 #include <QList>
 
-#include <vector>
+#include <map>
 
 // Distributed notifications within one process: post() records the
 // notification and delivers it to this object's observers at once.
@@ -16,7 +17,7 @@ public:
         deliver(Notification{name, object, userInfo});
     }
     void flush() override { ++flushes; }
-    void observe(const QString &name, Handler handler) override { m_handlers.emplace_back(name, std::move(handler)); }
+    [[nodiscard]] Subscription observe(const QString &name, Handler handler) override { return m_observers[name].add(std::move(handler)); }
     [[nodiscard]] bool claimApplication(const QString &identifier) override
     {
         if (runningApplicationPid)
@@ -30,23 +31,16 @@ public:
         ++reopenRequests;
         return runningApplicationPid.has_value();
     }
-    void observeReopen(std::function<void()> handler) override { m_reopenHandler = std::move(handler); }
+    Subscription observeReopen(std::function<void()> handler) override { return m_reopen.add(std::move(handler)); }
 
     // As if a later launch asked this instance to reopen.
-    void reopen()
-    {
-        if (m_reopenHandler)
-            m_reopenHandler();
-    }
+    void reopen() { m_reopen.notify(); }
 
     // Hands a notification to the observers, as if another process sent it.
     void deliver(const Notification &notification)
     {
-        const auto handlers = m_handlers;
-        for (const auto &[name, handler] : handlers) {
-            if (name == notification.name)
-                handler(notification);
-        }
+        if (const auto observers = m_observers.find(notification.name); observers != m_observers.end())
+            observers->second.notify(notification);
     }
 
     QList<Notification> posted;
@@ -56,6 +50,6 @@ public:
     qint64 ownPid = 4242;
 
 private:
-    std::vector<std::pair<QString, Handler>> m_handlers;
-    std::function<void()> m_reopenHandler;
+    std::map<QString, Observers<const Notification &>> m_observers;
+    Observers<> m_reopen;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/EventStore.h"
+#include "Support/Observers.h"
 
 #include <utility>
 #include <vector>
@@ -37,15 +38,10 @@ public:
         }
         done(std::move(snapshot));
     }
-    void observeChanges(std::function<void()> handler) override { m_handlers.push_back(std::move(handler)); }
+    Subscription observeChanges(std::function<void()> handler) override { return m_changes.add(std::move(handler)); }
 
     // As if the calendar data had changed outside the app.
-    void change()
-    {
-        const auto handlers = m_handlers;
-        for (const auto &handler : handlers)
-            handler();
-    }
+    void change() { m_changes.notify(); }
 
     // Answers every access request so far with `newStatus`, as the user would.
     void answerAccessRequests(AuthorizationStatus newStatus)
@@ -64,6 +60,6 @@ public:
     QList<Query> queries;
 
 private:
-    std::vector<std::function<void()>> m_handlers;
+    Observers<> m_changes;
     std::vector<std::function<void()>> m_accessRequests;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Platform/LocationProvider.h"
-
-#include <vector>
+#include "Support/Observers.h"
 
 // A location service driven by the test: it counts requests, and the test
 // answers them through the delegate with deliver(), fail() or authorize().
@@ -13,7 +12,7 @@ public:
     AuthorizationStatus authorizationStatus() const override { return status; }
     void requestLocation() override { ++requests; }
     void requestAuthorization() override { ++authorizationRequests; }
-    void observeAuthorization(std::function<void(AuthorizationStatus)> handler) override { m_observers.push_back(std::move(handler)); }
+    Subscription observeAuthorization(std::function<void(AuthorizationStatus)> handler) override { return m_observers.add(std::move(handler)); }
 
     Delegate *delegate() const { return m_delegate; }
 
@@ -32,9 +31,7 @@ public:
         status = newStatus;
         if (m_delegate)
             m_delegate->locationAuthorizationChanged(newStatus);
-        const auto observers = m_observers;
-        for (const auto &observer : observers)
-            observer(newStatus);
+        m_observers.notify(newStatus);
     }
 
     AuthorizationStatus status = AuthorizationStatus::authorized;
@@ -44,5 +41,5 @@ public:
 
 private:
     Delegate *m_delegate = nullptr;
-    std::vector<std::function<void(AuthorizationStatus)>> m_observers;
+    Observers<AuthorizationStatus> m_observers;
 };

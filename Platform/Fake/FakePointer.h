@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Pointer.h"
+#include "Support/Observers.h"
 
 // A pointer a test moves by setting `at` (and, when it reports motion, by
 // move()); counts how often it was read.
@@ -11,19 +12,17 @@ public:
         ++reads;
         return at;
     }
-    bool observeMotion(std::function<void()> handler) override
+    std::optional<Subscription> observeMotion(std::function<void()> handler) override
     {
         if (!reportsMotion)
-            return false;
-        m_motion = std::move(handler);
-        return true;
+            return std::nullopt;
+        return m_motion.add(std::move(handler));
     }
 
     void move(const QPoint &to)
     {
         at = to;
-        if (m_motion)
-            m_motion();
+        m_motion.notify();
     }
 
     std::optional<QPoint> at;
@@ -32,5 +31,5 @@ public:
     bool reportsMotion = false;
 
 private:
-    std::function<void()> m_motion;
+    Observers<> m_motion;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Platform/PowerSources.h"
-
-#include <vector>
+#include "Support/Observers.h"
 
 // A battery and power-saving mode set by a test. setBattery() and
 // setLowPowerMode() store the new state and tell the observers at once, as
@@ -11,18 +10,18 @@ class FakePowerSources final : public PowerSources {
 public:
     std::optional<InternalBattery> internalBattery() const override { return battery; }
     bool isLowPowerModeEnabled() const override { return lowPowerMode; }
-    void observeChanges(Handler handler) override { m_changeHandlers.push_back(std::move(handler)); }
-    void observeLowPowerMode(Handler handler) override { m_lowPowerHandlers.push_back(std::move(handler)); }
+    Subscription observeChanges(Handler handler) override { return m_changes.add(std::move(handler)); }
+    Subscription observeLowPowerMode(Handler handler) override { return m_lowPowerMode.add(std::move(handler)); }
 
     void setBattery(const std::optional<InternalBattery> &changed)
     {
         battery = changed;
-        notify(m_changeHandlers);
+        m_changes.notify();
     }
     void setLowPowerMode(bool enabled)
     {
         lowPowerMode = enabled;
-        notify(m_lowPowerHandlers);
+        m_lowPowerMode.notify();
     }
 
     // A battery at `percent` of a 100-unit capacity.
@@ -36,13 +35,6 @@ public:
     bool lowPowerMode = false;
 
 private:
-    static void notify(const std::vector<Handler> &handlers)
-    {
-        const auto copy = handlers;
-        for (const Handler &handler : copy)
-            handler();
-    }
-
-    std::vector<Handler> m_changeHandlers;
-    std::vector<Handler> m_lowPowerHandlers;
+    Observers<> m_changes;
+    Observers<> m_lowPowerMode;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Platform/Screens.h"
-
-#include <vector>
+#include "Support/Observers.h"
 
 // Screens a test describes, possibly with a camera housing. setScreens()
 // replaces them and tells the observers at once, like a display plugged in
@@ -10,14 +9,12 @@
 class FakeScreens final : public Screens {
 public:
     QList<Screen> screens() const override { return m_screens; }
-    void observeChanges(Handler handler) override { m_handlers.push_back(std::move(handler)); }
+    Subscription observeChanges(Handler handler) override { return m_observers.add(std::move(handler)); }
 
     void setScreens(const QList<Screen> &screens)
     {
         m_screens = screens;
-        const auto handlers = m_handlers;
-        for (const Handler &handler : handlers)
-            handler();
+        m_observers.notify();
     }
 
     // A screen at `frame` whose top panel is `topPanelHeight` high.
@@ -46,5 +43,5 @@ public:
 
 private:
     QList<Screen> m_screens;
-    std::vector<Handler> m_handlers;
+    Observers<> m_observers;
 };

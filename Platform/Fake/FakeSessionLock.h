@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/SessionLock.h"
+#include "Support/Observers.h"
 
 #include <QHash>
 
@@ -11,7 +12,7 @@
 // in `held`.
 class FakeSessionLock final : public SessionLock {
 public:
-    void observe(Handler handler) override { m_handlers.push_back(std::move(handler)); }
+    Subscription observe(Handler handler) override { return m_observers.add(std::move(handler)); }
 
     Inhibition keepDisplayAwake(const QString &reason, std::function<void(bool)> answered) override
     {
@@ -26,8 +27,8 @@ public:
         held.removeOne(inhibition);
     }
 
-    void lock() { report(Change::locked); }
-    void unlock() { report(Change::unlocked); }
+    void lock() { m_observers.notify(Change::locked); }
+    void unlock() { m_observers.notify(Change::unlocked); }
 
     // Answers every pending request: held, or refused.
     void answer(bool holds)
@@ -47,14 +48,7 @@ public:
     QList<Inhibition> held;
 
 private:
-    void report(Change change)
-    {
-        const auto copy = m_handlers;
-        for (const Handler &handler : copy)
-            handler(change);
-    }
-
-    std::vector<Handler> m_handlers;
+    Observers<Change> m_observers;
     QHash<Inhibition, std::function<void(bool)>> m_pending;
     Inhibition m_next = 1;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/WindowServer.h"
+#include "Support/Observers.h"
 
 #include <QRegion>
 #include <QWindow>
@@ -19,11 +20,11 @@ public:
         ++fullscreenQueries;
         return fullscreen;
     }
-    void observeActivation(Handler handler) override { m_activationHandlers.push_back(std::move(handler)); }
-    void observeFullscreenStates(Handler handler) override { m_fullscreenHandlers.push_back(std::move(handler)); }
-    void observeStacking(Handler handler) override { m_stackingHandlers.push_back(std::move(handler)); }
+    Subscription observeActivation(Handler handler) override { return m_activation.add(std::move(handler)); }
+    Subscription observeFullscreenStates(Handler handler) override { return m_fullscreenStates.add(std::move(handler)); }
+    Subscription observeStacking(Handler handler) override { return m_stacking.add(std::move(handler)); }
     bool hasCompositor() override { return compositor; }
-    void observeCompositor(Handler handler) override { m_compositorHandlers.push_back(std::move(handler)); }
+    Subscription observeCompositor(Handler handler) override { return m_compositor.add(std::move(handler)); }
     void setInputRegion(QWindow &window, const QRegion &region) override { inputRegions[&window] = region; }
     void excludeFromShadows(QWindow &window) override { withoutShadows.insert(&window); }
     [[nodiscard]] bool moveToLockScreen(QWindow &window) override
@@ -32,14 +33,14 @@ public:
         return movesToLockScreen;
     }
 
-    void activate() { report(m_activationHandlers); }
-    void changeFullscreenState() { report(m_fullscreenHandlers); }
-    void restack() { report(m_stackingHandlers); }
+    void activate() { m_activation.notify(); }
+    void changeFullscreenState() { m_fullscreenStates.notify(); }
+    void restack() { m_stacking.notify(); }
     // A compositing manager starts or stops.
     void setCompositor(bool running)
     {
         compositor = running;
-        report(m_compositorHandlers);
+        m_compositor.notify();
     }
 
     std::optional<QSet<QString>> fullscreen = QSet<QString>();
@@ -54,15 +55,8 @@ public:
     std::set<QWindow *> withoutShadows;
 
 private:
-    static void report(const std::vector<Handler> &handlers)
-    {
-        const auto copy = handlers;
-        for (const Handler &handler : copy)
-            handler();
-    }
-
-    std::vector<Handler> m_activationHandlers;
-    std::vector<Handler> m_fullscreenHandlers;
-    std::vector<Handler> m_stackingHandlers;
-    std::vector<Handler> m_compositorHandlers;
+    Observers<> m_activation;
+    Observers<> m_fullscreenStates;
+    Observers<> m_stacking;
+    Observers<> m_compositor;
 };

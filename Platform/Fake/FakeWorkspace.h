@@ -2,11 +2,10 @@
 
 #include "Platform/ProcessTable.h"
 #include "Platform/Workspace.h"
+#include "Support/Observers.h"
 
 #include <QHash>
 #include <QStringList>
-
-#include <vector>
 
 // A workspace described by a test: processes with their parents and
 // applications, installed applications with their icons, the frontmost one.
@@ -82,15 +81,10 @@ public:
         openedSettingsPanels.append(panel);
         return true;
     }
-    void observeWake(std::function<void()> handler) override { m_wakeHandlers.push_back(std::move(handler)); }
+    Subscription observeWake(std::function<void()> handler) override { return m_wake.add(std::move(handler)); }
 
     // As if the computer had just woken from sleep.
-    void wake()
-    {
-        const auto handlers = m_wakeHandlers;
-        for (const auto &handler : handlers)
-            handler();
-    }
+    void wake() { m_wake.notify(); }
 
     void setClipboardText(const QString &text) override { clipboard = text; }
 
@@ -118,5 +112,5 @@ public:
     QList<SettingsPanel> openedSettingsPanels;
 
 private:
-    std::vector<std::function<void()>> m_wakeHandlers;
+    Observers<> m_wake;
 };

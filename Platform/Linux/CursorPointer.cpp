@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/XcbConnection.h"
 #include "Support/Log.h"
+#include "Support/Observers.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -11,13 +12,12 @@
 
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 struct CursorPointer::Motion : QObject {
     XcbConnection *x11 = nullptr;
     XcbConnection::HandlerId handlerId = 0;
     uint8_t opcode = 0;
-    std::vector<std::function<void()>> handlers;
+    Observers<> observers;
     // Motion comes in bursts; the handlers run once per turn.
     bool queued = false;
 
@@ -28,9 +28,7 @@ struct CursorPointer::Motion : QObject {
         queued = true;
         QTimer::singleShot(0, this, [this] {
             queued = false;
-            const auto copy = handlers;
-            for (const auto &handler : copy)
-                handler();
+            observers.notify();
         });
     }
 
@@ -100,16 +98,16 @@ std::optional<QPoint> CursorPointer::position() const
     return QCursor::pos();
 }
 
-bool CursorPointer::observeMotion(std::function<void()> handler)
+std::optional<Subscription> CursorPointer::observeMotion(std::function<void()> handler)
 {
     if (!m_motion) {
         if (!m_x11 || m_unsupported)
-            return false;
+            return std::nullopt;
         const std::optional<uint8_t> opcode = selectMotion(*m_x11);
         if (!opcode) {
             m_unsupported = true;
             qCWarning(lcPlatform, "Quib: no XInput 2 raw motion; the pointer is polled");
-            return false;
+            return std::nullopt;
         }
         m_motion = std::make_unique<Motion>();
         m_motion->x11 = m_x11;
@@ -117,6 +115,5 @@ bool CursorPointer::observeMotion(std::function<void()> handler)
         m_motion->handlerId = m_x11->addEventHandler([motion = m_motion.get()](const xcb_generic_event_t &event) { motion->event(event); });
         qGuiApp->installEventFilter(m_motion.get());
     }
-    m_motion->handlers.push_back(std::move(handler));
-    return true;
+    return m_motion->observers.add(std::move(handler));
 }

@@ -19,7 +19,7 @@ public:
     ~CursorPointer() override;
 
     std::optional<QPoint> position() const override;
-    bool observeMotion(std::function<void()> handler) override;
+    std::optional<Subscription> observeMotion(std::function<void()> handler) override;
 
 private:
     struct Motion;

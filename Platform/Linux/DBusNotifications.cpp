@@ -11,6 +11,8 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 
+#include <utility>
+
 const QString DBusNotifications::objectPath = QString::fromLatin1(DBusSessionBus::objectPath);
 
 namespace {
@@ -84,11 +86,11 @@ class InertNotifications final : public DistributedNotifications {
 public:
     void post(const QString &, const QString &, const UserInfo &) override {}
     void flush() override {}
-    void observe(const QString &, Handler) override {}
+    Subscription observe(const QString &, Handler) override { return {}; }
     bool claimApplication(const QString &) override { return true; }
     std::optional<qint64> applicationProcessId(const QString &) const override { return std::nullopt; }
     bool reopenApplication(const QString &) override { return false; }
-    void observeReopen(std::function<void()>) override {}
+    Subscription observeReopen(std::function<void()>) override { return {}; }
 };
 
 } // namespace
@@ -131,16 +133,18 @@ void DBusNotifications::flush()
     m_connection.call(ping, QDBus::Block, 5000);
 }
 
-void DBusNotifications::observe(const QString &name, Handler handler)
+Subscription DBusNotifications::observe(const QString &name, Handler handler)
 {
     const auto signal = split(name);
     if (!signal)
-        return;
-    const bool firstForName = std::none_of(m_handlers.begin(), m_handlers.end(), [&](const auto &entry) { return entry.first == name; });
-    m_handlers.emplace_back(name, std::move(handler));
+        return {};
+    // The bus connection stays when the last observer of a name ends: what
+    // arrives then finds no handler.
+    const auto [observers, firstForName] = m_observers.try_emplace(name);
     if (firstForName
         && !m_connection.connect(QString(), objectPath, signal->interface, signal->member, this, SLOT(deliver(QDBusMessage))))
         qCWarning(lcDBus, "Quib: could not observe %s: %s", qPrintable(name), qPrintable(m_connection.lastError().message()));
+    return observers->second.add(std::move(handler));
 }
 
 DistributedNotifications::Notification DBusNotifications::decode(const QDBusMessage &message)
@@ -163,12 +167,8 @@ DistributedNotifications::Notification DBusNotifications::decode(const QDBusMess
 void DBusNotifications::deliver(const QDBusMessage &message)
 {
     const Notification notification = decode(message);
-    // A handler may observe further names; iterate over a copy.
-    const auto handlers = m_handlers;
-    for (const auto &[name, handler] : handlers) {
-        if (name == notification.name)
-            handler(notification);
-    }
+    if (const auto observers = m_observers.find(notification.name); observers != m_observers.end())
+        observers->second.notify(notification);
 }
 
 bool DBusNotifications::claimApplication(const QString &identifier)
@@ -206,19 +206,18 @@ bool DBusNotifications::reopenApplication(const QString &identifier)
     return false;
 }
 
-void DBusNotifications::observeReopen(std::function<void()> handler)
+Subscription DBusNotifications::observeReopen(std::function<void()> handler)
 {
-    m_reopenHandler = std::move(handler);
-    if (m_reopenPending && m_reopenHandler) {
-        m_reopenPending = false;
-        m_reopenHandler();
-    }
+    Subscription subscription = m_reopenObservers.add(std::move(handler));
+    if (std::exchange(m_reopenPending, false))
+        m_reopenObservers.notify();
+    return subscription;
 }
 
 void DBusNotifications::reopen()
 {
-    if (m_reopenHandler)
-        m_reopenHandler();
-    else
+    if (m_reopenObservers.isEmpty())
         m_reopenPending = true;
+    else
+        m_reopenObservers.notify();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Platform/DistributedNotifications.h"
+#include "Support/Observers.h"
 
 #include <QDBusConnection>
 #include <QObject>
 
+#include <map>
 #include <memory>
-#include <vector>
 
 class QDBusMessage;
 
@@ -29,11 +30,11 @@ public:
 
     void post(const QString &name, const QString &object, const UserInfo &userInfo) override;
     void flush() override;
-    void observe(const QString &name, Handler handler) override;
+    [[nodiscard]] Subscription observe(const QString &name, Handler handler) override;
     [[nodiscard]] bool claimApplication(const QString &identifier) override;
     std::optional<qint64> applicationProcessId(const QString &identifier) const override;
     [[nodiscard]] bool reopenApplication(const QString &identifier) override;
-    void observeReopen(std::function<void()> handler) override;
+    [[nodiscard]] Subscription observeReopen(std::function<void()> handler) override;
 
 public Q_SLOTS:
     // The D-Bus method `reopen`, called by a later launch.
@@ -47,8 +48,9 @@ private Q_SLOTS:
 
 private:
     QDBusConnection m_connection;
-    std::vector<std::pair<QString, Handler>> m_handlers;
-    std::function<void()> m_reopenHandler;
+    // By notification name.
+    std::map<QString, Observers<const Notification &>> m_observers;
+    Observers<> m_reopenObservers;
     bool m_reopenPending = false;
 };
 

@@ -151,10 +151,7 @@ void DBusSessionLock::setLocked(bool locked)
     if (locked == m_locked)
         return;
     m_locked = locked;
-    const Change change = locked ? Change::locked : Change::unlocked;
-    const auto handlers = m_handlers;
-    for (const Handler &handler : handlers)
-        handler(change);
+    m_observers.notify(locked ? Change::locked : Change::unlocked);
 }
 
 SessionLock::Inhibition DBusSessionLock::keepDisplayAwake(const QString &reason, std::function<void(bool)> answered)

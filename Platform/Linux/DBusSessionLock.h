@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/SessionLock.h"
+#include "Support/Observers.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -12,7 +13,6 @@
 #include <QVariantMap>
 
 #include <optional>
-#include <vector>
 
 // The lock state from the screen lockers on the session bus and logind on the
 // system bus. A locker announces itself through ActiveChanged under one of
@@ -40,7 +40,7 @@ public:
     DBusSessionLock(const QDBusConnection &sessionBus, const QDBusConnection &systemBus, const QString &sessionId);
     ~DBusSessionLock() override;
 
-    void observe(Handler handler) override { m_handlers.push_back(std::move(handler)); }
+    Subscription observe(Handler handler) override { return m_observers.add(std::move(handler)); }
     Inhibition keepDisplayAwake(const QString &reason, std::function<void(bool)> answered) override;
     void release(Inhibition inhibition) override;
 
@@ -71,7 +71,7 @@ private:
     QDBusConnection m_sessionBus;
     QDBusConnection m_systemBus;
     QDBusServiceWatcher m_lockerOwners;
-    std::vector<Handler> m_handlers;
+    Observers<Change> m_observers;
     bool m_locked = false;
     // The lockers that announced the lock in force, by name.
     QSet<QString> m_announcingLockers;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/LocationProvider.h"
+#include "Support/Observers.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -8,7 +9,6 @@
 
 #include <chrono>
 #include <functional>
-#include <vector>
 
 class QDBusMessage;
 
@@ -35,7 +35,7 @@ public:
     AuthorizationStatus authorizationStatus() const override { return m_status; }
     void requestLocation() override;
     void requestAuthorization() override { requestLocation(); }
-    void observeAuthorization(std::function<void(AuthorizationStatus)> handler) override { m_observers.push_back(std::move(handler)); }
+    Subscription observeAuthorization(std::function<void(AuthorizationStatus)> handler) override { return m_observers.add(std::move(handler)); }
 
 private Q_SLOTS:
     void locationUpdated(const QDBusMessage &message);
@@ -54,7 +54,7 @@ private:
     QString m_desktopId;
     Delegate *m_delegate = nullptr;
     AuthorizationStatus m_status = AuthorizationStatus::notDetermined;
-    std::vector<std::function<void(AuthorizationStatus)>> m_observers;
+    Observers<AuthorizationStatus> m_observers;
     uint m_accuracyLevel = 4;
     QString m_clientPath;
     bool m_requesting = false;

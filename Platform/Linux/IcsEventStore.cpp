@@ -14,6 +14,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -540,9 +541,7 @@ IcsEventStore::IcsEventStore(QString calendarsFolder, QStringList extraFiles)
     m_coalesce.setInterval(coalesceMilliseconds);
     QObject::connect(&m_coalesce, &QTimer::timeout, &m_coalesce, [this] {
         watch();
-        const auto handlers = m_handlers;
-        for (const auto &handler : handlers)
-            handler();
+        m_observers.notify();
     });
     auto changed = [this] { m_coalesce.start(); };
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_coalesce, changed);
@@ -618,9 +617,9 @@ void IcsEventStore::requestFullAccess(std::function<void()> done)
     });
 }
 
-void IcsEventStore::observeChanges(std::function<void()> handler)
+Subscription IcsEventStore::observeChanges(std::function<void()> handler)
 {
-    m_handlers.push_back(std::move(handler));
+    return m_observers.add(std::move(handler));
 }
 
 void IcsEventStore::watch()

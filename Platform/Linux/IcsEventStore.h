@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/EventStore.h"
+#include "Support/Observers.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <vector>
 
 // Calendars kept as iCalendar data, read with libical. Every "*.ics" file
 // and every vdir folder (a folder of ".ics" files, one item each, with
@@ -47,7 +47,7 @@ public:
     // The calendars folder.
     QString location() const override { return m_folder; }
     void load(const QDateTime &start, const QDateTime &end, const QSet<QString> &leftOutCalendarIdentifiers, std::function<void(Snapshot)> done) override;
-    void observeChanges(std::function<void()> handler) override;
+    Subscription observeChanges(std::function<void()> handler) override;
 
     // How many files the loads have parsed so far.
     int parsedFiles() const { return m_parsedFiles.load(); }
@@ -59,7 +59,7 @@ private:
     QStringList m_extraFiles;
     QFileSystemWatcher m_watcher;
     QTimer m_coalesce;
-    std::vector<std::function<void()>> m_handlers;
+    Observers<> m_observers;
     // Receives the results of the worker on the main thread.
     QObject m_mainThread;
     std::atomic<int> m_parsedFiles{0};

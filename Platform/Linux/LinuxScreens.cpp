@@ -39,9 +39,9 @@ QList<Screens::Screen> LinuxScreens::screens() const
     return result;
 }
 
-void LinuxScreens::observeChanges(Handler handler)
+Subscription LinuxScreens::observeChanges(Handler handler)
 {
-    m_handlers.push_back(std::move(handler));
+    return m_observers.add(std::move(handler));
 }
 
 void LinuxScreens::watch(QScreen *screen)
@@ -64,9 +64,7 @@ void LinuxScreens::changed()
         &m_context,
         [this] {
             m_changePending = false;
-            const auto handlers = m_handlers;
-            for (const Handler &handler : handlers)
-                handler();
+            m_observers.notify();
         },
         Qt::QueuedConnection);
 }

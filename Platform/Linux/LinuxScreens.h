@@ -1,10 +1,9 @@
 #pragma once
 
 #include "Platform/Screens.h"
+#include "Support/Observers.h"
 
 #include <QObject>
-
-#include <vector>
 
 class QScreen;
 
@@ -19,7 +18,7 @@ public:
     ~LinuxScreens() override;
 
     QList<Screen> screens() const override;
-    void observeChanges(Handler handler) override;
+    Subscription observeChanges(Handler handler) override;
 
 private:
     void watch(QScreen *screen);
@@ -28,5 +27,5 @@ private:
     // Context of every connection: they end with this object.
     QObject m_context;
     bool m_changePending = false;
-    std::vector<Handler> m_handlers;
+    Observers<> m_observers;
 };

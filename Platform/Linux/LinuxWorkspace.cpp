@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/XcbConnection.h"
 #include "Support/Log.h"
+#include "Support/Observers.h"
 #include "Support/OutsideFile.h"
 
 #include <QBuffer>
@@ -71,16 +72,13 @@ QImage iconFile(const QString &path, int pixels)
 class LinuxWorkspace::SleepWatcher : public QObject {
     Q_OBJECT
 public:
-    std::vector<std::function<void()>> handlers;
+    Observers<> observers;
 
 public Q_SLOTS:
     void prepareForSleep(bool sleeping)
     {
-        if (sleeping)
-            return;
-        const auto current = handlers;
-        for (const auto &handler : current)
-            handler();
+        if (!sleeping)
+            observers.notify();
     }
 };
 
@@ -297,7 +295,7 @@ bool LinuxWorkspace::openSettingsPanel(SettingsPanel panel)
     return true;
 }
 
-void LinuxWorkspace::observeWake(std::function<void()> handler)
+Subscription LinuxWorkspace::observeWake(std::function<void()> handler)
 {
     if (!m_sleepWatcher) {
         m_sleepWatcher = std::make_unique<SleepWatcher>();
@@ -307,7 +305,7 @@ void LinuxWorkspace::observeWake(std::function<void()> handler)
                             QStringLiteral("PrepareForSleep"), m_sleepWatcher.get(), SLOT(prepareForSleep(bool))))
             qCWarning(lcPlatform, "Quib: no logind on the system bus; wake-ups from sleep go unnoticed");
     }
-    m_sleepWatcher->handlers.push_back(std::move(handler));
+    return m_sleepWatcher->observers.add(std::move(handler));
 }
 
 #include "LinuxWorkspace.moc"

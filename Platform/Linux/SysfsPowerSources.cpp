@@ -117,9 +117,7 @@ void SysfsPowerSources::reload()
             [this, battery] {
                 m_reading = false;
                 m_battery = battery;
-                const auto handlers = m_handlers;
-                for (const Handler &handler : handlers)
-                    handler();
+                m_observers.notify();
                 if (m_readAgain) {
                     m_readAgain = false;
                     reload();

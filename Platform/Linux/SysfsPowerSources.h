@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Platform/PowerSources.h"
+#include "Support/Observers.h"
 
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
-
-#include <vector>
 
 class QSocketNotifier;
 
@@ -31,8 +30,8 @@ public:
 
     std::optional<InternalBattery> internalBattery() const override { return m_battery; }
     bool isLowPowerModeEnabled() const override { return false; }
-    void observeChanges(Handler handler) override { m_handlers.push_back(std::move(handler)); }
-    void observeLowPowerMode(Handler) override {}
+    Subscription observeChanges(Handler handler) override { return m_observers.add(std::move(handler)); }
+    Subscription observeLowPowerMode(Handler) override { return {}; }
 
 private:
     void reload();
@@ -46,5 +45,5 @@ private:
     bool m_readAgain = false;
     int m_uevents = -1;
     QSocketNotifier *m_ueventNotifier = nullptr;
-    std::vector<Handler> m_handlers;
+    Observers<> m_observers;
 };

@@ -69,7 +69,7 @@ UPowerPowerSources::UPowerPowerSources(const QDBusConnection &bus)
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString &service) {
         if (service == upowerService) {
             m_device.clear();
-            notify(m_changeHandlers);
+            m_changes.notify();
         }
         // The mode stays as last known: the other name may still answer, and
         // a daemon that comes back reports it again.
@@ -162,7 +162,7 @@ void UPowerPowerSources::applyDevice(const QVariantMap &changed)
     default:
         break;
     }
-    notify(m_changeHandlers);
+    m_changes.notify();
 }
 
 void UPowerPowerSources::applyProfile(const QVariantMap &changed)
@@ -178,12 +178,5 @@ void UPowerPowerSources::applyProfile(const QVariantMap &changed)
         return;
     m_lowPowerMode = lowPower;
     if (known)
-        notify(m_lowPowerHandlers);
-}
-
-void UPowerPowerSources::notify(const std::vector<Handler> &handlers)
-{
-    const auto copy = handlers;
-    for (const Handler &handler : copy)
-        handler();
+        m_lowPowerModeChanges.notify();
 }

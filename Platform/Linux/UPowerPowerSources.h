@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Platform/PowerSources.h"
+#include "Support/Observers.h"
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QVariantMap>
-
-#include <vector>
 
 class QDBusServiceWatcher;
 
@@ -27,8 +26,8 @@ public:
 
     std::optional<InternalBattery> internalBattery() const override;
     bool isLowPowerModeEnabled() const override { return m_lowPowerMode.value_or(false); }
-    void observeChanges(Handler handler) override { m_changeHandlers.push_back(std::move(handler)); }
-    void observeLowPowerMode(Handler handler) override { m_lowPowerHandlers.push_back(std::move(handler)); }
+    Subscription observeChanges(Handler handler) override { return m_changes.add(std::move(handler)); }
+    Subscription observeLowPowerMode(Handler handler) override { return m_lowPowerModeChanges.add(std::move(handler)); }
 
 private Q_SLOTS:
     void deviceChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
@@ -39,7 +38,6 @@ private:
     void readProfiles(const QString &service);
     void applyDevice(const QVariantMap &changed);
     void applyProfile(const QVariantMap &changed);
-    static void notify(const std::vector<Handler> &handlers);
 
     QDBusConnection m_bus;
     QDBusServiceWatcher *m_watcher;
@@ -51,6 +49,6 @@ private:
     bool m_onACPower = false;
     // None until a profiles daemon has answered.
     std::optional<bool> m_lowPowerMode;
-    std::vector<Handler> m_changeHandlers;
-    std::vector<Handler> m_lowPowerHandlers;
+    Observers<> m_changes;
+    Observers<> m_lowPowerModeChanges;
 };

@@ -53,27 +53,28 @@ void X11WindowServer::listenOnRoot(uint32_t events)
         m_events = m_x11.addEventHandler([this](const xcb_generic_event_t &event) { handle(event); });
 }
 
-void X11WindowServer::observeActivation(Handler handler)
+Subscription X11WindowServer::observeActivation(Handler handler)
 {
     listenOnRoot(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    m_activationHandlers.push_back(std::move(handler));
+    return m_activation.add(std::move(handler));
 }
 
-void X11WindowServer::observeFullscreenStates(Handler handler)
+Subscription X11WindowServer::observeFullscreenStates(Handler handler)
 {
     // The client list and the active window say which windows to follow.
     listenOnRoot(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    m_fullscreenHandlers.push_back(std::move(handler));
+    Subscription subscription = m_fullscreenStates.add(std::move(handler));
     followClientStates();
     // As on the root: once the server has taken the selections, no state
     // change made after this call returns can be missed.
     free(xcb_get_input_focus_reply(m_x11.connection(), xcb_get_input_focus(m_x11.connection()), nullptr));
+    return subscription;
 }
 
-void X11WindowServer::observeStacking(Handler handler)
+Subscription X11WindowServer::observeStacking(Handler handler)
 {
     listenOnRoot(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
-    m_stackingHandlers.push_back(std::move(handler));
+    return m_stacking.add(std::move(handler));
 }
 
 void X11WindowServer::followClientStates()
@@ -98,23 +99,11 @@ void X11WindowServer::followClientStates()
     xcb_flush(m_x11.connection());
 }
 
-namespace {
-
-void notify(const std::vector<WindowServer::Handler> &handlers)
-{
-    // A handler may add handlers; walk a copy.
-    const auto copy = handlers;
-    for (const WindowServer::Handler &handler : copy)
-        handler();
-}
-
-} // namespace
-
 void X11WindowServer::handle(const xcb_generic_event_t &event)
 {
     const xcb_ewmh_connection_t &ewmh = m_x11.ewmh();
     if (m_xfixesEvents && (event.response_type & 0x7f) == *m_xfixesEvents + XCB_XFIXES_SELECTION_NOTIFY) {
-        notify(m_compositorHandlers);
+        m_compositor.notify();
         return;
     }
     switch (event.response_type & 0x7f) {
@@ -122,26 +111,26 @@ void X11WindowServer::handle(const xcb_generic_event_t &event)
         const auto &change = reinterpret_cast<const xcb_property_notify_event_t &>(event);
         if (change.window != m_x11.root()) {
             if (change.atom == ewmh._NET_WM_STATE)
-                notify(m_fullscreenHandlers);
+                m_fullscreenStates.notify();
             return;
         }
         const bool activation = change.atom == ewmh._NET_ACTIVE_WINDOW || change.atom == ewmh._NET_CURRENT_DESKTOP;
-        if (!m_fullscreenHandlers.empty() && (change.atom == ewmh._NET_ACTIVE_WINDOW || change.atom == ewmh._NET_CLIENT_LIST))
+        if (!m_fullscreenStates.isEmpty() && (change.atom == ewmh._NET_ACTIVE_WINDOW || change.atom == ewmh._NET_CLIENT_LIST))
             followClientStates();
         if (activation)
-            notify(m_activationHandlers);
+            m_activation.notify();
         return;
     }
     case XCB_MAP_NOTIFY: {
         const auto &map = reinterpret_cast<const xcb_map_notify_event_t &>(event);
         if (map.event == m_x11.root() && !map.override_redirect)
-            notify(m_stackingHandlers);
+            m_stacking.notify();
         return;
     }
     case XCB_CONFIGURE_NOTIFY: {
         const auto &configure = reinterpret_cast<const xcb_configure_notify_event_t &>(event);
         if (configure.event == m_x11.root() && !configure.override_redirect)
-            notify(m_stackingHandlers);
+            m_stacking.notify();
         return;
     }
     default:
@@ -156,15 +145,15 @@ bool X11WindowServer::hasCompositor()
     return xcb_ewmh_get_wm_cm_owner_reply(&ewmh, xcb_ewmh_get_wm_cm_owner(&ewmh, m_x11.screenNumber()), &owner, nullptr) && owner != XCB_NONE;
 }
 
-void X11WindowServer::observeCompositor(Handler handler)
+Subscription X11WindowServer::observeCompositor(Handler handler)
 {
-    m_compositorHandlers.push_back(std::move(handler));
+    Subscription subscription = m_compositor.add(std::move(handler));
     if (m_xfixesEvents)
-        return;
+        return subscription;
     xcb_connection_t *connection = m_x11.connection();
     const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present)
-        return;
+        return subscription;
     // The extension answers only clients that said which version they speak.
     free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
     const uint32_t changes = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
@@ -175,6 +164,7 @@ void X11WindowServer::observeCompositor(Handler handler)
     m_xfixesEvents = xfixes->first_event;
     if (!m_events)
         m_events = m_x11.addEventHandler([this](const xcb_generic_event_t &event) { handle(event); });
+    return subscription;
 }
 
 xcb_connection_t *X11WindowServer::windowConnection() const

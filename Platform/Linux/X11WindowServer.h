@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/XcbConnection.h"
 #include "Platform/WindowServer.h"
+#include "Support/Observers.h"
 
 #include <QList>
 #include <QRect>
@@ -35,11 +36,11 @@ public:
     ~X11WindowServer() override;
 
     std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override;
-    void observeActivation(Handler handler) override;
-    void observeFullscreenStates(Handler handler) override;
-    void observeStacking(Handler handler) override;
+    Subscription observeActivation(Handler handler) override;
+    Subscription observeFullscreenStates(Handler handler) override;
+    Subscription observeStacking(Handler handler) override;
     bool hasCompositor() override;
-    void observeCompositor(Handler handler) override;
+    Subscription observeCompositor(Handler handler) override;
     void setInputRegion(QWindow &window, const QRegion &region) override;
     void excludeFromShadows(QWindow &window) override;
     [[nodiscard]] bool moveToLockScreen(QWindow &window) override;
@@ -68,10 +69,11 @@ private:
     XcbConnection &m_x11;
     XcbConnection::HandlerId m_events = 0;
     uint32_t m_rootEvents = 0;
-    std::vector<Handler> m_activationHandlers;
-    std::vector<Handler> m_fullscreenHandlers;
-    std::vector<Handler> m_stackingHandlers;
-    std::vector<Handler> m_compositorHandlers;
+    // The events selected stay selected when the last observer ends.
+    Observers<> m_activation;
+    Observers<> m_fullscreenStates;
+    Observers<> m_stacking;
+    Observers<> m_compositor;
     // The first event number of XFixes, once its selection events are asked
     // for.
     std::optional<uint8_t> m_xfixesEvents;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using UserInfo = DistributedNotifications::UserInfo;
@@ -230,4 +232,15 @@ TEST_F(ExternalAlertListenerTest, SoundPlaysAlsoForAQueuedBanner)
     EXPECT_EQ(shown()->title, QStringLiteral("first"));
     EXPECT_EQ(model.banners.queue().size(), 1);
     EXPECT_EQ(soundsPlayed(), 2);
+}
+
+TEST_F(ExternalAlertListenerTest, AListenerThatIsGoneHearsNoMoreRequests)
+{
+    auto second = std::make_unique<ExternalAlertListener>(model);
+    post(UserInfo{{QStringLiteral("title"), QStringLiteral("both")}});
+    EXPECT_EQ(soundsPlayed(), 2);
+
+    second.reset();
+    post(UserInfo{{QStringLiteral("title"), QStringLiteral("one")}});
+    EXPECT_EQ(soundsPlayed(), 3);
 }

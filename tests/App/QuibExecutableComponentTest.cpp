@@ -51,7 +51,7 @@ TEST_F(QuibExecutableTest, NotifyWithoutTheAppPostsAndExitsWithOne)
 {
     QList<DistributedNotifications::Notification> received;
     DBusNotifications observer(observerConnection);
-    observer.observe(ExternalAlertListener::name, [&](const auto &notification) { received.append(notification); });
+    const Subscription observation = observer.observe(ExternalAlertListener::name, [&](const auto &notification) { received.append(notification); });
 
     const auto result = quib.run({QStringLiteral("notify"), QStringLiteral("sem"), QStringLiteral("app")});
     ASSERT_TRUE(result.finished);
@@ -73,7 +73,7 @@ TEST_F(QuibExecutableTest, NotifyReachesTheRunningAppAndASecondLaunchEndsAtOnce)
 
     QList<DistributedNotifications::Notification> received;
     DBusNotifications observer(observerConnection);
-    observer.observe(ExternalAlertListener::name, [&](const auto &notification) { received.append(notification); });
+    const Subscription observation = observer.observe(ExternalAlertListener::name, [&](const auto &notification) { received.append(notification); });
 
     const auto result = quib.run({QStringLiteral("notify"), QStringLiteral("--title"), QStringLiteral("Build"), QStringLiteral("--silent"),
                                   QStringLiteral("pronto"), QStringLiteral("✓")});

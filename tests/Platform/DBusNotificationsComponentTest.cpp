@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ protected:
         ASSERT_TRUE(bus.isRunning());
         ASSERT_TRUE(senderConnection.isConnected());
         ASSERT_TRUE(receiverConnection.isConnected());
-        receiver.observe(notifyName, [this](const Notification &notification) { received.append(notification); });
+        observation = receiver.observe(notifyName, [this](const Notification &notification) { received.append(notification); });
     }
 
     // Sends a `notify` signal with arbitrary arguments, as a foreign sender might.
@@ -54,6 +56,7 @@ protected:
     DBusNotifications sender{senderConnection};
     DBusNotifications receiver{receiverConnection};
     QList<Notification> received;
+    Subscription observation;
 };
 
 // A QVariantMap travels as a{sv}.
@@ -84,11 +87,45 @@ TEST_F(DBusNotificationsTest, PostedNotificationReachesAnotherConnection)
 TEST_F(DBusNotificationsTest, EveryObserverOfANameHearsIt)
 {
     QStringList second;
-    receiver.observe(notifyName, [&](const Notification &notification) { second.append(notification.object); });
+    const Subscription secondObservation = receiver.observe(notifyName, [&](const Notification &notification) { second.append(notification.object); });
     sender.post(notifyName, QStringLiteral("first"), {{QStringLiteral("title"), QStringLiteral("x")}});
     ASSERT_TRUE(postMarkerAndWaitForIt());
     EXPECT_EQ(second, (QStringList{QStringLiteral("first"), marker}));
     EXPECT_EQ(received.size(), 2) << "observing twice must not subscribe twice";
+}
+
+TEST_F(DBusNotificationsTest, AnEndedObservationHearsNothingMore)
+{
+    QStringList ended;
+    std::optional<Subscription> ending = receiver.observe(notifyName, [&](const Notification &notification) { ended.append(notification.object); });
+    sender.post(notifyName, QStringLiteral("first"), {});
+    ASSERT_TRUE(postMarkerAndWaitForIt());
+    EXPECT_EQ(ended, (QStringList{QStringLiteral("first"), marker}));
+
+    // Every observation of the name ends, and a new one starts.
+    ending.reset();
+    observation = Subscription();
+    received.clear();
+    const Subscription again = receiver.observe(notifyName, [this](const Notification &notification) { received.append(notification); });
+    sender.post(notifyName, QStringLiteral("second"), {});
+    ASSERT_TRUE(postMarkerAndWaitForIt());
+    EXPECT_EQ(ended.size(), 2);
+    EXPECT_EQ(received.size(), 2) << "observing the name again must not subscribe twice";
+}
+
+TEST_F(DBusNotificationsTest, AnObservationMayOutliveItsBackend)
+{
+    auto early = std::make_unique<DBusNotifications>(receiverConnection);
+    const auto captured = std::make_shared<int>();
+    std::optional<Subscription> subscription = early->observe(notifyName, [captured](const Notification &) {});
+    std::optional<Subscription> reopen = early->observeReopen([captured] {});
+    EXPECT_EQ(captured.use_count(), 3);
+
+    early.reset();
+    EXPECT_EQ(captured.use_count(), 1);
+    subscription.reset();
+    reopen.reset();
+    ASSERT_TRUE(postMarkerAndWaitForIt()) << "the connection's other backend still hears";
 }
 
 TEST_F(DBusNotificationsTest, ForeignUserInformationIsReadOnlyWhenEveryValueIsAString)
@@ -173,7 +210,7 @@ TEST_F(DBusNotificationsTest, ReopenReachesTheClaimingInstanceEvenBeforeItListen
 
     EXPECT_TRUE(reopenFromAnotherThread()) << "answered before any handler is set";
     int reopens = 0;
-    receiver.observeReopen([&] { ++reopens; });
+    const Subscription reopenObservation = receiver.observeReopen([&] { ++reopens; });
     EXPECT_EQ(reopens, 1) << "the early request is handed over";
 
     EXPECT_TRUE(reopenFromAnotherThread());
@@ -189,7 +226,7 @@ TEST_F(DBusNotificationsTest, MalformedNamesAreRefused)
 {
     sender.post(QStringLiteral("nodots"), QString(), {{QStringLiteral("title"), QStringLiteral("x")}});
     sender.post(QStringLiteral("trailing."), QString(), {{QStringLiteral("title"), QStringLiteral("x")}});
-    receiver.observe(QStringLiteral("nodots"), [this](const Notification &notification) { received.append(notification); });
+    const Subscription malformedObservation = receiver.observe(QStringLiteral("nodots"), [this](const Notification &notification) { received.append(notification); });
     sender.post(notifyName, QString(), {{QStringLiteral("title"), QStringLiteral("after")}});
     ASSERT_TRUE(waitForNotifications(1));
     EXPECT_EQ(received.first().userInfo->value(QStringLiteral("title")), QStringLiteral("after"));
@@ -202,7 +239,7 @@ TEST(DBusNotificationsWithoutBus, DisconnectedConnectionFailsQuietly)
     DBusNotifications notifications(nowhere);
     notifications.post(notifyName, QString(), {{QStringLiteral("title"), QStringLiteral("x")}});
     notifications.flush();
-    notifications.observe(notifyName, [](const Notification &) {});
+    const Subscription nothing = notifications.observe(notifyName, [](const Notification &) {});
     EXPECT_FALSE(notifications.claimApplication(appIdentifier));
     EXPECT_EQ(notifications.applicationProcessId(appIdentifier), std::nullopt);
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));

@@ -21,13 +21,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bus.isRunning());
-        receiver.observe(notifyName, [this](const Notification &notification) { received.append(notification); });
+        observation = receiver.observe(notifyName, [this](const Notification &notification) { received.append(notification); });
     }
 
     PrivateBus bus;
     QDBusConnection receiverConnection = bus.connect(QStringLiteral("receiver"));
     DBusNotifications receiver{receiverConnection};
     QList<Notification> received;
+    Subscription observation;
 };
 
 } // namespace

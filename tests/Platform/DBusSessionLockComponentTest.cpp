@@ -137,7 +137,7 @@ protected:
             connectBuses();
         lock = std::make_unique<DBusSessionLock>(sessionConnection, systemConnection, QStringLiteral("c1"));
         changes.clear();
-        lock->observe([this](Change change) { changes.push_back(change); });
+        observation = lock->observe([this](Change change) { changes.push_back(change); });
     }
     void connectBuses()
     {
@@ -247,6 +247,7 @@ protected:
     QDBusConnection systemConnection{QString()};
     std::unique_ptr<DBusSessionLock> lock;
     std::vector<Change> changes;
+    Subscription observation;
     Delivered lockerSignals;
     OwnerChanges ownerChanges;
     Delivered loginSignals;

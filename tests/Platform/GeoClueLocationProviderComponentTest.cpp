@@ -63,7 +63,7 @@ TEST_F(GeoClueTest, ARequestAnswersWithTheLocationAndStopsTheClient)
 TEST_F(GeoClueTest, OnlyTheFirstDelegateAsksAndItLearnsTheAnswer)
 {
     QList<LocationProvider::AuthorizationStatus> seen;
-    provider.observeAuthorization([&](LocationProvider::AuthorizationStatus status) { seen.append(status); });
+    const Subscription observation = provider.observeAuthorization([&](LocationProvider::AuthorizationStatus status) { seen.append(status); });
     provider.setDesiredAccuracy(1000);
     ASSERT_TRUE(geoClue.waitForCallsFrom(providerConnection));
     EXPECT_EQ(geoClue.clientRequests(), 0);
@@ -136,7 +136,7 @@ TEST_F(GeoClueTest, TheAuthorisationIsUnknownUntilGeoClueAnswersAStart)
 {
     EXPECT_EQ(provider.authorizationStatus(), LocationProvider::AuthorizationStatus::notDetermined);
     QList<LocationProvider::AuthorizationStatus> seen;
-    provider.observeAuthorization([&](LocationProvider::AuthorizationStatus status) { seen.append(status); });
+    const Subscription observation = provider.observeAuthorization([&](LocationProvider::AuthorizationStatus status) { seen.append(status); });
     provider.requestAuthorization();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
     EXPECT_EQ(seen, QList<LocationProvider::AuthorizationStatus>{LocationProvider::AuthorizationStatus::authorized});

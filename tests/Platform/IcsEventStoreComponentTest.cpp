@@ -203,7 +203,7 @@ TEST_F(IcsEventStoreTest, ChangesToFilesAndFoldersReachTheObservers)
 {
     IcsEventStore store(folder(), {});
     int changes = 0;
-    store.observeChanges([&changes] { ++changes; });
+    const Subscription observation = store.observeChanges([&changes] { ++changes; });
 
     writeFile(calendar(QStringLiteral("nova.ics")), oneEvent("new@quib", "Nova", "20260302T190000", "20260302T193000"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes >= 1; }, 5000));

@@ -87,7 +87,7 @@ TEST(SysfsPowerSourcesTest, TheFirstReadIsReportedAsAChange)
     const SupplyFolder folder({acOnline, {"BAT0", {{"type", "Battery"}, {"status", "Charging"}, {"capacity", "57"}}}});
     SysfsPowerSources sources(folder.path());
     int changes = 0;
-    sources.observeChanges([&] { ++changes; });
+    const Subscription observation = sources.observeChanges([&] { ++changes; });
     EXPECT_EQ(sources.internalBattery(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
     EXPECT_EQ(sources.internalBattery(), (Battery{57.0, 100.0, true, true}));

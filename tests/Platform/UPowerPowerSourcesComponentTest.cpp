@@ -62,8 +62,8 @@ protected:
     void createSources()
     {
         sources = std::make_unique<UPowerPowerSources>(bus.connect(QStringLiteral("quib")));
-        sources->observeChanges([this] { ++changes; });
-        sources->observeLowPowerMode([this] { ++modeSwitches; });
+        changesObservation = sources->observeChanges([this] { ++changes; });
+        modeObservation = sources->observeLowPowerMode([this] { ++modeSwitches; });
         ASSERT_TRUE(waitUntil([this] { return changes > 0; }));
     }
 
@@ -73,6 +73,8 @@ protected:
     std::unique_ptr<UPowerPowerSources> sources;
     int changes = 0;
     int modeSwitches = 0;
+    Subscription changesObservation;
+    Subscription modeObservation;
 };
 
 } // namespace

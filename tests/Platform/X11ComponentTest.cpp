@@ -345,7 +345,7 @@ TEST_F(X11ComponentTest, ActivationsAndDesktopSwitchesAreReported)
 {
     X11WindowServer windows(*app);
     int activations = 0;
-    windows.observeActivation([&] { ++activations; });
+    const Subscription activation = windows.observeActivation([&] { ++activations; });
 
     const xcb_window_t window = createWindow({0, 0, 200, 200});
     setWindows(window, {window});
@@ -370,8 +370,8 @@ TEST_F(X11ComponentTest, WindowsEnteringAndLeavingFullScreenByThemselvesAreRepor
     setWindows(browser, {normal, browser});
     int activations = 0;
     int changes = 0;
-    windows.observeActivation([&] { ++activations; });
-    windows.observeFullscreenStates([&] { ++changes; });
+    const Subscription activation = windows.observeActivation([&] { ++activations; });
+    const Subscription fullscreenStates = windows.observeFullscreenStates([&] { ++changes; });
     const xcb_atom_t fullscreen = other->ewmh()._NET_WM_STATE_FULLSCREEN;
 
     // The active window goes full screen and back, with no activation.
@@ -403,7 +403,7 @@ TEST_F(X11ComponentTest, ManagedWindowsMappedOrRestackedAreReportedButOverrideRe
 {
     X11WindowServer windows(*app);
     int restacks = 0;
-    windows.observeStacking([&] { ++restacks; });
+    const Subscription stacking = windows.observeStacking([&] { ++restacks; });
 
     const xcb_window_t below = createWindow({0, 0, 400, 300});
     EXPECT_TRUE(waitUntil([&] { return restacks == 1; }));
@@ -442,7 +442,7 @@ TEST_F(X11ComponentTest, CompositorsThatStartAndStopAreReported)
 {
     X11WindowServer windows(*app);
     int reports = 0;
-    windows.observeCompositor([&] { ++reports; });
+    const Subscription compositorObservation = windows.observeCompositor([&] { ++reports; });
     const xcb_window_t owner = createWindow({0, 0, 1, 1});
     xcb_ewmh_set_wm_cm_owner(&other->ewmh(), 0, owner, XCB_CURRENT_TIME, 0, 0);
     sync(other->connection());

@@ -38,7 +38,7 @@ int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
     LinuxScreens screens;
-    screens.observeChanges([&screens] { print(screens); });
+    const Subscription observation = screens.observeChanges([&screens] { print(screens); });
     print(screens);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
