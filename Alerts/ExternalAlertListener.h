@@ -2,6 +2,7 @@
 
 #include "Alerts/AlertRequestNotification.h"
 #include "Platform/DistributedNotifications.h"
+#include "Support/Subscription.h"
 
 #include <QColor>
 #include <QString>
