@@ -31,7 +31,7 @@ public:
         ++reopenRequests;
         return runningApplicationPid.has_value();
     }
-    Subscription observeReopen(std::function<void()> handler) override { return m_reopen.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeReopen(std::function<void()> handler) override { return m_reopen.add(std::move(handler)); }
 
     // As if a later launch asked this instance to reopen.
     void reopen() { m_reopen.notify(); }

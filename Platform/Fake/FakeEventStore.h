@@ -38,7 +38,7 @@ public:
         }
         done(std::move(snapshot));
     }
-    Subscription observeChanges(std::function<void()> handler) override { return m_changes.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeChanges(std::function<void()> handler) override { return m_changes.add(std::move(handler)); }
 
     // As if the calendar data had changed outside the app.
     void change() { m_changes.notify(); }

@@ -12,7 +12,7 @@ public:
     AuthorizationStatus authorizationStatus() const override { return status; }
     void requestLocation() override { ++requests; }
     void requestAuthorization() override { ++authorizationRequests; }
-    Subscription observeAuthorization(std::function<void(AuthorizationStatus)> handler) override { return m_observers.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeAuthorization(std::function<void(AuthorizationStatus)> handler) override { return m_observers.add(std::move(handler)); }
 
     Delegate *delegate() const { return m_delegate; }
 

@@ -12,7 +12,7 @@ public:
         ++reads;
         return at;
     }
-    std::optional<Subscription> observeMotion(std::function<void()> handler) override
+    [[nodiscard]] std::optional<Subscription> observeMotion(std::function<void()> handler) override
     {
         if (!reportsMotion)
             return std::nullopt;

@@ -10,8 +10,8 @@ class FakePowerSources final : public PowerSources {
 public:
     std::optional<InternalBattery> internalBattery() const override { return battery; }
     bool isLowPowerModeEnabled() const override { return lowPowerMode; }
-    Subscription observeChanges(Handler handler) override { return m_changes.add(std::move(handler)); }
-    Subscription observeLowPowerMode(Handler handler) override { return m_lowPowerMode.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeChanges(Handler handler) override { return m_changes.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeLowPowerMode(Handler handler) override { return m_lowPowerMode.add(std::move(handler)); }
 
     void setBattery(const std::optional<InternalBattery> &changed)
     {

@@ -9,7 +9,7 @@
 class FakeScreens final : public Screens {
 public:
     QList<Screen> screens() const override { return m_screens; }
-    Subscription observeChanges(Handler handler) override { return m_observers.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeChanges(Handler handler) override { return m_observers.add(std::move(handler)); }
 
     void setScreens(const QList<Screen> &screens)
     {

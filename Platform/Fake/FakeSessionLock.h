@@ -12,7 +12,7 @@
 // in `held`.
 class FakeSessionLock final : public SessionLock {
 public:
-    Subscription observe(Handler handler) override { return m_observers.add(std::move(handler)); }
+    [[nodiscard]] Subscription observe(Handler handler) override { return m_observers.add(std::move(handler)); }
 
     Inhibition keepDisplayAwake(const QString &reason, std::function<void(bool)> answered) override
     {

@@ -20,11 +20,11 @@ public:
         ++fullscreenQueries;
         return fullscreen;
     }
-    Subscription observeActivation(Handler handler) override { return m_activation.add(std::move(handler)); }
-    Subscription observeFullscreenStates(Handler handler) override { return m_fullscreenStates.add(std::move(handler)); }
-    Subscription observeStacking(Handler handler) override { return m_stacking.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeActivation(Handler handler) override { return m_activation.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeFullscreenStates(Handler handler) override { return m_fullscreenStates.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeStacking(Handler handler) override { return m_stacking.add(std::move(handler)); }
     bool hasCompositor() override { return compositor; }
-    Subscription observeCompositor(Handler handler) override { return m_compositor.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeCompositor(Handler handler) override { return m_compositor.add(std::move(handler)); }
     void setInputRegion(QWindow &window, const QRegion &region) override { inputRegions[&window] = region; }
     void excludeFromShadows(QWindow &window) override { withoutShadows.insert(&window); }
     [[nodiscard]] bool moveToLockScreen(QWindow &window) override

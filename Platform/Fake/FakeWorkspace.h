@@ -81,7 +81,7 @@ public:
         openedSettingsPanels.append(panel);
         return true;
     }
-    Subscription observeWake(std::function<void()> handler) override { return m_wake.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeWake(std::function<void()> handler) override { return m_wake.add(std::move(handler)); }
 
     // As if the computer had just woken from sleep.
     void wake() { m_wake.notify(); }

@@ -19,7 +19,7 @@ public:
     ~CursorPointer() override;
 
     std::optional<QPoint> position() const override;
-    std::optional<Subscription> observeMotion(std::function<void()> handler) override;
+    [[nodiscard]] std::optional<Subscription> observeMotion(std::function<void()> handler) override;
 
 private:
     struct Motion;

@@ -86,11 +86,11 @@ class InertNotifications final : public DistributedNotifications {
 public:
     void post(const QString &, const QString &, const UserInfo &) override {}
     void flush() override {}
-    Subscription observe(const QString &, Handler) override { return {}; }
+    [[nodiscard]] Subscription observe(const QString &, Handler) override { return {}; }
     bool claimApplication(const QString &) override { return true; }
     std::optional<qint64> applicationProcessId(const QString &) const override { return std::nullopt; }
     bool reopenApplication(const QString &) override { return false; }
-    Subscription observeReopen(std::function<void()>) override { return {}; }
+    [[nodiscard]] Subscription observeReopen(std::function<void()>) override { return {}; }
 };
 
 } // namespace

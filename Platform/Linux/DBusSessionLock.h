@@ -40,7 +40,7 @@ public:
     DBusSessionLock(const QDBusConnection &sessionBus, const QDBusConnection &systemBus, const QString &sessionId);
     ~DBusSessionLock() override;
 
-    Subscription observe(Handler handler) override { return m_observers.add(std::move(handler)); }
+    [[nodiscard]] Subscription observe(Handler handler) override { return m_observers.add(std::move(handler)); }
     Inhibition keepDisplayAwake(const QString &reason, std::function<void(bool)> answered) override;
     void release(Inhibition inhibition) override;
 

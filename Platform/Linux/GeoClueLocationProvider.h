@@ -35,7 +35,7 @@ public:
     AuthorizationStatus authorizationStatus() const override { return m_status; }
     void requestLocation() override;
     void requestAuthorization() override { requestLocation(); }
-    Subscription observeAuthorization(std::function<void(AuthorizationStatus)> handler) override { return m_observers.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeAuthorization(std::function<void(AuthorizationStatus)> handler) override { return m_observers.add(std::move(handler)); }
 
 private Q_SLOTS:
     void locationUpdated(const QDBusMessage &message);

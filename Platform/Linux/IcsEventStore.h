@@ -47,7 +47,7 @@ public:
     // The calendars folder.
     QString location() const override { return m_folder; }
     void load(const QDateTime &start, const QDateTime &end, const QSet<QString> &leftOutCalendarIdentifiers, std::function<void(Snapshot)> done) override;
-    Subscription observeChanges(std::function<void()> handler) override;
+    [[nodiscard]] Subscription observeChanges(std::function<void()> handler) override;
 
     // How many files the loads have parsed so far.
     int parsedFiles() const { return m_parsedFiles.load(); }

@@ -77,11 +77,11 @@ std::unique_ptr<KeyCapture> makeKeyCapture(const XcbConnection *x11)
 class InertWindowServer final : public WindowServer {
 public:
     std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override { return std::nullopt; }
-    Subscription observeActivation(Handler) override { return {}; }
-    Subscription observeFullscreenStates(Handler) override { return {}; }
-    Subscription observeStacking(Handler) override { return {}; }
+    [[nodiscard]] Subscription observeActivation(Handler) override { return {}; }
+    [[nodiscard]] Subscription observeFullscreenStates(Handler) override { return {}; }
+    [[nodiscard]] Subscription observeStacking(Handler) override { return {}; }
     bool hasCompositor() override { return false; }
-    Subscription observeCompositor(Handler) override { return {}; }
+    [[nodiscard]] Subscription observeCompositor(Handler) override { return {}; }
     void setInputRegion(QWindow &, const QRegion &) override {}
     void excludeFromShadows(QWindow &) override {}
     bool moveToLockScreen(QWindow &) override { return false; }
@@ -107,14 +107,14 @@ std::unique_ptr<Service> overDisplay(XcbConnection *x11)
 class InertScreens final : public Screens {
 public:
     QList<Screen> screens() const override { return {}; }
-    Subscription observeChanges(Handler) override { return {}; }
+    [[nodiscard]] Subscription observeChanges(Handler) override { return {}; }
 };
 
 // Without a graphical application there is no pointer to follow.
 class InertPointer final : public Pointer {
 public:
     std::optional<QPoint> position() const override { return std::nullopt; }
-    std::optional<Subscription> observeMotion(std::function<void()>) override { return std::nullopt; }
+    [[nodiscard]] std::optional<Subscription> observeMotion(std::function<void()>) override { return std::nullopt; }
 };
 
 std::unique_ptr<Pointer> makePointer(XcbConnection *x11)
@@ -145,7 +145,7 @@ public:
     }
     // Nothing can grant it: the status stays restricted.
     void requestAuthorization() override {}
-    Subscription observeAuthorization(std::function<void(AuthorizationStatus)>) override { return {}; }
+    [[nodiscard]] Subscription observeAuthorization(std::function<void(AuthorizationStatus)>) override { return {}; }
 
 private:
     Delegate *m_delegate = nullptr;

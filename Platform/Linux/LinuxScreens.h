@@ -18,7 +18,7 @@ public:
     ~LinuxScreens() override;
 
     QList<Screen> screens() const override;
-    Subscription observeChanges(Handler handler) override;
+    [[nodiscard]] Subscription observeChanges(Handler handler) override;
 
 private:
     void watch(QScreen *screen);

@@ -34,7 +34,7 @@ public:
     // The settings program of the current desktop (XDG_CURRENT_DESKTOP).
     [[nodiscard]] bool openSettingsPanel(SettingsPanel panel) override;
     // Wake-ups are logind's PrepareForSleep(false) on the system bus.
-    Subscription observeWake(std::function<void()> handler) override;
+    [[nodiscard]] Subscription observeWake(std::function<void()> handler) override;
     void setClipboardText(const QString &text) override;
 
     // The command that opens `panel` in the settings of the first desktop of

@@ -30,8 +30,8 @@ public:
 
     std::optional<InternalBattery> internalBattery() const override { return m_battery; }
     bool isLowPowerModeEnabled() const override { return false; }
-    Subscription observeChanges(Handler handler) override { return m_observers.add(std::move(handler)); }
-    Subscription observeLowPowerMode(Handler) override { return {}; }
+    [[nodiscard]] Subscription observeChanges(Handler handler) override { return m_observers.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeLowPowerMode(Handler) override { return {}; }
 
 private:
     void reload();

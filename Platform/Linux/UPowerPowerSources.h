@@ -26,8 +26,8 @@ public:
 
     std::optional<InternalBattery> internalBattery() const override;
     bool isLowPowerModeEnabled() const override { return m_lowPowerMode.value_or(false); }
-    Subscription observeChanges(Handler handler) override { return m_changes.add(std::move(handler)); }
-    Subscription observeLowPowerMode(Handler handler) override { return m_lowPowerModeChanges.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeChanges(Handler handler) override { return m_changes.add(std::move(handler)); }
+    [[nodiscard]] Subscription observeLowPowerMode(Handler handler) override { return m_lowPowerModeChanges.add(std::move(handler)); }
 
 private Q_SLOTS:
     void deviceChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);

@@ -36,11 +36,11 @@ public:
     ~X11WindowServer() override;
 
     std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override;
-    Subscription observeActivation(Handler handler) override;
-    Subscription observeFullscreenStates(Handler handler) override;
-    Subscription observeStacking(Handler handler) override;
+    [[nodiscard]] Subscription observeActivation(Handler handler) override;
+    [[nodiscard]] Subscription observeFullscreenStates(Handler handler) override;
+    [[nodiscard]] Subscription observeStacking(Handler handler) override;
     bool hasCompositor() override;
-    Subscription observeCompositor(Handler handler) override;
+    [[nodiscard]] Subscription observeCompositor(Handler handler) override;
     void setInputRegion(QWindow &window, const QRegion &region) override;
     void excludeFromShadows(QWindow &window) override;
     [[nodiscard]] bool moveToLockScreen(QWindow &window) override;
