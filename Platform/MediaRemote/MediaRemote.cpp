@@ -1,6 +1,8 @@
 #include "Platform/MediaRemote/MediaRemote.h"
 
 #include "Platform/MediaRemote/ArtworkLoader.h"
+#include "Platform/MediaRemote/MprisValues.h"
+#include "Platform/MediaRemote/PlayerRanking.h"
 
 #include <dbus/dbus.h>
 
@@ -23,11 +25,7 @@
 
 #define QUIB_EXPORT extern "C" __attribute__((visibility("default")))
 
-// MPRIS has no notion of "the" now-playing player; users notice at once when
-// a widget shows the wrong one. The rule here: a playing player wins over a
-// paused or stopped one; among playing players, the one that most recently
-// started playing; when none plays, the one that was playing most recently;
-// when none has played yet, the one that appeared last.
+// The now-playing player is the one PlayerRanking ranks first.
 //
 // A player is one bus connection, whatever number of names it owns (browsers
 // register a name per instance, "org.mpris.MediaPlayer2.chromium.instance42",
@@ -36,12 +34,12 @@
 
 namespace {
 
+using namespace MprisValues;
+
 constexpr const char *playerPrefix = "org.mpris.MediaPlayer2.";
 constexpr const char *objectPath = "/org/mpris/MediaPlayer2";
 constexpr const char *playerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char *propertiesInterface = "org.freedesktop.DBus.Properties";
-// The track id MPRIS reserves for "no track".
-constexpr const char *noTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 // A player that does not answer must not hold the bridge for long.
 constexpr int callTimeoutMilliseconds = 500;
 
@@ -74,44 +72,22 @@ bool isAnswerTo(DBusMessage *reply, DBusMessage *call)
 struct Player {
     std::set<std::string> names;
     int32_t pid = 0;
-    bool isPlaying = false;
-    // Moments of a counter that advances with every event, so no two are
-    // equal: when the player last started playing, last stopped playing and
-    // appeared.
-    uint64_t playingSince = 0;
-    uint64_t lastPlaying = 0;
-    uint64_t seen = 0;
-    std::optional<std::string> title;
-    std::optional<std::string> artist;
-    std::optional<std::string> album;
-    std::optional<std::string> artUrl;
-    std::optional<std::string> trackId;
-    std::optional<double> length;
+    Metadata metadata;
     std::optional<double> rate;
     std::optional<bool> shuffle;
     std::optional<std::string> loopStatus;
 };
 
-bool ranksAbove(const Player &a, const Player &b)
-{
-    if (a.isPlaying != b.isPlaying)
-        return a.isPlaying;
-    if (a.isPlaying)
-        return a.playingSince > b.playingSince;
-    if (a.lastPlaying != b.lastPlaying)
-        return a.lastPlaying > b.lastPlaying;
-    return a.seen > b.seen;
-}
-
 struct NowPlaying {
     std::string connection;
     Player player;
+    bool isPlaying = false;
 };
 
 struct Library {
-    std::mutex mutex; // guards players and clock
+    std::mutex mutex; // guards players and ranking
     std::map<std::string, Player> players; // by unique connection name
-    uint64_t clock = 0;
+    PlayerRanking ranking; // of the same players
 
     // Method calls go through their own connection, so that the listener's
     // thread alone reads signals from the other one.
@@ -133,24 +109,13 @@ struct Library {
     // stay beside the next one's song. Under `mutex`.
     bool departure = false;
 
-    // Under `mutex`.
-    std::string nowPlayingConnection() const
-    {
-        const std::pair<const std::string, Player> *best = nullptr;
-        for (const auto &entry : players) {
-            if (!best || ranksAbove(entry.second, best->second))
-                best = &entry;
-        }
-        return best ? best->first : std::string();
-    }
-
     std::optional<NowPlaying> nowPlaying()
     {
         std::lock_guard lock(mutex);
-        const std::string connection = nowPlayingConnection();
+        const std::string connection = ranking.nowPlaying();
         if (connection.empty())
             return std::nullopt;
-        return NowPlaying{connection, players.at(connection)};
+        return NowPlaying{connection, players.at(connection), ranking.isPlaying(connection)};
     }
 
     bool hasDeparture()
@@ -175,15 +140,6 @@ struct Library {
         return true;
     }
 
-    void setPlaying(Player &player, bool playing)
-    {
-        if (playing && !player.isPlaying)
-            player.playingSince = ++clock;
-        if (!playing && player.isPlaying)
-            player.lastPlaying = ++clock;
-        player.isPlaying = playing;
-    }
-
     // Runs `apply` on the players and tells the bridge when the now-playing
     // player changed or `connection` is (or was) the now-playing one.
     void change(const std::string &connection, const std::function<void()> &apply)
@@ -191,9 +147,9 @@ struct Library {
         bool relevant = false;
         {
             std::lock_guard lock(mutex);
-            const std::string before = nowPlayingConnection();
+            const std::string before = ranking.nowPlaying();
             apply();
-            const std::string after = nowPlayingConnection();
+            const std::string after = ranking.nowPlaying();
             relevant = before != after || connection == after || connection == before;
             if (!before.empty() && !players.count(before))
                 departure = true;
@@ -238,138 +194,16 @@ Library &library()
     return *instance;
 }
 
-// Values of variants, read leniently: players disagree on integer widths.
-std::optional<double> numberOf(DBusMessageIter *value)
-{
-    DBusBasicValue basic;
-    switch (dbus_message_iter_get_arg_type(value)) {
-    case DBUS_TYPE_DOUBLE:
-        dbus_message_iter_get_basic(value, &basic);
-        return basic.dbl;
-    case DBUS_TYPE_INT64:
-        dbus_message_iter_get_basic(value, &basic);
-        return static_cast<double>(basic.i64);
-    case DBUS_TYPE_UINT64:
-        dbus_message_iter_get_basic(value, &basic);
-        return static_cast<double>(basic.u64);
-    case DBUS_TYPE_INT32:
-        dbus_message_iter_get_basic(value, &basic);
-        return basic.i32;
-    case DBUS_TYPE_UINT32:
-        dbus_message_iter_get_basic(value, &basic);
-        return basic.u32;
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<std::string> stringOf(DBusMessageIter *value)
-{
-    const int type = dbus_message_iter_get_arg_type(value);
-    if (type != DBUS_TYPE_STRING && type != DBUS_TYPE_OBJECT_PATH)
-        return std::nullopt;
-    const char *text = nullptr;
-    dbus_message_iter_get_basic(value, &text);
-    return std::string(text);
-}
-
-// An object path, also when sent as a string (some players do); a text that
-// is no valid path gives none.
-std::optional<std::string> pathOf(DBusMessageIter *value)
-{
-    std::optional<std::string> path = stringOf(value);
-    if (path && !dbus_validate_path(path->c_str(), nullptr))
-        return std::nullopt;
-    return path;
-}
-
-std::optional<bool> boolOf(DBusMessageIter *value)
-{
-    if (dbus_message_iter_get_arg_type(value) != DBUS_TYPE_BOOLEAN)
-        return std::nullopt;
-    dbus_bool_t flag = FALSE;
-    dbus_message_iter_get_basic(value, &flag);
-    return flag != FALSE;
-}
-
-// An array of strings joined with ", " (a single string is taken as is).
-std::optional<std::string> joinedStringsOf(DBusMessageIter *value)
-{
-    if (dbus_message_iter_get_arg_type(value) != DBUS_TYPE_ARRAY)
-        return stringOf(value);
-    DBusMessageIter element;
-    dbus_message_iter_recurse(value, &element);
-    std::string joined;
-    for (; dbus_message_iter_get_arg_type(&element) == DBUS_TYPE_STRING; dbus_message_iter_next(&element)) {
-        const std::string text = *stringOf(&element);
-        if (text.empty())
-            continue;
-        if (!joined.empty())
-            joined += ", ";
-        joined += text;
-    }
-    return joined;
-}
-
-// Calls `entry(key, value)` for each entry of an a{sv} at `array`, with
-// `value` inside the variant.
-void forEachEntry(DBusMessageIter *array, const std::function<void(const std::string &, DBusMessageIter *)> &entry)
-{
-    if (dbus_message_iter_get_arg_type(array) != DBUS_TYPE_ARRAY)
-        return;
-    DBusMessageIter item;
-    dbus_message_iter_recurse(array, &item);
-    for (; dbus_message_iter_get_arg_type(&item) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&item)) {
-        DBusMessageIter field;
-        dbus_message_iter_recurse(&item, &field);
-        const std::optional<std::string> key = stringOf(&field);
-        if (!key || !dbus_message_iter_next(&field) || dbus_message_iter_get_arg_type(&field) != DBUS_TYPE_VARIANT)
-            continue;
-        DBusMessageIter value;
-        dbus_message_iter_recurse(&field, &value);
-        entry(*key, &value);
-    }
-}
-
-// The whole metadata is replaced: a key the player leaves out is gone.
-void applyMetadata(Player &player, DBusMessageIter *array)
-{
-    player.title.reset();
-    player.artist.reset();
-    player.album.reset();
-    player.artUrl.reset();
-    player.trackId.reset();
-    player.length.reset();
-    forEachEntry(array, [&player](const std::string &key, DBusMessageIter *value) {
-        if (key == "xesam:title")
-            player.title = stringOf(value);
-        else if (key == "xesam:artist")
-            player.artist = joinedStringsOf(value);
-        else if (key == "xesam:album")
-            player.album = stringOf(value);
-        else if (key == "mpris:artUrl")
-            player.artUrl = stringOf(value);
-        else if (key == "mpris:trackid") {
-            player.trackId = pathOf(value);
-            if (player.trackId == noTrack)
-                player.trackId.reset();
-        }
-        else if (key == "mpris:length") {
-            if (const auto microseconds = numberOf(value))
-                player.length = *microseconds / 1e6;
-        }
-    });
-}
-
 // Under the library's mutex.
-void applyProperties(Library &lib, Player &player, DBusMessageIter *array)
+void applyProperties(Library &lib, const std::string &connection, Player &player, DBusMessageIter *array)
 {
-    forEachEntry(array, [&lib, &player](const std::string &key, DBusMessageIter *value) {
+    forEachEntry(array, [&lib, &connection, &player](const std::string &key, DBusMessageIter *value) {
         if (key == "PlaybackStatus") {
             if (const auto status = stringOf(value))
-                lib.setPlaying(player, *status == "Playing");
+                lib.ranking.setPlaying(connection, *status == "Playing");
         } else if (key == "Metadata") {
-            applyMetadata(player, value);
+            // The whole metadata is replaced: a key the player leaves out is gone.
+            player.metadata = metadataOf(value);
         } else if (key == "Rate") {
             player.rate = numberOf(value);
         } else if (key == "Shuffle") {
@@ -420,7 +254,7 @@ void applyAllProperties(Library &lib, const std::string &connection, DBusMessage
         return;
     const auto it = lib.players.find(connection);
     if (it != lib.players.end())
-        applyProperties(lib, it->second, &array);
+        applyProperties(lib, connection, it->second, &array);
 }
 
 void onAllProperties(DBusPendingCall *pending, void *data)
@@ -469,7 +303,7 @@ void addName(Library &lib, const std::string &connection, const std::string &nam
         if (!added)
             return;
         it->second.pid = pid;
-        it->second.seen = ++lib.clock;
+        lib.ranking.add(connection);
         applyAllProperties(lib, connection, properties.get());
     });
     if (reading == Reading::inOrderWithSignals)
@@ -495,8 +329,10 @@ void onNameOwnerChanged(Library &lib, DBusMessage *message)
             if (it == lib.players.end())
                 return;
             it->second.names.erase(name);
-            if (it->second.names.empty())
+            if (it->second.names.empty()) {
                 lib.players.erase(it);
+                lib.ranking.remove(connection);
+            }
         });
     }
     if (*newOwner)
@@ -536,7 +372,7 @@ void onPropertiesChanged(Library &lib, DBusMessage *message)
     lib.change(connection, [&] {
         const auto it = lib.players.find(connection);
         if (it != lib.players.end())
-            applyProperties(lib, it->second, &changed);
+            applyProperties(lib, connection, it->second, &changed);
     });
     // A player may announce only that values changed; then read them all.
     if (invalidated)
@@ -575,17 +411,6 @@ void discoverPlayers(Library &lib)
             addName(lib, connection, name, Reading::now);
     }
     dbus_free_string_array(names);
-}
-
-std::optional<int> repeatModeOf(const std::optional<std::string> &loopStatus)
-{
-    if (loopStatus == "None")
-        return 0;
-    if (loopStatus == "Track")
-        return 1;
-    if (loopStatus == "Playlist")
-        return 2;
-    return std::nullopt;
 }
 
 DBusMessage *setProperty(const std::string &connection, const char *property, int type, const void *value)
@@ -696,11 +521,12 @@ QUIB_EXPORT void MRMediaRemoteGetNowPlayingInfo(MRMediaRemoteNowPlayingInfoCallb
         return;
     }
     const Player &player = now->player;
-    info.title = player.title ? player.title->c_str() : nullptr;
-    info.artist = player.artist ? player.artist->c_str() : nullptr;
-    info.album = player.album ? player.album->c_str() : nullptr;
-    info.hasDuration = player.length.has_value();
-    info.duration = player.length.value_or(0);
+    const Metadata &track = player.metadata;
+    info.title = track.title ? track.title->c_str() : nullptr;
+    info.artist = track.artist ? track.artist->c_str() : nullptr;
+    info.album = track.album ? track.album->c_str() : nullptr;
+    info.hasDuration = track.length.has_value();
+    info.duration = track.length.value_or(0);
     info.hasPlaybackRate = player.rate.has_value();
     info.playbackRate = player.rate.value_or(0);
     info.hasShuffleMode = player.shuffle.has_value();
@@ -717,7 +543,7 @@ QUIB_EXPORT void MRMediaRemoteGetNowPlayingInfo(MRMediaRemoteNowPlayingInfoCallb
         info.timestamp = secondsSince1970();
     }
 
-    const ArtworkLoader::Image artwork = player.artUrl ? lib.artwork.image(*player.artUrl) : nullptr;
+    const ArtworkLoader::Image artwork = track.artUrl ? lib.artwork.image(*track.artUrl) : nullptr;
     info.artworkData = artwork ? artwork->data() : nullptr;
     info.artworkDataLength = artwork ? artwork->size() : 0;
     callback(&info, context);
@@ -727,7 +553,7 @@ QUIB_EXPORT void MRMediaRemoteGetNowPlayingApplicationIsPlaying(MRMediaRemoteIsP
 {
     Library &lib = library();
     const std::optional<NowPlaying> now = lib.hasDeparture() ? std::nullopt : lib.nowPlaying();
-    callback(now && now->player.isPlaying ? 1 : 0, context);
+    callback(now && now->isPlaying ? 1 : 0, context);
 }
 
 QUIB_EXPORT void MRMediaRemoteGetNowPlayingApplicationPID(MRMediaRemotePIDCallback callback, void *context)
@@ -785,9 +611,9 @@ QUIB_EXPORT void MRMediaRemoteSetElapsedTime(double seconds)
     const dbus_int64_t target = std::llround(std::clamp(seconds, 0.0, 9.0e12) * 1e6);
     // MPRIS moves to a position only within the track it names; a player
     // that names none still takes a jump relative to where it is.
-    if (now->player.trackId) {
+    if (now->player.metadata.trackId) {
         DBusMessage *message = methodCall(now->connection, objectPath, playerInterface, "SetPosition");
-        const char *track = now->player.trackId->c_str();
+        const char *track = now->player.metadata.trackId->c_str();
         dbus_message_append_args(message, DBUS_TYPE_OBJECT_PATH, &track, DBUS_TYPE_INT64, &target, DBUS_TYPE_INVALID);
         lib.send(message);
         return;
