@@ -1,6 +1,7 @@
 #include "Platform/Linux/PulseAudioSystem.h"
 
 #include "Platform/Linux/PulseStreamTap.h"
+#include "Platform/Linux/StreamScaling.h"
 #include "Platform/Linux/StreamVolumeRecord.h"
 #include "Support/Delay.h"
 #include "Support/Log.h"
@@ -32,6 +33,10 @@
 #include <vector>
 
 namespace {
+
+using StreamScaling::levelsOf;
+using StreamScaling::RememberedLevel;
+using StreamScaling::volumeOf;
 
 struct Entry {
     AudioDevice device;
@@ -146,54 +151,17 @@ StreamEntry streamFrom(const Info &info, AudioStream::Direction direction)
     return entry;
 }
 
-// A playback stream that a tap scaled: its own volume, and what was written
-// over it (own times factor).
+// A playback stream that a tap scaled.
 struct ScaledStream {
     qint64 processIdentifier = 0;
     QByteArray restoreKey;
-    pa_cvolume own{};
-    pa_cvolume written{};
-    pa_volume_t factor = PA_VOLUME_NORM;
-};
-
-QList<quint32> levelsOf(const pa_cvolume &volume)
-{
-    return QList<quint32>(volume.values, volume.values + volume.channels);
-}
-
-// What Quib knows of the server's memory of one application's stream
-// volume, under one restore key. The server saves the level of the last
-// stream whose volume was set, Quib's scaled writes included, and gives it
-// to the application's next stream.
-struct RememberedLevel {
-    // How many scaled levels are kept to be recognised.
-    static constexpr qsizetype maximumWritten = 8;
-
-    // The application's own level, as its streams had it without the gain.
-    pa_cvolume own{};
-    pa_channel_map channelMap{};
-    bool isMuted = false;
-    // Scaled levels Quib wrote to the application's streams, newest last.
-    QList<QList<quint32>> written;
-    // The server may hold a scaled level: the own level is to be written
-    // back.
-    bool needsWriteBack = false;
-
-    bool isWritten(const pa_cvolume &volume) const { return written.contains(levelsOf(volume)); }
+    StreamScaling::Scale scale;
 };
 
 // A change that arrives this soon after a stream appeared is the server
 // restoring the application's remembered level (WirePlumber does it a
 // moment after the stream is announced), not a user's.
 constexpr double restoreSeconds = 1.0;
-
-pa_cvolume volumeOf(const QList<quint32> &levels)
-{
-    pa_cvolume volume{};
-    volume.channels = uint8_t(std::min<qsizetype>(levels.size(), PA_CHANNELS_MAX));
-    std::copy_n(levels.begin(), volume.channels, volume.values);
-    return volume;
-}
 
 // A device of a scope, or a playback stream by its index.
 struct DeviceKey {
@@ -507,42 +475,12 @@ struct PulseAudioSystem::Private {
         d->saveRecord();
     }
 
-    // The own level of a stream a tap begins to scale. The server may have
-    // given it a scaled level Quib wrote to another stream of its
-    // application: that stands for the application's own level.
-    pa_cvolume ownLevelOf(const StreamEntry &stream) const
+    // The server's memory of the stream's application; null when it has
+    // none.
+    const RememberedLevel *levelOf(const StreamEntry &stream) const
     {
         const auto level = levels.constFind(stream.restoreKey);
-        if (stream.restoreKey.isEmpty() || level == levels.constEnd() || !level->isWritten(stream.volume))
-            return stream.volume;
-        return rememberedOwn(*level, stream).value_or(stream.volume);
-    }
-
-    // The remembered own level on the stream's channels; none when it does
-    // not fit them.
-    static std::optional<pa_cvolume> rememberedOwn(const RememberedLevel &level, const StreamEntry &stream)
-    {
-        pa_cvolume own = level.own;
-        if (!pa_channel_map_equal(&level.channelMap, &stream.channelMap) && pa_cvolume_compatible_with_channel_map(&own, &level.channelMap)
-            && pa_channel_map_valid(&stream.channelMap))
-            pa_cvolume_remap(&own, &level.channelMap, &stream.channelMap);
-        return own.channels == stream.volume.channels ? std::optional(own) : std::nullopt;
-    }
-
-    // After a change to a scaled stream that Quib did not write: the own
-    // level when the change is the server restoring what it remembers of the
-    // application (a level Quib knows, or any level just after the stream
-    // appeared); none when it is the user's, in another mixer.
-    std::optional<pa_cvolume> restoredOwn(const StreamEntry &stream) const
-    {
-        if (const auto level = levels.constFind(stream.restoreKey); !stream.restoreKey.isEmpty() && level != levels.constEnd()) {
-            const std::optional<pa_cvolume> own = rememberedOwn(*level, stream);
-            if (own && (level->isWritten(stream.volume) || pa_cvolume_equal(&*own, &stream.volume)))
-                return own;
-        }
-        if (scheduler.secondsSince(stream.appeared) < restoreSeconds)
-            return stream.volume;
-        return std::nullopt;
+        return stream.restoreKey.isEmpty() || level == levels.constEnd() ? nullptr : &*level;
     }
 
     void rememberOwn(const StreamEntry &stream, const pa_cvolume &own)
@@ -558,18 +496,7 @@ struct PulseAudioSystem::Private {
     // True when that changes what is on record.
     bool rememberWritten(const StreamEntry &stream, const pa_cvolume &written)
     {
-        if (stream.restoreKey.isEmpty())
-            return false;
-        RememberedLevel &level = levels[stream.restoreKey];
-        const QList<quint32> levelList = levelsOf(written);
-        if (level.needsWriteBack && !level.written.isEmpty() && level.written.constLast() == levelList)
-            return false;
-        level.written.removeAll(levelList);
-        level.written.append(levelList);
-        if (level.written.size() > RememberedLevel::maximumWritten)
-            level.written.removeFirst();
-        level.needsWriteBack = true;
-        return true;
+        return !stream.restoreKey.isEmpty() && levels[stream.restoreKey].noteWritten(written);
     }
 
     // The connection is gone: streams scaled on it are restored at the next
@@ -592,7 +519,7 @@ struct PulseAudioSystem::Private {
     {
         QList<ScaledStreamEntry> entries;
         for (auto it = scaled.constBegin(); it != scaled.constEnd(); ++it)
-            entries.append(ScaledStreamEntry{it.key(), it->processIdentifier, levelsOf(it->written), levelsOf(it->own)});
+            entries.append(ScaledStreamEntry{it.key(), it->processIdentifier, levelsOf(it->scale.written), levelsOf(it->scale.own)});
         return entries;
     }
 
@@ -646,45 +573,25 @@ struct PulseAudioSystem::Private {
             unscale(index);
             return;
         }
-        ScaledStream entry;
-        bool isOwnRestored = false;
-        if (found == scaled.constEnd()) {
-            entry = ScaledStream{stream->stream.processIdentifier, stream->restoreKey, ownLevelOf(*stream), stream->volume, PA_VOLUME_NORM};
-            rememberOwn(*stream, entry.own);
-        } else {
-            entry = *found;
-            if (!pa_cvolume_equal(&stream->volume, &entry.written)) {
-                // Another program set the volume: the server restoring the
-                // application's level, which is scaled again, or the user,
-                // whose change is kept as the stream's own volume under the
-                // gain (a silenced stream has no factor to divide by).
-                if (const std::optional<pa_cvolume> own = restoredOwn(*stream)) {
-                    entry.own = *own;
-                    isOwnRestored = true;
-                } else if (entry.factor == PA_VOLUME_MUTED) {
-                    entry.own = stream->volume;
-                } else {
-                    pa_sw_cvolume_divide_scalar(&entry.own, &stream->volume, entry.factor);
-                }
-                entry.written = stream->volume;
-                rememberOwn(*stream, entry.own);
-            }
-        }
+        const bool isScaled = found != scaled.constEnd();
+        ScaledStream entry = isScaled ? *found : ScaledStream{stream->stream.processIdentifier, stream->restoreKey, {}};
+        const std::optional<StreamScaling::Scale> before = isScaled ? std::optional(found->scale) : std::nullopt;
+        const StreamScaling::Stream now{stream->volume, stream->channelMap, scheduler.secondsSince(stream->appeared) < restoreSeconds};
+        const StreamScaling::Step step = StreamScaling::next(before, now, levelOf(*stream), factor);
+        entry.scale = step.scale;
+        if (step.isOwnTaken)
+            rememberOwn(*stream, entry.scale.own);
         if (!factor) {
-            writeStreamVolume(index, entry.own);
+            writeStreamVolume(index, entry.scale.own);
             scaled.insert(index, entry);
             unscale(index);
             return;
         }
-        if (*factor != entry.factor || entry.factor == PA_VOLUME_MUTED || isOwnRestored) {
-            entry.factor = *factor;
-            pa_sw_cvolume_multiply_scalar(&entry.written, &entry.own, *factor);
-        }
-        const bool isLevelChanged = rememberWritten(*stream, entry.written);
-        if (!pa_cvolume_equal(&stream->volume, &entry.written))
-            writeStreamVolume(index, entry.written);
-        const bool isRecordChanged = found == scaled.constEnd() || !pa_cvolume_equal(&found->written, &entry.written)
-            || !pa_cvolume_equal(&found->own, &entry.own) || isLevelChanged;
+        const bool isLevelChanged = rememberWritten(*stream, entry.scale.written);
+        if (!pa_cvolume_equal(&stream->volume, &entry.scale.written))
+            writeStreamVolume(index, entry.scale.written);
+        const bool isRecordChanged = !before || !pa_cvolume_equal(&before->written, &entry.scale.written)
+            || !pa_cvolume_equal(&before->own, &entry.scale.own) || isLevelChanged;
         scaled.insert(index, entry);
         if (isRecordChanged)
             saveRecord();

@@ -1,0 +1,114 @@
+#include "Platform/Linux/StreamScaling.h"
+
+#include <algorithm>
+
+namespace StreamScaling {
+
+namespace {
+
+// The remembered own level on the stream's channels; none when it does not
+// fit them.
+std::optional<pa_cvolume> rememberedOwn(const RememberedLevel &level, const Stream &stream)
+{
+    pa_cvolume own = level.own;
+    if (!pa_channel_map_equal(&level.channelMap, &stream.channelMap) && pa_cvolume_compatible_with_channel_map(&own, &level.channelMap)
+        && pa_channel_map_valid(&stream.channelMap))
+        pa_cvolume_remap(&own, &level.channelMap, &stream.channelMap);
+    return own.channels == stream.volume.channels ? std::optional(own) : std::nullopt;
+}
+
+// The own level of a stream a tap begins to scale. The server may have
+// given it a scaled level Quib wrote to another stream of its application:
+// that stands for the application's own level.
+pa_cvolume ownLevelOf(const Stream &stream, const RememberedLevel *level)
+{
+    if (!level || !level->isWritten(stream.volume))
+        return stream.volume;
+    return rememberedOwn(*level, stream).value_or(stream.volume);
+}
+
+// After a change to a scaled stream that Quib did not write: the own level
+// when the change is the server restoring what it remembers of the
+// application (a level Quib knows, or any level just after the stream
+// appeared); none when it is the user's, in another mixer.
+std::optional<pa_cvolume> restoredOwn(const Stream &stream, const RememberedLevel *level)
+{
+    if (level) {
+        const std::optional<pa_cvolume> own = rememberedOwn(*level, stream);
+        if (own && (level->isWritten(stream.volume) || pa_cvolume_equal(&*own, &stream.volume)))
+            return own;
+    }
+    if (stream.isNew)
+        return stream.volume;
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<quint32> levelsOf(const pa_cvolume &volume)
+{
+    return QList<quint32>(volume.values, volume.values + volume.channels);
+}
+
+pa_cvolume volumeOf(const QList<quint32> &levels)
+{
+    pa_cvolume volume{};
+    volume.channels = uint8_t(std::min<qsizetype>(levels.size(), PA_CHANNELS_MAX));
+    std::copy_n(levels.begin(), volume.channels, volume.values);
+    return volume;
+}
+
+bool RememberedLevel::isWritten(const pa_cvolume &volume) const
+{
+    return written.contains(levelsOf(volume));
+}
+
+bool RememberedLevel::noteWritten(const pa_cvolume &volume)
+{
+    const QList<quint32> levels = levelsOf(volume);
+    if (needsWriteBack && !written.isEmpty() && written.constLast() == levels)
+        return false;
+    written.removeAll(levels);
+    written.append(levels);
+    if (written.size() > maximumWritten)
+        written.removeFirst();
+    needsWriteBack = true;
+    return true;
+}
+
+Step next(const std::optional<Scale> &scaled, const Stream &stream, const RememberedLevel *level, std::optional<pa_volume_t> factor)
+{
+    Step step;
+    bool isOwnRestored = false;
+    if (!scaled) {
+        step.scale = Scale{ownLevelOf(stream, level), stream.volume, PA_VOLUME_NORM};
+        step.isOwnTaken = true;
+    } else {
+        step.scale = *scaled;
+        Scale &scale = step.scale;
+        if (!pa_cvolume_equal(&stream.volume, &scale.written)) {
+            // Another program set the volume: the server restoring the
+            // application's level, which is scaled again, or the user, whose
+            // change is kept as the stream's own volume under the gain (a
+            // silenced stream has no factor to divide by).
+            if (const std::optional<pa_cvolume> own = restoredOwn(stream, level)) {
+                scale.own = *own;
+                isOwnRestored = true;
+            } else if (scale.factor == PA_VOLUME_MUTED) {
+                scale.own = stream.volume;
+            } else {
+                pa_sw_cvolume_divide_scalar(&scale.own, &stream.volume, scale.factor);
+            }
+            scale.written = stream.volume;
+            step.isOwnTaken = true;
+        }
+    }
+    Scale &scale = step.scale;
+    if (factor && (*factor != scale.factor || scale.factor == PA_VOLUME_MUTED || isOwnRestored)) {
+        scale.factor = *factor;
+        pa_sw_cvolume_multiply_scalar(&scale.written, &scale.own, *factor);
+    }
+    return step;
+}
+
+} // namespace StreamScaling
