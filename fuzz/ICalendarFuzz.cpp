@@ -1,21 +1,22 @@
-// Calendar files (iCalendar), read and their events expanded over a week.
+// Calendar files (iCalendar): read, described and their events expanded over
+// a week.
 #include "FuzzSupport.h"
-#include "Platform/Linux/IcsEventStore.h"
+#include "Platform/Linux/ICalendarReader.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
+
+#include <atomic>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QString folder = Fuzz::scratchFolder() + QStringLiteral("/calendars");
-    QDir().mkpath(folder);
-    Fuzz::writeFile(folder + QStringLiteral("/fuzzed.ics"), Fuzz::bytes(data, size));
-    IcsEventStore store(folder, {});
-    bool done = false;
+    const std::atomic<bool> cancelled{false};
+    ICalendarReader reader(cancelled);
+    reader.addFile(Fuzz::bytes(data, size), QStringLiteral("fuzzed.ics"));
+    EventStore::Calendar calendar;
+    calendar.identifier = QStringLiteral("fuzzed.ics");
+    calendar.title = reader.title();
+    calendar.color = reader.color();
     const QDateTime start = QDateTime::fromSecsSinceEpoch(1796000000, Qt::UTC);
-    store.load(start, start.addDays(7), {}, [&done](const EventStore::Snapshot &) { done = true; });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    reader.events(calendar, start, start.addDays(7));
     return 0;
 }

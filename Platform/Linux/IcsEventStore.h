@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 
 // Calendars kept as iCalendar data, read with libical. Every "*.ics" file
@@ -24,11 +23,9 @@
 // The files are watched; changes, coalesced over a short moment, reach the
 // observers.
 //
-// A load reads every file once, on a worker thread. Repeating events are
-// expanded over the asked range only, and each calendar has a budget for it:
-// a calendar whose occurrences in the range exceed `maximumOccurrences`, or
-// whose expansion takes more processor time than `expansionTimeLimit`, is
-// left out of the events with one log line; the other calendars still show.
+// A load reads every file once, on a worker thread, through ICalendarReader:
+// a calendar that exceeds the reader's budget for repeating events is left
+// out of the events with one log line; the other calendars still show.
 class IcsEventStore final : public EventStore {
 public:
     IcsEventStore(QString calendarsFolder, QStringList extraFiles);
@@ -38,9 +35,6 @@ public:
     static QString calendarsFolder(const QString &dataFolder);
     // The desktop's local calendar file in the user's data folder.
     static QStringList extraFiles(const QString &dataFolder);
-
-    static constexpr int maximumOccurrences = 10000;
-    static constexpr std::chrono::milliseconds expansionTimeLimit{1000};
 
     AuthorizationStatus authorizationStatus() const override;
     void requestFullAccess(std::function<void()> done) override;
