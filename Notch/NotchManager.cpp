@@ -15,12 +15,8 @@ NotchManager::NotchManager(AppModel &model)
     m_observations.push_back(services.screens.observeChanges([this] { rebuild(); }));
     m_observations.push_back(services.windowServer.observeActivation([this] { scheduleFullscreenCheck(); }));
     // A window that changes its own state has settled it already.
-    m_observations.push_back(services.windowServer.observeFullscreenStates([this] { updateSuppression(); }));
+    m_observations.push_back(services.windowServer.observeFullscreenStates([this] { checkFullscreen(); }));
     m_observations.push_back(services.windowServer.observeStacking([this] { raisePanels(); }));
-    m_observations.push_back(services.sessionLock.observe([this](SessionLock::Change change) {
-        m_locked = change == SessionLock::Change::locked;
-        updateSuppression();
-    }));
     rebuild();
     observePreferences();
 }
@@ -68,7 +64,7 @@ void NotchManager::rebuild()
     const auto screens = selectedScreens(m_model.services().screens.screens(), preferences.displayMode.value(), preferences.simulatedNotch.value());
     for (const Screens::Screen &screen : screens)
         m_controllers.push_back(std::make_unique<NotchWindowController>(screen, m_model));
-    updateSuppression();
+    checkFullscreen();
 }
 
 void NotchManager::observePreferences()
@@ -94,22 +90,26 @@ void NotchManager::observePreferences()
 
 void NotchManager::scheduleFullscreenCheck()
 {
-    updateSuppression();
-    m_fullscreenWork.start(fullscreenRecheckDelay, [this] { updateSuppression(); });
+    checkFullscreen();
+    m_fullscreenWork.start(fullscreenRecheckDelay, [this] { checkFullscreen(); });
 }
 
-// Asks the window server which screens show a full-screen window, then
-// hides the panels of those screens, or every panel while locked.
-void NotchManager::updateSuppression()
+void NotchManager::checkFullscreen()
 {
-    if (!m_model.preferences.hideInFullscreen.value())
-        m_fullscreen.clear();
-    else if (const auto fullscreen = m_model.services().windowServer.fullscreenDisplayIdentifiers())
-        m_fullscreen = *fullscreen;
-    const bool all = m_locked || m_fullscreen.contains(QStringLiteral("Main"));
+    if (!m_model.preferences.hideInFullscreen.value()) {
+        for (const auto &controller : m_controllers)
+            controller->viewModel().setSuppressed(false);
+        return;
+    }
+    const auto fullscreen = m_model.services().windowServer.fullscreenDisplayIdentifiers();
+    // Without an answer the panels keep what they have.
+    if (!fullscreen)
+        return;
+    // "Main" stands for every screen.
+    const bool all = fullscreen->contains(QStringLiteral("Main"));
     for (const auto &controller : m_controllers) {
         const QString &identifier = controller->screen().identifier;
-        controller->setSuppressed(all || (!identifier.isEmpty() && m_fullscreen.contains(identifier)));
+        controller->setSuppressed(all || (!identifier.isEmpty() && fullscreen->contains(identifier)));
     }
 }
 

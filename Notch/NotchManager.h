@@ -2,13 +2,11 @@
 
 #include "Notch/NotchOptions.h"
 #include "Platform/Screens.h"
-#include "Platform/SessionLock.h"
 #include "Support/Delay.h"
 #include "Support/ObservationLoop.h"
 #include "Support/Subscription.h"
 
 #include <QList>
-#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -18,9 +16,7 @@ class NotchWindowController;
 
 // One notch panel on every selected screen. The panels are replaced as a
 // whole when the screens change or one of the eight settings that shape a
-// panel does. A panel hides while its screen shows a full-screen window, and
-// every panel hides while the session is locked: the lock screen shows its
-// own panels, and an animation under the locker would only cost power.
+// panel does, and a panel hides while its screen shows a full-screen window.
 // The panels bypass the window manager, so a window mapped or raised later
 // would cover them: they are raised again after every such change.
 // Created once, after the models have started; the first panels appear in
@@ -49,18 +45,13 @@ private:
     void rebuild();
     void observePreferences();
     void scheduleFullscreenCheck();
-    void updateSuppression();
+    void checkFullscreen();
     void raisePanels();
 
     AppModel &m_model;
     std::vector<std::unique_ptr<NotchWindowController>> m_controllers;
     Delay m_fullscreenWork;
-    // The screens of full-screen windows at the last answer ("Main" stands
-    // for every screen): without an answer the panels keep what they have.
-    QSet<QString> m_fullscreen;
-    bool m_locked = false;
     std::unique_ptr<ObservationLoop> m_preferences;
-    // The screens', the window server's and the lock's; declared last,
-    // ended first.
+    // The screens' and the window server's; declared last, ended first.
     std::vector<Subscription> m_observations;
 };

@@ -160,36 +160,6 @@ TEST_F(NotchManagerTest, TurningFullScreenHidingOffLiftsTheSuppression)
     EXPECT_EQ(suppressed(), QList<bool>({false, false}));
 }
 
-TEST_F(NotchManagerTest, EveryPanelHidesWhileTheSessionIsLocked)
-{
-    platform.windowServer.fullscreen = QSet<QString>{QStringLiteral("HDMI-1")};
-    platform.windowServer.activate();
-    manager->controllers()[0]->viewModel().setOpen(true);
-
-    platform.sessionLock.lock();
-    EXPECT_EQ(suppressed(), QList<bool>({true, true}));
-    EXPECT_FALSE(manager->controllers()[0]->viewModel().isOpen());
-    EXPECT_EQ(manager->controllers()[0]->viewModel().state(), NotchState::closed());
-    // Neither a full-screen change nor new panels show a panel while locked.
-    platform.windowServer.fullscreen = QSet<QString>();
-    platform.windowServer.activate();
-    EXPECT_EQ(suppressed(), QList<bool>({true, true}));
-    platform.screens.setScreens({external, builtIn});
-    EXPECT_EQ(suppressed(), QList<bool>({true, true}));
-
-    // The unlock gives back what full screen asks.
-    platform.windowServer.fullscreen = QSet<QString>{QStringLiteral("HDMI-1")};
-    platform.sessionLock.unlock();
-    EXPECT_EQ(suppressed(), QList<bool>({true, false})) << "HDMI-1 is the first screen now";
-
-    preferences().hideInFullscreen.setValue(false);
-    platform.scheduler.advance(0);
-    platform.sessionLock.lock();
-    EXPECT_EQ(suppressed(), QList<bool>({true, true})) << "with full-screen hiding off too";
-    platform.sessionLock.unlock();
-    EXPECT_EQ(suppressed(), QList<bool>({false, false}));
-}
-
 TEST_F(NotchManagerTest, EveryActivationChecksAtOnceAndOnceMoreAfterTheLastOne)
 {
     platform.windowServer.fullscreenQueries = 0;
