@@ -72,7 +72,8 @@ void BannerCenter::activate()
     if (shown && shown->appBundleID) {
         const QList<Workspace::RunningApplication> running = m_workspace.runningApplications(*shown->appBundleID);
         if (!running.isEmpty()) {
-            m_workspace.activate(running.first());
+            // The banner goes whether or not the application came forward.
+            static_cast<void>(m_workspace.activate(running.first()));
             dismiss();
             return;
         }

@@ -330,7 +330,7 @@ void LockScreenController::showBackdrops()
         panel.raise();
         // A backdrop that stays below the locker only hides less.
         if (m_isLocked && panel.windowHandle())
-            m_model.services().windowServer.moveToLockScreen(*panel.windowHandle());
+            static_cast<void>(m_model.services().windowServer.moveToLockScreen(*panel.windowHandle()));
         fade(*window, 1, backdropFadeIn);
         m_backdrops.push_back(std::move(window));
     }
@@ -348,7 +348,7 @@ void LockScreenController::showBackdrops()
     if (m_panel) {
         m_panel->panel->raise();
         if (m_isLocked && m_panel->panel->windowHandle())
-            m_model.services().windowServer.moveToLockScreen(*m_panel->panel->windowHandle());
+            static_cast<void>(m_model.services().windowServer.moveToLockScreen(*m_panel->panel->windowHandle()));
     }
     startTrackingLoginUI();
 }

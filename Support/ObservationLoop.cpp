@@ -1,8 +1,7 @@
 #include "Support/ObservationLoop.h"
 
 ObservationLoop::ObservationLoop(Scheduler &scheduler, std::function<void()> track, std::function<void()> act, double delay)
-    : m_scheduler(scheduler)
-    , m_act(std::move(act))
+    : m_act(std::move(act))
     , m_delay(delay)
     , m_pending(scheduler)
 {

@@ -21,7 +21,6 @@ public:
     ObservationLoop &operator=(const ObservationLoop &) = delete;
 
 private:
-    Scheduler &m_scheduler;
     std::function<void()> m_act;
     double m_delay;
     quint64 m_generation = 0;
