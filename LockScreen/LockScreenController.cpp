@@ -62,6 +62,8 @@ LockScreenController::~LockScreenController()
     stopKeepAwake();
     if (m_panel)
         m_state.volume().stopObserving();
+    for (const QPointer<LockScreenPanel> &panel : m_closed)
+        delete panel.data();
 }
 
 LockScreenPanel *LockScreenController::playerPanel() const
@@ -239,10 +241,12 @@ void LockScreenController::fadeOut(std::unique_ptr<Window> window, double durati
 {
     // Finished fades are dropped here, never from inside their own frame.
     std::erase_if(m_leaving, [](const std::unique_ptr<Window> &leaving) { return !leaving->panel; });
+    std::erase_if(m_closed, [](const QPointer<LockScreenPanel> &panel) { return panel.isNull(); });
     Window &leaving = *window;
     m_leaving.push_back(std::move(window));
     fade(leaving, 0, duration, [this, &leaving] {
         leaving.panel->close();
+        m_closed.emplace_back(leaving.panel.get());
         leaving.panel.release()->deleteLater();
         if (!m_panel && !isFadingOut())
             m_screenBeneath = QImage();

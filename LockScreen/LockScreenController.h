@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -122,6 +123,10 @@ private:
     std::vector<std::unique_ptr<Window>> m_backdrops;
     // Panels fading out; each closes when its fade ends.
     std::vector<std::unique_ptr<Window>> m_leaving;
+    // Closed panels waiting for the event loop to delete them. Their views
+    // read this controller's state and scheduler: those still waiting when
+    // the controller goes are deleted with it.
+    std::vector<QPointer<LockScreenPanel>> m_closed;
     // The first screen as it showed before the player appeared, and its
     // top-left corner on the desktop; kept until the last panel is gone.
     // The glass without a compositor and the backdrops show it: a later grab

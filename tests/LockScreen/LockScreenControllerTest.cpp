@@ -211,6 +211,26 @@ TEST_F(LockScreenControllerTest, UnlockingFadesEverythingOutAndResetsTheCard)
     EXPECT_TRUE(controller->state().showsPlayer()) << "left as it was; the next lock or preview computes it again";
 }
 
+TEST_F(LockScreenControllerTest, PanelsWaitingToBeDeletedGoWithTheController)
+{
+    // Their views read the controller's state and the scheduler: deleted
+    // later, they would touch both after they are gone.
+    song(true);
+    lock();
+    controller->state().setExpanded(true);
+    settle();
+    QPointer<LockScreenPanel> panel = controller->playerPanel();
+    QPointer<LockScreenPanel> backdrop = controller->backdrops().first();
+    unlock();
+    platform.scheduler.advance(LockScreenController::backdropFadeOut + 0.05);
+    ASSERT_TRUE(panel && backdrop) << "closed, waiting for the event loop";
+    EXPECT_FALSE(panel->isVisible());
+
+    controller.reset();
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(backdrop);
+}
+
 TEST_F(LockScreenControllerTest, SoundsOnLockAndUnlockFollowTheirSettings)
 {
     lock();
