@@ -1,6 +1,6 @@
 #include "Alerts/AlertCompactContent.h"
 
-#include "Model/AppModel.h"
+#include "Alerts/NotchAlertCenter.h"
 #include "Platform/Symbols.h"
 #include "Shared/CrossFade.h"
 #include "Shared/Typography.h"
@@ -35,19 +35,19 @@ QRectF lerp(const QRectF &from, const QRectF &to, double progress)
 
 } // namespace
 
-AlertCompactContent::AlertCompactContent(AppModel &app, double notchHeight, QGraphicsItem *parent)
+AlertCompactContent::AlertCompactContent(NotchAlertCenter &alerts, Scheduler &scheduler, double notchHeight, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_app(app)
+    , m_alerts(alerts)
     , m_notchHeight(notchHeight)
     , m_bar(new HUDBar(this))
-    , m_transition(app.services().scheduler, transitionDuration, [this] {
+    , m_transition(scheduler, transitionDuration, [this] {
         if (!m_transition.isRunning())
             m_from.reset();
         placeBar();
         update();
     })
 {
-    m_currentNotifier = m_app.alerts.bindableCurrent().addNotifier([this] { relayout(Change::animated); });
+    m_currentNotifier = m_alerts.bindableCurrent().addNotifier([this] { relayout(Change::animated); });
     relayout(Change::immediate);
 }
 
@@ -107,7 +107,7 @@ AlertCompactContent::Layout AlertCompactContent::layout(const NotchAlert &alert,
 
 void AlertCompactContent::relayout(Change change)
 {
-    const std::optional<NotchAlert> alert = m_app.alerts.current();
+    const std::optional<NotchAlert> alert = m_alerts.current();
     std::optional<Layout> next;
     if (alert)
         next = layout(*alert, m_size, m_notchHeight);

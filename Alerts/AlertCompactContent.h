@@ -8,7 +8,8 @@
 #include <QGraphicsObject>
 #include <QPropertyNotifier>
 
-class AppModel;
+class NotchAlertCenter;
+class Scheduler;
 
 // The current alert strip of the alert centre inside the compact notch: the
 // symbol and title left of the camera housing, the level bar and the
@@ -61,7 +62,7 @@ public:
     };
 
     // `notchHeight` is the height of the compact notch the strip sits in.
-    AlertCompactContent(AppModel &app, double notchHeight, QGraphicsItem *parent = nullptr);
+    AlertCompactContent(NotchAlertCenter &alerts, Scheduler &scheduler, double notchHeight, QGraphicsItem *parent = nullptr);
     ~AlertCompactContent() override;
 
     // The rectangle the content fills, from (0, 0).
@@ -82,7 +83,7 @@ private:
     void relayout(Change change);
     void placeBar();
 
-    AppModel &m_app;
+    NotchAlertCenter &m_alerts;
     double m_notchHeight;
     QSizeF m_size;
     // The layout being left while a change animates.

@@ -1,7 +1,7 @@
 #include "Alerts/BannerContent.h"
 
+#include "Alerts/BannerCenter.h"
 #include "Alerts/CloseButton.h"
-#include "Model/AppModel.h"
 #include "Platform/Symbols.h"
 #include "Platform/Workspace.h"
 #include "Shared/Typography.h"
@@ -109,15 +109,15 @@ private:
     std::optional<QImage> m_image;
 };
 
-BannerContent::BannerContent(AppModel &app, double notchHeight, QGraphicsItem *parent)
+BannerContent::BannerContent(BannerCenter &banners, Workspace &workspace, double notchHeight, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_app(app)
+    , m_banners(banners)
     , m_notchHeight(notchHeight)
-    , m_icon(new BannerIcon(app.services().workspace, this))
-    , m_closeButton(new CloseButton([this] { m_app.banners.dismiss(); }, this))
+    , m_icon(new BannerIcon(workspace, this))
+    , m_closeButton(new CloseButton([this] { m_banners.dismiss(); }, this))
 {
     setAcceptedMouseButtons(Qt::LeftButton);
-    m_currentNotifier = m_app.banners.bindableCurrent().addNotifier([this] { relayout(); });
+    m_currentNotifier = m_banners.bindableCurrent().addNotifier([this] { relayout(); });
     relayout();
 }
 
@@ -165,7 +165,7 @@ BannerContent::Layout BannerContent::layout(const NotchBanner &banner, const QSi
 
 void BannerContent::relayout()
 {
-    m_banner = m_app.banners.current();
+    m_banner = m_banners.current();
     if (m_banner) {
         m_icon->setBanner(*m_banner);
         m_layout = layout(*m_banner, m_icon->size(), m_size, m_notchHeight);
@@ -211,7 +211,7 @@ void BannerContent::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     // activate() may end the banner, and the notch may then drop this view:
     // nothing may follow the call.
     if (m_banner && boundingRect().contains(event->pos()))
-        m_app.banners.activate();
+        m_banners.activate();
 }
 
 #include "BannerContent.moc"

@@ -8,9 +8,10 @@
 
 #include <optional>
 
-class AppModel;
+class BannerCenter;
 class BannerIcon;
 class CloseButton;
+class Workspace;
 
 // The current banner of the banner centre in the notch opened to banner
 // size: icon, title and body below the notch, a close button in the top
@@ -41,7 +42,7 @@ public:
     };
 
     // `notchHeight` is the height of the notch the banner opens below.
-    BannerContent(AppModel &app, double notchHeight, QGraphicsItem *parent = nullptr);
+    BannerContent(BannerCenter &banners, Workspace &workspace, double notchHeight, QGraphicsItem *parent = nullptr);
     ~BannerContent() override;
 
     // The rectangle the content fills, from (0, 0).
@@ -62,7 +63,7 @@ protected:
 private:
     void relayout();
 
-    AppModel &m_app;
+    BannerCenter &m_banners;
     double m_notchHeight;
     QSizeF m_size;
     std::optional<NotchBanner> m_banner;

@@ -1,7 +1,6 @@
 #include "Alerts/TimerCompactContent.h"
 
 #include "Alerts/TimerModel.h"
-#include "Model/AppModel.h"
 #include "Platform/Symbols.h"
 #include "Shared/AppColors.h"
 #include "Shared/CrossFade.h"
@@ -21,14 +20,14 @@ QFont timeFont()
 
 } // namespace
 
-TimerCompactContent::TimerCompactContent(AppModel &app, double notchHeight, QGraphicsItem *parent)
+TimerCompactContent::TimerCompactContent(TimerModel &timers, Scheduler &scheduler, double notchHeight, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_app(app)
+    , m_timers(timers)
     , m_notchHeight(notchHeight)
-    , m_ticks(app.services().scheduler)
-    , m_transition(app.services().scheduler, transitionDuration, [this] { update(); })
+    , m_ticks(scheduler)
+    , m_transition(scheduler, transitionDuration, [this] { update(); })
 {
-    m_endDateNotifier = m_app.timers.bindableEndDate().addNotifier([this] { updateTicking(); });
+    m_endDateNotifier = m_timers.bindableEndDate().addNotifier([this] { updateTicking(); });
     m_layout = layout(m_size, m_notchHeight);
     updateTicking();
 }
@@ -67,7 +66,7 @@ void TimerCompactContent::updateTicking()
     const bool shown = scene() && isVisible();
     if (shown)
         readRemainingTime(Change::immediate);
-    if (shown && m_app.timers.isRunning()) {
+    if (shown && m_timers.isRunning()) {
         if (!m_ticks.isActive())
             m_ticks.start(tickInterval, [this] { readRemainingTime(Change::animated); });
     } else {
@@ -77,7 +76,7 @@ void TimerCompactContent::updateTicking()
 
 void TimerCompactContent::readRemainingTime(Change change)
 {
-    const QString text = TimerModel::format(m_app.timers.remaining());
+    const QString text = TimerModel::format(m_timers.remaining());
     if (text == m_text)
         return;
     m_previousText = m_text;

@@ -6,7 +6,8 @@
 #include <QGraphicsObject>
 #include <QPropertyNotifier>
 
-class AppModel;
+class Scheduler;
+class TimerModel;
 
 // The running countdown inside the compact notch: a timer symbol on the left,
 // the remaining time on the right. While a countdown runs and the strip is
@@ -30,7 +31,7 @@ public:
     };
 
     // `notchHeight` is the height of the compact notch the strip sits in.
-    TimerCompactContent(AppModel &app, double notchHeight, QGraphicsItem *parent = nullptr);
+    TimerCompactContent(TimerModel &timers, Scheduler &scheduler, double notchHeight, QGraphicsItem *parent = nullptr);
     ~TimerCompactContent() override;
 
     // The rectangle the content fills, from (0, 0).
@@ -56,7 +57,7 @@ private:
     enum class Change { animated, immediate };
     void readRemainingTime(Change change);
 
-    AppModel &m_app;
+    TimerModel &m_timers;
     double m_notchHeight;
     QSizeF m_size;
     Layout m_layout;

@@ -74,7 +74,7 @@ void LockBackdropView::showLyricsChanged()
 {
     const double target = m_state.showLyrics() ? 1 : 0;
     if (target == 1 && !m_lyrics) {
-        m_lyrics = new LyricsView(m_model, QSizeF(), this);
+        m_lyrics = new LyricsView(m_model.lyrics, m_model.nowPlaying, m_model.services().scheduler, QSizeF(), this);
         layoutLyrics();
     }
     if (target != m_lyricsTarget) {

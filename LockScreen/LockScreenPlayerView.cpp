@@ -272,7 +272,7 @@ LockScreenPlayerView::LockScreenPlayerView(LockScreenState &state, AppModel &mod
     Scheduler &scheduler = model.services().scheduler;
     NowPlayingModel &nowPlaying = model.nowPlaying;
 
-    m_pill = new WeatherPill(model, this);
+    m_pill = new WeatherPill(model.weather, model.preferences, this);
     m_pill->setOnResized([this] { updateForm(); });
 
     m_card = new PlayerCard(this);
@@ -282,7 +282,7 @@ LockScreenPlayerView::LockScreenPlayerView(LockScreenState &state, AppModel &mod
     m_artwork->setAcceptedMouseButtons(Qt::NoButton);
     m_artworkButton->setGraphicsEffect(new CachedDropShadowEffect);
 
-    m_progress = new ProgressRow(model, m_card);
+    m_progress = new ProgressRow(model.nowPlaying, model.services().scheduler, m_card);
     m_lyrics = new MediaButton(scheduler, QStringLiteral("quote.bubble"), lyricsSymbolSize, false,
                                [this] { m_state.setShowLyrics(!m_state.showLyrics()); }, m_card);
     m_lyrics->setToolTip(QStringLiteral("Letra"));

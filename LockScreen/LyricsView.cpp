@@ -1,6 +1,5 @@
 #include "LockScreen/LyricsView.h"
 
-#include "Model/AppModel.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "Shared/Typography.h"
 #include "Support/Easing.h"
@@ -311,12 +310,13 @@ int LyricsScroller::lineNow() const
 
 // Content or message.
 
-LyricsView::LyricsView(AppModel &model, const QSizeF &size, QGraphicsItem *parent)
+LyricsView::LyricsView(LyricsModel &lyrics, NowPlayingModel &nowPlaying, Scheduler &scheduler, const QSizeF &size, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_model(model)
+    , m_nowPlaying(nowPlaying)
+    , m_scheduler(scheduler)
     , m_size(size)
 {
-    m_content.setBinding([&model] { return model.lyrics.content(); });
+    m_content.setBinding([&lyrics] { return lyrics.content(); });
     m_contentNotifier = m_content.addNotifier([this] { show(m_content.value()); });
     show(m_content.value());
 }
@@ -347,8 +347,8 @@ void LyricsView::show(const LyricsContent &content)
     case LyricsContent::Kind::synced:
     case LyricsContent::Kind::plain: {
         const bool synced = content.kind == LyricsContent::Kind::synced;
-        m_layer = new LyricsLayerView(m_model.services().scheduler, m_size, this);
-        m_scroller = std::make_unique<LyricsScroller>(m_model.services().scheduler, m_model.nowPlaying, content.lines,
+        m_layer = new LyricsLayerView(m_scheduler, m_size, this);
+        m_scroller = std::make_unique<LyricsScroller>(m_scheduler, m_nowPlaying, content.lines,
                                                       [this, lines = content.lines, synced](int current) {
                                                           m_layer->update(lines, synced, current);
                                                       });

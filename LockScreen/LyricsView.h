@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-class AppModel;
 class NowPlayingModel;
 
 // The column of lyric lines: the current line bright and full size, the
@@ -148,7 +147,7 @@ class LyricsView : public QGraphicsObject {
 public:
     static constexpr double messageSize = 22;
 
-    LyricsView(AppModel &model, const QSizeF &size, QGraphicsItem *parent = nullptr);
+    LyricsView(LyricsModel &lyrics, NowPlayingModel &nowPlaying, Scheduler &scheduler, const QSizeF &size, QGraphicsItem *parent = nullptr);
     ~LyricsView() override;
 
     void setSize(const QSizeF &size);
@@ -163,7 +162,8 @@ public:
 private:
     void show(const LyricsContent &content);
 
-    AppModel &m_model;
+    NowPlayingModel &m_nowPlaying;
+    Scheduler &m_scheduler;
     QSizeF m_size;
     QString m_message;
     LyricsLayerView *m_layer = nullptr;

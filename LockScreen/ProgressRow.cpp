@@ -1,7 +1,7 @@
 #include "LockScreen/ProgressRow.h"
 
 #include "LockScreen/ScrubBar.h"
-#include "Model/AppModel.h"
+#include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/PlaybackPosition.h"
 #include "Shared/Typography.h"
 
@@ -91,27 +91,27 @@ double ProgressRow::height()
     return ScrubBar::height + spacing + timeLineHeight();
 }
 
-ProgressRow::ProgressRow(AppModel &app, QGraphicsItem *parent)
+ProgressRow::ProgressRow(NowPlayingModel &nowPlaying, Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_app(app)
-    , m_bar(new ScrubBar(app.services().scheduler, this))
+    , m_nowPlaying(nowPlaying)
+    , m_scheduler(scheduler)
+    , m_bar(new ScrubBar(scheduler, this))
     , m_elapsed(new TimeLabel(Qt::AlignLeft, this))
     , m_remaining(new TimeLabel(Qt::AlignRight, this))
-    , m_ticks(app.services().scheduler)
+    , m_ticks(scheduler)
 {
     setFlag(ItemHasNoContents);
     m_elapsed->setPos(0, ScrubBar::height + spacing);
     m_remaining->setPos(m_elapsed->pos());
     m_bar->setOnChanged([this](double position) { setDragFraction(position); });
     m_bar->setOnEnded([this](double position) {
-        const double target = PlaybackPosition::seekTarget(position, m_app.nowPlaying.duration());
+        const double target = PlaybackPosition::seekTarget(position, m_nowPlaying.duration());
         setDragFraction(std::nullopt);
-        m_app.nowPlaying.seek(target);
+        m_nowPlaying.seek(target);
     });
     m_inputs.setBinding([this] {
-        NowPlayingModel &nowPlaying = m_app.nowPlaying;
-        return Inputs{nowPlaying.bindableIsPlaying().value(), nowPlaying.bindableDuration().value(),
-                      nowPlaying.elapsed(m_app.services().scheduler.monotonicNow())};
+        return Inputs{m_nowPlaying.bindableIsPlaying().value(), m_nowPlaying.bindableDuration().value(),
+                      m_nowPlaying.elapsed(m_scheduler.monotonicNow())};
     });
     m_inputsNotifier = m_inputs.addNotifier([this] {
         updateTicking();
@@ -135,8 +135,7 @@ void ProgressRow::setWidth(double width)
 
 void ProgressRow::refresh()
 {
-    NowPlayingModel &nowPlaying = m_app.nowPlaying;
-    m_shown = content(nowPlaying.duration(), nowPlaying.elapsed(m_app.services().scheduler.monotonicNow()), m_dragFraction);
+    m_shown = content(m_nowPlaying.duration(), m_nowPlaying.elapsed(m_scheduler.monotonicNow()), m_dragFraction);
     m_bar->setFraction(m_shown.fraction);
     m_bar->setDragging(m_dragFraction.has_value());
     static_cast<TimeLabel *>(m_elapsed)->setText(m_shown.elapsedText);

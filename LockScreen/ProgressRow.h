@@ -8,7 +8,8 @@
 
 #include <optional>
 
-class AppModel;
+class NowPlayingModel;
+class Scheduler;
 class ScrubBar;
 
 // The lock-screen player's progress: the scrub bar over the elapsed time
@@ -37,7 +38,7 @@ public:
     // The row's height: the bar, the spacing and the time line.
     static double height();
 
-    explicit ProgressRow(AppModel &app, QGraphicsItem *parent = nullptr);
+    ProgressRow(NowPlayingModel &nowPlaying, Scheduler &scheduler, QGraphicsItem *parent = nullptr);
     ~ProgressRow() override;
 
     void setWidth(double width);
@@ -76,7 +77,8 @@ private:
     // progress and the row is on screen.
     void updateTicking();
 
-    AppModel &m_app;
+    NowPlayingModel &m_nowPlaying;
+    Scheduler &m_scheduler;
     double m_width = 0;
     std::optional<double> m_dragFraction;
     Content m_shown;

@@ -1,8 +1,9 @@
 #include "LockScreen/WeatherPill.h"
 
 #include "Calendar/WeatherCode.h"
+#include "Calendar/WeatherModel.h"
 #include "LockScreen/Glass.h"
-#include "Model/AppModel.h"
+#include "Model/Preferences.h"
 #include "Platform/Symbols.h"
 #include "Shared/Typography.h"
 
@@ -47,14 +48,13 @@ WeatherPill::Layout WeatherPill::layout(const QString &text)
     return layout;
 }
 
-WeatherPill::WeatherPill(AppModel &app, QGraphicsItem *parent)
+WeatherPill::WeatherPill(WeatherModel &weather, Preferences &preferences, QGraphicsItem *parent)
     : QGraphicsObject(parent)
 {
-    m_content.setBinding([&app] {
-        WeatherModel &weather = app.weather;
+    m_content.setBinding([&weather, &preferences] {
         // Every input is read on every evaluation, so the binding's
         // dependencies never change while it is being notified.
-        return content(app.preferences.lockWeatherInfo.value(), weather.bindableTemperature().value(), weather.bindableCode().value(),
+        return content(preferences.lockWeatherInfo.value(), weather.bindableTemperature().value(), weather.bindableCode().value(),
                        weather.bindableIsDay().value(), weather.bindablePrecipitationChance().value(), weather.bindableSunEvent().value());
     });
     m_contentNotifier = m_content.addNotifier([this] {

@@ -7,7 +7,8 @@
 #include <QProperty>
 #include <QPropertyNotifier>
 
-class AppModel;
+class Preferences;
+class WeatherModel;
 
 // The weather above the lock-screen player: a glass capsule with a symbol
 // and one line, the conditions, the next sunrise or sunset, or today's
@@ -41,7 +42,7 @@ public:
     };
     static Layout layout(const QString &text);
 
-    explicit WeatherPill(AppModel &app, QGraphicsItem *parent = nullptr);
+    WeatherPill(WeatherModel &weather, Preferences &preferences, QGraphicsItem *parent = nullptr);
     ~WeatherPill() override;
 
     Content content() const { return m_content.value(); }

@@ -1,12 +1,16 @@
 #include "Notch/CalendarSection.h"
 
+#include "Calendar/CalendarModel.h"
 #include "Calendar/WeatherCode.h"
-#include "Model/AppModel.h"
+#include "Calendar/WeatherModel.h"
+#include "Model/ClaudeUsage.h"
+#include "Model/Preferences.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Notch/EventRow.h"
 #include "Platform/Symbols.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
+#include "Support/Scheduler.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -37,9 +41,14 @@ const QLocale &locale()
 
 } // namespace
 
-CalendarSection::CalendarSection(AppModel &app, QGraphicsItem *parent)
+CalendarSection::CalendarSection(CalendarModel &calendar, WeatherModel &weather, ClaudeUsage &usage, Preferences &preferences, Scheduler &scheduler,
+                                 QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_app(app)
+    , m_calendar(calendar)
+    , m_weather(weather)
+    , m_usage(usage)
+    , m_preferences(preferences)
+    , m_scheduler(scheduler)
 {
     setFlag(ItemHasNoContents, false);
     m_inputs.setBinding([this] { return readInputs(); });
@@ -53,22 +62,18 @@ CalendarSection::Inputs CalendarSection::readInputs() const
 {
     // Every input is read on every evaluation (no short cut), so the
     // binding's dependencies never grow while it is being notified.
-    Preferences &preferences = m_app.preferences;
-    CalendarModel &calendar = m_app.calendar;
-    WeatherModel &weather = m_app.weather;
-    ClaudeUsage &usage = m_app.claudeUsage;
-    const auto fiveHour = usage.bindableFiveHour().value();
-    const auto sevenDay = usage.bindableSevenDay().value();
-    return Inputs{preferences.sideColumn.value(),
-                  preferences.useCalendarColor.value(),
-                  preferences.showWeather.value(),
-                  calendar.bindableToday().value(),
-                  calendar.upcoming(),
-                  calendar.bindableCountdownEvent().value(),
-                  weather.bindableTemperature().value(),
-                  weather.bindableCode().value(),
-                  weather.bindableIsDay().value(),
-                  WeatherModel::temperatureText(weather.bindableTemperature().value()),
+    const auto fiveHour = m_usage.bindableFiveHour().value();
+    const auto sevenDay = m_usage.bindableSevenDay().value();
+    return Inputs{m_preferences.sideColumn.value(),
+                  m_preferences.useCalendarColor.value(),
+                  m_preferences.showWeather.value(),
+                  m_calendar.bindableToday().value(),
+                  m_calendar.upcoming(),
+                  m_calendar.bindableCountdownEvent().value(),
+                  m_weather.bindableTemperature().value(),
+                  m_weather.bindableCode().value(),
+                  m_weather.bindableIsDay().value(),
+                  WeatherModel::temperatureText(m_weather.bindableTemperature().value()),
                   fiveHour.has_value() || sevenDay.has_value()};
 }
 
@@ -153,7 +158,7 @@ void CalendarSection::rebuild()
 {
     const Inputs inputs = m_inputs.value();
     m_blocks = blocks(inputs.sideColumn, inputs.upcoming.size(), inputs.hasUsageData);
-    const QDateTime now = m_app.services().scheduler.now();
+    const QDateTime now = m_scheduler.now();
 
     // Event rows: rebuilt when what they show changed (their buttons' hover
     // state goes with them).
@@ -176,7 +181,7 @@ void CalendarSection::rebuild()
         }
         m_rows.clear();
         for (const EventRow::Data &data : rows)
-            m_rows.append(new EventRow(m_app, data, m_width, this));
+            m_rows.append(new EventRow(m_calendar, m_scheduler, data, m_width, this));
     }
 
     // The usage part: the card or its placeholder, kept while it stays.
@@ -192,11 +197,11 @@ void CalendarSection::rebuild()
         m_usagePlaceholder = nullptr;
     }
     if (m_blocks.usage == UsageBlock::card && !m_usageCard) {
-        m_usageCard = new ClaudeUsageSection(m_app, this);
+        m_usageCard = new ClaudeUsageSection(m_usage, m_scheduler, this);
         connect(m_usageCard, &ClaudeUsageSection::heightChanged, this, &CalendarSection::relayout);
     }
     if (m_blocks.usage == UsageBlock::placeholder && !m_usagePlaceholder) {
-        m_usagePlaceholder = new ClaudeUsageEmpty(m_app, this);
+        m_usagePlaceholder = new ClaudeUsageEmpty(m_usage, m_preferences, this);
         connect(m_usagePlaceholder, &ClaudeUsageEmpty::heightChanged, this, &CalendarSection::relayout);
     }
     if (m_usageCard)

@@ -11,10 +11,14 @@
 
 #include <optional>
 
-class AppModel;
+class CalendarModel;
+class ClaudeUsage;
 class ClaudeUsageEmpty;
 class ClaudeUsageSection;
 class EventRow;
+class Preferences;
+class Scheduler;
+class WeatherModel;
 
 // The calendar column of the open panel: the date, then the next two events
 // of the day (or an empty-day block with the weather), and, by the
@@ -85,7 +89,8 @@ public:
         bool operator==(const Layout &) const = default;
     };
 
-    CalendarSection(AppModel &app, QGraphicsItem *parent = nullptr);
+    CalendarSection(CalendarModel &calendar, WeatherModel &weather, ClaudeUsage &usage, Preferences &preferences, Scheduler &scheduler,
+                    QGraphicsItem *parent = nullptr);
     ~CalendarSection() override;
 
     void setWidth(double width);
@@ -123,7 +128,11 @@ private:
     void rebuild();
     void relayout();
 
-    AppModel &m_app;
+    CalendarModel &m_calendar;
+    WeatherModel &m_weather;
+    ClaudeUsage &m_usage;
+    Preferences &m_preferences;
+    Scheduler &m_scheduler;
     double m_width = 0;
     QProperty<Inputs> m_inputs;
     QPropertyNotifier m_inputsNotifier;

@@ -1,9 +1,10 @@
 #include "Notch/ClaudeUsageSection.h"
 
-#include "Model/AppModel.h"
+#include "Model/Preferences.h"
 #include "Platform/Symbols.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
+#include "Support/Scheduler.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -49,24 +50,24 @@ void drawCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
 
 } // namespace
 
-ClaudeUsageSection::ClaudeUsageSection(AppModel &app, QGraphicsItem *parent)
+ClaudeUsageSection::ClaudeUsageSection(ClaudeUsage &usage, Scheduler &scheduler, QGraphicsItem *parent)
     : ClickableItem(
-          [&app] {
-              if (needsPermission(app.claudeUsage.status()))
-                  app.claudeUsage.fetch(Credentials::Interaction::allowed);
+          [&usage] {
+              if (needsPermission(usage.status()))
+                  usage.fetch(Credentials::Interaction::allowed);
           },
           parent)
-    , m_app(app)
-    , m_date(app.services().scheduler.now())
-    , m_clock(app.services().scheduler)
-    , m_usageAnimation(app.services().scheduler, usageAnimationDuration, [this] { update(); })
+    , m_usage(usage)
+    , m_scheduler(scheduler)
+    , m_date(scheduler.now())
+    , m_clock(scheduler)
+    , m_usageAnimation(scheduler, usageAnimationDuration, [this] { update(); })
 {
     m_inputs.setBinding([this] {
-        return Inputs{m_app.claudeUsage.bindableFiveHour().value(), m_app.claudeUsage.bindableSevenDay().value(),
-                      m_app.claudeUsage.bindableStatus().value(), m_date.value()};
+        return Inputs{m_usage.bindableFiveHour().value(), m_usage.bindableSevenDay().value(), m_usage.bindableStatus().value(), m_date.value()};
     });
     m_inputsNotifier = m_inputs.addNotifier([this] { relayout(); });
-    m_clock.start(clockInterval, [this] { m_date = m_app.services().scheduler.now(); });
+    m_clock.start(clockInterval, [this] { m_date = m_scheduler.now(); });
     relayout();
 }
 
@@ -242,16 +243,17 @@ void ClaudeUsageSection::paint(QPainter *painter, const QStyleOptionGraphicsItem
     painter->restore();
 }
 
-ClaudeUsageEmpty::ClaudeUsageEmpty(AppModel &app, QGraphicsItem *parent)
+ClaudeUsageEmpty::ClaudeUsageEmpty(ClaudeUsage &usage, Preferences &preferences, QGraphicsItem *parent)
     : ClickableItem(
-          [&app] {
-              if (needsPermission(app.claudeUsage.status()))
-                  app.claudeUsage.fetch(Credentials::Interaction::allowed);
+          [&usage] {
+              if (needsPermission(usage.status()))
+                  usage.fetch(Credentials::Interaction::allowed);
           },
           parent)
-    , m_app(app)
+    , m_usage(usage)
+    , m_preferences(preferences)
 {
-    m_inputs.setBinding([this] { return std::pair(m_app.preferences.claudeUsageFromLogin.value(), m_app.claudeUsage.bindableStatus().value()); });
+    m_inputs.setBinding([this] { return std::pair(m_preferences.claudeUsageFromLogin.value(), m_usage.bindableStatus().value()); });
     m_inputsNotifier = m_inputs.addNotifier([this] { relayout(); });
     relayout();
 }

@@ -14,7 +14,8 @@
 
 #include <optional>
 
-class AppModel;
+class Preferences;
+class Scheduler;
 
 // The coding agent's usage-limit card in the open panel's calendar column:
 // the agent's mark with the time until the five-hour window resets, then a
@@ -66,7 +67,7 @@ public:
         bool operator==(const Layout &) const = default;
     };
 
-    ClaudeUsageSection(AppModel &app, QGraphicsItem *parent = nullptr);
+    ClaudeUsageSection(ClaudeUsage &usage, Scheduler &scheduler, QGraphicsItem *parent = nullptr);
     ~ClaudeUsageSection() override;
 
     // The agent's accent colour, shared with its placeholder and settings.
@@ -111,7 +112,8 @@ private:
     };
     void relayout();
 
-    AppModel &m_app;
+    ClaudeUsage &m_usage;
+    Scheduler &m_scheduler;
     double m_width = 0;
     QProperty<QDateTime> m_date;
     QProperty<Inputs> m_inputs;
@@ -142,7 +144,7 @@ public:
         bool operator==(const Layout &) const = default;
     };
 
-    ClaudeUsageEmpty(AppModel &app, QGraphicsItem *parent = nullptr);
+    ClaudeUsageEmpty(ClaudeUsage &usage, Preferences &preferences, QGraphicsItem *parent = nullptr);
     ~ClaudeUsageEmpty() override;
 
     static QString message(bool usageFromLogin, const ClaudeUsage::Status &status);
@@ -163,7 +165,8 @@ Q_SIGNALS:
 private:
     void relayout();
 
-    AppModel &m_app;
+    ClaudeUsage &m_usage;
+    Preferences &m_preferences;
     double m_width = 0;
     QProperty<std::pair<bool, ClaudeUsage::Status>> m_inputs;
     QPropertyNotifier m_inputsNotifier;

@@ -1,6 +1,6 @@
 #include "Notch/EventRow.h"
 
-#include "Model/AppModel.h"
+#include "Calendar/CalendarModel.h"
 #include "Notch/EventProgressRing.h"
 #include "Notch/JoinButton.h"
 #include "Notch/SmallIconButton.h"
@@ -20,7 +20,7 @@ double lineHeight(const QFont &font) { return QFontMetricsF(font).height(); }
 
 } // namespace
 
-EventRow::EventRow(AppModel &app, const Data &data, double width, QGraphicsItem *parent)
+EventRow::EventRow(CalendarModel &calendar, Scheduler &scheduler, const Data &data, double width, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_data(data)
     , m_width(width)
@@ -29,12 +29,12 @@ EventRow::EventRow(AppModel &app, const Data &data, double width, QGraphicsItem 
     double trailing = width;
     if (m_data.isCountingDown) {
         m_dismiss = new SmallIconButton(QStringLiteral("bell.slash.fill"), QStringLiteral("Parar a contagem"),
-                                        [&app] { app.calendar.dismissCountdown(); }, this);
+                                        [&calendar] { calendar.dismissCountdown(); }, this);
         trailing -= SmallIconButton::side;
     }
     if (m_data.event.joinURL) {
         const DayEvent event = m_data.event;
-        m_join = new JoinButton(m_data.event.joinProvider, m_data.isSoon, [&app, event] { app.calendar.join(event); }, this);
+        m_join = new JoinButton(m_data.event.joinProvider, m_data.isSoon, [&calendar, event] { calendar.join(event); }, this);
         if (m_dismiss)
             trailing -= spacing;
         trailing -= m_join->width();
@@ -44,7 +44,7 @@ EventRow::EventRow(AppModel &app, const Data &data, double width, QGraphicsItem 
     const double middle = m_height / 2;
     m_marker = ring ? QRectF(0, middle - ringSize / 2, ringSize, ringSize) : QRectF(0, middle - barHeight / 2, barWidth, barHeight);
     if (ring) {
-        m_ring = new EventProgressRing(app.services().scheduler, m_data.event, ringSize, ringColor(m_data.color), this);
+        m_ring = new EventProgressRing(scheduler, m_data.event, ringSize, ringColor(m_data.color), this);
         m_ring->setPos(m_marker.topLeft());
     }
     const double textLeft = m_marker.right() + spacing;

@@ -5,9 +5,10 @@
 #include <QColor>
 #include <QGraphicsObject>
 
-class AppModel;
+class CalendarModel;
 class EventProgressRing;
 class JoinButton;
+class Scheduler;
 class SmallIconButton;
 
 // One event of the calendar column: a colour bar (or a progress ring while
@@ -35,7 +36,7 @@ public:
     };
     enum class Marker { bar, ring };
 
-    EventRow(AppModel &app, const Data &data, double width, QGraphicsItem *parent = nullptr);
+    EventRow(CalendarModel &calendar, Scheduler &scheduler, const Data &data, double width, QGraphicsItem *parent = nullptr);
 
     // The green a ring takes when calendar colours are off.
     static QColor ringColor(const QColor &rowColor);

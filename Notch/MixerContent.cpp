@@ -2,7 +2,6 @@
 
 #include "Alerts/CloseButton.h"
 #include "Audio/AudioMixer.h"
-#include "Model/AppModel.h"
 #include "Notch/NotchSlider.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/Symbols.h"
@@ -164,15 +163,16 @@ double MixerContent::closeButtonTop(double notchHeight)
     return std::max((notchHeight - CloseButton::side) / 2, minimumCloseTop);
 }
 
-MixerContent::MixerContent(NotchViewModel &viewModel, QGraphicsItem *parent)
+MixerContent::MixerContent(NotchViewModel &viewModel, AudioMixer &mixer, Scheduler &scheduler, Workspace &workspace, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_viewModel(viewModel)
+    , m_mixer(mixer)
+    , m_scheduler(scheduler)
+    , m_workspace(workspace)
     , m_notchHeight(viewModel.metrics().notchSize.height())
-    , m_listChange(viewModel.app().services().scheduler, listChangeDuration, [this] { listFrame(); })
+    , m_listChange(scheduler, listChangeDuration, [this] { listFrame(); })
 {
-    AppModel &app = viewModel.app();
-    AudioMixer &mixer = app.mixer;
-    m_systemRow = new MixerRow(app.services().scheduler, MixerRow::systemHeight, Typography::systemFont(12, QFont::Medium),
+    m_systemRow = new MixerRow(scheduler, MixerRow::systemHeight, Typography::systemFont(12, QFont::Medium),
                                [&mixer](double value) { mixer.systemVolume().set(float(value)); }, this);
     m_systemRow->setLeading(new SymbolMark(QStringLiteral("speaker.wave.2.fill")));
     m_systemRow->setTitle(QStringLiteral("Geral"));
@@ -272,11 +272,10 @@ void MixerContent::apply()
 
 MixerRow *MixerContent::makeApplicationRow(const QString &id)
 {
-    AppModel &app = m_viewModel.app();
-    AudioMixer &mixer = app.mixer;
-    auto *row = new MixerRow(app.services().scheduler, MixerRow::applicationHeight, Typography::systemFont(12),
+    AudioMixer &mixer = m_mixer;
+    auto *row = new MixerRow(m_scheduler, MixerRow::applicationHeight, Typography::systemFont(12),
                              [&mixer, id](double gain) { mixer.setGain(gain, id); }, this);
-    row->setLeading(new AppIcon(app.services().workspace, id));
+    row->setLeading(new AppIcon(m_workspace, id));
     row->setWidth(rowWidth());
     return row;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+class AudioMixer;
 class CloseButton;
 class MixerPlaceholder;
 class NotchSlider;
@@ -114,7 +115,9 @@ public:
     // but at least 3 points.
     static double closeButtonTop(double notchHeight);
 
-    MixerContent(NotchViewModel &viewModel, QGraphicsItem *parent = nullptr);
+    // The panel's view model gives the notch height, whether the mixer is
+    // pinned and the action that closes it.
+    MixerContent(NotchViewModel &viewModel, AudioMixer &mixer, Scheduler &scheduler, Workspace &workspace, QGraphicsItem *parent = nullptr);
     ~MixerContent() override;
 
     // The rectangle the content fills, from (0, 0): the mixer's size.
@@ -162,6 +165,9 @@ private:
     void relayout();
 
     NotchViewModel &m_viewModel;
+    AudioMixer &m_mixer;
+    Scheduler &m_scheduler;
+    Workspace &m_workspace;
     double m_notchHeight;
     QSizeF m_size;
     MixerRow *m_systemRow;

@@ -32,19 +32,12 @@ constexpr double revealScale = 0.94;
 // The springs of expanded content, as the silhouette's morph uses.
 const Spring openSpring(0.48, 0.8);
 
-// The content view of a state, framed to the state's size.
-template <typename Content>
-std::function<void(const QSizeF &)> addContent(AppModel &app, double notchHeight, QGraphicsItem *frame)
+// The content view of a state, built from `arguments` inside `frame` and
+// framed to the state's size.
+template <typename Content, typename... Arguments>
+std::function<void(const QSizeF &)> addContent(QGraphicsItem *frame, Arguments &&...arguments)
 {
-    auto *content = new Content(app, notchHeight, frame);
-    return [content](const QSizeF &size) { content->setSize(size); };
-}
-
-// The same for contents that read the panel's view model.
-template <typename Content>
-std::function<void(const QSizeF &)> addContent(NotchViewModel &viewModel, QGraphicsItem *frame)
-{
-    auto *content = new Content(viewModel, frame);
+    auto *content = new Content(std::forward<Arguments>(arguments)..., frame);
     return [content](const QSizeF &size) { content->setSize(size); };
 }
 
@@ -341,25 +334,25 @@ NotchRootView::Entry NotchRootView::makeEntry(NotchState state)
     AppModel &app = m_viewModel.app();
     const double notchHeight = m_viewModel.metrics().notchSize.height();
     if (state == NotchState::banner())
-        entry.resize = addContent<BannerContent>(app, notchHeight, entry.frame);
+        entry.resize = addContent<BannerContent>(entry.frame, app.banners, app.services().workspace, notchHeight);
     else if (state == NotchState::compact(CompactKind::alert))
-        entry.resize = addContent<AlertCompactContent>(app, notchHeight, entry.frame);
+        entry.resize = addContent<AlertCompactContent>(entry.frame, app.alerts, app.services().scheduler, notchHeight);
     else if (state == NotchState::compact(CompactKind::timer))
-        entry.resize = addContent<TimerCompactContent>(app, notchHeight, entry.frame);
+        entry.resize = addContent<TimerCompactContent>(entry.frame, app.timers, app.services().scheduler, notchHeight);
     else if (state == NotchState::compact(CompactKind::media))
-        entry.resize = addContent<CompactNotchContent>(m_viewModel, entry.frame);
+        entry.resize = addContent<CompactNotchContent>(entry.frame, m_viewModel);
     else if (state == NotchState::compact(CompactKind::reminder))
-        entry.resize = addContent<ReminderCompactContent>(m_viewModel, entry.frame);
+        entry.resize = addContent<ReminderCompactContent>(entry.frame, m_viewModel);
     else if (state == NotchState::compact(CompactKind::event))
-        entry.resize = addContent<EventProgressCompactContent>(m_viewModel, entry.frame);
+        entry.resize = addContent<EventProgressCompactContent>(entry.frame, m_viewModel);
     else if (state == NotchState::compact(CompactKind::micMuted))
-        entry.resize = addContent<MicMutedCompactContent>(m_viewModel, entry.frame);
+        entry.resize = addContent<MicMutedCompactContent>(entry.frame, m_viewModel);
     else if (state == NotchState::mixer())
-        entry.resize = addContent<MixerContent>(m_viewModel, entry.frame);
+        entry.resize = addContent<MixerContent>(entry.frame, m_viewModel, app.mixer, app.services().scheduler, app.services().workspace);
     else if (state == NotchState::peek())
-        entry.resize = addContent<PeekContent>(m_viewModel, entry.frame);
+        entry.resize = addContent<PeekContent>(entry.frame, m_viewModel);
     else if (state == NotchState::open())
-        entry.resize = addContent<OpenNotchContent>(app, notchHeight, entry.frame);
+        entry.resize = addContent<OpenNotchContent>(entry.frame, app, notchHeight);
     return entry;
 }
 

@@ -75,7 +75,7 @@ void OpenNotchContent::updateColumns()
         m_player = nullptr;
     }
     if (columns.calendar && !m_calendar) {
-        m_calendar = new CalendarSection(m_app, this);
+        m_calendar = new CalendarSection(m_app.calendar, m_app.weather, m_app.claudeUsage, m_app.preferences, m_app.services().scheduler, this);
         connect(m_calendar, &CalendarSection::heightChanged, this, &OpenNotchContent::relayout);
     } else if (!columns.calendar && m_calendar) {
         delete m_calendar;

@@ -185,7 +185,7 @@ PlayerSection::PlayerSection(AppModel &app, QGraphicsItem *parent)
     m_artistLine = new ArtistLine([this](QPainter &painter) { drawArtist(painter); }, this);
 
     m_controls = new Holder(this);
-    m_timeRow = new PlayerTimeRow(app, m_controls);
+    m_timeRow = new PlayerTimeRow(app.nowPlaying, app.services().scheduler, m_controls);
     m_previous = new MediaButton(scheduler, QStringLiteral("backward.fill"), transportSymbolSize, false, [&nowPlaying] { nowPlaying.previousTrack(); },
                                  m_controls);
     m_playPause = new MediaButton(scheduler, QStringLiteral("play.fill"), playSymbolSize, false, [&nowPlaying] { nowPlaying.togglePlayPause(); },

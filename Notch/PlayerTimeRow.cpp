@@ -1,6 +1,6 @@
 #include "Notch/PlayerTimeRow.h"
 
-#include "Model/AppModel.h"
+#include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/PlaybackPosition.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
@@ -55,21 +55,21 @@ PlayerTimeRow::Layout PlayerTimeRow::layout(double width)
     return layout;
 }
 
-PlayerTimeRow::PlayerTimeRow(AppModel &app, QGraphicsItem *parent)
+PlayerTimeRow::PlayerTimeRow(NowPlayingModel &nowPlaying, Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_app(app)
-    , m_ticks(app.services().scheduler)
-    , m_capsuleAnimation(app.services().scheduler, capsuleDuration, [this] { update(); })
+    , m_nowPlaying(nowPlaying)
+    , m_scheduler(scheduler)
+    , m_ticks(scheduler)
+    , m_capsuleAnimation(scheduler, capsuleDuration, [this] { update(); })
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     m_inputs.setBinding([this] {
-        NowPlayingModel &nowPlaying = m_app.nowPlaying;
         // Every input hasMedia() may read, read on every evaluation.
-        nowPlaying.bindableTitle().value();
-        nowPlaying.bindableSourceFilter().value();
-        nowPlaying.bindableBundleIdentifier().value();
-        return Inputs{nowPlaying.hasMedia(), nowPlaying.bindableIsPlaying().value(), nowPlaying.bindableDuration().value(),
-                      nowPlaying.elapsed(m_app.services().scheduler.monotonicNow())};
+        m_nowPlaying.bindableTitle().value();
+        m_nowPlaying.bindableSourceFilter().value();
+        m_nowPlaying.bindableBundleIdentifier().value();
+        return Inputs{m_nowPlaying.hasMedia(), m_nowPlaying.bindableIsPlaying().value(), m_nowPlaying.bindableDuration().value(),
+                      m_nowPlaying.elapsed(m_scheduler.monotonicNow())};
     });
     m_inputsNotifier = m_inputs.addNotifier([this] {
         updateTicking();
@@ -92,7 +92,7 @@ void PlayerTimeRow::setWidth(double width)
 PlayerTimeRow::Content PlayerTimeRow::content() const
 {
     const Inputs inputs = m_inputs.value();
-    return content(inputs.hasMedia, inputs.duration, m_app.nowPlaying.elapsed(m_app.services().scheduler.monotonicNow()), m_dragFraction);
+    return content(inputs.hasMedia, inputs.duration, m_nowPlaying.elapsed(m_scheduler.monotonicNow()), m_dragFraction);
 }
 
 double PlayerTimeRow::capsuleHeightNow() const
@@ -158,9 +158,9 @@ void PlayerTimeRow::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         return;
     const Layout bar = layout();
     const double target =
-        PlaybackPosition::seekTarget(PlaybackPosition::pointerFraction(event->pos().x() - bar.bar.left(), bar.bar.width()), m_app.nowPlaying.duration());
+        PlaybackPosition::seekTarget(PlaybackPosition::pointerFraction(event->pos().x() - bar.bar.left(), bar.bar.width()), m_nowPlaying.duration());
     setDragFraction(std::nullopt);
-    m_app.nowPlaying.seek(target);
+    m_nowPlaying.seek(target);
 }
 
 QRectF PlayerTimeRow::boundingRect() const

@@ -9,7 +9,8 @@
 
 #include <optional>
 
-class AppModel;
+class NowPlayingModel;
+class Scheduler;
 
 // The player's time row: the elapsed time, a scrub bar and the remaining
 // time, or a live badge for a stream without a length. While the song
@@ -56,7 +57,7 @@ public:
     };
     static Layout layout(double width);
 
-    explicit PlayerTimeRow(AppModel &app, QGraphicsItem *parent = nullptr);
+    PlayerTimeRow(NowPlayingModel &nowPlaying, Scheduler &scheduler, QGraphicsItem *parent = nullptr);
     ~PlayerTimeRow() override;
 
     void setWidth(double width);
@@ -93,7 +94,8 @@ private:
     // progress and the row is on screen.
     void updateTicking();
 
-    AppModel &m_app;
+    NowPlayingModel &m_nowPlaying;
+    Scheduler &m_scheduler;
     double m_width = 0;
     std::optional<double> m_dragFraction;
     QProperty<Inputs> m_inputs;

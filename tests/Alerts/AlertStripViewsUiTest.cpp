@@ -1,5 +1,5 @@
 #include "Alerts/AlertCompactContent.h"
-#include "Model/AppModel.h"
+#include "Alerts/NotchAlertCenter.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
 #include "Shared/AppColors.h"
@@ -51,9 +51,9 @@ protected:
     }
 
     FakePlatform platform;
-    AppModel app{platform.services()};
+    NotchAlertCenter alerts{platform.scheduler};
     QGraphicsScene scene;
-    AlertCompactContent *content = new AlertCompactContent(app, notchHeight);
+    AlertCompactContent *content = new AlertCompactContent(alerts, platform.scheduler, notchHeight);
 };
 
 QRect grown(const QRectF &rect)
@@ -63,7 +63,7 @@ QRect grown(const QRectF &rect)
 
 TEST_F(AlertStripViewsUi, VolumeStripDrawsEachPartInItsPlace)
 {
-    app.alerts.show(volume(0.5, QStringLiteral("50")), 1.5);
+    alerts.show(volume(0.5, QStringLiteral("50")), 1.5);
     const auto layout = content->layout();
     ASSERT_TRUE(layout && layout->bar && layout->trailing);
     const QImage image = render();
@@ -94,7 +94,7 @@ TEST_F(AlertStripViewsUi, MuteStripShowsItsTextWithoutABar)
     mute.level.reset();
     mute.symbol = QStringLiteral("speaker.slash.fill");
     mute.trailingColor = QColor(255, 82, 77);
-    app.alerts.show(mute, 1.5);
+    alerts.show(mute, 1.5);
     const QImage image = render();
 
     const auto layout = content->layout();
@@ -116,7 +116,7 @@ TEST_F(AlertStripViewsUi, MuteStripShowsItsTextWithoutABar)
 TEST_F(AlertStripViewsUi, NothingIsDrawnWithoutAnAlert)
 {
     EXPECT_TRUE(Rendering::inkBounds(render(), QRect(QPoint(), stripSize.toSize())).isEmpty());
-    app.alerts.show(volume(0.3, std::nullopt), 1.5);
+    alerts.show(volume(0.3, std::nullopt), 1.5);
     EXPECT_FALSE(Rendering::inkBounds(render(), QRect(QPoint(), stripSize.toSize())).isEmpty());
     platform.scheduler.advance(1.5);
     EXPECT_FALSE(content->layout());
@@ -125,7 +125,7 @@ TEST_F(AlertStripViewsUi, NothingIsDrawnWithoutAnAlert)
 
 TEST_F(AlertStripViewsUi, NewLevelSlidesThenTheFrameTickStops)
 {
-    app.alerts.show(volume(0.2, QStringLiteral("20")), 10);
+    alerts.show(volume(0.2, QStringLiteral("20")), 10);
     // Revealing the strip is the notch's business: no animation inside.
     EXPECT_FALSE(content->isAnimating());
     const int hideOnly = platform.scheduler.pendingCount();
@@ -134,7 +134,7 @@ TEST_F(AlertStripViewsUi, NewLevelSlidesThenTheFrameTickStops)
     const double end = bar.left() + 0.8 * bar.width();
     EXPECT_NEAR(fillEnd(render()), start, 1.5);
 
-    app.alerts.show(volume(0.8, QStringLiteral("80")), 10);
+    alerts.show(volume(0.8, QStringLiteral("80")), 10);
     EXPECT_TRUE(content->isAnimating());
     EXPECT_EQ(platform.scheduler.pendingCount(), hideOnly + 1);
     platform.scheduler.advance(0.1);
@@ -148,7 +148,7 @@ TEST_F(AlertStripViewsUi, NewLevelSlidesThenTheFrameTickStops)
     EXPECT_NEAR(fillEnd(render()), end, 1.5);
 
     // The same alert again changes nothing on screen and starts no tick.
-    app.alerts.show(volume(0.8, QStringLiteral("80")), 10);
+    alerts.show(volume(0.8, QStringLiteral("80")), 10);
     EXPECT_FALSE(content->isAnimating());
 }
 
@@ -156,13 +156,13 @@ TEST_F(AlertStripViewsUi, ChangedSymbolCrossFades)
 {
     NotchAlert low = volume(0.2, QStringLiteral("20"));
     low.symbol = QStringLiteral("speaker.wave.1.fill");
-    app.alerts.show(low, 10);
+    alerts.show(low, 10);
     const QRect symbolArea = grown(content->layout()->symbol.rect);
     const QImage before = render().copy(symbolArea);
 
     NotchAlert muted = low;
     muted.symbol = QStringLiteral("speaker.slash.fill");
-    app.alerts.show(muted, 10);
+    alerts.show(muted, 10);
     platform.scheduler.advance(0.05);
     const QImage during = render().copy(symbolArea);
     platform.scheduler.advance(0.3);

@@ -1,6 +1,6 @@
+#include "Alerts/BannerCenter.h"
 #include "Alerts/BannerContent.h"
 #include "Alerts/CloseButton.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
 #include "Shared/AppColors.h"
@@ -49,9 +49,9 @@ protected:
     }
 
     FakePlatform platform;
-    AppModel app{platform.services()};
+    BannerCenter banners{platform.scheduler, platform.workspace};
     QGraphicsScene scene;
-    BannerContent *content = new BannerContent(app, notchHeight);
+    BannerContent *content = new BannerContent(banners, platform.workspace, notchHeight);
 };
 
 QImage solidImage(const QColor &color)
@@ -76,7 +76,7 @@ TEST_F(BannerViewsUi, LaysOutIconTextAndCloseButtonBelowTheNotch)
 {
     NotchBanner shown = banner(QStringLiteral("Build concluído"), QStringLiteral("Todos os testes passaram"));
     shown.symbol = QStringLiteral("checkmark.circle.fill");
-    app.banners.show(shown);
+    banners.show(shown);
 
     const auto layout = content->layout();
     ASSERT_TRUE(layout);
@@ -112,7 +112,7 @@ TEST_F(BannerViewsUi, LaysOutIconTextAndCloseButtonBelowTheNotch)
 
 TEST_F(BannerViewsUi, EmptyBodyCentresTheTitleOnTheIcon)
 {
-    app.banners.show(banner(QStringLiteral("Só o título")));
+    banners.show(banner(QStringLiteral("Só o título")));
     const auto layout = content->layout();
     ASSERT_TRUE(layout);
     EXPECT_TRUE(layout->bodyLines.isEmpty());
@@ -132,7 +132,7 @@ TEST_F(BannerViewsUi, ApplicationIconUnlessASymbolIsGiven)
 
     NotchBanner fromApplication = banner(QStringLiteral("Editor"), QStringLiteral("Arquivo salvo"));
     fromApplication.appBundleID = QStringLiteral("org.example.Editor");
-    app.banners.show(fromApplication);
+    banners.show(fromApplication);
     ASSERT_TRUE(content->layout());
     EXPECT_EQ(content->layout()->icon.size(), QSizeF(34, 34));
     const QImage icon = renderIcon();
@@ -143,8 +143,8 @@ TEST_F(BannerViewsUi, ApplicationIconUnlessASymbolIsGiven)
     NotchBanner withSymbol = banner(QStringLiteral("Atenção"), QStringLiteral("Mão levantada"));
     withSymbol.appBundleID = QStringLiteral("org.example.Editor");
     withSymbol.symbol = QStringLiteral("hand.raised.fill");
-    app.banners.dismiss();
-    app.banners.show(withSymbol);
+    banners.dismiss();
+    banners.show(withSymbol);
     EXPECT_EQ(content->layout()->icon.size(), QSizeF(32, 32));
     const QImage badge = renderIcon();
     for (int y = 0; y < badge.height(); ++y) {
@@ -157,20 +157,20 @@ TEST_F(BannerViewsUi, UninstalledApplicationGetsTheBellBadge)
 {
     NotchBanner bell = banner(QStringLiteral("Lembrete"), QStringLiteral("Sem símbolo"));
     bell.symbol = QStringLiteral("bell.fill");
-    app.banners.show(bell);
+    banners.show(bell);
     const QImage expected = renderIcon();
 
     NotchBanner missing = banner(QStringLiteral("Lembrete"), QStringLiteral("De um app ausente"));
     missing.appBundleID = QStringLiteral("org.example.NotInstalled");
-    app.banners.dismiss();
-    app.banners.show(missing);
+    banners.dismiss();
+    banners.show(missing);
     EXPECT_EQ(content->layout()->icon.size(), QSizeF(32, 32));
     EXPECT_EQ(renderIcon(), expected);
 
     NotchBanner hand = banner(QStringLiteral("Lembrete"), QStringLiteral("Outro símbolo"));
     hand.symbol = QStringLiteral("hand.raised.fill");
-    app.banners.dismiss();
-    app.banners.show(hand);
+    banners.dismiss();
+    banners.show(hand);
     EXPECT_NE(renderIcon(), expected);
 }
 
@@ -185,8 +185,8 @@ TEST_F(BannerViewsUi, IconsAreLookedUpOncePerApplication)
         for (const QString &application : {QStringLiteral("org.example.Cached"), QStringLiteral("org.example.Iconless")}) {
             NotchBanner shown = banner(title);
             shown.appBundleID = application;
-            app.banners.dismiss();
-            app.banners.show(shown);
+            banners.dismiss();
+            banners.show(shown);
             EXPECT_EQ(content->layout()->icon.width(), application.endsWith(u"Cached") ? 34 : 32);
         }
     }
@@ -196,12 +196,12 @@ TEST_F(BannerViewsUi, IconsAreLookedUpOncePerApplication)
 
 TEST_F(BannerViewsUi, LongBodyWrapsToTwoLinesThenEllipsis)
 {
-    app.banners.show(banner(QStringLiteral("Mensagem"), QStringLiteral("Curta")));
+    banners.show(banner(QStringLiteral("Mensagem"), QStringLiteral("Curta")));
     EXPECT_EQ(content->layout()->bodyLines, QStringList{QStringLiteral("Curta")});
 
     const QString longBody = QStringLiteral("Esta mensagem é longa demais para caber em duas linhas do banner, então ela quebra "
                                             "uma vez, continua na segunda linha e termina com reticências no fim da segunda linha.");
-    app.banners.show(banner(QStringLiteral("Mensagem"), longBody));
+    banners.show(banner(QStringLiteral("Mensagem"), longBody));
     const auto layout = content->layout();
     ASSERT_EQ(layout->bodyLines.size(), 2);
     EXPECT_TRUE(longBody.startsWith(layout->bodyLines.first()));
@@ -224,7 +224,7 @@ protected:
 
         NotchBanner clickable = banner(QStringLiteral("Clique"), QStringLiteral("Um clique abre"));
         clickable.action = [this] { ++actions; };
-        app.banners.show(clickable);
+        banners.show(clickable);
     }
 
     QPoint at(const QPointF &scenePoint) { return view.mapFromScene(scenePoint); }
@@ -238,7 +238,7 @@ TEST_F(BannerViewsInteraction, ClickAnywhereActivates)
     // Far from the text, inside the content's area.
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(QPointF(bannerSize.width() - 10, bannerSize.height() - 10)));
     EXPECT_EQ(actions, 1);
-    EXPECT_FALSE(app.banners.current());
+    EXPECT_FALSE(banners.current());
 }
 
 TEST_F(BannerViewsInteraction, CloseButtonDismissesWithoutActivating)
@@ -246,8 +246,8 @@ TEST_F(BannerViewsInteraction, CloseButtonDismissesWithoutActivating)
     const QRectF close = content->layout()->closeButton;
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(close.center()));
     EXPECT_EQ(actions, 0);
-    EXPECT_FALSE(app.banners.current());
-    EXPECT_TRUE(app.banners.queue().isEmpty());
+    EXPECT_FALSE(banners.current());
+    EXPECT_TRUE(banners.queue().isEmpty());
 }
 
 TEST_F(BannerViewsInteraction, CloseButtonBrightensWhileHovered)

@@ -1,6 +1,5 @@
 #include "Alerts/TimerCompactContent.h"
 #include "Alerts/TimerModel.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
 #include "Shared/AppColors.h"
@@ -27,14 +26,14 @@ protected:
     QImage render() { return Rendering::renderOnBlack(scene, QRectF(QPointF(), stripSize)); }
 
     FakePlatform platform;
-    AppModel app{platform.services()};
+    TimerModel timers{platform.scheduler};
     QGraphicsScene scene;
-    TimerCompactContent *content = new TimerCompactContent(app, notchHeight);
+    TimerCompactContent *content = new TimerCompactContent(timers, platform.scheduler, notchHeight);
 };
 
 TEST_F(TimerCompactContentUi, SymbolLeftAndTimeRightInOrange)
 {
-    app.timers.start(5);
+    timers.start(5);
     show();
     EXPECT_EQ(content->text(), QStringLiteral("5:00"));
     const auto layout = content->layout();
@@ -63,7 +62,7 @@ TEST_F(TimerCompactContentUi, SymbolLeftAndTimeRightInOrange)
 
 TEST_F(TimerCompactContentUi, CountsDownOnceASecondWhileShown)
 {
-    app.timers.start(1);
+    timers.start(1);
     show();
     EXPECT_TRUE(content->isTicking());
     platform.scheduler.advance(1);
@@ -92,14 +91,14 @@ TEST_F(TimerCompactContentUi, NothingTicksWithoutACountdown)
 
     // Out of the scene: a running countdown alone starts no tick.
     scene.removeItem(content);
-    app.timers.start(3);
+    timers.start(3);
     EXPECT_FALSE(content->isTicking());
     EXPECT_EQ(platform.scheduler.pendingCount(), 1);
 
     scene.addItem(content);
     EXPECT_TRUE(content->isTicking());
     EXPECT_EQ(content->text(), QStringLiteral("3:00"));
-    app.timers.cancel();
+    timers.cancel();
     EXPECT_FALSE(content->isTicking());
     EXPECT_EQ(content->text(), QStringLiteral("0:00"));
     EXPECT_EQ(platform.scheduler.pendingCount(), 0);
@@ -107,11 +106,11 @@ TEST_F(TimerCompactContentUi, NothingTicksWithoutACountdown)
 
 TEST_F(TimerCompactContentUi, ReadsZeroAtTheEnd)
 {
-    app.timers.start(0.05);
+    timers.start(0.05);
     show();
     EXPECT_EQ(content->text(), QStringLiteral("0:03"));
     platform.scheduler.advance(3);
-    EXPECT_FALSE(app.timers.isRunning());
+    EXPECT_FALSE(timers.isRunning());
     EXPECT_EQ(content->text(), QStringLiteral("0:00"));
     EXPECT_FALSE(content->isTicking());
     EXPECT_FALSE(Rendering::inkBounds(render(), QRect(60, 0, 325, 32)).isEmpty());

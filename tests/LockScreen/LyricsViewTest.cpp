@@ -1,5 +1,6 @@
 #include "LockScreen/LyricsView.h"
-#include "Model/AppModel.h"
+#include "NowPlaying/LyricsModel.h"
+#include "NowPlaying/NowPlayingModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 
@@ -51,24 +52,23 @@ TEST(LyricsLayerView, LineStyles)
 
 class LyricsTest : public ::testing::Test {
 protected:
-    LyricsTest() { app = std::make_unique<AppModel>(platform.services()); }
-
     // Playback at `seconds`, playing at normal speed.
     void play(double seconds)
     {
-        app->nowPlaying.handle(QJsonObject{{"type", "state"}, {"playing", 1}, {"title", "Song"}, {"elapsed", seconds}, {"rate", 1}});
+        nowPlaying.handle(QJsonObject{{"type", "state"}, {"playing", 1}, {"title", "Song"}, {"elapsed", seconds}, {"rate", 1}});
     }
     void advance(double seconds) { platform.scheduler.advance(seconds); }
 
     FakePlatform platform;
-    std::unique_ptr<AppModel> app;
+    NowPlayingModel nowPlaying{platform.scheduler, platform.workspace, platform.windowServer};
+    LyricsModel lyrics{LyricsModel::publicServiceUrl};
 };
 
 TEST_F(LyricsTest, ScrollerFollowsPlaybackAQuarterSecondAtATime)
 {
     play(4.6);
     QList<int> reported;
-    LyricsScroller scroller(platform.scheduler, app->nowPlaying, linesAt({0, 5, 10}), [&](int current) { reported.append(current); });
+    LyricsScroller scroller(platform.scheduler, nowPlaying, linesAt({0, 5, 10}), [&](int current) { reported.append(current); });
     EXPECT_EQ(reported, QList<int>{0}) << "computed at once";
 
     advance(0.1);
@@ -169,23 +169,23 @@ TEST_F(LyricsTest, ZeroWidthLaysOutNothingUntilAWidthComes)
 
 TEST_F(LyricsTest, ViewShowsTheLyricsModelsContent)
 {
-    LyricsView view(*app, QSizeF(600, 300));
+    LyricsView view(lyrics, nowPlaying, platform.scheduler, QSizeF(600, 300));
     EXPECT_EQ(view.message(), "Buscando a letra…") << "none";
     EXPECT_EQ(view.layerView(), nullptr);
 
-    app->lyrics.bindableContent().setValue(LyricsContent{LyricsContent::Kind::loading});
+    lyrics.bindableContent().setValue(LyricsContent{LyricsContent::Kind::loading});
     EXPECT_EQ(view.message(), "Buscando a letra…");
-    app->lyrics.bindableContent().setValue(LyricsContent{LyricsContent::Kind::notFound});
+    lyrics.bindableContent().setValue(LyricsContent{LyricsContent::Kind::notFound});
     EXPECT_EQ(view.message(), "Letra não encontrada para esta música");
 
     play(5.5);
-    app->lyrics.bindableContent().setValue(LyricsContent::synced(linesAt({0, 5, 10})));
+    lyrics.bindableContent().setValue(LyricsContent::synced(linesAt({0, 5, 10})));
     EXPECT_TRUE(view.message().isEmpty());
     ASSERT_NE(view.layerView(), nullptr);
     EXPECT_EQ(view.layerView()->current(), 1) << "the line being sung at once";
     EXPECT_EQ(view.layerView()->shownStyle(1), LyricsLayerView::style(true, true));
 
-    app->lyrics.bindableContent().setValue(LyricsContent::plain(linesAt({0, 4, 8})));
+    lyrics.bindableContent().setValue(LyricsContent::plain(linesAt({0, 4, 8})));
     ASSERT_NE(view.layerView(), nullptr);
     EXPECT_EQ(view.layerView()->shownStyle(0), LyricsLayerView::style(false, false));
     advance(3);

@@ -4,7 +4,7 @@
 
 #include "LockScreen/ProgressRow.h"
 #include "LockScreen/ScrubBar.h"
-#include "Model/AppModel.h"
+#include "NowPlaying/NowPlayingModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
 
@@ -120,9 +120,8 @@ class ProgressRowRepaint : public ::testing::Test {
 protected:
     ProgressRowRepaint()
     {
-        app = std::make_unique<AppModel>(platform.services());
-        app->nowPlaying.handle(QJsonObject{{"type", "state"}, {"playing", 1}, {"title", "Canção"}, {"duration", 600}, {"elapsed", 98.6}, {"rate", 1}});
-        row = new ProgressRow(*app);
+        nowPlaying.handle(QJsonObject{{"type", "state"}, {"playing", 1}, {"title", "Canção"}, {"duration", 600}, {"elapsed", 98.6}, {"rate", 1}});
+        row = new ProgressRow(nowPlaying, platform.scheduler);
         scene.addItem(row);
         row->setWidth(320);
     }
@@ -130,7 +129,7 @@ protected:
     QImage render() { return Rendering::renderOnTransparent(scene, scene.sceneRect()); }
 
     FakePlatform platform;
-    std::unique_ptr<AppModel> app;
+    NowPlayingModel nowPlaying{platform.scheduler, platform.workspace, platform.windowServer};
     QGraphicsScene scene{QRectF(0, 0, 320, ProgressRow::height())};
     ProgressRow *row = nullptr;
 };

@@ -1,4 +1,7 @@
-#include "Model/AppModel.h"
+#include "Calendar/CalendarModel.h"
+#include "Calendar/WeatherModel.h"
+#include "Model/ClaudeUsage.h"
+#include "Model/Preferences.h"
 #include "Notch/CalendarSection.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Notch/EventRow.h"
@@ -6,6 +9,8 @@
 #include "Notch/SmallIconButton.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "SceneDriver.h"
+#include "Shared/PermissionNotifications.h"
+#include "Shared/Sounds.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +22,7 @@ class CalendarSectionUi : public ::testing::Test {
 protected:
     CalendarSectionUi()
     {
-        app.calendar.bindableToday().setValue(QDateTime(now().date(), QTime(0, 0)));
+        calendar.bindableToday().setValue(QDateTime(now().date(), QTime(0, 0)));
         driver.scene.addItem(section);
         section->setWidth(width);
         driver.show(QRectF(0, 0, width, 260));
@@ -35,18 +40,23 @@ protected:
         made.color = QColor(255, 159, 10);
         return made;
     }
-    void setEvents(const QList<DayEvent> &events) { app.calendar.bindableEvents().setValue(events); }
+    void setEvents(const QList<DayEvent> &events) { calendar.bindableEvents().setValue(events); }
     QImage render() { return driver.render(QRectF(0, 0, width, section->height())); }
 
     FakePlatform platform;
-    AppModel app{platform.services()};
+    Preferences preferences{platform.defaults};
+    Sounds sounds{platform.soundPlayer};
+    PermissionNotifications permissionNotifications;
+    CalendarModel calendar{preferences, platform.services(), sounds, permissionNotifications};
+    WeatherModel weather{platform.scheduler, platform.location};
+    ClaudeUsage usage{platform.services(), ClaudeUsage::defaultEndpoint, ClaudeUsageStore::pathIn(platform.folders.data())};
     SceneDriver driver;
-    CalendarSection *section = new CalendarSection(app);
+    CalendarSection *section = new CalendarSection(calendar, weather, usage, preferences, platform.scheduler);
 };
 
 TEST_F(CalendarSectionUi, HeaderTwoRowsAndTheCountOfTheRest)
 {
-    app.preferences.sideColumn.setValue(SideColumn::calendar);
+    preferences.sideColumn.setValue(SideColumn::calendar);
     setEvents({event(QStringLiteral("a"), 600), event(QStringLiteral("b"), 7200), event(QStringLiteral("c"), 9000),
                event(QStringLiteral("d"), 10800), event(QStringLiteral("e"), 12600)});
 
@@ -83,7 +93,7 @@ TEST_F(CalendarSectionUi, HeaderTwoRowsAndTheCountOfTheRest)
 
 TEST_F(CalendarSectionUi, CalendarColoursOffDrawFaintBars)
 {
-    app.preferences.useCalendarColor.setValue(false);
+    preferences.useCalendarColor.setValue(false);
     setEvents({event(QStringLiteral("a"), 600)});
     const QImage image = render();
     const auto row = section->rows().first();
@@ -94,15 +104,15 @@ TEST_F(CalendarSectionUi, CalendarColoursOffDrawFaintBars)
 
 TEST_F(CalendarSectionUi, EmptyDayWithAndWithoutWeather)
 {
-    app.preferences.sideColumn.setValue(SideColumn::calendar);
+    preferences.sideColumn.setValue(SideColumn::calendar);
     auto layout = section->layout();
     EXPECT_EQ(section->currentBlocks().events, CalendarSection::EventsBlock::emptyDay);
     EXPECT_FALSE(layout.weatherSymbol) << "no weather yet";
     ASSERT_TRUE(layout.emptyDayTitle);
     EXPECT_DOUBLE_EQ(layout.emptyDayTitle->top(), 42 + 6);
 
-    app.weather.bindableTemperature().setValue(21.5);
-    app.weather.bindableCode().setValue(0);
+    weather.bindableTemperature().setValue(21.5);
+    weather.bindableCode().setValue(0);
     layout = section->layout();
     ASSERT_TRUE(layout.weatherSymbol);
     EXPECT_DOUBLE_EQ(layout.weatherLabel.left(), layout.weatherSymbol->right() + 5);
@@ -111,17 +121,17 @@ TEST_F(CalendarSectionUi, EmptyDayWithAndWithoutWeather)
     EXPECT_FALSE(Rendering::inkBounds(image, layout.weatherSymbol->toAlignedRect()).isEmpty());
     EXPECT_FALSE(Rendering::inkBounds(image, layout.weatherTemperature.toAlignedRect()).isEmpty());
 
-    app.preferences.showWeather.setValue(false);
+    preferences.showWeather.setValue(false);
     EXPECT_FALSE(section->layout().weatherSymbol);
 }
 
 TEST_F(CalendarSectionUi, UsagePartBySideColumn)
 {
-    app.preferences.sideColumn.setValue(SideColumn::both);
+    preferences.sideColumn.setValue(SideColumn::both);
     EXPECT_FALSE(section->usageCard());
     EXPECT_FALSE(section->usagePlaceholder());
 
-    app.preferences.sideColumn.setValue(SideColumn::claude);
+    preferences.sideColumn.setValue(SideColumn::claude);
     ASSERT_TRUE(section->usagePlaceholder());
     EXPECT_FALSE(section->usageCard());
     // No events and no header count in place of the card; it sits 12
@@ -130,12 +140,12 @@ TEST_F(CalendarSectionUi, UsagePartBySideColumn)
     EXPECT_FALSE(section->layout().emptyDayTitle);
     EXPECT_DOUBLE_EQ(section->usagePlaceholder()->pos().y(), 42 + 12);
 
-    app.claudeUsage.bindableFiveHour().setValue(ClaudeUsageWindow{40, std::nullopt});
+    usage.bindableFiveHour().setValue(ClaudeUsageWindow{40, std::nullopt});
     ASSERT_TRUE(section->usageCard());
     EXPECT_FALSE(section->usagePlaceholder());
     EXPECT_DOUBLE_EQ(section->height(), 42 + 12 + section->usageCard()->height());
 
-    app.preferences.sideColumn.setValue(SideColumn::both);
+    preferences.sideColumn.setValue(SideColumn::both);
     setEvents({event(QStringLiteral("a"), 600)});
     ASSERT_TRUE(section->usageCard());
     EXPECT_DOUBLE_EQ(section->usageCard()->pos().y(), section->layout().rows.last().bottom() + 12);
@@ -180,8 +190,8 @@ TEST_F(CalendarSectionUi, JoinButtonIsProminentForSoonMeetingsAndOpensThem)
 TEST_F(CalendarSectionUi, OnlyTheCountingDownRowStopsTheCountdown)
 {
     setEvents({event(QStringLiteral("later"), 7200)});
-    app.calendar.debugInjectEvent(5);
-    ASSERT_TRUE(app.calendar.countdownEvent());
+    calendar.debugInjectEvent(5);
+    ASSERT_TRUE(calendar.countdownEvent());
     const auto rows = section->rows();
     ASSERT_EQ(rows.size(), 2);
     // Upcoming order puts the meeting in 5 minutes first.
@@ -197,7 +207,7 @@ TEST_F(CalendarSectionUi, OnlyTheCountingDownRowStopsTheCountdown)
     EXPECT_NEAR(rows[0]->joinButton()->mapRectToScene(rows[0]->joinButton()->boundingRect()).right(), bell.left() - 7, 0.01);
 
     driver.click(bell.center());
-    EXPECT_FALSE(app.calendar.countdownEvent());
+    EXPECT_FALSE(calendar.countdownEvent());
     EXPECT_FALSE(section->rows().first()->dismissButton());
 }
 

@@ -1,4 +1,5 @@
-#include "Model/AppModel.h"
+#include "Model/ClaudeUsage.h"
+#include "Model/Preferences.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "SceneDriver.h"
@@ -11,14 +12,13 @@ constexpr double width = 200;
 
 class ClaudeUsageSectionUi : public ::testing::Test {
 protected:
-    // The usage model keeps its snapshot in the fake's own data folder.
-    ClaudeUsageSectionUi() { app = std::make_unique<AppModel>(platform.services()); }
-
-    ClaudeUsage &usage() { return app->claudeUsage; }
+    ClaudeUsage &usage() { return usageModel; }
     QDateTime now() const { return platform.scheduler.now(); }
 
     FakePlatform platform;
-    std::unique_ptr<AppModel> app;
+    Preferences preferences{platform.defaults};
+    // The usage model keeps its snapshot in the fake's own data folder.
+    ClaudeUsage usageModel{platform.services(), ClaudeUsage::defaultEndpoint, ClaudeUsageStore::pathIn(platform.folders.data())};
     SceneDriver driver;
 };
 
@@ -31,7 +31,7 @@ TEST_F(ClaudeUsageSectionUi, RowsDrawTheirBarsInTheThresholdColours)
 {
     usage().bindableFiveHour().setValue(ClaudeUsageWindow{85, now().addSecs(125 * 60)});
     usage().bindableSevenDay().setValue(ClaudeUsageWindow{30, now().addSecs(3 * 86400)});
-    auto *card = new ClaudeUsageSection(*app);
+    auto *card = new ClaudeUsageSection(usage(), platform.scheduler);
     driver.scene.addItem(card);
     card->setWidth(width);
 
@@ -62,7 +62,7 @@ TEST_F(ClaudeUsageSectionUi, TheMinuteClockExpiresAPassedWindowWithoutNewData)
 {
     usage().bindableFiveHour().setValue(ClaudeUsageWindow{64, now().addSecs(90)});
     usage().bindableSevenDay().setValue(ClaudeUsageWindow{20, std::nullopt});
-    ClaudeUsageSection card(*app);
+    ClaudeUsageSection card(usage(), platform.scheduler);
     card.setWidth(width);
     EXPECT_EQ(card.layout().trailingText, QStringLiteral("reinicia em 1min"));
     EXPECT_EQ(card.layout().rows[0].percentText, QStringLiteral("64%"));
@@ -83,7 +83,7 @@ TEST_F(ClaudeUsageSectionUi, TheMinuteClockExpiresAPassedWindowWithoutNewData)
 TEST_F(ClaudeUsageSectionUi, UsageChangesAnimateTheBar)
 {
     usage().bindableSevenDay().setValue(ClaudeUsageWindow{10, std::nullopt});
-    auto *card = new ClaudeUsageSection(*app);
+    auto *card = new ClaudeUsageSection(usage(), platform.scheduler);
     driver.scene.addItem(card);
     card->setWidth(width);
     const auto row = card->layout().rows[0];
@@ -110,10 +110,10 @@ TEST_F(ClaudeUsageSectionUi, UsageChangesAnimateTheBar)
 
 TEST_F(ClaudeUsageSectionUi, AClickAsksForTheLoginOnlyWhilePermissionIsNeeded)
 {
-    app->preferences.claudeUsageFromLogin.setValue(true);
+    preferences.claudeUsageFromLogin.setValue(true);
     usage().setEnabled(true);
     usage().bindableSevenDay().setValue(ClaudeUsageWindow{20, std::nullopt});
-    auto *card = new ClaudeUsageSection(*app);
+    auto *card = new ClaudeUsageSection(usage(), platform.scheduler);
     driver.scene.addItem(card);
     card->setWidth(width);
     driver.show(QRectF(0, 0, width, 80));
@@ -132,10 +132,10 @@ TEST_F(ClaudeUsageSectionUi, AClickAsksForTheLoginOnlyWhilePermissionIsNeeded)
 
 TEST_F(ClaudeUsageSectionUi, PlaceholderWrapsItsMessageAndAsksOnClick)
 {
-    app->preferences.claudeUsageFromLogin.setValue(true);
+    preferences.claudeUsageFromLogin.setValue(true);
     usage().setEnabled(true);
     usage().bindableStatus().setValue(ClaudeUsage::Status{ClaudeUsage::Status::Kind::needsPermission, {}});
-    auto *placeholder = new ClaudeUsageEmpty(*app);
+    auto *placeholder = new ClaudeUsageEmpty(usage(), preferences);
     driver.scene.addItem(placeholder);
     placeholder->setWidth(150);
     driver.show(QRectF(0, 0, 150, 100));

@@ -60,7 +60,7 @@ protected:
 
     MixerContent *show()
     {
-        content = new MixerContent(model, nullptr);
+        content = new MixerContent(model, app->mixer, platform.scheduler, platform.workspace, nullptr);
         size = model.shapeSize(NotchState::mixer());
         content->setSize(size);
         driver.scene.addItem(content);
@@ -304,7 +304,7 @@ TEST_F(MixerContentUi, TheCloseButtonSitsInATallerNotchBand)
     platform.screens.setScreens({FakeScreens::notchedScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1512, 982), 37, 200, 32)});
     NotchViewModel notched(NotchMetrics(platform.screens.screens().first(), SimulatedStyle::notch), *app);
     notched.setMixerPinned(true);
-    MixerContent mixerContent(notched);
+    MixerContent mixerContent(notched, app->mixer, platform.scheduler, platform.workspace);
     mixerContent.setSize(notched.shapeSize(NotchState::mixer()));
     EXPECT_EQ(mixerContent.closeButton()->pos(), QPointF(notched.shapeSize(NotchState::mixer()).width() - 44, 7));
     EXPECT_EQ(mixerContent.systemRow()->pos(), QPointF(rowsLeft, 32 + 4));

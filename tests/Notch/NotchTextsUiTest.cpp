@@ -36,7 +36,7 @@ TEST(NotchTexts, EveryDaysNameFitsTheCalendarHeader)
 {
     FakePlatform platform;
     AppModel app{platform.services()};
-    CalendarSection section(app);
+    CalendarSection section(app.calendar, app.weather, app.claudeUsage, app.preferences, platform.scheduler);
     app.preferences.sideColumn.setValue(SideColumn::calendar);
     section.setWidth(openColumns().calendar->width());
     // A two-digit day and the count of more events leave the names least room.
