@@ -98,16 +98,22 @@ private:
     Services m_services;
 
 public:
+    // The members are built in this order and destroyed in the reverse one,
+    // and some keep references to others, so each comes after what it holds:
+    // - permissions holds permissionNotifications and banners (it raises
+    //   banners of its own);
+    // - calendar holds preferences, sounds and permissionNotifications;
+    // - updater holds banners.
     NowPlayingModel nowPlaying;
     WeatherModel weather;
     LyricsModel lyrics;
 
     // "QuibPermissionsChanged" and "QuibShowPermissions".
     PermissionNotifications permissionNotifications;
+    BannerCenter banners;
     PermissionsModel permissions;
     NotchAlertCenter alerts;
     TimerModel timers;
-    BannerCenter banners;
     Integrations integrations;
 
     AudioMixer mixer;
