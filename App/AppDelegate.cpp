@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -58,7 +59,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     m_model.start(m_bridgeFiles);
 
-    m_notchManager = std::make_unique<NotchManager>(m_model);
+    m_notchManager = std::make_unique<NotchManager>(m_model, [this](NotchWindowController &owner) { return makeMenu(owner); });
     m_lockScreen = std::make_unique<LockScreenController>(m_model);
     m_hud = std::make_unique<HUDController>(m_model);
     m_battery = std::make_unique<BatteryMonitor>(m_model);
@@ -71,9 +72,6 @@ void AppDelegate::applicationDidFinishLaunching()
 
     setUpMicMute();
     m_model.timers.onFinish = whileAlive([this] { timerFinished(); });
-    NotchWindowController::contextMenu = [this, alive = std::weak_ptr<bool>(m_alive)]() -> QMenu * {
-        return alive.lock() ? makeMenu() : nullptr;
-    };
     m_reopenRequests = m_model.services().notifications.observeReopen([this] { applicationShouldHandleReopen(); });
     QObject::connect(&m_model.permissionNotifications, &PermissionNotifications::quibShowPermissions, &m_menuReceiver, [this] { showOnboarding(); });
     setUpDebugHooks();
@@ -186,13 +184,6 @@ void AppDelegate::closeSettings()
         m_settingsWindow->close();
 }
 
-void AppDelegate::openMixer()
-{
-    // The displays may have been rebuilt while the menu was open.
-    if (NotchWindowController *owner = NotchWindowController::menuOwner)
-        owner->openMixer();
-}
-
 void AppDelegate::startTimer(int minutes)
 {
     m_model.timers.start(minutes);
@@ -208,7 +199,7 @@ void AppDelegate::quit()
     QCoreApplication::exit(0);
 }
 
-QMenu *AppDelegate::makeMenu()
+QMenu *AppDelegate::makeMenu(NotchWindowController &owner)
 {
     auto *menu = new QMenu;
     // Deleted on the next turn of the event loop, after a chosen action ran.
@@ -222,7 +213,11 @@ QMenu *AppDelegate::makeMenu()
 
     add(menu, QStringLiteral("Ajustes…"), [this] { openSettings(); }, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     if (m_model.preferences.appMixer.value())
-        add(menu, QStringLiteral("Mixer de volume"), [this] { openMixer(); });
+        // The displays may have been rebuilt while the menu was open.
+        add(menu, QStringLiteral("Mixer de volume"), [owner = QPointer<NotchWindowController>(&owner)] {
+            if (owner)
+                owner->openMixer();
+        });
     menu->addSeparator();
 
     QMenu *timer = menu->addMenu(QStringLiteral("Timer"));

@@ -23,6 +23,7 @@ class FocusMonitor;
 class HUDController;
 class LockScreenController;
 class NotchManager;
+class NotchWindowController;
 class OnboardingView;
 class QMenu;
 class SettingsView;
@@ -71,11 +72,12 @@ public:
     // Another launch of the app while this one runs.
     void applicationShouldHandleReopen();
 
-    // The notch's right-click menu, built anew from the settings and the
-    // timer at each call; installed at launch as the notch's menu provider.
-    // The menu deletes itself once it has been shown and hidden; a menu that
-    // is never shown belongs to the caller.
-    QMenu *makeMenu();
+    // The right-click menu of `owner`'s notch, built anew from the settings
+    // and the timer at each call; the notches' menu provider from launch on.
+    // Its mixer item opens `owner`'s mixer while that notch exists. The menu
+    // deletes itself once it has been shown and hidden; a menu that is never
+    // shown belongs to the caller.
+    QMenu *makeMenu(NotchWindowController &owner);
 
     // Shows the settings window, created on first use, and brings it to the
     // front.
@@ -99,8 +101,6 @@ public:
     SettingsRouter &settingsRouter() { return m_settingsRouter; }
     // None until the settings were first opened.
     SettingsView *settingsWindow() const { return m_settingsWindow.get(); }
-    // Opens the mixer of the notch whose menu was used, if it still exists.
-    void openMixer();
     void startTimer(int minutes);
     void cancelTimer();
     // Quits the app; the clean-up runs as the event loop ends.

@@ -2,13 +2,13 @@
 
 #include "Model/AppModel.h"
 #include "Notch/NotchPanel.h"
-#include "Notch/NotchWindowController.h"
 #include "Platform/WindowServer.h"
 
 #include <algorithm>
 
-NotchManager::NotchManager(AppModel &model)
+NotchManager::NotchManager(AppModel &model, NotchWindowController::MenuProvider menuProvider)
     : m_model(model)
+    , m_menuProvider(std::move(menuProvider))
     , m_fullscreenWork(model.services().scheduler)
 {
     const Services &services = model.services();
@@ -63,7 +63,7 @@ void NotchManager::rebuild()
     const Preferences &preferences = m_model.preferences;
     const auto screens = selectedScreens(m_model.services().screens.screens(), preferences.displayMode.value(), preferences.simulatedNotch.value());
     for (const Screens::Screen &screen : screens)
-        m_controllers.push_back(std::make_unique<NotchWindowController>(screen, m_model));
+        m_controllers.push_back(std::make_unique<NotchWindowController>(screen, m_model, m_menuProvider));
     checkFullscreen();
 }
 

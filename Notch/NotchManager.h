@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Notch/NotchOptions.h"
+#include "Notch/NotchWindowController.h"
 #include "Platform/Screens.h"
 #include "Support/Delay.h"
 #include "Support/ObservationLoop.h"
@@ -12,7 +13,6 @@
 #include <vector>
 
 class AppModel;
-class NotchWindowController;
 
 // One notch panel on every selected screen. The panels are replaced as a
 // whole when the screens change or one of the eight settings that shape a
@@ -27,7 +27,8 @@ public:
     // window manager has settled the new window's state.
     static constexpr double fullscreenRecheckDelay = 0.9;
 
-    explicit NotchManager(AppModel &model);
+    // Every panel's right-click menu comes from `menuProvider`.
+    NotchManager(AppModel &model, NotchWindowController::MenuProvider menuProvider);
     ~NotchManager();
     NotchManager(const NotchManager &) = delete;
     NotchManager &operator=(const NotchManager &) = delete;
@@ -49,6 +50,7 @@ private:
     void raisePanels();
 
     AppModel &m_model;
+    const NotchWindowController::MenuProvider m_menuProvider;
     std::vector<std::unique_ptr<NotchWindowController>> m_controllers;
     Delay m_fullscreenWork;
     std::unique_ptr<ObservationLoop> m_preferences;

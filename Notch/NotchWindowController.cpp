@@ -11,13 +11,9 @@
 
 #include <QGraphicsScene>
 #include <QMenu>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
-
-std::function<QMenu *()> NotchWindowController::contextMenu;
-QPointer<NotchWindowController> NotchWindowController::menuOwner;
 
 namespace {
 
@@ -31,10 +27,11 @@ QRect panelFrame(const QRect &screen, const QSizeF &size)
 
 } // namespace
 
-NotchWindowController::NotchWindowController(const Screens::Screen &screen, AppModel &app)
+NotchWindowController::NotchWindowController(const Screens::Screen &screen, AppModel &app, MenuProvider menuProvider)
     : m_screen(screen)
     , m_app(app)
     , m_scheduler(app.services().scheduler)
+    , m_menuProvider(std::move(menuProvider))
     , m_hoverWork(m_scheduler)
     , m_mixerCloseWork(m_scheduler)
     , m_pointerPoll(m_scheduler)
@@ -232,10 +229,9 @@ void NotchWindowController::mouseDown()
 
 bool NotchWindowController::rightMouseDown(const QPoint &globalPosition)
 {
-    if (!m_hovering || !contextMenu)
+    if (!m_hovering || !m_menuProvider)
         return false;
-    menuOwner = this;
-    QMenu *menu = contextMenu();
+    QMenu *menu = m_menuProvider(*this);
     if (!menu)
         return false;
     menu->popup(globalPosition);

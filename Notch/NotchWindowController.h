@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QPropertyNotifier>
 
 #include <functional>
@@ -45,14 +44,13 @@ public:
     static constexpr double nearPollInterval = 1.0 / 60;
     static constexpr double farPollInterval = 0.25;
 
-    NotchWindowController(const Screens::Screen &screen, AppModel &app);
-    ~NotchWindowController() override;
+    // Makes the right-click menu of `owner`'s panel, which then shows it;
+    // none for no menu.
+    using MenuProvider = std::function<QMenu *(NotchWindowController &owner)>;
 
-    // Supplies the right-click menu; set once at launch. No menu while unset
-    // or while it gives none.
-    static std::function<QMenu *()> contextMenu;
-    // The controller whose panel last showed the right-click menu.
-    static QPointer<NotchWindowController> menuOwner;
+    // An empty `menuProvider` gives the panel no menu.
+    NotchWindowController(const Screens::Screen &screen, AppModel &app, MenuProvider menuProvider);
+    ~NotchWindowController() override;
 
     const Screens::Screen &screen() const { return m_screen; }
     NotchViewModel &viewModel() { return *m_viewModel; }
@@ -88,6 +86,7 @@ private:
     const Screens::Screen m_screen;
     AppModel &m_app;
     Scheduler &m_scheduler;
+    const MenuProvider m_menuProvider;
     std::unique_ptr<NotchViewModel> m_viewModel;
     std::unique_ptr<QGraphicsScene> m_scene;
     std::unique_ptr<NotchShapeLayers> m_shapes;

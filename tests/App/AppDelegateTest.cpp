@@ -1,6 +1,8 @@
 #include "Alerts/ExternalAlertListener.h"
 #include "App/AppDelegate.h"
 #include "LogCapture.h"
+#include "Notch/NotchManager.h"
+#include "Notch/NotchPanel.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/Fake/FakePlatform.h"
@@ -9,8 +11,10 @@
 #include "Settings/SettingsView.h"
 #include "Shared/AppColors.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -63,18 +67,31 @@ protected:
     }
     ~AppDelegateTest() override
     {
+        notch.reset();
         delegate.reset();
     }
 
     AppModel &model() { return delegate->model(); }
-    // The menu a right-click on the notch shows.
-    std::unique_ptr<QMenu> menu() { return std::unique_ptr<QMenu>(NotchWindowController::contextMenu()); }
+    // A notch of its own on a 1920 × 1080 screen, without a menu.
+    static std::unique_ptr<NotchWindowController> makeNotch(AppModel &model)
+    {
+        return std::make_unique<NotchWindowController>(FakeScreens::screen(QStringLiteral("HDMI-1"), QRect(0, 0, 1920, 1080), 24), model,
+                                                       NotchWindowController::MenuProvider());
+    }
+    // The menu a right-click on a notch shows.
+    std::unique_ptr<QMenu> menu()
+    {
+        if (!notch)
+            notch = makeNotch(model());
+        return std::unique_ptr<QMenu>(delegate->makeMenu(*notch));
+    }
     void pressHotKey() { platform.keyCapture.press(MicMute::hotKeyCombination); }
     int hotKeyGrabs() const { return platform.keyCapture.grabCount(MicMute::hotKeyCombination); }
     void nextTurn() { platform.scheduler.advance(0); }
 
     FakePlatform platform;
     std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<NotchWindowController> notch;
 };
 
 } // namespace
@@ -83,7 +100,21 @@ TEST_F(AppDelegateTest, LaunchStartsTheModelAndArmsTheMonitorsTheHotKeyTheTimerA
 {
     EXPECT_EQ(platform.location.requests, 1) << "the model has started: weather";
     EXPECT_EQ(hotKeyGrabs(), 1) << "the microphone hot key";
-    ASSERT_TRUE(NotchWindowController::contextMenu);
+
+    // A right-click on a notch the manager builds shows the delegate's menu.
+    platform.screens.setScreens({FakeScreens::screen(QStringLiteral("DP-1"), QRect(0, 0, 1920, 1080), 24)});
+    ASSERT_EQ(delegate->notchManager()->controllers().size(), 1u);
+    NotchWindowController &launched = *delegate->notchManager()->controllers().front();
+    const QPoint onNotch(960, 10);
+    platform.pointer.at = onNotch;
+    platform.scheduler.advance(NotchWindowController::farPollInterval);
+    ASSERT_TRUE(launched.isHovering());
+    QWidget *viewport = launched.panel().viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, viewport->mapFromGlobal(onNotch));
+    auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(shown) << "the notch's menu";
+    EXPECT_EQ(titles(*shown).first(), QStringLiteral("Ajustes…"));
+    shown->hide();
 
     platform.notifications.deliver({ExternalAlertListener::name, QString(), DistributedNotifications::UserInfo{{QStringLiteral("body"), QStringLiteral("oi")}}});
     ASSERT_TRUE(model().banners.current()) << "alerts from the command line arrive";
@@ -118,19 +149,20 @@ TEST_F(AppDelegateTest, MenuListsSettingsTimerPresetsAndQuit)
 TEST_F(AppDelegateTest, MixerItemFollowsItsSettingAndOpensTheRightClickedNotchsMixer)
 {
     ASSERT_TRUE(model().preferences.appMixer.value());
-    auto shown = menu();
+    std::unique_ptr<NotchWindowController> gone = makeNotch(model());
+    auto shown = std::unique_ptr<QMenu>(delegate->makeMenu(*gone));
     EXPECT_EQ(titles(*shown).mid(0, 3), QStringList({QStringLiteral("Ajustes…"), QStringLiteral("Mixer de volume"), QStringLiteral("-")}));
     EXPECT_TRUE(item(*shown, QStringLiteral("Mixer de volume"))->shortcut().isEmpty());
 
-    NotchWindowController::menuOwner = nullptr;
+    gone->close();
+    gone.reset();
     item(*shown, QStringLiteral("Mixer de volume"))->trigger(); // the notch is gone: nothing happens
 
-    NotchWindowController controller(FakeScreens::screen(QStringLiteral("HDMI-1"), QRect(0, 0, 1920, 1080), 24), model());
-    NotchWindowController::menuOwner = &controller;
-    item(*shown, QStringLiteral("Mixer de volume"))->trigger();
-    EXPECT_TRUE(controller.viewModel().isMixerOpen());
-    EXPECT_TRUE(controller.viewModel().isMixerPinned());
-    NotchWindowController::menuOwner = nullptr;
+    std::unique_ptr<NotchWindowController> controller = makeNotch(model());
+    item(*std::unique_ptr<QMenu>(delegate->makeMenu(*controller)), QStringLiteral("Mixer de volume"))->trigger();
+    EXPECT_TRUE(controller->viewModel().isMixerOpen());
+    EXPECT_TRUE(controller->viewModel().isMixerPinned());
+    controller->close();
 }
 
 TEST_F(AppDelegateTest, TimerItemsStartReplaceAndCancelTheCountdown)
@@ -315,7 +347,6 @@ TEST_F(AppDelegateTest, ReopenAndRightClickAfterTheDelegateIsGoneDoNothing)
     delegate.reset();
     platform.notifications.reopen();
     EXPECT_TRUE(log.messages(QStringLiteral("Quib: settings opened")).isEmpty());
-    EXPECT_EQ(NotchWindowController::contextMenu(), nullptr) << "no menu";
 }
 
 TEST_F(AppDelegateTest, QuittingPutsEveryApplicationsVolumeBack)

@@ -39,7 +39,7 @@ protected:
         return flags;
     }
 
-    std::unique_ptr<NotchManager> manager = std::make_unique<NotchManager>(*app);
+    std::unique_ptr<NotchManager> manager = std::make_unique<NotchManager>(*app, NotchWindowController::MenuProvider());
 };
 
 } // namespace

@@ -87,7 +87,7 @@ class NotchRootViewTest : public ::testing::Test, public NotchFixture {
 protected:
     NotchRootViewTest()
     {
-        controller = std::make_unique<NotchWindowController>(platform.screens.screens().first(), *app);
+        controller = std::make_unique<NotchWindowController>(platform.screens.screens().first(), *app, NotchWindowController::MenuProvider());
         const auto children = controller->viewModel().shapes->contentView()->childItems();
         view = static_cast<NotchRootView *>(children.first()->toGraphicsObject());
     }

@@ -27,7 +27,7 @@ protected:
     NotchWindowControllerTest()
     {
         platform.pointer.at = farAway;
-        controller = std::make_unique<NotchWindowController>(platform.screens.screens().first(), *app);
+        controller = makeController();
         // Near the panel the pointer is read at once.
         moveTo(besideNotch);
         platform.scheduler.advance(NotchWindowController::farPollInterval);
@@ -71,6 +71,14 @@ protected:
         platform.audio.changeStreams(streams);
     }
 
+    // A panel whose right-click menu comes from `menus`, as a test sets it.
+    std::unique_ptr<NotchWindowController> makeController()
+    {
+        return std::make_unique<NotchWindowController>(platform.screens.screens().first(), *app,
+                                                       [this](NotchWindowController &owner) { return menus ? menus(owner) : nullptr; });
+    }
+
+    NotchWindowController::MenuProvider menus;
     std::unique_ptr<NotchWindowController> controller;
 };
 
@@ -233,7 +241,7 @@ TEST_F(NotchWindowControllerTest, SuppressionOrClosingEndsTheBannersHover)
         advance(2.1);
         EXPECT_FALSE(app->banners.current());
         // A fresh panel for the next round.
-        controller = std::make_unique<NotchWindowController>(platform.screens.screens().first(), *app);
+        controller = makeController();
         moveTo(besideNotch);
         advance(NotchWindowController::farPollInterval);
     }
@@ -262,8 +270,10 @@ TEST_F(NotchWindowControllerTest, RightClickShowsTheMenuOnlyWhileHovering)
 {
     QMenu menu;
     int asked = 0;
-    NotchWindowController::contextMenu = [&] {
+    NotchWindowController *owner = nullptr;
+    menus = [&](NotchWindowController &menuOwner) {
         ++asked;
+        owner = &menuOwner;
         return &menu;
     };
     preferences().expandOnHover.setValue(false);
@@ -273,9 +283,9 @@ TEST_F(NotchWindowControllerTest, RightClickShowsTheMenuOnlyWhileHovering)
     moveTo(onNotch);
     click(Qt::RightButton);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(NotchWindowController::menuOwner, controller.get());
+    EXPECT_EQ(owner, controller.get());
+    EXPECT_TRUE(menu.isVisible());
     menu.hide();
-    NotchWindowController::contextMenu = nullptr;
 }
 
 TEST_F(NotchWindowControllerTest, PointerIsReadRarelyWhenFarAndOftenNearThePanel)
@@ -301,7 +311,7 @@ protected:
     {
         platform.pointer.reportsMotion = true;
         platform.pointer.at = farAway;
-        controller = std::make_unique<NotchWindowController>(platform.screens.screens().first(), *app);
+        controller = std::make_unique<NotchWindowController>(platform.screens.screens().first(), *app, NotchWindowController::MenuProvider());
     }
     ~NotchWindowControllerMotionTest() override { controller->close(); }
 
