@@ -7,7 +7,38 @@
 #include <algorithm>
 #include <cmath>
 
-const QString HttpClient::timedOut = QStringLiteral("The request timed out");
+const QString HttpClient::timedOut = QStringLiteral("tempo esgotado");
+
+namespace {
+
+// Why a request got no answer, in the words of the app's own texts: a
+// failure the user reads is never in Qt's English.
+QString reason(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("conexão recusada");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("o servidor fechou a conexão");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("servidor não encontrado");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("falha na conexão segura");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("sem conexão com a rede");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("falha no proxy");
+    default:
+        return QStringLiteral("falha de rede (%1)").arg(int(error));
+    }
+}
+
+} // namespace
 
 std::optional<QByteArray> HttpClient::Response::header(const QByteArray &name) const
 {
@@ -54,7 +85,7 @@ void HttpClient::get(const QUrl &url, const QList<Header> &headers, double timeo
         if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
             response.error = timedOut;
         else if (reply->error() != QNetworkReply::NoError && response.status == 0)
-            response.error = reply->errorString();
+            response.error = reason(reply->error());
         completion(response);
     });
 }

@@ -25,7 +25,8 @@ public:
         int status = 0;
         QList<Header> headers;
         QByteArray body;
-        // Set when the transport failed; a 4xx or 5xx answer is no error here.
+        // Why the transport failed, worded for the user ("conexão recusada");
+        // a 4xx or 5xx answer is no error here.
         std::optional<QString> error;
 
         // The first header of that name, compared without regard to case.

@@ -292,8 +292,9 @@ TEST_F(LockBackdropUi, ABackdropGivenTheScreenBeneathBlursItAndGrabsNothing)
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     ASSERT_TRUE(blurred.count() > 0 || blurred.wait(10000));
-    // Anything the panel's show would grab arrives after the given picture.
-    QTest::qWait(200);
+    // A grab at show would have replaced the given picture before its blur
+    // came back, and only the newest picture's blur is shown: the blur that
+    // arrived is the last one.
     const QImage image = Rendering::renderOnTransparent(*panel.scene(), QRectF(QPointF(), screen));
     EXPECT_NEAR(qBlue(image.pixel(500, 450)), 255 * 0.82, 3);
     EXPECT_NEAR(qRed(image.pixel(500, 450)), 0, 2);

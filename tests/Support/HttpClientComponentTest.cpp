@@ -43,8 +43,7 @@ TEST(HttpClient, AnUnreachableServerIsATransportErrorAndAnHttpErrorIsAnAnswer)
     EXPECT_EQ(answered->header("retry-after"), "30");
     EXPECT_FALSE(answered->error);
     EXPECT_EQ(refused->status, 0);
-    ASSERT_TRUE(refused->error);
-    EXPECT_NE(*refused->error, HttpClient::timedOut);
+    EXPECT_EQ(refused->error, QStringLiteral("conexão recusada")) << "said as the app says it, not in Qt's words";
     EXPECT_EQ(log.messages(QString()), QStringList());
 }
 
