@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Notch/NotchPanel.h"
+#include "Platform/SessionLock.h"
 #include "Platform/WindowServer.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ NotchManager::NotchManager(AppModel &model, NotchWindowController::MenuProvider 
     // A window that changes its own state has settled it already.
     m_observations.push_back(services.windowServer.observeFullscreenStates([this] { checkFullscreen(); }));
     m_observations.push_back(services.windowServer.observeStacking([this] { raisePanels(); }));
+    m_observations.push_back(services.sessionLock.observe([this](SessionLock::Change change) { setLocked(change == SessionLock::Change::locked); }));
     rebuild();
     observePreferences();
 }
@@ -62,8 +64,11 @@ void NotchManager::rebuild()
     m_controllers.clear();
     const Preferences &preferences = m_model.preferences;
     const auto screens = selectedScreens(m_model.services().screens.screens(), preferences.displayMode.value(), preferences.simulatedNotch.value());
-    for (const Screens::Screen &screen : screens)
+    for (const Screens::Screen &screen : screens) {
         m_controllers.push_back(std::make_unique<NotchWindowController>(screen, m_model, m_menuProvider));
+        if (m_locked)
+            m_controllers.back()->setPaused(true);
+    }
     checkFullscreen();
 }
 
@@ -117,6 +122,13 @@ void NotchManager::raisePanels()
 {
     for (const auto &controller : m_controllers)
         controller->panel().raise();
+}
+
+void NotchManager::setLocked(bool locked)
+{
+    m_locked = locked;
+    for (const auto &controller : m_controllers)
+        controller->setPaused(locked);
 }
 
 void NotchManager::debugOpenMixerFromMenu()

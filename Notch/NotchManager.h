@@ -17,6 +17,7 @@ class AppModel;
 // One notch panel on every selected screen. The panels are replaced as a
 // whole when the screens change or one of the eight settings that shape a
 // panel does, and a panel hides while its screen shows a full-screen window.
+// While the session is locked the panels pause under the locker.
 // The panels bypass the window manager, so a window mapped or raised later
 // would cover them: they are raised again after every such change.
 // Created once, after the models have started; the first panels appear in
@@ -48,12 +49,15 @@ private:
     void scheduleFullscreenCheck();
     void checkFullscreen();
     void raisePanels();
+    void setLocked(bool locked);
 
     AppModel &m_model;
     const NotchWindowController::MenuProvider m_menuProvider;
     std::vector<std::unique_ptr<NotchWindowController>> m_controllers;
     Delay m_fullscreenWork;
+    bool m_locked = false;
     std::unique_ptr<ObservationLoop> m_preferences;
-    // The screens' and the window server's; declared last, ended first.
+    // The screens', the window server's and the lock's; declared last, ended
+    // first.
     std::vector<Subscription> m_observations;
 };

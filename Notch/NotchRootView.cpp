@@ -221,6 +221,16 @@ double NotchRootView::contentBlurRadius() const
     return m_blurStart ? contentBlur(m_scheduler.secondsSince(*m_blurStart)) : 0;
 }
 
+void NotchRootView::setContentShown(bool shown)
+{
+    m_container->setVisible(shown);
+}
+
+bool NotchRootView::isContentShown() const
+{
+    return m_container->isVisible();
+}
+
 double NotchRootView::suppressionOpacity() const
 {
     if (!m_suppressionStart)

@@ -90,6 +90,9 @@ public:
     double contentBlurRadius() const;
     // Opacity of the whole content for suppression: 0 suppressed, 1 not.
     double suppressionOpacity() const;
+    // Hidden content runs no frame tick of its own.
+    void setContentShown(bool shown);
+    bool isContentShown() const;
     // Items of content on screen, the current one last.
     int contentCount() const { return int(m_entries.size()); }
 

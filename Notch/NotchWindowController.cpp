@@ -306,6 +306,17 @@ void NotchWindowController::close()
     m_panel->close();
 }
 
+void NotchWindowController::setPaused(bool paused)
+{
+    // Nothing is repainted in between: locking changes nothing on screen,
+    // and the lock screen's picture of the screen is taken as it was.
+    if (paused)
+        m_panel->setUpdatesEnabled(false);
+    m_rootView->setContentShown(!paused);
+    if (!paused)
+        m_panel->setUpdatesEnabled(true);
+}
+
 void NotchWindowController::setSuppressed(bool suppressed)
 {
     if (suppressed == m_viewModel->isSuppressed())

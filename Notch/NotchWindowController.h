@@ -61,6 +61,11 @@ public:
     void close();
     // Full-screen suppression: closes everything and lets every click through.
     void setSuppressed(bool suppressed);
+    // While the session is locked the panel lies under the locker: its
+    // animations stop where they stand and the window keeps its last frame.
+    // Every animation is a function of the time since its start, so each
+    // resumes where it would have been.
+    void setPaused(bool paused);
     // Opens the mixer pinned: hovering then opens the mixer instead of the
     // open panel, until its close button unpins it.
     void openMixer();

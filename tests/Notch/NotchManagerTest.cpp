@@ -2,6 +2,8 @@
 #include "Notch/NotchManager.h"
 #include "Notch/NotchWindowController.h"
 #include "NotchFixture.h"
+#include "Notch/NotchPanel.h"
+#include "Shared/WaveformView.h"
 
 #include <QPointer>
 
@@ -158,6 +160,40 @@ TEST_F(NotchManagerTest, TurningFullScreenHidingOffLiftsTheSuppression)
     platform.windowServer.activate();
     platform.scheduler.advance(1);
     EXPECT_EQ(suppressed(), QList<bool>({false, false}));
+}
+
+TEST_F(NotchManagerTest, PanelsPauseWhileTheSessionIsLockedAndResumeAtUnlock)
+{
+    // Each panel's waveforms that tick, and whether the panel repaints.
+    const auto panels = [this] {
+        QList<std::pair<int, bool>> states;
+        for (const auto &controller : manager->controllers()) {
+            int animating = 0;
+            for (QGraphicsItem *item : controller->panel().scene()->items()) {
+                const auto *waveform = dynamic_cast<WaveformView *>(item);
+                animating += waveform && waveform->isAnimating();
+            }
+            states.append({animating, controller->panel().updatesEnabled()});
+        }
+        return states;
+    };
+    using States = QList<std::pair<int, bool>>;
+    playMedia(true);
+    platform.scheduler.advance(1);
+    ASSERT_EQ(panels(), States({{1, true}, {1, true}}));
+
+    platform.sessionLock.lock();
+    EXPECT_EQ(panels(), States({{0, false}, {0, false}}));
+    platform.scheduler.advance(1);
+    EXPECT_EQ(panels(), States({{0, false}, {0, false}}));
+
+    // Panels built while locked start paused.
+    platform.screens.setScreens({builtIn});
+    EXPECT_EQ(panels(), States({{0, false}}));
+
+    platform.sessionLock.unlock();
+    platform.scheduler.advance(0.1);
+    EXPECT_EQ(panels(), States({{1, true}}));
 }
 
 TEST_F(NotchManagerTest, EveryActivationChecksAtOnceAndOnceMoreAfterTheLastOne)
