@@ -38,10 +38,14 @@ public:
 
     // What the right wing chooses from.
     struct IndicatorInputs {
-        bool showsMicMuted, showsSoundMuted;
-        bool showsEventCountdown, showsEventProgress, showsMedia;
-        bool hasCountdownEvent, hasOngoingEvent;
-        bool showWaveform;
+        bool showsMicMuted = false;
+        bool showsSoundMuted = false;
+        bool showsEventCountdown = false;
+        bool showsEventProgress = false;
+        bool showsMedia = false;
+        bool hasCountdownEvent = false;
+        bool hasOngoingEvent = false;
+        bool showWaveform = false;
     };
     // The first indicator that applies; one that names an event the
     // calendar does not have is skipped.

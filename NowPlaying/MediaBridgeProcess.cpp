@@ -70,7 +70,7 @@ MediaBridgeProcess::MediaBridgeProcess(Scheduler &scheduler, MessageHandler onMe
     , m_onMessage(std::move(onMessage))
     , m_files(std::move(files))
     , m_relaunch(scheduler)
-    , m_reader(std::make_shared<LineReader>(LineReader{maximumLineLength}))
+    , m_reader(std::make_shared<LineReader>(LineReader{.maximumLineLength = maximumLineLength, .buffer = {}}))
     , m_mainThread(std::make_unique<QObject>())
     , m_parseQueue(std::make_unique<QThreadPool>())
 {

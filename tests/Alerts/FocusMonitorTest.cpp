@@ -318,8 +318,9 @@ TEST(FocusFilesParsing, ActiveModeIdentifier)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         const QTemporaryDir folder;
-        if (test.contents)
+        if (test.contents) {
             ASSERT_TRUE(AtomicFile::write(folder.filePath(QString::fromLatin1(FocusFiles::assertionsName)), *test.contents));
+        }
         EXPECT_EQ(FocusMonitor::activeModeIdentifier(folder.path()), test.expected);
     }
 }
@@ -359,8 +360,9 @@ TEST(FocusFilesParsing, ModeInfo)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         const QTemporaryDir folder;
-        if (test.contents)
+        if (test.contents) {
             ASSERT_TRUE(AtomicFile::write(folder.filePath(QString::fromLatin1(FocusFiles::modeConfigurationsName)), *test.contents));
+        }
         EXPECT_EQ(FocusMonitor::modeInfo(folder.path(), QStringLiteral("m")), test.expected);
     }
 }

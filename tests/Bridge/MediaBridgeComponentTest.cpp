@@ -201,8 +201,9 @@ TEST_F(MediaBridge, SendsArtworkOnlyWhenItChangesAndClearsItWhenThePlayerEmpties
                                                 : stateWithTitle(step.title);
         ASSERT_TRUE(state);
         EXPECT_EQ(state->contains(u"artwork"), step.artwork.has_value());
-        if (step.artwork)
+        if (step.artwork) {
             EXPECT_EQ(state->value(u"artwork").toString(), *step.artwork);
+        }
     }
 }
 
@@ -712,8 +713,9 @@ TEST_P(NowPlayingChoice, FollowsTheMostRecentlyPlayingPlayer)
     }
     ASSERT_TRUE(state && matches(*state)) << "expected " << scenario.expected << ", got "
                                           << (state ? QJsonDocument(*state).toJson().toStdString() : "nothing");
-    if (scenario.expected != '-')
+    if (scenario.expected != '-') {
         EXPECT_EQ(state->value(u"title").toString(), QString(QChar::fromLatin1(scenario.expected)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

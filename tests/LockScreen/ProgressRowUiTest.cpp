@@ -55,7 +55,9 @@ public:
     // Waits (bounded) for a repaint and takes what was repainted.
     QRegion take()
     {
-        QTest::qWaitFor([this] { return !m_region.isEmpty(); }, 2000);
+        // Nothing repainted in time: an empty region.
+        if (!QTest::qWaitFor([this] { return !m_region.isEmpty(); }, 2000))
+            return QRegion();
         return std::exchange(m_region, QRegion());
     }
 

@@ -147,7 +147,7 @@ TEST_F(NowPlayingModelTest, AReportWithoutAUsableProcessKeepsTheSource)
 {
     workspace.addApplication(77, 1, QString()); // a process without an identifier
     model.handle(playing(QStringLiteral("Song")));
-    for (const QJsonValue pid : {QJsonValue(0), QJsonValue(-3), QJsonValue(99999), QJsonValue("4242"), QJsonValue(5e9), QJsonValue()}) {
+    for (const QJsonValue &pid : {QJsonValue(0), QJsonValue(-3), QJsonValue(99999), QJsonValue("4242"), QJsonValue(5e9), QJsonValue()}) {
         model.handle(state({{"title", "Song"}, {"pid", pid}}));
         EXPECT_EQ(model.bundleIdentifier(), u"spotify");
         EXPECT_EQ(model.appName(), u"Spotify");

@@ -346,8 +346,9 @@ TEST_F(NotificationJournalComponentTest, DatabaseDamagedWhileRunningIsReplaced)
         EXPECT_TRUE(waitUntil([&] { return recorded(after); }));
         EXPECT_FALSE(recorded(before));
         EXPECT_EQ(QFileInfo::exists(brokenPath()), testCase.keptAside);
-        if (testCase.keptAside)
+        if (testCase.keptAside) {
             EXPECT_EQ(contents(brokenPath()), damaged);
+        }
     }
 }
 

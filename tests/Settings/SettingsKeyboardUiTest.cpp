@@ -152,8 +152,9 @@ TEST(SettingsKeyboard, TabReachesEveryControlInReadingOrderWithAFocusRing)
 
             // In the page's column, which scrolls as Tab goes down.
             const QRect frame(focused->mapTo(window.view.currentPage()->scrollArea()->widget(), QPoint()), focused->size());
-            if (!previous.isNull())
+            if (!previous.isNull()) {
                 EXPECT_TRUE(readsAfter(previous, frame)) << focused->metaObject()->className() << " at " << frame.y() << " after " << previous.y();
+            }
             previous = frame;
 
             // The ring: accent just outside the control's left edge, or
@@ -171,9 +172,10 @@ TEST(SettingsKeyboard, TabReachesEveryControlInReadingOrderWithAFocusRing)
         EXPECT_EQ(QApplication::focusWidget(), item) << "Tab came back to the sidebar";
 
         for (QWidget *control : window.view.currentPage()->findChildren<QWidget *>()) {
-            if (isControl(control) && control->isVisibleTo(&window.view) && control->isEnabled())
+            if (isControl(control) && control->isVisibleTo(&window.view) && control->isEnabled()) {
                 EXPECT_TRUE(reached.contains(control)) << "not reached: " << control->metaObject()->className() << " "
                                                        << control->accessibleName().toStdString();
+            }
         }
     }
 }
@@ -253,8 +255,9 @@ TEST(SettingsKeyboard, SliderKeysStoreWhatClicksStore)
             for (const int key : keys) {
                 SettingsWindow::press(keyed[i], key);
                 const double value = keyed[i]->value();
-                if (key == Qt::Key_End)
+                if (key == Qt::Key_End) {
                     EXPECT_EQ(value, keyed[i]->upper());
+                }
                 AccentSlider *slider = clicked[i];
                 const double x = AccentSlider::knobCentre(value, slider->width(), slider->knob(), slider->lower(), slider->upper());
                 QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(int(std::lround(x)), slider->height() / 2));

@@ -452,7 +452,8 @@ TEST(QtScheduler, FramesOfAnimationsStartedApartFallInOnePass)
 
     ASSERT_GE(ran.count(QStringLiteral("second")), 3);
     for (qsizetype i = 0; i < ran.size(); ++i) {
-        if (ran[i] == QStringLiteral("second"))
+        if (ran[i] == QStringLiteral("second")) {
             EXPECT_EQ(ran[i - 1], QStringLiteral("first")) << ran.join(QLatin1Char(' ')).toStdString();
+        }
     }
 }

@@ -25,7 +25,7 @@ void QuibProcess::writeDefaults(QJsonObject values) const
 {
     // Past the first launch's welcome window and the one-time banner about
     // the notifications database, which would cover what tests look at.
-    for (const QString key : {QStringLiteral("onboardingDone"), QStringLiteral("fullDiskAccessSuggested")}) {
+    for (const QString &key : {QStringLiteral("onboardingDone"), QStringLiteral("fullDiskAccessSuggested")}) {
         if (!values.contains(key))
             values.insert(key, true);
     }
