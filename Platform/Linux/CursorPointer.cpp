@@ -32,7 +32,7 @@ struct CursorPointer::Motion : QObject {
         });
     }
 
-    void event(const xcb_generic_event_t &event)
+    void handle(const xcb_generic_event_t &event)
     {
         if ((event.response_type & 0x7f) != XCB_GE_GENERIC)
             return;
@@ -112,7 +112,7 @@ std::optional<Subscription> CursorPointer::observeMotion(std::function<void()> h
         m_motion = std::make_unique<Motion>();
         m_motion->x11 = m_x11;
         m_motion->opcode = *opcode;
-        m_motion->handlerId = m_x11->addEventHandler([motion = m_motion.get()](const xcb_generic_event_t &event) { motion->event(event); });
+        m_motion->handlerId = m_x11->addEventHandler([motion = m_motion.get()](const xcb_generic_event_t &event) { motion->handle(event); });
         qGuiApp->installEventFilter(m_motion.get());
     }
     return m_motion->observers.add(std::move(handler));
