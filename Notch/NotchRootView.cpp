@@ -114,6 +114,7 @@ NotchRootView::NotchRootView(NotchViewModel &viewModel, Scheduler &scheduler, QG
         m_suppressionFrom = suppressionOpacity();
         m_suppressionTarget = suppressed ? 0 : 1;
         m_suppressionStart = m_scheduler.monotonicNow();
+        updateContentShown();
         startFrames();
     });
 }
@@ -221,9 +222,16 @@ double NotchRootView::contentBlurRadius() const
     return m_blurStart ? contentBlur(m_scheduler.secondsSince(*m_blurStart)) : 0;
 }
 
-void NotchRootView::setContentShown(bool shown)
+void NotchRootView::setPaused(bool paused)
 {
-    m_container->setVisible(shown);
+    m_paused = paused;
+    updateContentShown();
+}
+
+void NotchRootView::updateContentShown()
+{
+    const bool fadedOut = m_suppressionTarget == 0 && !m_suppressionStart;
+    m_container->setVisible(!m_paused && !fadedOut);
 }
 
 bool NotchRootView::isContentShown() const
@@ -420,8 +428,10 @@ void NotchRootView::frame()
     // The whole content: the leave animation, the growth blur, suppression.
     const double leave = leavingProgress();
     const double suppression = suppressionOpacity();
-    if (m_suppressionStart && m_scheduler.secondsSince(*m_suppressionStart) >= suppressionFadeDuration)
+    if (m_suppressionStart && m_scheduler.secondsSince(*m_suppressionStart) >= suppressionFadeDuration) {
         m_suppressionStart.reset();
+        updateContentShown();
+    }
     m_container->setScale(1 - leavingShrink * leave);
     m_container->setOpacity((1 - leave) * suppression);
     if (m_blurStart && m_scheduler.secondsSince(*m_blurStart) >= blurClearDuration)

@@ -90,8 +90,9 @@ public:
     double contentBlurRadius() const;
     // Opacity of the whole content for suppression: 0 suppressed, 1 not.
     double suppressionOpacity() const;
-    // Hidden content runs no frame tick of its own.
-    void setContentShown(bool shown);
+    // Paused, or faded out for suppression, the content is hidden and runs
+    // no frame tick of its own.
+    void setPaused(bool paused);
     bool isContentShown() const;
     // Items of content on screen, the current one last.
     int contentCount() const { return int(m_entries.size()); }
@@ -100,6 +101,8 @@ public:
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 
 private:
+    void updateContentShown();
+
     enum class Phase { appearing, shown, removing };
     struct Entry {
         NotchState state;
@@ -148,5 +151,6 @@ private:
     double m_suppressionFrom = 1;
     double m_suppressionTarget = 1;
     std::optional<MonotonicTime> m_suppressionStart;
+    bool m_paused = false;
     RepeatingTimer m_frames;
 };

@@ -312,7 +312,7 @@ void NotchWindowController::setPaused(bool paused)
     // and the lock screen's picture of the screen is taken as it was.
     if (paused)
         m_panel->setUpdatesEnabled(false);
-    m_rootView->setContentShown(!paused);
+    m_rootView->setPaused(paused);
     if (!paused)
         m_panel->setUpdatesEnabled(true);
 }

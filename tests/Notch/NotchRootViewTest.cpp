@@ -7,6 +7,9 @@
 #include "Notch/NotchWindowController.h"
 #include "Notch/OpenNotchContent.h"
 #include "NotchFixture.h"
+#include "Shared/WaveformView.h"
+
+#include <QGraphicsScene>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,41 @@ TEST_F(NotchRootViewTest, SuppressionFadesTheContentOutAndBack)
     controller->setSuppressed(false);
     advance(0.25);
     EXPECT_DOUBLE_EQ(view->suppressionOpacity(), 1);
+}
+
+TEST_F(NotchRootViewTest, ContentFadedOutOrPausedRunsNoFrames)
+{
+    const auto waveformTicks = [this] {
+        for (QGraphicsItem *item : view->scene()->items()) {
+            if (const auto *waveform = dynamic_cast<WaveformView *>(item); waveform && waveform->isAnimating())
+                return true;
+        }
+        return false;
+    };
+    playMedia(true);
+    advance(1);
+    ASSERT_TRUE(waveformTicks());
+
+    controller->setSuppressed(true);
+    advance(0.1);
+    EXPECT_TRUE(view->isContentShown()) << "still fading out";
+    advance(0.2);
+    EXPECT_FALSE(view->isContentShown());
+    EXPECT_FALSE(waveformTicks());
+    controller->setSuppressed(false);
+    EXPECT_TRUE(view->isContentShown()) << "shown as it fades in";
+    EXPECT_TRUE(waveformTicks());
+
+    // A pause outlasts a suppression that ends during it.
+    controller->setPaused(true);
+    controller->setSuppressed(true);
+    advance(0.3);
+    controller->setSuppressed(false);
+    advance(0.3);
+    EXPECT_FALSE(view->isContentShown());
+    EXPECT_FALSE(waveformTicks());
+    controller->setPaused(false);
+    EXPECT_TRUE(waveformTicks());
 }
 
 TEST_F(NotchRootViewTest, TheSilhouetteFollowsTheState)
