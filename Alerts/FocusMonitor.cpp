@@ -8,7 +8,6 @@
 #include "Support/Log.h"
 #include "Support/OutsideFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,7 +84,6 @@ FocusMonitor::FocusMonitor(AppModel &model, QString folder, BackgroundRunner run
     : m_model(model)
     , m_folder(std::move(folder))
     , m_runner(runnerOrGlobalThreadPool(std::move(runner)))
-    , m_self(std::make_shared<FocusMonitor *>(this))
     , m_source([this](FolderWatch::Event event) { folderChanged(event); })
     , m_debounce(model.services().scheduler)
     , m_retryTimer(model.services().scheduler)
@@ -137,18 +135,13 @@ void FocusMonitor::folderChanged(FolderWatch::Event event)
 void FocusMonitor::read(Announce announce)
 {
     const quint64 number = ++m_lastRead;
-    m_runner([monitor = std::weak_ptr<FocusMonitor *>(m_self), folder = m_folder, number, announce] {
+    const auto deliver = m_lifetime.guard([this, number, announce](const Reading &reading) {
+        if (number == m_lastRead)
+            apply(reading, announce);
+    });
+    m_runner([deliver, folder = m_folder] {
         const Reading reading = readFolder(folder);
-        // The application object lives as long as the process; the monitor
-        // is looked up again on the main thread, where it is destroyed.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [monitor, number, reading, announce] {
-                const auto self = monitor.lock();
-                if (self && number == (*self)->m_lastRead)
-                    (*self)->apply(reading, announce);
-            },
-            Qt::QueuedConnection);
+        onMainThread([deliver, reading] { deliver(reading); });
     });
 }
 

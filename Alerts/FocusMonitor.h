@@ -3,6 +3,7 @@
 #include "Platform/FolderWatch.h"
 #include "Support/BackgroundRunner.h"
 #include "Support/Delay.h"
+#include "Support/Lifetime.h"
 #include "Support/RepeatingTimer.h"
 
 #include <QBindable>
@@ -88,9 +89,9 @@ private:
     AppModel &m_model;
     const QString m_folder;
     BackgroundRunner m_runner;
-    // Results of work off the main thread find the monitor through it, and
-    // find none once it is gone.
-    std::shared_ptr<FocusMonitor *> m_self;
+    // Results of work off the main thread reach the monitor only while it
+    // lives.
+    Lifetime m_lifetime;
 
     QProperty<bool> m_hasAccess{false};
     QProperty<std::optional<QString>> m_activeName;

@@ -47,14 +47,6 @@ AppDelegate::AppDelegate(const Services &services, MediaBridgeProcess::Files bri
 
 AppDelegate::~AppDelegate() = default;
 
-std::function<void()> AppDelegate::whileAlive(std::function<void()> work) const
-{
-    return [alive = std::weak_ptr<bool>(m_alive), work = std::move(work)] {
-        if (alive.lock())
-            work();
-    };
-}
-
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_model.start(m_bridgeFiles);
@@ -71,7 +63,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_settingsRouter.setFocus(m_focus.get());
 
     setUpMicMute();
-    m_model.timers.onFinish = whileAlive([this] { timerFinished(); });
+    m_model.timers.onFinish = m_lifetime.guard([this] { timerFinished(); });
     m_reopenRequests = m_model.services().notifications.observeReopen([this] { applicationShouldHandleReopen(); });
     QObject::connect(&m_model.permissionNotifications, &PermissionNotifications::quibShowPermissions, &m_menuReceiver, [this] { showOnboarding(); });
     setUpDebugHooks();
@@ -84,7 +76,7 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::showOnboarding()
 {
     if (!m_onboarding) {
-        m_onboarding = std::make_unique<OnboardingView>(m_model.permissions, whileAlive([this] {
+        m_onboarding = std::make_unique<OnboardingView>(m_model.permissions, m_lifetime.guard([this] {
             m_model.services().defaults.setObject(onboardingDoneKey, true);
             m_onboarding->close();
         }));
@@ -119,7 +111,7 @@ void AppDelegate::suggestFullDiskAccess()
         return;
     defaults.setObject(fullDiskAccessSuggestedKey, true);
     NotchBanner banner = fullDiskAccessBanner();
-    banner.action = whileAlive([this] {
+    banner.action = m_lifetime.guard([this] {
         if (m_appNotifications)
             m_model.permissions.openSettings(PermissionKind::fullDiskAccess);
     });

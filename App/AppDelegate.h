@@ -5,6 +5,7 @@
 #include "Model/AppModel.h"
 #include "Settings/SettingsRouter.h"
 #include "Support/Delay.h"
+#include "Support/Lifetime.h"
 #include "Support/ObservationLoop.h"
 #include "Support/Subscription.h"
 
@@ -116,9 +117,6 @@ private:
     void applyMicShortcut();
     void timerFinished();
     void setUpDebugHooks();
-    // Wraps delegate work handed to longer-lived objects: it does nothing
-    // once the delegate is gone.
-    std::function<void()> whileAlive(std::function<void()> work) const;
 
     AppModel m_model;
     const MediaBridgeProcess::Files m_bridgeFiles;
@@ -142,7 +140,9 @@ private:
     // Context of the menus' and the permission requests' connections: they
     // end with the delegate.
     QObject m_menuReceiver;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Delegate work handed to longer-lived objects does nothing once the
+    // delegate is gone.
+    Lifetime m_lifetime;
     // Declared last, ended first.
     Subscription m_reopenRequests;
     // Only while the diagnostic channel is armed.

@@ -128,10 +128,10 @@ void CalendarModel::reload()
     // midnight to midnight: see scheduleDayChange()). An invalid day reads
     // the calendars and no events.
     m_store.load(now.date().startOfDay(), now.date().addDays(1).startOfDay(), m_preferences.disabledCalendarIDs.value(),
-                 [this, generation, alive = std::weak_ptr<bool>(m_alive)](EventStore::Snapshot snapshot) {
-                     if (alive.lock() && generation == m_reloads)
+                 m_lifetime.guard([this, generation](const EventStore::Snapshot &snapshot) {
+                     if (generation == m_reloads)
                          apply(snapshot);
-                 });
+                 }));
 }
 
 void CalendarModel::apply(const EventStore::Snapshot &snapshot)

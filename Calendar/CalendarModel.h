@@ -4,6 +4,7 @@
 #include "Calendar/DayEvent.h"
 #include "Platform/EventStore.h"
 #include "Support/Delay.h"
+#include "Support/Lifetime.h"
 #include "Support/Scheduler.h"
 #include "Support/Subscription.h"
 #include "Support/WallClockWatch.h"
@@ -117,9 +118,8 @@ private:
     quint64 m_reloads = 0;
     // Receives the permission notices for as long as the model lives.
     QObject m_permissionsReceiver;
-    // A load's answer finds nothing once the model is gone: it holds this
-    // weakly.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // A load's answer finds nothing once the model is gone.
+    Lifetime m_lifetime;
     // Declared last, ended first.
     Subscription m_storeChanges;
     Subscription m_wake;

@@ -342,10 +342,7 @@ void LockScreenController::showBackdrops()
     // comes later.
     if (!m_backdrops.empty()) {
         auto *first = static_cast<LockBackdropView *>(m_backdrops.front()->panel->root());
-        QObject::connect(first->blur(), &BlurBackdrop::beneathBlurred, first->blur(), [this, alive = std::weak_ptr<bool>(m_alive)] {
-            if (alive.lock())
-                updateGlassBeneath();
-        });
+        QObject::connect(first->blur(), &BlurBackdrop::beneathBlurred, first->blur(), m_lifetime.guard([this] { updateGlassBeneath(); }));
     }
     updateGlassBeneath();
     // The player stays above its backdrops.

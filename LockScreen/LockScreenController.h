@@ -4,6 +4,7 @@
 #include "Platform/Screens.h"
 #include "Platform/SessionLock.h"
 #include "Support/Delay.h"
+#include "Support/Lifetime.h"
 #include "Support/ObservationLoop.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
@@ -145,9 +146,8 @@ private:
     std::unique_ptr<ObservationLoop> m_contentLoop;
     std::unique_ptr<ObservationLoop> m_backdropLoop;
     std::unique_ptr<ObservationLoop> m_lyricsLoop;
-    // A blur that finishes after the controller is gone finds nothing: it
-    // holds this weakly.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // A blur that finishes after the controller is gone finds nothing.
+    Lifetime m_lifetime;
     // Declared last, ended first.
     Subscription m_lockChanges;
 };

@@ -27,7 +27,6 @@ Updater::Updater(UpdateFramework &framework, const UserDefaults &defaults, Banne
     , m_banners(banners)
     , m_isConfigured(::isConfigured(bundle, defaults))
     , m_version(versionText(bundle))
-    , m_self(std::make_shared<Updater *>(this))
 {
     m_framework.setDelegate(this);
     if (!m_isConfigured)
@@ -126,9 +125,6 @@ void Updater::showBanner(const QString &displayVersion)
     banner.symbol = QStringLiteral("arrow.down.circle.fill");
     banner.color = AppColors::accent();
     banner.duration = bannerDuration;
-    banner.action = [self = std::weak_ptr<Updater *>(m_self)] {
-        if (const std::shared_ptr<Updater *> updater = self.lock())
-            (*updater)->checkNow();
-    };
+    banner.action = m_lifetime.guard([this] { checkNow(); });
     m_banners.show(banner);
 }

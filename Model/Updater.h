@@ -2,13 +2,13 @@
 
 #include "Platform/BundleInfo.h"
 #include "Platform/UpdateFramework.h"
+#include "Support/Lifetime.h"
 
 #include <QBindable>
 #include <QDateTime>
 #include <QProperty>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class BannerCenter;
@@ -80,6 +80,6 @@ private:
     QProperty<std::optional<QDateTime>> m_lastCheck;
     QProperty<bool> m_automaticallyChecks{false};
     QProperty<bool> m_automaticallyDownloads{false};
-    // The banner's action holds the updater weakly through this.
-    std::shared_ptr<Updater *> m_self;
+    // The banner's action reaches the updater only while it lives.
+    Lifetime m_lifetime;
 };

@@ -1,6 +1,5 @@
 #include "NowPlaying/LyricsModel.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,7 +162,6 @@ std::optional<LyricsModel::Record> LyricsModel::Record::decode(const QJsonValue 
 LyricsModel::LyricsModel(QUrl serviceUrl, BackgroundRunner runner)
     : m_serviceUrl(std::move(serviceUrl))
     , m_runner(runnerOrGlobalThreadPool(std::move(runner)))
-    , m_self(std::make_shared<LyricsModel *>(this))
 {
 }
 
@@ -330,18 +328,12 @@ void LyricsModel::request(Stage stage, quint64 task, const Song &song)
         // A failed transfer or any status but 200 counts as an answer that
         // does not decode.
         const QByteArray body = !response.error && response.status == 200 ? response.body : QByteArray();
-        m_runner([model = std::weak_ptr<LyricsModel *>(m_self), stage, task, song, body] {
-            const std::optional<LyricsContent> content =
-                stage == Stage::lookup ? lookupContent(body, song.duration) : searchContent(body, song.duration);
-            // The application object lives as long as the process; the model
-            // is looked up again on the main thread, where it is destroyed.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [model, stage, task, song, content] {
-                    if (const auto self = model.lock())
-                        (*self)->answered(stage, task, song, content);
-                },
-                Qt::QueuedConnection);
+        const auto deliver = m_lifetime.guard([this, stage, task, song](const std::optional<LyricsContent> &content) {
+            answered(stage, task, song, content);
+        });
+        m_runner([deliver, stage, duration = song.duration, body] {
+            const std::optional<LyricsContent> content = stage == Stage::lookup ? lookupContent(body, duration) : searchContent(body, duration);
+            onMainThread([deliver, content] { deliver(content); });
         });
     });
 }

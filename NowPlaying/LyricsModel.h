@@ -2,6 +2,7 @@
 
 #include "Support/BackgroundRunner.h"
 #include "Support/HttpClient.h"
+#include "Support/Lifetime.h"
 
 #include <QBindable>
 #include <QByteArray>
@@ -141,7 +142,7 @@ private:
     // dropped.
     std::optional<quint64> m_task;
     quint64 m_taskCount = 0;
-    // Answers decoded off the main thread find the model through this; it
-    // is gone once the model is.
-    std::shared_ptr<LyricsModel *> m_self;
+    // Answers decoded off the main thread reach the model only while it
+    // lives.
+    Lifetime m_lifetime;
 };

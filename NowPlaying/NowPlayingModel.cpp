@@ -6,7 +6,6 @@
 #include "Support/EpochTime.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QRegularExpression>
 
@@ -50,7 +49,6 @@ NowPlayingModel::NowPlayingModel(Scheduler &scheduler, Workspace &workspace, Win
     , m_runner(runnerOrGlobalThreadPool(std::move(runner)))
     , m_snapshotDate(scheduler.monotonicNow())
     , m_idleWork(scheduler)
-    , m_self(std::make_shared<NowPlayingModel *>(this))
 {
 }
 
@@ -330,20 +328,11 @@ QColor NowPlayingModel::averageColor(const QImage &image)
 void NowPlayingModel::decodeArtwork(const QString &base64)
 {
     const quint64 request = ++m_artworkRequests;
-    const std::weak_ptr<NowPlayingModel *> model = m_self;
-    m_runner([text = base64.toLatin1(), request, model] {
+    const auto deliver = m_lifetime.guard([this, request](const DecodedArtwork &artwork) { publishArtwork(request, artwork); });
+    m_runner([text = base64.toLatin1(), deliver] {
         const std::optional<DecodedArtwork> artwork = decode(text);
-        if (!artwork)
-            return;
-        // The application object lives as long as the process; the model is
-        // looked up again on the main thread, where it is destroyed.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [model, request, artwork = *artwork] {
-                if (const auto self = model.lock())
-                    (*self)->publishArtwork(request, artwork);
-            },
-            Qt::QueuedConnection);
+        if (artwork)
+            onMainThread([deliver, artwork = *artwork] { deliver(artwork); });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "NowPlaying/MediaSource.h"
 #include "Support/BackgroundRunner.h"
 #include "Support/Delay.h"
+#include "Support/Lifetime.h"
 #include "Support/Scheduler.h"
 #include "Support/Subscription.h"
 
@@ -167,9 +168,8 @@ private:
     // newer (another decoding or a clear) has been applied since it started.
     quint64 m_artworkRequests = 0;
     quint64 m_appliedArtworkRequest = 0;
-    // Decoded artwork finds the model through this on the main thread, and
-    // finds nothing once the model is gone.
-    std::shared_ptr<NowPlayingModel *> m_self;
+    // Decoded artwork reaches the model only while it lives.
+    Lifetime m_lifetime;
     // Declared last, ended first.
     Subscription m_activation;
 };

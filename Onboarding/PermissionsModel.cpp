@@ -149,10 +149,7 @@ void PermissionsModel::stopWatching()
 void PermissionsModel::request(PermissionKind kind)
 {
     const bool denied = status(kind) == PermissionStatus::denied;
-    const auto whenAnswered = [this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (alive.lock())
-            refreshAndNotify();
-    };
+    const auto whenAnswered = m_lifetime.guard([this] { refreshAndNotify(); });
     switch (kind) {
     case PermissionKind::calendar:
         if (denied)
@@ -177,11 +174,11 @@ void PermissionsModel::request(PermissionKind kind)
             openSettings(kind);
             return;
         }
-        m_services.bluetooth.requestAuthorization([this, whenAnswered, alive = std::weak_ptr<bool>(m_alive)] {
-            whenAnswered();
-            if (alive.lock() && status(PermissionKind::bluetooth) != PermissionStatus::granted)
+        m_services.bluetooth.requestAuthorization(m_lifetime.guard([this] {
+            refreshAndNotify();
+            if (status(PermissionKind::bluetooth) != PermissionStatus::granted)
                 m_bluetoothProblem = bluetoothProblemText(m_services.bluetooth.availability());
-        });
+        }));
         return;
     case PermissionKind::fullDiskAccess:
         openSettings(kind);

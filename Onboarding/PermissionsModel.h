@@ -5,6 +5,7 @@
 #include "Platform/EventStore.h"
 #include "Platform/LocationProvider.h"
 #include "Platform/Services.h"
+#include "Support/Lifetime.h"
 #include "Support/RawEnum.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Subscription.h"
@@ -108,7 +109,7 @@ private:
     QProperty<QString> m_bluetoothProblem;
     RepeatingTimer m_timer;
     // Answers that arrive after the model is gone are dropped.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
     // Declared last, ended first.
     Subscription m_locationAuthorization;
 };
