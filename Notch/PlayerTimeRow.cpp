@@ -1,7 +1,6 @@
 #include "Notch/PlayerTimeRow.h"
 
 #include "NowPlaying/NowPlayingModel.h"
-#include "NowPlaying/PlaybackPosition.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 
@@ -33,12 +32,7 @@ PlayerTimeRow::Content PlayerTimeRow::content(bool hasMedia, double duration, do
         content.isLive = true;
         return content;
     }
-    const PlaybackPosition::Shown shown = PlaybackPosition::shown(duration, elapsed, dragFraction);
-    content.position = shown.position;
-    content.length = shown.length;
-    content.progress = shown.fraction;
-    content.elapsedText = shown.elapsedText;
-    content.remainingText = shown.remainingText;
+    static_cast<PlaybackPosition::Shown &>(content) = PlaybackPosition::shown(duration, elapsed, dragFraction);
     return content;
 }
 
@@ -188,7 +182,7 @@ void PlayerTimeRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     const double capsule = capsuleHeightNow();
     const QRectF track(parts.bar.left(), parts.bar.center().y() - capsule / 2, parts.bar.width(), capsule);
     drawCapsule(*painter, track, AppColors::white(0.2));
-    if (shown.progress > 0)
-        drawCapsule(*painter, QRectF(track.topLeft(), QSizeF(track.width() * shown.progress, capsule)), AppColors::white(0.92));
+    if (shown.fraction > 0)
+        drawCapsule(*painter, QRectF(track.topLeft(), QSizeF(track.width() * shown.fraction, capsule)), AppColors::white(0.92));
     painter->restore();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NowPlaying/PlaybackPosition.h"
 #include "Support/FrameAnimation.h"
 #include "Support/RepeatingTimer.h"
 
@@ -30,15 +31,10 @@ public:
     static constexpr double liveDotSide = 6;
     static constexpr double liveSpacing = 6;
 
-    struct Content {
+    // The bar and its times, or the live badge.
+    struct Content : PlaybackPosition::Shown {
         // A stream without a length: the badge, no bar, no times.
         bool isLive = false;
-        double position = 0;
-        double length = 1;
-        // 0 to 1.
-        double progress = 0;
-        QString elapsedText;
-        QString remainingText;
 
         bool operator==(const Content &) const = default;
     };

@@ -70,19 +70,19 @@ TEST(PlayerTimeRowTest, ContentOfTheRow)
     EXPECT_FALSE(PlayerTimeRow::content(false, 0, 0, std::nullopt).isLive);
 
     const Content middle = PlayerTimeRow::content(true, 200, 50, std::nullopt);
-    EXPECT_DOUBLE_EQ(middle.progress, 0.25);
+    EXPECT_DOUBLE_EQ(middle.fraction, 0.25);
     EXPECT_EQ(middle.elapsedText, QStringLiteral("0:50"));
     EXPECT_EQ(middle.remainingText, QStringLiteral("-2:30"));
 
     // The end of the song: full bar, nothing left.
     const Content end = PlayerTimeRow::content(true, 200, 200, std::nullopt);
-    EXPECT_DOUBLE_EQ(end.progress, 1);
+    EXPECT_DOUBLE_EQ(end.fraction, 1);
     EXPECT_EQ(end.remainingText, QStringLiteral("-0:00"));
 
     // Durations of a second or less stand for one second.
     const Content short_ = PlayerTimeRow::content(true, 0.4, 0.25, std::nullopt);
     EXPECT_DOUBLE_EQ(short_.length, 1);
-    EXPECT_DOUBLE_EQ(short_.progress, 0.25);
+    EXPECT_DOUBLE_EQ(short_.fraction, 0.25);
     EXPECT_EQ(short_.remainingText, QStringLiteral("-0:00"));
 
     // While dragging, both times follow the pointer.
@@ -93,7 +93,7 @@ TEST(PlayerTimeRowTest, ContentOfTheRow)
 
     // A position that is no number draws an empty bar.
     const Content broken = PlayerTimeRow::content(true, 200, notANumber, std::nullopt);
-    EXPECT_DOUBLE_EQ(broken.progress, 0);
+    EXPECT_DOUBLE_EQ(broken.fraction, 0);
     EXPECT_EQ(broken.elapsedText, QStringLiteral("0:00"));
 }
 
