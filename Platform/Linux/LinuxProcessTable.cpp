@@ -6,6 +6,7 @@
 #include <glib/gstdio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -87,15 +88,23 @@ std::string execProgram(const std::string &exec)
     return program;
 }
 
+// Desktop entries are anyone's to replace (a FIFO or a huge sparse file in
+// an entry's place): they are read as outside files, never through a path
+// GLib would open as it is.
+PosixFile::ReadResult readEntryFile(const std::string &path)
+{
+    return PosixFile::read(path, LinuxProcessTable::largestDesktopEntry);
+}
+
 // A desktop entry read with GLib's key-file parser. Entries GLib's
 // application list leaves out (not an application, hidden, or whose TryExec
 // program is missing) give none.
 class DesktopEntry {
 public:
-    static std::optional<DesktopEntry> load(const std::string &path)
+    static std::optional<DesktopEntry> parse(const std::string &contents)
     {
         DesktopEntry entry;
-        if (!g_key_file_load_from_file(entry.m_file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr) || entry.string("Type") != "Application"
+        if (!g_key_file_load_from_data(entry.m_file.get(), contents.data(), contents.size(), G_KEY_FILE_NONE, nullptr) || entry.string("Type") != "Application"
             || entry.boolean("Hidden"))
             return std::nullopt;
         const std::string tryExec = entry.string("TryExec");
@@ -191,6 +200,8 @@ std::vector<std::string> entryFolderStamp()
 }
 
 constexpr const char *cacheGroup = "Cache";
+// Far above the programs of every entry a system has.
+constexpr std::size_t largestProgramCache = 16 * 1024 * 1024;
 
 std::vector<std::string> stringList(GKeyFile *file, const char *key)
 {
@@ -216,9 +227,19 @@ std::string LinuxProcessTable::programCachePath()
     return baseFolder("XDG_CACHE_HOME", "/.cache") + "/quib/desktop-programs.cache";
 }
 
+bool LinuxProcessTable::isEntryIdentifier(std::string_view id)
+{
+    if (id.empty() || id.size() > maximumIdentifierBytes || id.find('/') != std::string_view::npos || id.find("..") != std::string_view::npos)
+        return false;
+    return std::none_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 std::optional<LinuxProcessTable::Entry> LinuxProcessTable::entry(const std::string &id) const
 {
-    if (id.empty())
+    // Ids come from other programs (notifications, players, `quib notify`):
+    // one that is no file name would name a file outside the entries'
+    // folders. Refused ones are not kept, so they cost no memory.
+    if (!isEntryIdentifier(id))
         return std::nullopt;
     if (const auto it = m_entries.find(id); it != m_entries.end())
         return it->second;
@@ -231,10 +252,10 @@ std::optional<LinuxProcessTable::Entry> LinuxProcessTable::entry(const std::stri
     for (const std::string &root : entryRoots()) {
         for (const std::string &relative : relativePaths) {
             const std::string path = root + '/' + relative;
-            std::error_code error;
-            if (!fs::exists(path, error))
+            const PosixFile::ReadResult file = readEntryFile(path);
+            if (file.error == ENOENT || file.error == ENOTDIR)
                 continue;
-            if (const auto entry = DesktopEntry::load(path))
+            if (const auto entry = file.contents ? DesktopEntry::parse(*file.contents) : std::nullopt)
                 found = entryOf(id, path, *entry);
             m_entries.emplace(id, found);
             return found;
@@ -251,7 +272,11 @@ void LinuxProcessTable::loadPrograms() const
     m_programsLoaded = true;
     const std::vector<std::string> stamp = entryFolderStamp();
     const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> cache(g_key_file_new(), &g_key_file_free);
-    if (g_key_file_load_from_file(cache.get(), m_programCache.c_str(), G_KEY_FILE_NONE, nullptr) && stringList(cache.get(), "Folders") == stamp) {
+    // Read as the entries are: the cache's folder is the user's to fill.
+    const PosixFile::ReadResult cacheFile = PosixFile::read(m_programCache, largestProgramCache);
+    if (cacheFile.contents
+        && g_key_file_load_from_data(cache.get(), cacheFile.contents->data(), cacheFile.contents->size(), G_KEY_FILE_NONE, nullptr)
+        && stringList(cache.get(), "Folders") == stamp) {
         const std::vector<std::string> programs = stringList(cache.get(), "Programs");
         for (std::size_t i = 0; i + 1 < programs.size(); i += 2)
             m_idsByProgram.emplace(programs[i], programs[i + 1]);
@@ -291,7 +316,8 @@ void LinuxProcessTable::scanPrograms() const
             // The user's entries hide the system's of the same id.
             if (!seen.insert(id).second)
                 continue;
-            const auto entry = DesktopEntry::load(path.string());
+            const PosixFile::ReadResult file = readEntryFile(path.string());
+            const auto entry = file.contents ? DesktopEntry::parse(*file.contents) : std::nullopt;
             if (!entry)
                 continue;
             m_entries.insert_or_assign(id, entryOf(id, path.string(), *entry));

@@ -2,9 +2,11 @@
 
 #include "Platform/ProcessTable.h"
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The processes of a Linux desktop: /proc for processes and parents,
 // application identity from the XDG desktop entries (read with GLib's
@@ -34,10 +36,23 @@ public:
         bool operator==(const Entry &) const = default;
     };
 
+    // Entries are read as outside files (regular files only, never waited
+    // on), of at most this size: far above any real one.
+    static constexpr std::size_t largestDesktopEntry = 1024 * 1024;
+    // A file name has at most 255 bytes, ".desktop" included.
+    static constexpr std::size_t maximumIdentifierBytes = 255 - 8;
+
+    // Whether `id`, from another program, may name a desktop entry: not
+    // empty, at most `maximumIdentifierBytes`, without control characters,
+    // and without a way out of the entries' folders ("/", or ".." that the
+    // dashes of a folder's id would turn into "../").
+    static bool isEntryIdentifier(std::string_view id);
+
     std::optional<Application> application(long pid) const override;
     std::optional<long> parent(long pid) const override;
 
-    // The installed entry with that id (without ".desktop").
+    // The installed entry with that id (without ".desktop"); none for an id
+    // that is no entry's.
     std::optional<Entry> entry(const std::string &id) const;
     std::optional<Entry> entryForProcess(long pid) const;
 

@@ -34,13 +34,12 @@ QString fromGChar(const char *text)
 
 // Desktop entries and their icon files are anyone's to replace: read them
 // as outside files, never through a path GLib or Qt would open as it is.
-constexpr qint64 largestDesktopEntry = 1024 * 1024;
 constexpr qint64 largestIconFile = 8 * 1024 * 1024;
 
 // The desktop entry at `path`; null when it cannot be read as one.
 GDesktopAppInfo *desktopEntry(const QString &path)
 {
-    const std::optional<QByteArray> contents = OutsideFile::read(path, largestDesktopEntry);
+    const std::optional<QByteArray> contents = OutsideFile::read(path, LinuxProcessTable::largestDesktopEntry);
     if (!contents)
         return nullptr;
     GKeyFile *file = g_key_file_new();

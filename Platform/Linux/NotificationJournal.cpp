@@ -1,5 +1,6 @@
 #include "Platform/Linux/NotificationJournal.h"
 
+#include "Platform/Linux/LinuxProcessTable.h"
 #include "Platform/Workspace.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
@@ -613,13 +614,16 @@ bool NotificationJournal::isWatching() const
 
 QString NotificationJournal::identifier(const Call &call, const Workspace &workspace)
 {
-    if (!call.desktopEntry.isEmpty())
-        return call.desktopEntry.endsWith(u".desktop") ? call.desktopEntry.chopped(8) : call.desktopEntry;
+    // Both names are the sender's to choose: a hint that cannot be an
+    // entry's id ("../../tmp/x", kilobytes long) names nothing.
+    const QString hinted = call.desktopEntry.endsWith(u".desktop") ? call.desktopEntry.chopped(8) : call.desktopEntry;
+    if (LinuxProcessTable::isEntryIdentifier(hinted.toStdString()))
+        return hinted;
     if (!call.appName.isEmpty() && workspace.urlForApplication(call.appName))
         return call.appName;
     if (const auto application = workspace.runningApplication(call.processIdentifier))
         return application->bundleIdentifier;
-    return call.appName;
+    return keptText(call.appName);
 }
 
 QByteArray NotificationJournal::payload(const Call &call)

@@ -58,10 +58,11 @@ public:
     // The bus accepted the journal as a monitor and it is watching.
     bool isWatching() const;
 
-    // The application that posted `call`: the desktop entry it names, else
-    // its application name when that is an installed application's
-    // identifier, else the application of the sending process, else the
-    // application name as given.
+    // The application that posted `call`: the desktop entry it names (when
+    // the hint can be an entry's id), else its application name when that
+    // is an installed application's identifier, else the application of
+    // the sending process, else the application name as given, cut as the
+    // texts are.
     static QString identifier(const Call &call, const Workspace &workspace);
     // The record's payload: a binary property list holding the texts under
     // "req" ("titl", "body").

@@ -1,10 +1,17 @@
 #include "DesktopAppTest.h"
+#include "Fifo.h"
 #include "SoundApps.h"
 #include "Wait.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+#include <ostream>
 
 namespace {
 
@@ -49,10 +56,12 @@ protected:
         quib.writeDefaults(json.toUtf8());
     }
 
-    void send(const QString &app)
+    // A notification of application `app`, with `options` of notify-send
+    // (hints) before its texts.
+    void send(const QString &app, const QStringList &options = {})
     {
         QProcess notifySend;
-        notifySend.start(QStringLiteral("notify-send"), {QStringLiteral("-a"), app, QStringLiteral("Título"), QStringLiteral("Texto")});
+        notifySend.start(QStringLiteral("notify-send"), QStringList{QStringLiteral("-a"), app} + options + QStringList{QStringLiteral("Título"), QStringLiteral("Texto")});
         ASSERT_TRUE(notifySend.waitForFinished(10000));
     }
 
@@ -122,7 +131,108 @@ protected:
     int bannerSeconds() const override { return 6; }
 };
 
+// What another program can put where a notification names a desktop
+// entry: a FIFO, whose opening waits for a writer, or a 2 GB sparse file;
+// named by the notification's desktop-entry hint (in the user's folder of
+// entries), or by an application name that climbs from the folders of
+// entries to a folder of its own, as one of another user in /tmp would be.
+struct HostileEntry {
+    enum class Kind { fifo, sparseFile };
+    enum class Route { desktopEntryHint, climbingApplicationName };
+    const char *name;
+    Kind kind;
+    Route route;
+};
+
+void PrintTo(const HostileEntry &entry, std::ostream *out)
+{
+    *out << entry.name;
+}
+
+class AppNotificationHostileEntryE2eTest : public AppNotificationE2eTest, public ::testing::WithParamInterface<HostileEntry> {
+protected:
+    void beforeLaunch() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AppNotificationE2eTest::beforeLaunch());
+        const QString id = QStringLiteral("quibhostile");
+        QString file;
+        if (GetParam().route == HostileEntry::Route::desktopEntryHint) {
+            file = apps.dataHome() + QStringLiteral("/applications/") + id + QStringLiteral(".desktop");
+            hostileApp = QStringLiteral("Hostil");
+            hostileOptions = {QStringLiteral("-h"), QStringLiteral("string:desktop-entry:") + id};
+        } else {
+            file = outsider.filePath(id + QStringLiteral(".desktop"));
+            // Enough to reach "/" from any folder of entries.
+            hostileApp = QStringLiteral("../").repeated(16) + outsider.filePath(id).mid(1);
+        }
+        if (GetParam().kind == HostileEntry::Kind::fifo) {
+            fifo = std::make_unique<Fifo>(file);
+            ASSERT_TRUE(fifo->isCreated());
+        } else {
+            QFile sparse(file);
+            ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(sparse.write("[Desktop Entry]\nType=Application\nName=Hostil\nExec=true\n") > 0);
+            ASSERT_TRUE(sparse.resize(qint64(2) << 30));
+        }
+    }
+
+    // The app's main thread answers a call within 100 ms (the bus delivers
+    // it to the object of the app's interface, which lives there).
+    bool mainThreadAnswers()
+    {
+        const QDBusMessage ping = QDBusMessage::createMethodCall(RunningQuib::busName, QStringLiteral("/com/brenvask/Quib"),
+                                                                 QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+        return observer.call(ping, QDBus::Block, 100).type() == QDBusMessage::ReplyMessage;
+    }
+
+    // Waits (bounded) until the notch opens, asking the main thread for an
+    // answer all the while: whether it opened, every answer in time.
+    bool opensAnsweringAllTheWhile()
+    {
+        bool answered = true;
+        const bool opened = waitUntil([&] {
+            answered = mainThreadAnswers();
+            return !answered || isOpen();
+        });
+        return opened && answered;
+    }
+
+    QTemporaryDir outsider;
+    std::unique_ptr<Fifo> fifo;
+    QString hostileApp;
+    QStringList hostileOptions;
+};
+
 } // namespace
+
+// The entry is refused at once, the banner shows with the notification's
+// texts, the app quits on SIGTERM, and it starts again with that
+// application in its database.
+TEST_P(AppNotificationHostileEntryE2eTest, IsRefusedWithoutHoldingTheAppNowOrAtItsNextStart)
+{
+    ASSERT_TRUE(showsBannerOnceReady(mail));
+    ASSERT_TRUE(desktopClient.waitForNotch(closedNotch));
+    send(hostileApp, hostileOptions);
+    EXPECT_TRUE(opensAnsweringAllTheWhile()) << "the banner of the hostile entry's notification";
+    EXPECT_TRUE(mainThreadAnswers());
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(app->processId()), SIGTERM), 0);
+    ASSERT_EQ(app->waitForExit(), 0);
+    app = std::make_unique<RunningQuib>(quib);
+    ASSERT_TRUE(app->waitUntilReady(observer));
+    // A banner of the next notification shows once the monitor has read
+    // the applications of the database, the hostile one among them.
+    EXPECT_TRUE(showsBannerOnceReady(mail));
+    EXPECT_TRUE(mainThreadAnswers());
+}
+
+INSTANTIATE_TEST_SUITE_P(, AppNotificationHostileEntryE2eTest,
+                         ::testing::Values(HostileEntry{"FifoByHint", HostileEntry::Kind::fifo, HostileEntry::Route::desktopEntryHint},
+                                           HostileEntry{"SparseFileByHint", HostileEntry::Kind::sparseFile, HostileEntry::Route::desktopEntryHint},
+                                           HostileEntry{"FifoByClimbingName", HostileEntry::Kind::fifo, HostileEntry::Route::climbingApplicationName},
+                                           HostileEntry{"SparseFileByClimbingName", HostileEntry::Kind::sparseFile,
+                                                        HostileEntry::Route::climbingApplicationName}),
+                         [](const ::testing::TestParamInfo<HostileEntry> &info) { return std::string(info.param.name); });
 
 TEST_F(AppNotificationIconE2eTest, NotifySendShowsABannerWithTheApplicationsIcon)
 {

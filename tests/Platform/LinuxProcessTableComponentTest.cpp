@@ -1,4 +1,6 @@
 #include "Platform/Linux/LinuxProcessTable.h"
+
+#include "Fifo.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -17,6 +19,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -136,6 +140,77 @@ TEST_F(LinuxProcessTableTest, EntriesAreFoundByIdAsTheDesktopListsThem)
     ASSERT_TRUE(terminal);
     EXPECT_FALSE(terminal->isRegular);
     EXPECT_EQ(terminal->name, "Console");
+}
+
+// Other programs name entries (a notification's desktop-entry hint or
+// application name, a player's identity): an id that climbs out of the
+// entries' folders is refused though a file is there, and what sits in an
+// entry's place is read only when it is a regular file of an entry's size.
+// Each lookup ends without waiting, on a thread of its own so that a lookup
+// that waits fails the test instead of holding it.
+TEST_F(LinuxProcessTableTest, EntriesNamedByOthersAreReadOnlyWhereAndAsTheyMayBe)
+{
+    const QString entry = QStringLiteral("Type=Application\nName=Planted\nExec=true\n");
+    writeEntry(QStringLiteral("quibtreeplanted.desktop"), entry);
+    QFile outside(path(QStringLiteral("data/quibtreeoutside.desktop")));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("[Desktop Entry]\n" + entry.toUtf8());
+    outside.close();
+    const Fifo fifo(path(QStringLiteral("data/applications/quibtreefifo.desktop")));
+    const Fifo cacheFifo(path(QStringLiteral("fifo.cache")));
+    ASSERT_TRUE(fifo.isCreated() && cacheFifo.isCreated());
+    // 2 GB that take no room on the disk.
+    QFile sparse(path(QStringLiteral("data/applications/quibtreesparse.desktop")));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    sparse.write("[Desktop Entry]\n" + entry.toUtf8());
+    ASSERT_TRUE(sparse.resize(qint64(2) << 30));
+    sparse.close();
+    const std::string climbing = "../../../../../../../../../../../../../../.." + path(QStringLiteral("data/quibtreeoutside")).toStdString();
+
+    using Lookup = std::function<std::optional<LinuxProcessTable::Entry>()>;
+    // None when the lookup waited.
+    using Outcome = std::optional<std::optional<LinuxProcessTable::Entry>>;
+    const auto lookUp = [](const Lookup &work) -> Outcome {
+        auto lookup = std::async(std::launch::async, work);
+        if (lookup.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            return Outcome(std::in_place, lookup.get());
+        // Let a lookup that waits on a FIFO go, so the test can end.
+        while (lookup.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            Fifo::release(path(QStringLiteral("data/applications/quibtreefifo.desktop")));
+            Fifo::release(path(QStringLiteral("fifo.cache")));
+        }
+        return std::nullopt;
+    };
+    struct Case {
+        const char *name;
+        std::string id;
+        bool found;
+    };
+    const Case cases[] = {
+        {"ARegularEntry", "quibtreeplanted", true},
+        {"AFifo", "quibtreefifo", false},
+        {"A2GBSparseFile", "quibtreesparse", false},
+        {"ClimbingOutToAnEntry", "../quibtreeoutside", false},
+        {"ClimbingOutFromTheRoot", climbing, false},
+        {"ClimbingOutThroughAFoldersDash", "..-quibtreeoutside", false},
+        {"AnAbsolutePath", path(QStringLiteral("data/quibtreeoutside")).toStdString(), false},
+    };
+    for (const Case &testCase : cases) {
+        const auto found = lookUp([&] { return LinuxProcessTable(cache).entry(testCase.id); });
+        EXPECT_TRUE(found) << testCase.name << ": the lookup waited";
+        if (found) {
+            EXPECT_EQ(found->has_value(), testCase.found) << testCase.name;
+        }
+    }
+    // A process known by its program, with the programs' cache in a FIFO's
+    // place: the programs are read from the entries instead.
+    writeEntry(QStringLiteral("quibtreecached.desktop"), QStringLiteral("Type=Application\nName=Cached\nExec=%1\n").arg(program(QStringLiteral("quibtreecached"))));
+    const qint64 pid = start(QStringLiteral("quibtreecached"));
+    const std::string fifoCache = path(QStringLiteral("fifo.cache")).toStdString();
+    const auto throughCache = lookUp([&] { return LinuxProcessTable(fifoCache).entryForProcess(pid); });
+    ASSERT_TRUE(throughCache) << "the lookup waited";
+    ASSERT_TRUE(throughCache->has_value());
+    EXPECT_EQ((*throughCache)->id, "quibtreecached");
 }
 
 // Short-lived senders: a process that exits and is reaped between the

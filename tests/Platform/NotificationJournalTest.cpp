@@ -28,6 +28,10 @@ TEST(NotificationJournal, IdentifiesTheSendingApplication)
         {"SendingProcess", call(QStringLiteral("Conversa"), QString(), 77), QStringLiteral("org.example.Chat")},
         {"ApplicationNameAsGiven", call(QStringLiteral("Conversa"), QString(), 78), QStringLiteral("Conversa")},
         {"NothingKnown", call(QString(), QString(), 0), QString()},
+        {"HintThatClimbsOutNamesNothing", call(QStringLiteral("Conversa"), QStringLiteral("../../../../tmp/x"), 77), QStringLiteral("org.example.Chat")},
+        {"HintWithAPathNamesNothing", call(QStringLiteral("org.example.Mail"), QStringLiteral("/tmp/x.desktop"), 0), QStringLiteral("org.example.Mail")},
+        {"HintTooLongForAFileNameNamesNothing", call(QStringLiteral("org.example.Mail"), QString(300, u'a'), 0), QStringLiteral("org.example.Mail")},
+        {"ApplicationNameKeptCutAsTheTexts", call(QString(20000, u'x'), QString(), 0), QString(NotificationJournal::keptTextLength, u'x')},
     };
     for (const Case &testCase : cases)
         EXPECT_EQ(NotificationJournal::identifier(testCase.call, workspace), testCase.expected) << testCase.name;
