@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -174,9 +175,12 @@ QImage LinuxWorkspace::iconForApplication(const QString &url) const
     }
     if (entryIcon && G_IS_THEMED_ICON(entryIcon)) {
         // Names from the most to the least specific; the first the theme has
-        // wins.
-        for (const gchar *const *name = g_themed_icon_get_names(G_THEMED_ICON(entryIcon)); name && *name && icon.isNull(); ++name)
-            icon = QIcon::fromTheme(fromGChar(*name));
+        // wins. The theme joins a name to its folders and opens what it
+        // finds there as it is: a name with a "/" would reach outside them.
+        for (const gchar *const *name = g_themed_icon_get_names(G_THEMED_ICON(entryIcon)); name && *name && icon.isNull(); ++name) {
+            if (!std::strchr(*name, '/'))
+                icon = QIcon::fromTheme(fromGChar(*name));
+        }
     }
     g_object_unref(info);
     if (icon.isNull())

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // Desktop entries and icons in a temporary folder, read by the real backend.
@@ -82,4 +88,47 @@ TEST_F(WorkspaceIcon, AFifoForAnEntryOrAnIconIsRefused)
     EXPECT_TRUE(workspace.iconForApplication(writeEntry(QStringLiteral("Piped"), icon)).isNull());
     EXPECT_TRUE(workspace.iconForApplication(entry).isNull());
     EXPECT_EQ(workspace.displayName(entry), QStringLiteral("Fifo Tool"));
+}
+
+// A theme's icon is named, not given by path: a name that climbs out of the
+// theme's folders ("../../../../fifo") to a FIFO is not looked up, where
+// the theme would open what it finds there as it is. A lookup that waits is
+// let go after a while, so that it fails the test instead of holding it.
+TEST_F(WorkspaceIcon, AThemedIconNameThatClimbsOutOfTheThemeIsNotLookedUp)
+{
+    QDir().mkpath(folder.filePath(QStringLiteral("icons/quibtest/48x48/apps")));
+    QFile index(folder.filePath(QStringLiteral("icons/quibtest/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=quibtest\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    index.close();
+    QIcon::setThemeSearchPaths({folder.filePath(QStringLiteral("icons"))});
+    QIcon::setThemeName(QStringLiteral("quibtest"));
+    const QString planted = folder.filePath(QStringLiteral("planted.png"));
+    const Fifo fifo(planted);
+    ASSERT_TRUE(fifo.isCreated());
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::atomic<bool> waited = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (ended.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+            return;
+        while (!done) {
+            lock.unlock();
+            waited = Fifo::release(planted) || waited;
+            lock.lock();
+            ended.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; });
+        }
+    });
+    const QImage icon = workspace.iconForApplication(writeEntry(QStringLiteral("Climber"), QStringLiteral("../../../../planted")));
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(waited) << "the icon's lookup waited on the FIFO";
+    EXPECT_TRUE(icon.isNull());
 }
