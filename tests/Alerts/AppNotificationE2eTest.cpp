@@ -135,10 +135,11 @@ protected:
 // entry: a FIFO, whose opening waits for a writer, or a 2 GB sparse file;
 // named by the notification's desktop-entry hint (in the user's folder of
 // entries), or by an application name that climbs from the folders of
-// entries to a folder of its own, as one of another user in /tmp would be.
+// entries to a folder of its own, as one of another user in /tmp would be;
+// the same names given to `quib notify --app`.
 struct HostileEntry {
     enum class Kind { fifo, sparseFile };
-    enum class Route { desktopEntryHint, climbingApplicationName };
+    enum class Route { desktopEntryHint, climbingApplicationName, quibNotifyApp, quibNotifyClimbingApp };
     const char *name;
     Kind kind;
     Route route;
@@ -156,14 +157,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AppNotificationE2eTest::beforeLaunch());
         const QString id = QStringLiteral("quibhostile");
         QString file;
-        if (GetParam().route == HostileEntry::Route::desktopEntryHint) {
+        switch (GetParam().route) {
+        case HostileEntry::Route::desktopEntryHint:
             file = apps.dataHome() + QStringLiteral("/applications/") + id + QStringLiteral(".desktop");
             hostileApp = QStringLiteral("Hostil");
             hostileOptions = {QStringLiteral("-h"), QStringLiteral("string:desktop-entry:") + id};
-        } else {
+            break;
+        case HostileEntry::Route::quibNotifyApp:
+            file = apps.dataHome() + QStringLiteral("/applications/") + id + QStringLiteral(".desktop");
+            hostileApp = id;
+            break;
+        case HostileEntry::Route::climbingApplicationName:
+        case HostileEntry::Route::quibNotifyClimbingApp:
             file = outsider.filePath(id + QStringLiteral(".desktop"));
             // Enough to reach "/" from any folder of entries.
             hostileApp = QStringLiteral("../").repeated(16) + outsider.filePath(id).mid(1);
+            break;
         }
         if (GetParam().kind == HostileEntry::Kind::fifo) {
             fifo = std::make_unique<Fifo>(file);
@@ -197,6 +206,18 @@ protected:
         return opened && answered;
     }
 
+    // Without a title the app names the banner after the application.
+    void sendHostile()
+    {
+        const HostileEntry::Route route = GetParam().route;
+        if (route == HostileEntry::Route::desktopEntryHint || route == HostileEntry::Route::climbingApplicationName) {
+            send(hostileApp, hostileOptions);
+            return;
+        }
+        const QuibProcess::Result notify = quib.run({QStringLiteral("notify"), QStringLiteral("--app"), hostileApp, QStringLiteral("--body"), QStringLiteral("Texto")});
+        EXPECT_TRUE(notify.finished && notify.exitCode == 0) << notify.err.toStdString();
+    }
+
     QTemporaryDir outsider;
     std::unique_ptr<Fifo> fifo;
     QString hostileApp;
@@ -212,7 +233,7 @@ TEST_P(AppNotificationHostileEntryE2eTest, IsRefusedWithoutHoldingTheAppNowOrAtI
 {
     ASSERT_TRUE(showsBannerOnceReady(mail));
     ASSERT_TRUE(desktopClient.waitForNotch(closedNotch));
-    send(hostileApp, hostileOptions);
+    sendHostile();
     EXPECT_TRUE(opensAnsweringAllTheWhile()) << "the banner of the hostile entry's notification";
     EXPECT_TRUE(mainThreadAnswers());
 
@@ -231,7 +252,9 @@ INSTANTIATE_TEST_SUITE_P(, AppNotificationHostileEntryE2eTest,
                                            HostileEntry{"SparseFileByHint", HostileEntry::Kind::sparseFile, HostileEntry::Route::desktopEntryHint},
                                            HostileEntry{"FifoByClimbingName", HostileEntry::Kind::fifo, HostileEntry::Route::climbingApplicationName},
                                            HostileEntry{"SparseFileByClimbingName", HostileEntry::Kind::sparseFile,
-                                                        HostileEntry::Route::climbingApplicationName}),
+                                                        HostileEntry::Route::climbingApplicationName},
+                                           HostileEntry{"FifoByQuibNotifyApp", HostileEntry::Kind::fifo, HostileEntry::Route::quibNotifyApp},
+                                           HostileEntry{"FifoByQuibNotifyClimbingApp", HostileEntry::Kind::fifo, HostileEntry::Route::quibNotifyClimbingApp}),
                          [](const ::testing::TestParamInfo<HostileEntry> &info) { return std::string(info.param.name); });
 
 TEST_F(AppNotificationIconE2eTest, NotifySendShowsABannerWithTheApplicationsIcon)
