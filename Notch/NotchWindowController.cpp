@@ -166,6 +166,8 @@ void NotchWindowController::setHovering(bool hovering)
         return;
     m_hovering = hovering;
     m_panel->setIgnoresMouseEvents(!hovering);
+    if (hovering && m_lastPointer)
+        m_panel->pointerRestsAt(*m_lastPointer);
     m_hoverWork.cancel();
 
     const NotchState state = m_viewModel->state();

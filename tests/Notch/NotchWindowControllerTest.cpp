@@ -255,6 +255,24 @@ TEST_F(NotchWindowControllerTest, PausedTheWindowKeepsTheShapeOfItsLastFrame)
     EXPECT_NE(panel.mask(), closed);
 }
 
+// The pointer reaches a banner's close button in the one motion that starts
+// the hover: the button shows its hover look at once, not at the next motion.
+TEST_F(NotchWindowControllerTest, AnItemReachedInOneMotionShowsItsHoverAtOnce)
+{
+    showBanner(QStringLiteral("Build"), 6);
+    advance(1);
+    CloseButton *button = findContent<CloseButton>();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_FALSE(controller->isHovering());
+    NotchPanel &panel = controller->panel();
+    const QPoint centre = panel.viewport()->mapToGlobal(panel.mapFromScene(button->mapToScene(button->boundingRect().center())));
+
+    moveTo(centre);
+    ASSERT_TRUE(controller->isHovering());
+    EXPECT_TRUE(button->isHovering());
+}
+
 TEST_F(NotchWindowControllerTest, SuppressionOrClosingEndsTheBannersHover)
 {
     for (const bool suppress : {true, false}) {
