@@ -72,8 +72,13 @@ void BannerCenter::activate()
     if (shown && shown->appBundleID) {
         const QList<Workspace::RunningApplication> running = m_workspace.runningApplications(*shown->appBundleID);
         if (!running.isEmpty()) {
-            // The banner goes whether or not the application came forward.
-            static_cast<void>(m_workspace.activate(running.first()));
+            // The first that comes forward: a process of the application may
+            // have no window here (a helper, or one on another display). The
+            // banner goes whether or not one came forward.
+            for (const Workspace::RunningApplication &application : running) {
+                if (m_workspace.activate(application))
+                    break;
+            }
             dismiss();
             return;
         }

@@ -119,9 +119,13 @@ void Integrations::installCommand()
 void Integrations::uninstallCommand()
 {
     enqueue(Action::uninstallCommand, [this] {
-        if (linkTarget()) {
+        if (QFileInfo(commandPath()).isSymLink() && isCommandInstalled()) {
             std::error_code ignored;
             std::filesystem::remove(fileSystemPath(commandPath()), ignored);
+        } else if (isThisProgram()) {
+            // Removing it would remove the program itself.
+            return finished(QStringLiteral("Não deu para remover %1: é o próprio programa do Quib instalado nessa pasta, não um atalho")
+                                .arg(commandPath()));
         }
         return finished();
     });
@@ -146,9 +150,9 @@ void Integrations::connectClaudeCode()
 
 Integrations::Outcome Integrations::connectHooks(const std::optional<QString> &executable) const
 {
-    // The link as it is now, rather than the flag: results of earlier
+    // The command as it is now, rather than the flag: results of earlier
     // actions may still be on their way to the main thread.
-    if (!linkTarget()) {
+    if (!isCommandInstalled()) {
         if (const std::optional<LinkFailure> failure = linkCommand(executable))
             return finished(linkError(failure->reason));
     }
@@ -245,7 +249,7 @@ void Integrations::apply(std::optional<Action> action, const Outcome &outcome)
 
 Integrations::Flags Integrations::readFlags() const
 {
-    return Flags{linkTarget().has_value(), claudeHooksInstalled(), statusLineInstalled()};
+    return Flags{isCommandInstalled(), claudeHooksInstalled(), statusLineInstalled()};
 }
 
 Integrations::Outcome Integrations::changeClaudeSettings(const std::function<bool(QJsonObject &)> &change) const
@@ -300,6 +304,20 @@ std::optional<Integrations::LinkFailure> Integrations::linkCommand(const std::op
     if (failure)
         return failed(FileError::Step::link, link, failure.value());
     return std::nullopt;
+}
+
+bool Integrations::isCommandInstalled() const
+{
+    return linkTarget() || isThisProgram();
+}
+
+bool Integrations::isThisProgram() const
+{
+    if (!m_executable)
+        return false;
+    // Through any links, symbolic or hard.
+    std::error_code failure;
+    return std::filesystem::equivalent(fileSystemPath(commandPath()), fileSystemPath(*m_executable), failure) && !failure;
 }
 
 std::optional<QString> Integrations::linkTarget() const

@@ -56,7 +56,8 @@ public:
     Integrations(const Integrations &) = delete;
     Integrations &operator=(const Integrations &) = delete;
 
-    // ~/.local/bin/quib is a symbolic link to a program named quib.
+    // ~/.local/bin/quib is a symbolic link to a program named quib, or is
+    // this very program (installed into ~/.local, or a link to it).
     bool commandInstalled() const { return m_commandInstalled.value(); }
     QBindable<bool> bindableCommandInstalled() { return &m_commandInstalled; }
     // Both hooks are in the agent's settings file.
@@ -80,7 +81,9 @@ public:
     void refresh();
     // Creates or replaces the command link; a failure sets `lastError`.
     void installCommand();
-    // Removes the command link when it is the program's own.
+    // Removes the command link when it is the program's own or leads to this
+    // program; the program itself installed there is never removed (a
+    // failure says so).
     void uninstallCommand();
     // Points an existing link of the program's own at this executable;
     // never creates one, and changes neither the flags nor `lastError`.
@@ -121,6 +124,10 @@ private:
     };
     [[nodiscard]] std::optional<LinkFailure> linkCommand(const std::optional<QString> &executable) const;
     std::optional<QString> linkTarget() const;
+    // The program's own link is there, or the program itself is.
+    bool isCommandInstalled() const;
+    // The command path names this program's executable file.
+    bool isThisProgram() const;
     [[nodiscard]] bool readClaudeSettings(QJsonObject &settings, FileError &error) const;
     [[nodiscard]] bool writeClaudeSettings(const QJsonObject &settings, FileError &error) const;
     // An event's entries without the program's hooks; a value that is not

@@ -1,5 +1,6 @@
 #include "Notch/NotchPanel.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -18,6 +19,14 @@ void NotchPanel::setIgnoresMouseEvents(bool ignores)
         window->setFlag(Qt::WindowTransparentForInput, ignores);
     else
         setWindowFlag(Qt::WindowTransparentForInput, ignores);
+}
+
+void NotchPanel::pointerRestsAt(const QPoint &globalPosition)
+{
+    const QPointF local = viewport()->mapFromGlobal(QPointF(globalPosition));
+    QMouseEvent move(QEvent::MouseMove, local, QPointF(globalPosition), Qt::NoButton, QGuiApplication::mouseButtons(),
+                     QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(viewport(), &move);
 }
 
 void NotchPanel::mousePressEvent(QMouseEvent *event)

@@ -21,6 +21,11 @@ public:
 
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
     void setIgnoresMouseEvents(bool ignores);
+    // Tells the scene that the pointer rests at `globalPosition`. A panel
+    // that starts taking input hears of the pointer only when it moves next,
+    // so an item the pointer reached in the motion that began the hover would
+    // show its hover look only then.
+    void pointerRestsAt(const QPoint &globalPosition);
 
     // Called on a press of the left button, before the scene sees it.
     std::function<void()> onLeftMouseDown;

@@ -66,6 +66,10 @@ NotchWindowController::~NotchWindowController() = default;
 
 void NotchWindowController::updateWindowShape()
 {
+    // Paused, the window keeps the shape of the last frame it drew: a shape
+    // that grew without a repaint would show stale pixels in its new area.
+    if (m_paused)
+        return;
     // Without a compositor a suppressed notch fading out would fade to
     // black; it goes at once instead.
     m_panel->setSilhouette(m_viewModel->isSuppressed() ? QPainterPath() : m_shapes->silhouette());
@@ -162,6 +166,8 @@ void NotchWindowController::setHovering(bool hovering)
         return;
     m_hovering = hovering;
     m_panel->setIgnoresMouseEvents(!hovering);
+    if (hovering && m_lastPointer)
+        m_panel->pointerRestsAt(*m_lastPointer);
     m_hoverWork.cancel();
 
     const NotchState state = m_viewModel->state();
@@ -309,12 +315,25 @@ void NotchWindowController::close()
 void NotchWindowController::setPaused(bool paused)
 {
     // Nothing is repainted in between: locking changes nothing on screen,
-    // and the lock screen's picture of the screen is taken as it was.
-    if (paused)
+    // and the lock screen's picture of the screen is taken as it was. The
+    // window's shape stays with that picture until the pause ends.
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    if (paused) {
+        // The frame on screen is the one for the shape kept (a panel made
+        // while locked may not have drawn one yet).
+        m_panel->viewport()->repaint();
         m_panel->setUpdatesEnabled(false);
+    }
     m_rootView->setPaused(paused);
-    if (!paused)
-        m_panel->setUpdatesEnabled(true);
+    if (paused)
+        return;
+    m_panel->setUpdatesEnabled(true);
+    // The frame for the shape of now first, so that the area a new shape
+    // uncovers shows it, never what the window held before.
+    m_panel->viewport()->repaint();
+    updateWindowShape();
 }
 
 void NotchWindowController::setSuppressed(bool suppressed)

@@ -62,9 +62,9 @@ public:
     // Full-screen suppression: closes everything and lets every click through.
     void setSuppressed(bool suppressed);
     // While the session is locked the panel lies under the locker: its
-    // animations stop where they stand and the window keeps its last frame.
-    // Every animation is a function of the time since its start, so each
-    // resumes where it would have been.
+    // animations stop where they stand and the window keeps its last frame
+    // and the shape it was drawn for. Every animation is a function of the
+    // time since its start, so each resumes where it would have been.
     void setPaused(bool paused);
     // Opens the mixer pinned: hovering then opens the mixer instead of the
     // open panel, until its close button unpins it.
@@ -106,6 +106,8 @@ private:
     // Following motion: reads wait for the rate's interval after the last.
     bool m_motionPending = false;
     bool m_closed = false;
+    // Under a screen locker: no repaints and no new window shape.
+    bool m_paused = false;
     Delay m_motionThrottle;
     std::optional<QPoint> m_lastPointer;
     QPropertyNotifier m_suppressedNotifier;

@@ -28,7 +28,14 @@ void drawCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
 PlayerTimeRow::Content PlayerTimeRow::content(bool hasMedia, double duration, double elapsed, std::optional<double> dragFraction)
 {
     Content content;
-    if (hasMedia && duration <= 0) {
+    if (!hasMedia) {
+        // Nothing plays: no position and no length, whatever the model still
+        // holds of an earlier song or of a source the settings leave out.
+        content.elapsedText = PlaybackPosition::timeText(0);
+        content.remainingText = QStringLiteral("-") + PlaybackPosition::timeText(0);
+        return content;
+    }
+    if (duration <= 0) {
         content.isLive = true;
         return content;
     }
@@ -107,7 +114,7 @@ void PlayerTimeRow::updateTicking()
 {
     const Inputs inputs = m_inputs.value();
     const bool shown = scene() && isVisible();
-    if (shown && inputs.isPlaying && !m_dragFraction) {
+    if (shown && inputs.hasMedia && inputs.isPlaying && !m_dragFraction) {
         if (!m_ticks.isActive())
             m_ticks.start(tickInterval, [this] { update(); });
     } else {

@@ -39,7 +39,8 @@ public:
         bool operator==(const Content &) const = default;
     };
     // What the row shows for a song of `duration` at `elapsed` (or at the
-    // drag's fraction while dragging), by the rules of PlaybackPosition.
+    // drag's fraction while dragging), by the rules of PlaybackPosition;
+    // without media, an empty bar at "0:00" with "-0:00" left.
     static Content content(bool hasMedia, double duration, double elapsed, std::optional<double> dragFraction);
 
     struct Layout {
@@ -86,8 +87,8 @@ private:
         bool operator==(const Inputs &) const = default;
     };
     void setDragFraction(std::optional<double> fraction);
-    // The half-second reading runs only while the song plays, no drag is in
-    // progress and the row is on screen.
+    // The half-second reading runs only while a song of the shown source
+    // plays, no drag is in progress and the row is on screen.
     void updateTicking();
 
     NowPlayingModel &m_nowPlaying;

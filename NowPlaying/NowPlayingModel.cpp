@@ -299,12 +299,21 @@ std::optional<NowPlayingModel::DecodedArtwork> NowPlayingModel::decode(const QBy
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > maximumArtworkPixels)
+    // A palette image is never read at a smaller size: the readers scale it
+    // as read, in its own format, which loses its colours.
+    const QImage::Format stored = reader.imageFormat();
+    const bool hasPalette = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB || stored == QImage::Format_Indexed8;
+    if (size.isValid() && std::max(size.width(), size.height()) > maximumArtworkPixels && !hasPalette)
         reader.setScaledSize(size.scaled(maximumArtworkPixels, maximumArtworkPixels, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    // Readers that cannot tell the size up front are scaled afterwards.
+    // Every cover in one 32-bit format, the one painting is fastest from:
+    // smooth scaling keeps a palette image's format but not its palette (a
+    // two-colour PNG came out as a black-and-white checkerboard).
+    image.convertTo(artworkFormat);
+    // Palette images and readers that cannot tell the size up front are
+    // scaled here.
     if (std::max(image.width(), image.height()) > maximumArtworkPixels)
         image = image.scaled(maximumArtworkPixels, maximumArtworkPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return DecodedArtwork{image, averageColor(image)};

@@ -33,6 +33,8 @@ public:
     static constexpr double optimisticHold = 0.8;
     static constexpr double staleReportWindow = 0.5;
     static constexpr int maximumArtworkPixels = 720;
+    // The pixel format of every decoded artwork.
+    static constexpr QImage::Format artworkFormat = QImage::Format_ARGB32_Premultiplied;
 
     // `runner` (artwork decoding) defaults to Qt's global thread pool.
     NowPlayingModel(Scheduler &scheduler, Workspace &workspace, WindowServer &windowServer, BackgroundRunner runner = {});

@@ -121,6 +121,8 @@ QString PermissionsModel::bluetoothProblemText(BluetoothAvailability availabilit
     switch (availability) {
     case BluetoothAvailability::available:
         break;
+    case BluetoothAvailability::noSystemBus:
+        return QStringLiteral("Sem conexão com o barramento do sistema (D-Bus), o Quib não alcança o serviço Bluetooth (BlueZ).");
     case BluetoothAvailability::noService:
         return QStringLiteral("O serviço Bluetooth (BlueZ) não está rodando: não há o que permitir.");
     case BluetoothAvailability::noAdapter:

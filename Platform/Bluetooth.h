@@ -9,8 +9,9 @@
 enum class BluetoothAuthorization { notDetermined, restricted, denied, allowedAlways };
 
 // Whether there is Bluetooth to use at all: the service runs and has an
-// adapter, or what is missing.
-enum class BluetoothAvailability { available, noService, noAdapter };
+// adapter, or what is missing (the system bus the service is reached on, the
+// service, or an adapter).
+enum class BluetoothAvailability { available, noSystemBus, noService, noAdapter };
 
 // An audio device (headphones, earbuds, speakers) known to the Bluetooth
 // service, as it last reported it.

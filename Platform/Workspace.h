@@ -26,7 +26,8 @@ enum class SettingsPanel {
 // URL is the path of its desktop entry.
 class Workspace : public ProcessTree {
 public:
-    // Every running process of the application `bundleIdentifier`.
+    // Every running process of the application `bundleIdentifier` that
+    // belongs to this user.
     virtual QList<RunningApplication> runningApplications(const QString &bundleIdentifier) const = 0;
     // The application of the active window.
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;

@@ -86,6 +86,8 @@ public:
         });
     }
 
+    SettingsPageID page() const { return m_page; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -189,7 +191,10 @@ SettingsView::SettingsView(SettingsRouter &router, AppModel &model, QWidget *par
     row->addWidget(m_detail, 1);
 
     showPage();
-    m_follow = router.bindablePage().addNotifier([this] { showPage(); });
+    m_follow = router.bindablePage().addNotifier([this] {
+        showPage();
+        followWithFocus();
+    });
     new FocusRing(this);
 }
 
@@ -239,6 +244,30 @@ void SettingsView::stepSidebar(std::size_t from, int by)
         return;
     m_items[to]->click();
     m_items[to]->setFocus(Qt::TabFocusReason);
+}
+
+void SettingsView::followWithFocus()
+{
+    // A sidebar item that stops being the current one keeps the focus (Qt
+    // moves none away from a widget that no longer takes it): the focus
+    // follows the page, so the ring and the arrows start from the new item.
+    QWidget *focused = focusWidget();
+    if (std::find(m_items.begin(), m_items.end(), focused) == m_items.end())
+        return;
+    const auto current = std::find_if(m_items.begin(), m_items.end(),
+                                      [this](QAbstractButton *item) { return static_cast<SidebarItem *>(item)->page() == m_router.page(); });
+    if (current != m_items.end() && *current != focused)
+        (*current)->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsView::keyPressEvent(QKeyEvent *event)
+{
+    // As users expect of a settings window: Escape and Ctrl+W close it.
+    if (event->key() == Qt::Key_Escape || event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_W)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsView::showPage()

@@ -36,8 +36,14 @@ public:
     // The sidebar's group headers, top to bottom.
     const std::vector<QLabel *> &sidebarHeaders() const { return m_headers; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QWidget *makeSidebar();
+    // Moves the keyboard focus from the sidebar's former item to its current
+    // one.
+    void followWithFocus();
     // Goes from sidebar item `from` to the one `by` items further, as a
     // click on it, and gives it the keyboard focus.
     void stepSidebar(std::size_t from, int by);

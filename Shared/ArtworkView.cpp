@@ -155,7 +155,10 @@ void ArtworkView::prepare(Picture &picture) const
     // Scaled to fill the view's device pixels, so that nothing is scaled up
     // again when drawn; the excess cropped around the centre.
     const QSize target = (m_size * m_devicePixelRatio).toSize().expandedTo(QSize(1, 1));
-    const QImage scaled = picture.image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    // Scaled in a 32-bit format, which decoded covers have already: smooth
+    // scaling keeps a palette image's format but not its palette.
+    const QImage scaled =
+        picture.image.convertToFormat(QImage::Format_ARGB32_Premultiplied).scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     const QRect crop((scaled.width() - target.width()) / 2, (scaled.height() - target.height()) / 2, target.width(), target.height());
     QImage filled = scaled.copy(crop);
     filled.setDevicePixelRatio(m_devicePixelRatio);

@@ -5,6 +5,7 @@
 #include "Support/Observers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 // A workspace described by a test: processes with their parents and
@@ -68,6 +69,8 @@ public:
     }
     [[nodiscard]] bool activate(const RunningApplication &application) override
     {
+        if (withoutWindows.contains(application.processIdentifier))
+            return false;
         activated.append(application.bundleIdentifier);
         return true;
     }
@@ -101,6 +104,9 @@ public:
     QHash<QString, QImage> icons;
     std::optional<RunningApplication> frontmost;
     mutable QStringList iconRequests;
+    // Processes with no window here (on another display, say): activating
+    // one fails.
+    QSet<qint64> withoutWindows;
     QStringList activated;
     QStringList opened;
     std::optional<QString> clipboard;

@@ -3,6 +3,7 @@
 #include "Support/Log.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -59,7 +60,7 @@ BluetoothAuthorization BlueZBluetooth::authorization() const
 BluetoothAvailability BlueZBluetooth::availability() const
 {
     if (!m_loaded)
-        return BluetoothAvailability::noService;
+        return m_bus.isConnected() ? BluetoothAvailability::noService : BluetoothAvailability::noSystemBus;
     const bool hasAdapter = std::any_of(m_objects.cbegin(), m_objects.cend(), [](const Interfaces &interfaces) { return interfaces.contains(adapterInterface); });
     return hasAdapter ? BluetoothAvailability::available : BluetoothAvailability::noAdapter;
 }
@@ -112,6 +113,19 @@ bool BlueZBluetooth::isAudioDevice(const QVariantMap &device)
 void BlueZBluetooth::load()
 {
     const quint64 load = ++m_load;
+    if (!m_bus.isConnected()) {
+        // A call on a bus that is not connected never answers: the answer is
+        // that there is no bus, after this call returns.
+        const QString reason = m_bus.lastError().isValid() ? m_bus.lastError().message() : QStringLiteral("not connected");
+        QMetaObject::invokeMethod(
+            this,
+            [this, load, reason] {
+                if (load == m_load)
+                    unavailable(QStringLiteral("no connection to the system bus: ") + reason);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/"), objectManager, QStringLiteral("GetManagedObjects"));
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, load](QDBusPendingCallWatcher *finished) {

@@ -17,8 +17,8 @@ class QDBusMessage;
 // Bluetooth from BlueZ (on the system bus in the app): a main-thread mirror
 // of its adapters, devices and batteries, loaded with the object manager's
 // list and kept up to date by its signals; every call is asynchronous.
-// Reloaded when BlueZ starts again; empty while it is absent, which is logged
-// once. Bluetooth is allowed once BlueZ has answered with an adapter, and not
+// Reloaded when BlueZ starts again; empty while it is absent, or while there
+// is no system bus, which is logged once. Bluetooth is allowed once BlueZ has answered with an adapter, and not
 // determined otherwise (nothing to refuse: no BlueZ, or no adapter).
 class BlueZBluetooth final : public QObject, public Bluetooth {
     Q_OBJECT

@@ -21,6 +21,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -103,10 +104,17 @@ QList<Workspace::RunningApplication> LinuxWorkspace::runningApplications(const Q
 {
     QList<RunningApplication> found;
     const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const uid_t user = getuid();
     for (const QString &name : processes) {
         bool ok = false;
         const qint64 pid = name.toLongLong(&ok);
         if (!ok)
+            continue;
+        // Only the user's own: the same application run by another account
+        // is not theirs to bring forward. (A process's folder belongs to
+        // its user.)
+        struct stat process {};
+        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + name).constData(), &process) != 0 || process.st_uid != user)
             continue;
         if (auto application = runningApplication(pid); application && application->bundleIdentifier == bundleIdentifier)
             found.append(*application);

@@ -222,6 +222,25 @@ TEST_F(BannerCenterTest, ActivateBringsARunningApplicationForwardOrOpensAnInstal
     EXPECT_FALSE(center.current());
 }
 
+// Of the application's processes, the first that has a window here comes
+// forward; one elsewhere (another display) is passed over.
+TEST_F(BannerCenterTest, ActivateBringsForwardTheFirstProcessWithAWindowHere)
+{
+    workspace.addApplication(100, 1, QStringLiteral("org.gnome.Terminal"));
+    workspace.addApplication(200, 1, QStringLiteral("org.gnome.Terminal"));
+    workspace.addApplication(300, 1, QStringLiteral("org.gnome.Terminal"));
+    workspace.installed.insert(QStringLiteral("org.gnome.Terminal"), {QStringLiteral("/apps/org.gnome.Terminal.desktop"), QStringLiteral("Terminal")});
+    const QList<Workspace::RunningApplication> running = workspace.runningApplications(QStringLiteral("org.gnome.Terminal"));
+    ASSERT_EQ(running.size(), 3);
+    workspace.withoutWindows = {running[0].processIdentifier};
+
+    center.show(banner(QStringLiteral("elsewhere first"), QStringLiteral("org.gnome.Terminal")));
+    center.activate();
+    EXPECT_EQ(workspace.activated, QStringList{QStringLiteral("org.gnome.Terminal")}) << "once, by the second process";
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    EXPECT_FALSE(center.current());
+}
+
 TEST_F(BannerCenterTest, ActivateWithAnUnknownApplicationOnlyDismisses)
 {
     center.show(banner(QStringLiteral("unknown"), QStringLiteral("com.example.gone")));

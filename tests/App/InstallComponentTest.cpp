@@ -1,4 +1,5 @@
 #include "App/CommandLineTool.h"
+#include "QtPrinters.h"
 #include "Shared/ApplicationIcon.h"
 
 #include <QDir>
@@ -30,50 +31,75 @@ Finished run(const QString &program, const QStringList &arguments)
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAll())};
 }
 
-} // namespace
-
-// `cmake --install` into a fresh prefix puts a launcher entry that
-// desktop-file-validate accepts, whose Exec, Icon and window class are the
-// program's, and the icon it names in the hicolor theme: the SVG and the
-// usual PNG sizes, each as large as its folder says.
-TEST(Install, TheLauncherEntryValidatesAndItsIconIsInstalled)
+// Installs the build into `prefix` with `cmake --install`.
+Finished install(const QString &prefix)
 {
     const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
-    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    ASSERT_FALSE(cmake.isEmpty());
-    ASSERT_FALSE(validate.isEmpty()) << "desktop-file-utils is in scripts/packages.txt";
-    QTemporaryDir prefix;
-    const Finished install = run(cmake, {QStringLiteral("--install"), QStringLiteral(QUIB_BINARY_DIR), QStringLiteral("--prefix"), prefix.path()});
-    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    if (cmake.isEmpty())
+        return {-1, QStringLiteral("no cmake")};
+    return run(cmake, {QStringLiteral("--install"), QStringLiteral(QUIB_BINARY_DIR), QStringLiteral("--prefix"), prefix});
+}
 
-    const QString entry = prefix.filePath(QStringLiteral("share/applications/com.brenvask.Quib.desktop"));
-    ASSERT_TRUE(QFileInfo::exists(entry));
-    const Finished validation = run(validate, {entry});
-    EXPECT_EQ(validation.exitCode, 0) << validation.output.toStdString();
-    EXPECT_TRUE(validation.output.trimmed().isEmpty()) << "no warning: " << validation.output.toStdString();
-
-    // The entry's keys as written (a desktop entry is not an INI file: its
-    // commas are text).
-    QFile file(entry);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+// A desktop entry's keys as written (a desktop entry is not an INI file: its
+// commas are text).
+QHash<QString, QString> entryKeys(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     QHash<QString, QString> keys;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         const qsizetype equals = line.indexOf(u'=');
         if (equals > 0)
             keys.insert(line.left(equals), line.mid(equals + 1));
     }
-    struct {
-        const QHash<QString, QString> &keys;
-        QVariant value(const QString &key) const { return keys.value(key); }
-    } desktop{keys};
-    EXPECT_EQ(desktop.value(QStringLiteral("Name")).toString(), QStringLiteral("Quib"));
-    EXPECT_FALSE(desktop.value(QStringLiteral("Comment")).toString().isEmpty());
-    EXPECT_EQ(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("quib"));
-    EXPECT_TRUE(QFileInfo(prefix.filePath(QStringLiteral("bin/quib"))).isExecutable());
-    EXPECT_EQ(desktop.value(QStringLiteral("Icon")).toString(), QLatin1String(ApplicationIcon::name));
-    EXPECT_EQ(desktop.value(QStringLiteral("Icon")).toString(), CommandLineTool::appIdentifier);
+    return keys;
+}
+
+} // namespace
+
+// `cmake --install` into a fresh prefix puts a launcher entry that
+// desktop-file-validate accepts, whose Exec is the installed program by its
+// full path (a session's PATH often lacks the prefix's bin folder), whose
+// Icon and window class are the program's, and the icon it names in the
+// hicolor theme: the SVG and the usual PNG sizes, each as large as its folder
+// says. A prefix with a space in it is quoted in Exec.
+TEST(Install, TheLauncherEntryValidatesAndItsIconIsInstalled)
+{
+    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    ASSERT_FALSE(validate.isEmpty()) << "desktop-file-utils is in scripts/packages.txt";
+    QTemporaryDir folder;
+    const QString plain = folder.filePath(QStringLiteral("prefix"));
+    const QString spaced = folder.filePath(QStringLiteral("my apps"));
+    const struct {
+        QString prefix;
+        QString exec;
+    } prefixes[] = {
+        {plain, plain + QStringLiteral("/bin/quib")},
+        {spaced, QStringLiteral("\"%1/bin/quib\"").arg(spaced)},
+    };
+    for (const auto &row : prefixes) {
+        SCOPED_TRACE(row.prefix.toStdString());
+        const Finished installed = install(row.prefix);
+        ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+        const QString entry = QDir(row.prefix).filePath(QStringLiteral("share/applications/com.brenvask.Quib.desktop"));
+        ASSERT_TRUE(QFileInfo::exists(entry));
+        const Finished validation = run(validate, {entry});
+        EXPECT_EQ(validation.exitCode, 0) << validation.output.toStdString();
+        EXPECT_TRUE(validation.output.trimmed().isEmpty()) << "no warning: " << validation.output.toStdString();
+        EXPECT_EQ(entryKeys(entry).value(QStringLiteral("Exec")), row.exec);
+        EXPECT_TRUE(QFileInfo(QDir(row.prefix).filePath(QStringLiteral("bin/quib"))).isExecutable());
+    }
+
+    const QDir prefix(plain);
+    const QHash<QString, QString> desktop = entryKeys(prefix.filePath(QStringLiteral("share/applications/com.brenvask.Quib.desktop")));
+    EXPECT_EQ(desktop.value(QStringLiteral("Name")), QStringLiteral("Quib"));
+    EXPECT_FALSE(desktop.value(QStringLiteral("Comment")).isEmpty());
+    EXPECT_EQ(desktop.value(QStringLiteral("Icon")), QLatin1String(ApplicationIcon::name));
+    EXPECT_EQ(desktop.value(QStringLiteral("Icon")), CommandLineTool::appIdentifier);
     // The class of the app's windows: the application name it sets.
-    EXPECT_EQ(desktop.value(QStringLiteral("StartupWMClass")).toString(), QStringLiteral("Quib"));
+    EXPECT_EQ(desktop.value(QStringLiteral("StartupWMClass")), QStringLiteral("Quib"));
+    EXPECT_FALSE(QFileInfo::exists(prefix.filePath(QStringLiteral("share/quib/launcher/com.brenvask.Quib.desktop.in")))) << "the template stays out";
 
     const QString hicolor = prefix.filePath(QStringLiteral("share/icons/hicolor"));
     EXPECT_TRUE(QFileInfo::exists(hicolor + QStringLiteral("/scalable/apps/com.brenvask.Quib.svg")));

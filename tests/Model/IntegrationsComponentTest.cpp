@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 // The agent's settings with keys of its own, numbers of every kind, a hook
@@ -532,6 +534,41 @@ TEST_F(IntegrationsTest, InstallingNeverReplacesAFile)
     EXPECT_EQ(readFile(command), "#!/bin/sh\necho mine\n");
     EXPECT_FALSE(model().commandInstalled());
     EXPECT_FALSE(QFileInfo::exists(settingsPath)) << "connecting stops before the agent's file";
+}
+
+// The program installed at the command's path (`cmake --install --prefix
+// ~/.local`), or a hard link to it there, is the command: it counts as
+// installed, connecting adds the hooks without a link, and uninstalling
+// leaves the program and says why.
+TEST_F(IntegrationsTest, TheProgramInstalledAtTheCommandPathIsTheCommand)
+{
+    for (const bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "a hard link to the program" : "the program itself");
+        QFile::remove(commandPath());
+        QFile::remove(settingsPath);
+        QDir().mkpath(path(QStringLiteral(".local/bin")));
+        if (hardLink)
+            ASSERT_EQ(::link(QFile::encodeName(executable).constData(), QFile::encodeName(commandPath()).constData()), 0);
+        else
+            writeFile(commandPath(), "#!/bin/sh\n");
+        make(hardLink ? executable : commandPath());
+        refreshed();
+        EXPECT_TRUE(model().commandInstalled());
+
+        model().connectClaudeCode();
+        settle();
+        EXPECT_EQ(model().lastError(), std::nullopt);
+        EXPECT_TRUE(model().claudeConnected());
+        EXPECT_FALSE(linkExists()) << "the program stays as it is";
+
+        model().uninstallCommand();
+        settle();
+        EXPECT_EQ(model().lastError(), QStringLiteral("Não deu para remover %1: é o próprio programa do Quib instalado nessa pasta, não um atalho")
+                                           .arg(commandPath()));
+        EXPECT_EQ(model().lastErrorAction(), Integrations::Action::uninstallCommand);
+        EXPECT_TRUE(QFileInfo::exists(commandPath()));
+        EXPECT_TRUE(model().commandInstalled());
+    }
 }
 
 TEST_F(IntegrationsTest, InstallingFailsWhereTheFolderCannotBeMade)

@@ -3,6 +3,7 @@
 #include "Notch/MicMutedCompactContent.h"
 #include "Notch/MixerContent.h"
 #include "Notch/NotchPanel.h"
+#include "Notch/NotchShapeLayers.h"
 #include "Notch/NotchWindowController.h"
 #include "NotchFixture.h"
 
@@ -224,6 +225,52 @@ TEST_F(NotchWindowControllerTest, HoveredBannerStaysAndHidesTwoSecondsAfterThePo
     EXPECT_TRUE(app->banners.current());
     advance(0.2);
     EXPECT_FALSE(app->banners.current());
+}
+
+// Without a compositor the window's shape is the silhouette. Paused under a
+// locker, the window keeps the shape of the frame it shows while a banner
+// and the pointer grow the notch; the shape follows once the pause ends, with
+// a frame drawn for it.
+TEST_F(NotchWindowControllerTest, PausedTheWindowKeepsTheShapeOfItsLastFrame)
+{
+    platform.windowServer.setCompositor(false);
+    NotchPanel &panel = controller->panel();
+    ASSERT_EQ(panel.transparency(), Panel::Transparency::shapedToSilhouette);
+    const QRegion closed = panel.mask();
+    ASSERT_FALSE(closed.isEmpty());
+    ASSERT_EQ(closed, panel.silhouetteRegion());
+
+    controller->setPaused(true);
+    showBanner(QStringLiteral("Build"), 60);
+    advance(1);
+    moveTo(onNotch);
+    advance(1);
+    ASSERT_NE(model().shapes->silhouette().boundingRect().size(), closed.boundingRect().size()) << "the notch grew";
+    EXPECT_EQ(panel.mask(), closed);
+    EXPECT_FALSE(panel.updatesEnabled());
+
+    controller->setPaused(false);
+    EXPECT_TRUE(panel.updatesEnabled());
+    EXPECT_EQ(panel.mask(), QRegion(model().shapes->silhouette().toFillPolygon().toPolygon()));
+    EXPECT_NE(panel.mask(), closed);
+}
+
+// The pointer reaches a banner's close button in the one motion that starts
+// the hover: the button shows its hover look at once, not at the next motion.
+TEST_F(NotchWindowControllerTest, AnItemReachedInOneMotionShowsItsHoverAtOnce)
+{
+    showBanner(QStringLiteral("Build"), 6);
+    advance(1);
+    CloseButton *button = findContent<CloseButton>();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_FALSE(controller->isHovering());
+    NotchPanel &panel = controller->panel();
+    const QPoint centre = panel.viewport()->mapToGlobal(panel.mapFromScene(button->mapToScene(button->boundingRect().center())));
+
+    moveTo(centre);
+    ASSERT_TRUE(controller->isHovering());
+    EXPECT_TRUE(button->isHovering());
 }
 
 TEST_F(NotchWindowControllerTest, SuppressionOrClosingEndsTheBannersHover)

@@ -66,8 +66,22 @@ TEST(PlayerTimeRowTest, ContentOfTheRow)
     // A stream without a length: the badge only.
     EXPECT_TRUE(PlayerTimeRow::content(true, 0, 12, std::nullopt).isLive);
     EXPECT_TRUE(PlayerTimeRow::content(true, -1, 12, std::nullopt).isLive);
-    // No media: the dimmed row, not the badge.
-    EXPECT_FALSE(PlayerTimeRow::content(false, 0, 0, std::nullopt).isLive);
+    // No media: the dimmed row of nothing, not the badge, and nothing of
+    // what the model still holds (a position without a song, a song of a
+    // source the settings leave out).
+    struct NoMedia {
+        const char *name;
+        double duration, elapsed;
+    };
+    for (const NoMedia &c : {NoMedia{"nothing ever played", 0, 0}, NoMedia{"the position of a song that ended", 0, 30},
+                             NoMedia{"a song of another source", 200, 50}}) {
+        SCOPED_TRACE(c.name);
+        const Content empty = PlayerTimeRow::content(false, c.duration, c.elapsed, std::nullopt);
+        EXPECT_FALSE(empty.isLive);
+        EXPECT_DOUBLE_EQ(empty.fraction, 0);
+        EXPECT_EQ(empty.elapsedText, QStringLiteral("0:00"));
+        EXPECT_EQ(empty.remainingText, QStringLiteral("-0:00"));
+    }
 
     const Content middle = PlayerTimeRow::content(true, 200, 50, std::nullopt);
     EXPECT_DOUBLE_EQ(middle.fraction, 0.25);

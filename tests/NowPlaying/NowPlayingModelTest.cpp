@@ -2,9 +2,11 @@
 #include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Support/ManualScheduler.h"
+#include "TwoColourCover.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
 
@@ -533,6 +535,41 @@ TEST_F(NowPlayingModelTest, DecodesArtworkIntoABoundedThumbnail)
         EXPECT_EQ(model.artworkVersion(), ++version);
         EXPECT_EQ(model.artwork().size(), testCase.size);
         EXPECT_NEAR(model.tint().hsvSaturationF(), 0.75, 0.02);
+    }
+}
+
+// A two-colour cover (a 1-bit palette PNG) keeps its colours, at its own
+// size and scaled down: every cover comes out in one 32-bit format.
+TEST_F(NowPlayingModelTest, ATwoColourCoverKeepsItsColours)
+{
+    const auto near = [](const QColor &color, const QColor &expected) {
+        return std::abs(color.red() - expected.red()) <= 4 && std::abs(color.green() - expected.green()) <= 4
+            && std::abs(color.blue() - expected.blue()) <= 4;
+    };
+    int version = 0;
+    for (const int side : {600, 1440}) {
+        SCOPED_TRACE(side);
+        QByteArray png = TwoColourCover::png(side);
+        QBuffer file(&png);
+        ASSERT_EQ(QImageReader(&file).imageFormat(), QImage::Format_Mono) << "the fixture is a 1-bit image";
+        model.handle(state({{"title", "Song"}, {"artwork", QString::fromLatin1(png.toBase64())}}));
+        ASSERT_EQ(decodes.size(), 1);
+        runDecode(0);
+        ASSERT_EQ(model.artworkVersion(), ++version);
+        const QImage artwork = model.artwork();
+        EXPECT_EQ(artwork.format(), NowPlayingModel::artworkFormat);
+        const int shown = std::min(side, NowPlayingModel::maximumArtworkPixels);
+        ASSERT_EQ(artwork.size(), QSize(shown, shown));
+        for (int y : {0, shown / 3, shown / 2, shown - 1}) {
+            for (int x : {0, 1, shown / 4, shown / 2 - 2}) {
+                EXPECT_TRUE(near(artwork.pixelColor(x, y), TwoColourCover::left)) << x << "," << y << " " << artwork.pixelColor(x, y).name().toStdString();
+                const int mirrored = shown - 1 - x;
+                EXPECT_TRUE(near(artwork.pixelColor(mirrored, y), TwoColourCover::right))
+                    << mirrored << "," << y << " " << artwork.pixelColor(mirrored, y).name().toStdString();
+            }
+        }
+        // Red and blue average to a purple tint, not to the white of grey.
+        EXPECT_NEAR(model.tint().hsvHueF(), 300.0 / 360.0, 0.02);
     }
 }
 

@@ -176,6 +176,8 @@ TEST_F(OnboardingViewTest, BluetoothSaysWhyThereIsNothingToAllow)
     } cases[] = {
         {BluetoothAvailability::noService, QStringLiteral("O serviço Bluetooth (BlueZ) não está rodando: não há o que permitir.")},
         {BluetoothAvailability::noAdapter, QStringLiteral("O BlueZ não encontrou nenhum adaptador Bluetooth neste computador.")},
+        {BluetoothAvailability::noSystemBus,
+         QStringLiteral("Sem conexão com o barramento do sistema (D-Bus), o Quib não alcança o serviço Bluetooth (BlueZ).")},
     };
     for (const auto &row : cases) {
         platform.bluetooth.availabilityStatus = row.availability;

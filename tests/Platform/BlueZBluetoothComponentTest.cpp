@@ -6,6 +6,8 @@
 #include "QtPrinters.h"
 #include "Wait.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -89,4 +91,31 @@ TEST_F(BlueZBluetoothComponentTest, WithoutBlueZItSaysSoOnceAndLoadsWhenBlueZSta
     blueZ->stop();
     EXPECT_TRUE(lists(*bluetooth, {}));
     EXPECT_EQ(bluetooth->authorization(), BluetoothAuthorization::notDetermined);
+}
+
+// Without a system bus (a session started without one) a request is still
+// answered, after it returns, with the reason; the log says it once.
+TEST(BlueZBluetoothWithoutBus, ARequestIsAnsweredWithTheMissingBus)
+{
+    LogCapture log;
+    QTemporaryDir folder;
+    const QString name = QStringLiteral("quib-closed-system-bus");
+    {
+        const QDBusConnection closed = QDBusConnection::connectToBus(QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("none")), name);
+        ASSERT_FALSE(closed.isConnected());
+        BlueZBluetooth bluetooth{closed};
+        for (int request = 0; request < 2; ++request) {
+            SCOPED_TRACE(request);
+            bool answered = false;
+            bluetooth.requestAuthorization([&] { answered = true; });
+            EXPECT_FALSE(answered) << "not before the request returns";
+            ASSERT_TRUE(waitUntil([&] { return answered; })) << "a request on a closed bus is answered";
+            EXPECT_EQ(bluetooth.availability(), BluetoothAvailability::noSystemBus);
+            EXPECT_EQ(bluetooth.authorization(), BluetoothAuthorization::notDetermined);
+        }
+        const QStringList messages = log.messages(QStringLiteral("Quib: no BlueZ"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.constFirst().contains(QStringLiteral("no connection to the system bus"))) << messages.constFirst().toStdString();
+    }
+    QDBusConnection::disconnectFromBus(name);
 }

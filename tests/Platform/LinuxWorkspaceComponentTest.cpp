@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -57,10 +60,17 @@ protected:
         entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nExec=\"%1\" --flag\n").arg(program(programName)).toUtf8() + extra.toUtf8());
     }
 
-    // Starts one of the programs; it is stopped when the test ends.
-    qint64 startProgram(const QString &name)
+    // Starts one of the programs, as the user `uid` when given (which needs
+    // root); it is stopped when the test ends.
+    qint64 startProgram(const QString &name, std::optional<uid_t> uid = std::nullopt)
     {
         auto process = std::make_unique<QProcess>();
+        if (uid) {
+            process->setChildProcessModifier([uid = *uid] {
+                if (setgid(uid) != 0 || setuid(uid) != 0)
+                    _exit(127);
+            });
+        }
         process->start(program(name), {QStringLiteral("60")});
         EXPECT_TRUE(process->waitForStarted(5000));
         const qint64 pid = process->processId();
@@ -109,6 +119,28 @@ TEST_F(LinuxWorkspaceTest, ProcessBelongsToTheApplicationThatRunsItsExecutable)
     // Tests running in parallel may run the same program too.
     EXPECT_TRUE(workspace.runningApplications(QStringLiteral("quibtestapp")).contains(*application));
     EXPECT_TRUE(workspace.runningApplications(QStringLiteral("quibtestunlisted")).isEmpty());
+}
+
+// The same application run by another account is not among this user's
+// running applications (a banner's click would bring nothing forward).
+TEST_F(LinuxWorkspaceTest, RunningApplicationsAreOnlyThisUsersOwn)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "starting a process as another user needs root";
+    // The other user must reach the program.
+    for (const QString &folder : {folder->path(), QDir(folder->path()).filePath(QStringLiteral("bin"))})
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    constexpr uid_t nobody = 65534;
+    const qint64 other = startProgram(QStringLiteral("quibtestapp"), nobody);
+    const qint64 own = startProgram(QStringLiteral("quibtestapp"));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(QStringLiteral("/proc/%1").arg(other)).ownerId() == nobody; })) << "the other user's process runs";
+    ASSERT_TRUE(workspace.runningApplication(other)) << "it is the same application";
+
+    QList<qint64> found;
+    for (const Workspace::RunningApplication &application : workspace.runningApplications(QStringLiteral("quibtestapp")))
+        found.append(application.processIdentifier);
+    EXPECT_TRUE(found.contains(own));
+    EXPECT_FALSE(found.contains(other));
 }
 
 TEST_F(LinuxWorkspaceTest, HiddenAndTerminalEntriesAreNotRegular)

@@ -183,6 +183,27 @@ TEST_F(MessagesSettingsPageTest, TheCommandRowRemovesTheLinkAndSaysWhyItCannotIn
     EXPECT_EQ(shownMessage(row(hooksRow)), std::nullopt);
 }
 
+// A link to the running program at the command's path, whatever the name it
+// leads to, is the command installed: the row offers to remove it, and
+// removing takes the link away.
+TEST_F(MessagesSettingsPageTest, TheCommandRowKnowsALinkToThisProgramAsInstalled)
+{
+    QDir().mkpath(QFileInfo(model.integrations.commandPath()).absolutePath());
+    ASSERT_TRUE(QFile::link(*Integrations::runningExecutable(), model.integrations.commandPath()));
+    open();
+    ActionRow *command = row(QStringLiteral("Comando quib"));
+    ASSERT_TRUE(command);
+    EXPECT_EQ(shownStatus(command), QStringLiteral("Instalado em ~/.local/bin"));
+    EXPECT_EQ(command->button()->text(), QStringLiteral("Remover"));
+
+    click(command);
+    settle();
+    EXPECT_FALSE(QFileInfo(model.integrations.commandPath()).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(*Integrations::runningExecutable()));
+    EXPECT_EQ(command->button()->text(), QStringLiteral("Instalar"));
+    EXPECT_EQ(shownMessage(command), std::nullopt);
+}
+
 // The failure shows in red under the row whose button failed, in the
 // user's words, and nowhere else on the page; the next action clears it.
 TEST_F(MessagesSettingsPageTest, AFailedConnectShowsItsMessageUnderItsRowUntilTheNextAction)

@@ -198,6 +198,52 @@ TEST(SettingsKeyboard, TheSidebarMovesWithTheArrows)
     EXPECT_EQ(window.view.currentPage()->page(), SettingsPageID::lockScreen);
 }
 
+// The focus follows the page when a click or the router (a `settings:PAGE`
+// word) changes it from the sidebar's focused item: the arrows then step
+// from the new item, not from the old one.
+TEST(SettingsKeyboard, TheSidebarsFocusFollowsItsPage)
+{
+    SettingsWindow window;
+    const auto &items = window.view.sidebarItems();
+    window.open(SettingsPageID::messages);
+    items[2]->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), items[2]);
+
+    QTest::mouseClick(items[10], Qt::LeftButton);
+    ASSERT_EQ(window.router.page(), SettingsPageID::timers);
+    EXPECT_EQ(QApplication::focusWidget(), items[10]) << "after a click";
+    SettingsWindow::press(Qt::Key_Down);
+    EXPECT_EQ(window.router.page(), SettingsPageID::lockScreen) << "Down from Timers";
+
+    window.open(SettingsPageID::calendar);
+    EXPECT_EQ(QApplication::focusWidget(), items[9]) << "after the router changed the page";
+    SettingsWindow::press(Qt::Key_Up);
+    EXPECT_EQ(window.router.page(), SettingsPageID::nowPlaying) << "Up from Calendário";
+}
+
+// Escape and Ctrl+W close the window, from the sidebar or from a control of
+// the page.
+TEST(SettingsKeyboard, EscapeAndControlWCloseTheWindow)
+{
+    const struct {
+        const char *name;
+        QKeyCombination keys;
+    } rows[] = {{"Escape", QKeyCombination(Qt::Key_Escape)}, {"Ctrl+W", QKeyCombination(Qt::ControlModifier, Qt::Key_W)}};
+    for (const auto &row : rows) {
+        for (const bool onPage : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (onPage ? " on a control of the page" : " on the sidebar"));
+            SettingsWindow window;
+            window.open(SettingsPageID::general);
+            QWidget *focused = onPage ? window.controls<QAbstractButton>().value(0) : window.view.sidebarItems().front();
+            ASSERT_NE(focused, nullptr);
+            focused->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(window.view.isVisible());
+            QTest::keyClick(focused, row.keys.key(), row.keys.keyboardModifiers());
+            EXPECT_FALSE(window.view.isVisible());
+        }
+    }
+}
+
 // Space on a switch or a calendar's check box stores what a click stores:
 // from the same state, the file and the switch after Space equal the file and
 // the switch after a click.

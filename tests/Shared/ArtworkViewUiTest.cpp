@@ -1,6 +1,7 @@
 #include "Rendering.h"
 #include "Shared/ArtworkView.h"
 #include "Support/ManualScheduler.h"
+#include "TwoColourCover.h"
 
 #include <QGraphicsScene>
 
@@ -64,6 +65,22 @@ TEST_F(ArtworkViewUi, AWideImageFillsTheSquareAndIsCroppedAtItsSides)
         const QColor color = image.pixelColor(point);
         EXPECT_EQ(color.green(), 255) << point.x() << "," << point.y();
         EXPECT_LT(color.red() + color.blue(), 10) << "no letter-box, no side bands";
+    }
+}
+
+// A palette image (a two-colour cover, 1 bit per pixel) keeps its colours
+// when the view scales it to its size.
+TEST_F(ArtworkViewUi, ATwoColourCoverKeepsItsColours)
+{
+    const QImage cover = QImage::fromData(TwoColourCover::png(600));
+    ASSERT_EQ(cover.format(), QImage::Format_Mono);
+    view->setArtwork(cover, 1);
+    const QImage image = render();
+    for (int y : {16, 30, 44}) {
+        for (int x : {14, 20, 27}) {
+            EXPECT_EQ(image.pixelColor(x, y), TwoColourCover::left) << x << "," << y << " " << image.pixelColor(x, y).name().toStdString();
+            EXPECT_EQ(image.pixelColor(60 - x, y), TwoColourCover::right) << 60 - x << "," << y << " " << image.pixelColor(60 - x, y).name().toStdString();
+        }
     }
 }
 
