@@ -211,8 +211,3 @@ void AppNotificationMonitor::debugDumpRecent()
 {
     onDatabaseThread([](NotificationDatabaseReader &reader) { DiagnosticFile::write(recentFile, reader.recentText().toUtf8()); });
 }
-
-void AppNotificationMonitor::openFullDiskAccessSettings()
-{
-    m_model.permissions.openSettings(PermissionKind::fullDiskAccess);
-}

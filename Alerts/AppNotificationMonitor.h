@@ -63,10 +63,6 @@ public:
     // Writes the newest records to "/tmp/quib-notifrecent.txt".
     void debugDumpRecent();
 
-    // Tells the user how to give the access to the database (through the
-    // permissions model, as for the Focus files).
-    void openFullDiskAccessSettings();
-
 Q_SIGNALS:
     // A poll finished and its banners are shown.
     void polled();

@@ -8,12 +8,14 @@
 #include "Alerts/HUDController.h"
 #include "Alerts/NotificationDatabaseReader.h"
 #include "App/DebugCommands.h"
+#include "Audio/MicMute.h"
 #include "LockScreen/LockScreenController.h"
 #include "Notch/NotchManager.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/OnboardingView.h"
 #include "Platform/AudioSystem.h"
 #include "Platform/DistributedNotifications.h"
+#include "Platform/KeyCapture.h"
 #include "Platform/NotificationDatabase.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserFolders.h"
@@ -96,7 +98,7 @@ NotchBanner AppDelegate::fullDiskAccessBanner()
 {
     NotchBanner banner;
     banner.title = QStringLiteral("Mensagens no notch");
-    banner.body = QStringLiteral("Para ver o WhatsApp e outros apps aqui, dê Acesso Total ao Disco ao Quib · Clique para abrir");
+    banner.body = QStringLiteral("O Quib não conseguiu ler as notificações do WhatsApp e de outros apps · Clique para saber mais");
     banner.symbol = QStringLiteral("message.fill");
     banner.color = QColor::fromRgbF(0.2f, 0.78f, 0.35f);
     banner.duration = 14.0;
@@ -234,7 +236,7 @@ NotchAlert AppDelegate::micToast(bool muted)
     alert.symbol = muted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill");
     alert.symbolColor = muted ? AppColors::mutedRed() : QColor(Qt::white);
     alert.title = muted ? QStringLiteral("Microfone mudo") : QStringLiteral("Microfone ligado");
-    alert.trailing = QStringLiteral("⌃⌥M");
+    alert.trailing = describe(MicMute::hotKeyCombination);
     alert.trailingColor = QColor::fromRgbF(1, 1, 1, 0.45f);
     alert.sideWidth = 124;
     return alert;

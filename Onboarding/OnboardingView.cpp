@@ -199,12 +199,12 @@ OnboardingView::RowText OnboardingView::rowText(PermissionKind kind)
     case PermissionKind::location:
         return {QStringLiteral("location.fill"), QStringLiteral("Localização"), QStringLiteral("Localização aproximada (~1 km) para o clima.")};
     case PermissionKind::accessibility:
-        return {QStringLiteral("accessibility"), QStringLiteral("Acessibilidade"),
-                QStringLiteral("Captura as teclas de volume e brilho para mostrar o indicador no notch.")};
+        return {QStringLiteral("accessibility"), QStringLiteral("Teclas de volume e brilho"),
+                QStringLiteral("Captura essas teclas para mostrar o indicador no notch. Funciona quando nenhum outro programa as usa.")};
     case PermissionKind::bluetooth:
-        return {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("Bluetooth"), QStringLiteral("Mostra a bateria dos AirPods e fones Bluetooth.")};
+        return {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("Bluetooth"), QStringLiteral("Mostra a bateria dos fones Bluetooth que a informam.")};
     case PermissionKind::fullDiskAccess:
-        return {QStringLiteral("message.fill"), QStringLiteral("Acesso Total ao Disco"),
+        return {QStringLiteral("message.fill"), QStringLiteral("Notificações de outros apps"),
                 QStringLiteral("Mostra no notch as mensagens do WhatsApp e de outros apps, e respeita o Foco. O Quib as anota num arquivo próprio.")};
     }
     return {};

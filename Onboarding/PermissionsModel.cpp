@@ -15,12 +15,6 @@ namespace {
 
 constexpr MediaKey mediaKeys[] = {MediaKey::volumeUp, MediaKey::volumeDown, MediaKey::mute, MediaKey::brightnessUp, MediaKey::brightnessDown};
 
-// A path under the home folder as "~/…", as a user would type it.
-QString homeRelative(const QString &path, const QString &home)
-{
-    return path.startsWith(home + QLatin1Char('/')) ? QLatin1Char('~') + path.mid(home.size()) : path;
-}
-
 } // namespace
 
 PermissionsModel::PermissionsModel(const Services &services, PermissionNotifications &notifications, BannerCenter &banners, QString databasePath)
@@ -220,7 +214,7 @@ NotchBanner PermissionsModel::settingsHint(PermissionKind kind) const
         banner.title = QStringLiteral("Calendário");
         banner.symbol = QStringLiteral("calendar");
         banner.body = QStringLiteral("O Quib lê os calendários (.ics) de %1. Confira se a pasta existe e pode ser lida.")
-                          .arg(homeRelative(m_services.eventStore.location(), m_services.folders.home()));
+                          .arg(m_services.folders.displayPath(m_services.eventStore.location()));
         break;
     case PermissionKind::location:
         banner.title = QStringLiteral("Localização");
@@ -241,7 +235,7 @@ NotchBanner PermissionsModel::settingsHint(PermissionKind kind) const
         banner.title = QStringLiteral("Notificações de outros apps");
         banner.symbol = QStringLiteral("message.fill");
         banner.body = QStringLiteral("O Quib lê as notificações de %1, criado na primeira notificação de outro app. Confira se ele pode ser lido.")
-                          .arg(homeRelative(m_databasePath, m_services.folders.home()));
+                          .arg(m_services.folders.displayPath(m_databasePath));
         break;
     }
     return banner;

@@ -68,5 +68,6 @@ public:
     virtual bool canGrabAnyModifiers(Qt::Key key) = 0;
 };
 
-// "Ctrl+Alt+M", for log lines.
+// "Ctrl+Alt+M": the one spelling of a shortcut, in what the user reads and in
+// log lines.
 QString describe(const KeyCombination &combination);

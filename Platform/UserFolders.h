@@ -14,4 +14,11 @@ public:
     virtual QString config() const = 0;
     // Data ($XDG_DATA_HOME on Linux).
     virtual QString data() const = 0;
+
+    // `path` as a user would type it: "~/…" under the home folder.
+    QString displayPath(const QString &path) const
+    {
+        const QString folder = home();
+        return path.startsWith(folder + QLatin1Char('/')) ? QLatin1Char('~') + path.mid(folder.size()) : path;
+    }
 };

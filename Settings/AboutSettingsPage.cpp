@@ -62,6 +62,13 @@ QString AboutSettingsPage::relativeText(const QDateTime &date, const QDateTime &
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+QString AboutSettingsPage::unconfiguredNote()
+{
+    return QStringLiteral("Esta cópia do Quib foi compilada neste computador, sem endereço de atualização, e não procura versões novas. "
+                          "Uma cópia com endereço avisa quando sai uma versão nova e abre a página dela; quem a instala é o gerenciador "
+                          "de pacotes do sistema.");
+}
+
 std::optional<QString> AboutSettingsPage::lastCheckText(const std::optional<QDateTime> &lastCheck, const QDateTime &now)
 {
     if (!lastCheck)
@@ -103,9 +110,7 @@ void AboutSettingsPage::addUpdates()
     Updater &updater = m_updater;
     SettingsCard *card = addCard();
     if (!updater.isConfigured()) {
-        QLabel *note = SettingsText::label(QStringLiteral("Esta cópia do Quib foi gerada no seu Mac, sem endereço de atualização. As cópias baixadas "
-                                                          "do site se atualizam sozinhas."),
-                                           13, QFont::Normal, SettingsText::secondary());
+        QLabel *note = SettingsText::label(unconfiguredNote(), 13, QFont::Normal, SettingsText::secondary());
         note->setWordWrap(true);
         note->setContentsMargins(12, 12, 12, 12);
         card->addRow(note);
@@ -133,7 +138,7 @@ void AboutSettingsPage::addUpdates()
     auto *downloads = new ToggleRow(
         QStringLiteral("Baixar e instalar sozinho"),
         {[&updater] { return updater.automaticallyDownloads(); }, [&updater](const bool &on) { updater.setAutomaticallyDownloads(on); }},
-        withHint(QStringLiteral("Instala quando o Quib fechar ou o Mac reiniciar")));
+        withoutEffect(QStringLiteral("Sem efeito no Linux: quem instala as atualizações é o gerenciador de pacotes do sistema")));
     card->addRow(downloads);
     showWhile(downloads, whileChecking);
 }

@@ -22,6 +22,9 @@ public:
     // `date` relative to `now` in Brazilian Portuguese, in the largest whole
     // unit, with the named forms ("agora", "ontem") where they exist.
     static QString relativeText(const QDateTime &date, const QDateTime &now);
+    // What the page says instead of the update card when this build has no
+    // address to look for updates at.
+    static QString unconfiguredNote();
 
     explicit AboutSettingsPage(AppModel &model, QWidget *parent = nullptr);
     // Over `updater`, with the time read from `clock`.

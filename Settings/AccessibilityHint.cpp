@@ -13,9 +13,9 @@ AccessibilityHint::AccessibilityHint(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_permissions(model.permissions)
     , m_refresh(model.services().scheduler)
-    , m_fineSteps(pageNote(QStringLiteral("Use ⌥⇧ junto com as teclas para ajustes mais finos."), this))
+    , m_fineSteps(pageNote(QStringLiteral("Use Alt+Shift junto com as teclas para ajustes mais finos."), this))
     , m_warning(new WarningBox(this))
-    , m_allow(new SettingsButton(QStringLiteral("Permitir"), SettingsButton::Look::standard, m_warning))
+    , m_settings(new SettingsButton(QStringLiteral("Abrir Ajustes"), SettingsButton::Look::standard, m_warning))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -27,19 +27,24 @@ AccessibilityHint::AccessibilityHint(AppModel &model, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(warningSymbol(m_warning), 0, Qt::AlignVCenter);
-    QLabel *text = SettingsText::label(QStringLiteral("Precisa da permissão de Acessibilidade para capturar as teclas."), 12, QFont::Normal,
+    QLabel *text = SettingsText::label(warningText(), 12, QFont::Normal,
                                        SettingsText::primary(), m_warning);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);
-    row->addWidget(m_allow, 0, Qt::AlignVCenter);
-    // The same request as onboarding's: the system's prompt, and its settings
-    // when the permission is still missing. The statuses are left to the
-    // refresh below.
-    connect(m_allow, &QAbstractButton::clicked, this, [this] { m_permissions.request(PermissionKind::accessibility); });
+    row->addWidget(m_settings, 0, Qt::AlignVCenter);
+    // The same request as onboarding's: the keyboard settings, where the
+    // other program's shortcuts are turned off, while the keys are still
+    // held. The statuses are left to the refresh below.
+    connect(m_settings, &QAbstractButton::clicked, this, [this] { m_permissions.request(PermissionKind::accessibility); });
 
     m_showsWarning.setBinding([this] { return showsWarning(m_permissions.statuses()); });
     m_followWarning = m_showsWarning.addNotifier([this] { followStatus(); });
     followStatus();
+}
+
+QString AccessibilityHint::warningText()
+{
+    return QStringLiteral("Outro programa está usando as teclas de volume ou de brilho, e o Quib não consegue capturá-las.");
 }
 
 bool AccessibilityHint::showsWarning(const PermissionStatuses &statuses)

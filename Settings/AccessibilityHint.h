@@ -12,10 +12,10 @@ class QAbstractButton;
 class QLabel;
 
 // The line under the level indicator's card: how to make finer steps when
-// the media keys can be taken, else a warning that the Accessibility
-// permission is missing with a "Permitir" button. The permission's status is
-// read again when the line appears and every second while the warning
-// shows, so a permission granted meanwhile replaces the warning.
+// the media keys can be taken, else a warning that another program holds
+// them, with a button to the keyboard settings. The keys' status is read
+// again when the line appears and every second while the warning shows, so
+// keys given back meanwhile replace the warning.
 class AccessibilityHint : public QWidget {
     Q_OBJECT
 public:
@@ -26,10 +26,11 @@ public:
     // The warning shows unless the statuses say the permission is granted
     // (none yet counts as not granted).
     static bool showsWarning(const PermissionStatuses &statuses);
+    static QString warningText();
 
     QLabel *fineSteps() const { return m_fineSteps; }
     QWidget *warning() const { return m_warning; }
-    QAbstractButton *allowButton() const { return m_allow; }
+    QAbstractButton *settingsButton() const { return m_settings; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -44,5 +45,5 @@ private:
     RepeatingTimer m_refresh;
     QLabel *m_fineSteps;
     WarningBox *m_warning;
-    QAbstractButton *m_allow;
+    QAbstractButton *m_settings;
 };

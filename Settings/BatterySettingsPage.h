@@ -17,7 +17,7 @@ public:
     // The card takes input (and the note is absent) only when the battery
     // monitor finds an internal battery.
     static bool hasBattery(const PowerSources &sources);
-    static QString noBatteryNote() { return QStringLiteral("Este Mac não tem bateria."); }
+    static QString noBatteryNote() { return QStringLiteral("Este computador não tem bateria."); }
 
     SettingsCard *card() const { return m_card; }
     // The note under the card; none on a computer with a battery.

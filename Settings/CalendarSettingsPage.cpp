@@ -2,7 +2,9 @@
 
 #include "Model/AppModel.h"
 #include "Notch/ClaudeUsageSection.h"
+#include "Platform/EventStore.h"
 #include "Platform/Symbols.h"
+#include "Platform/UserFolders.h"
 #include "Settings/ElidedLabel.h"
 #include "Settings/SettingsText.h"
 #include "Settings/SettingsValueText.h"
@@ -102,6 +104,7 @@ public:
     CalendarList(AppModel &model, QWidget *parent)
         : QWidget(parent)
         , m_layout(new QVBoxLayout(this))
+        , m_folder(model.services().folders.displayPath(model.services().eventStore.location()))
     {
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(0);
@@ -128,7 +131,7 @@ private:
         rows->setSpacing(0);
         const QList<CalendarInfo> calendars = m_calendars.value();
         if (calendars.isEmpty()) {
-            QLabel *message = SettingsText::label(CalendarSettingsPage::emptyListText(m_authorized.value()), 12, QFont::Normal,
+            QLabel *message = SettingsText::label(CalendarSettingsPage::emptyListText(m_authorized.value(), m_folder), 12, QFont::Normal,
                                                   SettingsText::secondary(), m_content);
             message->setWordWrap(true);
             message->setContentsMargins(12, 12, 12, 12);
@@ -144,6 +147,8 @@ private:
     }
 
     QVBoxLayout *m_layout;
+    // Where calendars go, as the user reads it.
+    const QString m_folder;
     QWidget *m_content = nullptr;
     QProperty<QList<CalendarInfo>> m_calendars;
     QProperty<bool> m_authorized;
@@ -205,10 +210,12 @@ QString CalendarSettingsPage::reminderText(double minutes)
     return minutes == 0 ? QStringLiteral("não") : SettingsValueText::wholeNumber(minutes, QStringLiteral("m"));
 }
 
-QString CalendarSettingsPage::emptyListText(bool authorized)
+QString CalendarSettingsPage::emptyListText(bool authorized, const QString &folder)
 {
-    return authorized ? QStringLiteral("Nenhum calendário encontrado")
-                      : QStringLiteral("Permita o acesso ao Calendário em Ajustes do Sistema › Privacidade");
+    return (authorized ? QStringLiteral("Nenhum calendário encontrado. Coloque arquivos .ics, ou pastas de calendário sincronizadas "
+                                        "(vdir), em %1.")
+                       : QStringLiteral("O Quib não consegue ler os calendários em %1. Confira se a pasta existe e pode ser lida."))
+        .arg(folder);
 }
 
 CalendarToggleRow::CalendarToggleRow(CalendarInfo calendar, SettingsBinding<StringSet> disabled, QWidget *parent)

@@ -22,8 +22,10 @@ public:
     // The countdown slider's value: "não" for 0, else the whole minutes
     // followed by "m".
     static QString reminderText(double minutes);
-    // What the calendar card says when there is no calendar to list.
-    static QString emptyListText(bool authorized);
+    // What the calendar card says when there is no calendar to list:
+    // where calendars go (`folder`, as the user reads it), or that it
+    // cannot be read.
+    static QString emptyListText(bool authorized, const QString &folder);
 };
 
 // One calendar of the calendar page: a check box in the calendar's colour,

@@ -7,6 +7,12 @@
 
 #include <QLabel>
 
+QString ConnectivitySettingsPage::note()
+{
+    return QStringLiteral("Mostra fones e caixas de som Bluetooth quando viram a saída de áudio. A bateria aparece quando o aparelho "
+                          "a informa ao Bluetooth do sistema (BlueZ) e o Bluetooth está permitido em Permissões.");
+}
+
 ConnectivitySettingsPage::ConnectivitySettingsPage(AppModel &model, QWidget *parent)
     : SettingsPage(SettingsPageID::connectivity, parent)
 {
@@ -22,6 +28,5 @@ ConnectivitySettingsPage::ConnectivitySettingsPage(AppModel &model, QWidget *par
                            low.threshold,
                            low.sound,
                        });
-    addWidget(pageNote(QStringLiteral("Mostra AirPods e fones Bluetooth quando viram a saída de áudio. A bateria aparece quando o "
-                                      "Bluetooth está permitido em Permissões.")));
+    addWidget(pageNote(note()));
 }

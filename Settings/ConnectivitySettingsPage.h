@@ -10,4 +10,8 @@ class ConnectivitySettingsPage : public SettingsPage {
     Q_OBJECT
 public:
     explicit ConnectivitySettingsPage(AppModel &model, QWidget *parent = nullptr);
+
+    // The text under the card: which devices show, and when their battery
+    // does.
+    static QString note();
 };

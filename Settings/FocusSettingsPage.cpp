@@ -2,6 +2,8 @@
 
 #include "Alerts/FocusMonitor.h"
 #include "Model/AppModel.h"
+#include "Platform/FocusFiles.h"
+#include "Platform/UserFolders.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsControls.h"
@@ -16,6 +18,7 @@ FocusSettingsPage::FocusSettingsPage(AppModel &model, FocusMonitor *focus, QWidg
     Preferences &preferences = model.preferences;
     ToggleRowOptions alerts;
     alerts.icon = QStringLiteral("moon.fill");
+    alerts.hint = QStringLiteral("Avisa quando o Não perturbe do GNOME liga ou desliga");
     alerts.iconColor = QColor::fromRgbF(0.55f, 0.5f, 1.0f);
     addRows(addCard(), {
                            new ToggleRow(QStringLiteral("Foco"), bindingOf(preferences.focusAlerts), alerts),
@@ -35,10 +38,10 @@ FocusSettingsPage::FocusSettingsPage(AppModel &model, FocusMonitor *focus, QWidg
     });
     showWhile(m_status, [this] { return m_line.value().has_value(); });
 
-    std::function<void()> openSettings;
-    if (focus)
-        openSettings = [focus] { focus->openFullDiskAccessSettings(); };
-    m_warning = new FullDiskAccessWarning(warningExplanation(), std::move(openSettings));
+    // Nothing to open: what is missing is part of the desktop, not a
+    // permission.
+    const UserFolders &folders = model.services().folders;
+    m_warning = new FullDiskAccessWarning(warningTitle(), warningExplanation(folders.displayPath(FocusFiles::directory(folders.data()))), std::nullopt);
     addWidget(m_warning);
     showWhile(m_warning, [this] { return !m_line.value().has_value(); });
 }
@@ -52,8 +55,15 @@ std::optional<QString> FocusSettingsPage::statusLine(bool hasAccess, const std::
     return QStringLiteral("Agora: ") + *activeName + QStringLiteral(" ativado.");
 }
 
-QString FocusSettingsPage::warningExplanation()
+QString FocusSettingsPage::warningTitle()
 {
-    return QStringLiteral("O Quib segue o Não perturbe do GNOME e o anota numa pasta própria, que o Foco lê. Sem o ajuste de "
-                          "notificações do GNOME essa pasta não existe, e não há Foco para mostrar.");
+    return QStringLiteral("O Quib não vê o Não perturbe");
+}
+
+QString FocusSettingsPage::warningExplanation(const QString &folder)
+{
+    return QStringLiteral("O Quib acompanha o Não perturbe do GNOME (a chave show-banners de org.gnome.desktop.notifications, do pacote "
+                          "gsettings-desktop-schemas) e o registra em %1. Sem essa chave, ou sem essa pasta, não há Foco para mostrar. "
+                          "O Não perturbe de outros ambientes não é visto.")
+        .arg(folder);
 }

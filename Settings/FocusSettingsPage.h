@@ -12,8 +12,9 @@ class FullDiskAccessWarning;
 class QLabel;
 
 // The "Foco" page: the Focus alert strip, and under it which Focus is on,
-// or, while the Focus files cannot be read, the Full Disk Access warning.
-// Follows the monitor's state while shown.
+// or, while the Focus files cannot be read, a warning that says what Quib
+// needs to see the desktop's do-not-disturb. Follows the monitor's state
+// while shown.
 class FocusSettingsPage : public SettingsPage {
     Q_OBJECT
 public:
@@ -22,7 +23,9 @@ public:
 
     // The line under the card; none when the warning shows instead.
     static std::optional<QString> statusLine(bool hasAccess, const std::optional<QString> &activeName);
-    static QString warningExplanation();
+    static QString warningTitle();
+    // `folder`: where the Focus files are kept, as the user reads it.
+    static QString warningExplanation(const QString &folder);
 
     QLabel *status() const { return m_status; }
     FullDiskAccessWarning *warning() const { return m_warning; }

@@ -7,9 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-FullDiskAccessWarning::FullDiskAccessWarning(const QString &explanation, std::function<void()> onOpenSettings, QWidget *parent)
+FullDiskAccessWarning::FullDiskAccessWarning(const QString &title, const QString &explanation, std::optional<Action> action, QWidget *parent)
     : WarningBox(parent)
-    , m_button(new SettingsButton(QStringLiteral("Abrir Ajustes"), SettingsButton::Look::standard, this))
     , m_explanation(pageNote(explanation, this))
 {
     auto *column = new QVBoxLayout(this);
@@ -18,16 +17,18 @@ FullDiskAccessWarning::FullDiskAccessWarning(const QString &explanation, std::fu
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
     titleLine->addWidget(warningSymbol(this), 0, Qt::AlignVCenter);
-    titleLine->addWidget(SettingsText::label(QStringLiteral("Precisa de Acesso Total ao Disco"), 13, QFont::DemiBold, SettingsText::primary(), this),
-                         0, Qt::AlignVCenter);
+    titleLine->addWidget(SettingsText::label(title, 13, QFont::DemiBold, SettingsText::primary(), this), 0, Qt::AlignVCenter);
     titleLine->addStretch(1);
-    titleLine->addWidget(m_button, 0, Qt::AlignVCenter);
+    if (action) {
+        m_button = new SettingsButton(action->title, SettingsButton::Look::standard, this);
+        titleLine->addWidget(m_button, 0, Qt::AlignVCenter);
+        connect(m_button, &QAbstractButton::clicked, this, [run = std::move(action->run)] {
+            if (run)
+                run();
+        });
+    }
     column->addLayout(titleLine);
     // Inside the box the explanation starts at the box's padding.
     m_explanation->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_explanation);
-    connect(m_button, &QAbstractButton::clicked, this, [onOpenSettings = std::move(onOpenSettings)] {
-        if (onOpenSettings)
-            onOpenSettings();
-    });
 }

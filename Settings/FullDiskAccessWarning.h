@@ -3,22 +3,29 @@
 #include "Settings/MonitorPageParts.h"
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
 
-// The yellow box that says Full Disk Access is missing: a title line with
-// an "Abrir Ajustes" button that runs `onOpenSettings`, and `explanation`
-// under it.
+// The yellow box that says what keeps a page from seeing its data: a title
+// line with the warning symbol and, when there is something to do about
+// it, a button; `explanation` under it.
 class FullDiskAccessWarning : public WarningBox {
     Q_OBJECT
 public:
-    FullDiskAccessWarning(const QString &explanation, std::function<void()> onOpenSettings, QWidget *parent = nullptr);
+    struct Action {
+        QString title;
+        std::function<void()> run;
+    };
 
-    QAbstractButton *openSettingsButton() const { return m_button; }
+    FullDiskAccessWarning(const QString &title, const QString &explanation, std::optional<Action> action, QWidget *parent = nullptr);
+
+    // None when the box has no action.
+    QAbstractButton *actionButton() const { return m_button; }
     QLabel *explanation() const { return m_explanation; }
 
 private:
-    QAbstractButton *m_button;
+    QAbstractButton *m_button = nullptr;
     QLabel *m_explanation;
 };

@@ -123,7 +123,8 @@ void GeneralSettingsPage::addWindowCard()
     card->addDivider();
     card->addRow(new ToggleRow(QStringLiteral("Esconder em tela cheia"), bindingOf(preferences.hideInFullscreen)));
     card->addDivider();
-    card->addRow(new ToggleRow(QStringLiteral("Esconder das capturas de tela"), bindingOf(preferences.hideFromScreenCapture)));
+    card->addRow(new ToggleRow(QStringLiteral("Esconder das capturas de tela"), bindingOf(preferences.hideFromScreenCapture),
+                               withoutEffect(QStringLiteral("Sem efeito no Linux: o X11 não permite esconder uma janela das capturas"))));
     card->addDivider();
     card->addRow(new ToggleRow(QStringLiteral("Notch simulado"), bindingOf(preferences.simulatedNotch),
                                withHint(QStringLiteral("Em telas sem notch, como monitores externos"))));
@@ -206,7 +207,8 @@ void GeneralSettingsPage::addBehaviour()
     card->addRow(delay);
     showWhile(delay, whileHovering);
     card->addDivider();
-    card->addRow(new ToggleRow(QStringLiteral("Vibração do trackpad"), bindingOf(preferences.hapticFeedback)));
+    card->addRow(new ToggleRow(QStringLiteral("Vibração do trackpad"), bindingOf(preferences.hapticFeedback),
+                               withoutEffect(QStringLiteral("Sem efeito no Linux: o Quib não tem como fazer o trackpad vibrar"))));
 }
 
 void GeneralSettingsPage::changeLaunchAtLogin(bool on)

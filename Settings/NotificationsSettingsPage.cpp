@@ -1,6 +1,8 @@
 #include "Settings/NotificationsSettingsPage.h"
 
 #include "Model/AppModel.h"
+#include "Platform/NotificationDatabase.h"
+#include "Platform/UserFolders.h"
 #include "Platform/Workspace.h"
 #include "Settings/AccentSwitch.h"
 #include "Settings/ElidedLabel.h"
@@ -121,22 +123,37 @@ NotificationsSettingsPage::NotificationsSettingsPage(AppModel &model, AppNotific
         return section(m_monitor != nullptr, m_monitor && m_monitor->hasAccess(), preferences.appNotifications.value());
     });
     addAppList();
-    auto *warning = new FullDiskAccessWarning(
-        QStringLiteral("O Linux não guarda as notificações dos apps. O Quib as anota, sem alterar nada, num arquivo próprio enquanto "
-                       "roda, mas esse arquivo não pôde ser lido. Abrir Ajustes mostra onde ele fica, para você conferir."),
-        [monitor] {
-            if (monitor)
-                monitor->openFullDiskAccessSettings();
-        });
+    // No permission to grant: the box names the file to check.
+    const UserFolders &folders = m_model.services().folders;
+    auto *warning = new FullDiskAccessWarning(warningTitle(), warningExplanation(folders.displayPath(NotificationDatabase::pathIn(folders.data()))),
+                                              std::nullopt);
     addWidget(warning);
     showWhile(warning, [this] { return m_section.value() == Section::accessWarning; });
+}
+
+QString NotificationsSettingsPage::listNote()
+{
+    return QStringLiteral("Com o Foco ativo (o Não perturbe do GNOME), nada aparece no notch. O sistema também continua mostrando as "
+                          "notificações: para não ver a mesma mensagem duas vezes, desligue os banners do app nos ajustes de notificações do sistema "
+                          "(no GNOME, em Configurações › Notificações), ou desligue o app na lista abaixo para que só o sistema o mostre.");
+}
+
+QString NotificationsSettingsPage::warningTitle()
+{
+    return QStringLiteral("Não deu para ler as notificações");
+}
+
+QString NotificationsSettingsPage::warningExplanation(const QString &database)
+{
+    return QStringLiteral("O Linux não guarda as notificações dos apps. O Quib as anota, sem alterar nada, em %1 enquanto roda, mas "
+                          "esse arquivo não pôde ser lido. Confira se ele existe e se você pode lê-lo.")
+        .arg(database);
 }
 
 void NotificationsSettingsPage::addAppList()
 {
     const auto listShown = [this] { return m_section.value() == Section::appList; };
-    QLabel *note = addText(QStringLiteral("Com um Foco ativo, nada aparece no notch. Para não ver a mesma mensagem duas vezes, deixe o estilo do "
-                                          "app como “Nenhum” em Ajustes do Sistema › Notificações (elas continuam na Central de Notificações)."));
+    QLabel *note = addText(listNote());
     showWhile(note, listShown);
     showWhile(addSectionLabel(QStringLiteral("Apps")), listShown);
 

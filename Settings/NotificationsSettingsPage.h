@@ -44,12 +44,18 @@ public:
     enum class Section {
         // The list of applications: the monitor reads the notifications.
         appList,
-        // The box that asks for the access the monitor lacks.
+        // The box that says the notifications cannot be read.
         accessWarning,
         // Nothing: no access, and the notifications are off anyway.
         none,
     };
     static Section section(bool hasMonitor, bool hasAccess, bool appNotifications);
+    // The text above the list: the Focus, and how not to see a
+    // notification twice, from Quib and from the desktop.
+    static QString listNote();
+    static QString warningTitle();
+    // `database`: the notification file, as the user reads it.
+    static QString warningExplanation(const QString &database);
 
     // `monitor` is none until the app has created it.
     NotificationsSettingsPage(AppModel &model, AppNotificationMonitor *monitor, QWidget *parent = nullptr);

@@ -1,6 +1,8 @@
 #include "Settings/SoundSettingsPage.h"
 
+#include "Audio/MicMute.h"
 #include "Model/AppModel.h"
+#include "Platform/KeyCapture.h"
 #include "Settings/AccessibilityHint.h"
 #include "Settings/HUDStylePicker.h"
 #include "Settings/MonitorPageParts.h"
@@ -39,7 +41,7 @@ SoundSettingsPage::SoundSettingsPage(AppModel &model, QWidget *parent)
                            new ToggleRow(QStringLiteral("Cor conforme o volume"), bindingOf(preferences.volumeLevelColors),
                                          withHint(QStringLiteral("Branco, amarelo e vermelho perto de 100"))),
                            new ToggleRow(QStringLiteral("Mostrar o fone no lugar do alto-falante"), bindingOf(preferences.showOutputDevice),
-                                         withHint(QStringLiteral("Quando a saída é um AirPods ou fone Bluetooth"))),
+                                         withHint(QStringLiteral("Quando a saída é um fone Bluetooth"))),
                        });
     addWidget(new AccessibilityHint(model));
 
@@ -51,11 +53,11 @@ SoundSettingsPage::SoundSettingsPage(AppModel &model, QWidget *parent)
                            mixerStatusRow(model),
                        });
     addWidget(pageNote(QStringLiteral("Para mudar o volume de um app, o Quib ajusta no servidor de som (PulseAudio ou PipeWire) o volume "
-                                      "de cada áudio do app, e o devolve ao sair. Não pede permissão; nada é gravado.")));
+                                      "de tudo o que o app toca, e o devolve ao sair. Não pede permissão; nada é gravado.")));
 
     addSectionLabel(QStringLiteral("Microfone"));
     addRows(addCard(), {
-                           new ToggleRow(QStringLiteral("Silenciar com Ctrl+Alt+M"), bindingOf(preferences.micShortcut),
+                           new ToggleRow(QStringLiteral("Silenciar com ") + describe(MicMute::hotKeyCombination), bindingOf(preferences.micShortcut),
                                          withIcon(QStringLiteral("mic.slash.fill"), AppColors::mutedRed(),
                                                   QStringLiteral("Vale para todos os apps: Teams, Meet, Discord…"))),
                            new ToggleRow(QStringLiteral("Mostrar ícone no notch enquanto estiver mudo"), bindingOf(preferences.showMicMutedIcon)),

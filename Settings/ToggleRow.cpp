@@ -5,6 +5,7 @@
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsText.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -63,6 +64,13 @@ ToggleRow::ToggleRow(const QString &title, SettingsBinding<bool> isOn, Options o
     // The label is hidden; assistive technologies read the row's title.
     m_switch->setAccessibleName(title);
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
+    if (options.withoutEffect) {
+        // The painted switch does not dim itself when disabled.
+        m_switch->setEnabled(false);
+        auto *dimmed = new QGraphicsOpacityEffect(m_switch);
+        dimmed->setOpacity(0.4);
+        m_switch->setGraphicsEffect(dimmed);
+    }
 
     m_shown.setBinding([read = isOn.read] { return read(); });
     m_switch->setChecked(m_shown.value());

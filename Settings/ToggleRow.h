@@ -20,7 +20,20 @@ struct ToggleRowOptions {
     QColor iconColor = AppColors::accent();
     std::optional<QString> hint;
     std::function<void()> preview;
+    // The setting does nothing on this system: the switch is drawn dimmed
+    // and takes no input, and the hint says why.
+    bool withoutEffect = false;
 };
+
+// The options of a row whose setting does nothing on this system, with the
+// hint that says so.
+inline ToggleRowOptions withoutEffect(QString hint)
+{
+    ToggleRowOptions options;
+    options.hint = std::move(hint);
+    options.withoutEffect = true;
+    return options;
+}
 
 // The options of a row whose only extra is a hint.
 inline ToggleRowOptions withHint(QString hint)

@@ -66,14 +66,16 @@ GSettingsFocusWriter::GSettingsFocusWriter(QString folder)
 {
     d->folder = std::move(folder);
     d->writes.setMaxThreadCount(1);
-    // The folder is there from the start, so the Focus monitor can watch it
-    // at launch rather than at its next retry.
-    if (!QDir().mkpath(d->folder))
-        qCWarning(lcPlatform, "Quib: could not create the Focus folder %s", qPrintable(d->folder));
+    // Without the key there is no folder, so the Focus settings say what is
+    // missing rather than that no Focus is on.
     if (!hasBannersKey()) {
         qCWarning(lcPlatform, "Quib: no GNOME notification settings (%s); the Focus state is not followed", schemaId);
         return;
     }
+    // The folder is there from the start, so the Focus monitor can watch it
+    // at launch rather than at its next retry.
+    if (!QDir().mkpath(d->folder))
+        qCWarning(lcPlatform, "Quib: could not create the Focus folder %s", qPrintable(d->folder));
     d->settings = g_settings_new(schemaId);
     d->handler = g_signal_connect(d->settings, "changed::show-banners", G_CALLBACK(&Private::changed), d.get());
     d->write();

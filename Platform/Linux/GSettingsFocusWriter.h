@@ -9,8 +9,8 @@
 // do not disturb) as the Focus files (FocusFiles) in `folder`, at once and
 // after each change. The folder is made at once; the files are replaced
 // atomically on a thread of their own, in the order of the changes, and only
-// when their contents change. Without that settings schema nothing is
-// written and one warning is logged.
+// when their contents change. Without that settings schema neither the
+// folder nor the files are made, and one warning is logged.
 class GSettingsFocusWriter {
 public:
     explicit GSettingsFocusWriter(QString folder);

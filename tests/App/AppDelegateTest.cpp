@@ -235,7 +235,8 @@ TEST_F(AppDelegateTest, HotKeyShowsTheToastAndASecondPressReplacesIt)
     EXPECT_EQ(muted.symbolColor, QColor::fromRgbF(1.0f, 0.32f, 0.30f));
     EXPECT_EQ(muted.title, QStringLiteral("Microfone mudo"));
     EXPECT_EQ(muted.level, std::nullopt);
-    EXPECT_EQ(muted.trailing, QStringLiteral("⌃⌥M"));
+    // Spelled as the settings spell the shortcut.
+    EXPECT_EQ(muted.trailing, QStringLiteral("Ctrl+Alt+M"));
     EXPECT_EQ(muted.trailingColor, QColor::fromRgbF(1, 1, 1, 0.45f));
     EXPECT_EQ(muted.sideWidth, 124);
     EXPECT_EQ(platform.audio.device(Input, QStringLiteral("usb"))->isMuted, true);

@@ -114,8 +114,8 @@ TEST_F(OnboardingViewTest, ListsTheFivePermissionsInOrderWithTheirButtons)
         ASSERT_TRUE(rowButton(view, kind));
         EXPECT_EQ(rowButton(view, kind)->text(), QStringLiteral("Permitir"));
     }
-    EXPECT_EQ(titles, QStringList({QStringLiteral("Calendário"), QStringLiteral("Localização"), QStringLiteral("Acessibilidade"), QStringLiteral("Bluetooth"),
-                                   QStringLiteral("Acesso Total ao Disco")}));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Calendário"), QStringLiteral("Localização"), QStringLiteral("Teclas de volume e brilho"), QStringLiteral("Bluetooth"),
+                                   QStringLiteral("Notificações de outros apps")}));
     // Rows top to bottom in that order.
     int top = -1;
     for (const PermissionKind kind : allCases<PermissionKind>()) {

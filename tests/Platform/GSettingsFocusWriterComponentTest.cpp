@@ -122,3 +122,30 @@ TEST_F(GSettingsFocusWriterComponentTest, AFifoInPlaceOfAFocusFileIsReplaced)
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(assertions).isFile(); })) << "the writer waits on the FIFO";
     EXPECT_EQ(activeMode(), FocusFiles::doNotDisturbIdentifier());
 }
+
+// Without GNOME's notification settings nothing tells the Focus state: the
+// folder is not made, so the Focus page says what Quib needs instead of
+// reading an empty folder as "no Focus". GLib reads the schemas once per
+// process, so each writer runs in a process of its own.
+TEST_F(GSettingsFocusWriterComponentTest, WithoutTheDesktopsSchemaNoFolderIsMade)
+{
+    const auto runWriter = [](const QString &folder, const QProcessEnvironment &environment) {
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-focus-writer-probe"), {folder});
+        return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    const QString withSchema = data.path() + QStringLiteral("/with-schema");
+    ASSERT_TRUE(runWriter(withSchema, environment));
+    EXPECT_TRUE(QFileInfo(withSchema + QStringLiteral("/Assertions.json")).isFile()) << "the schema is found where it is installed";
+
+    QTemporaryDir noSchemas;
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), noSchemas.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), noSchemas.path());
+    environment.remove(QStringLiteral("GSETTINGS_SCHEMA_DIR"));
+    const QString withoutSchema = data.path() + QStringLiteral("/without-schema");
+    ASSERT_TRUE(runWriter(withoutSchema, environment));
+    EXPECT_FALSE(QFileInfo::exists(withoutSchema));
+}

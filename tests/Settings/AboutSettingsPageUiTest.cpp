@@ -77,8 +77,9 @@ TEST_F(AboutSettingsPageTest, WithoutUpdatesOnlyTheNote)
     shown.sort();
     QStringList expected({QStringLiteral("Sobre"), QStringLiteral("Quib"), QStringLiteral("Versão 1.2 (120)"),
                                         QStringLiteral("Atualizações"),
-                                        QStringLiteral("Esta cópia do Quib foi gerada no seu Mac, sem endereço de atualização. As cópias baixadas do site "
-                                                       "se atualizam sozinhas.")});
+                                        QStringLiteral("Esta cópia do Quib foi compilada neste computador, sem endereço de atualização, e não procura "
+                                                       "versões novas. Uma cópia com endereço avisa quando sai uma versão nova e abre a página dela; "
+                                                       "quem a instala é o gerenciador de pacotes do sistema.")});
     expected.sort();
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(page.findChildren<SettingsButton *>().isEmpty());
@@ -130,6 +131,23 @@ TEST_F(AboutSettingsPageTest, DownloadingShowsOnlyWhileCheckingAutomatically)
     QTest::mouseClick(checks->toggle(), Qt::LeftButton);
     EXPECT_TRUE(downloads->isVisibleTo(&page));
     EXPECT_TRUE(downloads->toggle()->isChecked()) << "the framework's own setting";
+}
+
+// Nothing installs itself here: the switch says so beside it and is not
+// offered as if it worked.
+TEST_F(AboutSettingsPageTest, DownloadingSaysItHasNoEffectAndTakesNoInput)
+{
+    platform.updates.automaticChecks = true;
+    platform.updates.automaticDownloads = false;
+    const auto updater = makeUpdater(configured);
+    AboutSettingsPage page(*updater, platform.scheduler);
+    page.show();
+    auto *downloads = rowTitled<ToggleRow>(page, QStringLiteral("Baixar e instalar sozinho"));
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_TRUE(texts(page).contains(QStringLiteral("Sem efeito no Linux: quem instala as atualizações é o gerenciador de pacotes do sistema")));
+    EXPECT_FALSE(downloads->toggle()->isEnabled());
+    EXPECT_NE(downloads->toggle()->graphicsEffect(), nullptr) << "drawn dimmed";
     QTest::mouseClick(downloads->toggle(), Qt::LeftButton);
     EXPECT_FALSE(platform.updates.automaticDownloads);
+    EXPECT_FALSE(downloads->toggle()->isChecked());
 }

@@ -136,6 +136,30 @@ TEST_F(GeneralSettingsPageTest, ASwitchASliderATileAndAPickerReachTheSettingsFil
     EXPECT_EQ(stored.value(QStringLiteral("displayMode")), QJsonValue(QStringLiteral("main")));
 }
 
+// The settings that do nothing on Linux say so beside them, and their
+// switches take no input: nothing reaches the settings file.
+TEST_F(GeneralSettingsPageTest, SettingsWithoutEffectSaySoAndTakeNoInput)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"Esconder das capturas de tela", "Sem efeito no Linux: o X11 não permite esconder uma janela das capturas"},
+        {"Vibração do trackpad", "Sem efeito no Linux: o Quib não tem como fazer o trackpad vibrar"},
+    };
+    for (const auto &[title, hint] : rows) {
+        auto *row = rowTitled<ToggleRow>(page(), QString::fromUtf8(title));
+        ASSERT_NE(row, nullptr) << title;
+        reveal(row);
+        EXPECT_NE(labelWithText(page(), QString::fromUtf8(hint)), nullptr) << title;
+        EXPECT_FALSE(row->toggle()->isEnabled()) << title;
+        EXPECT_NE(row->toggle()->graphicsEffect(), nullptr) << title << ": drawn dimmed";
+        QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    }
+    EXPECT_FALSE(model.preferences.hideFromScreenCapture.value());
+    EXPECT_TRUE(model.preferences.hapticFeedback.value());
+    const QJsonObject stored = settingsFile();
+    EXPECT_FALSE(stored.contains(QStringLiteral("hideFromScreenCapture")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("hapticFeedback")));
+}
+
 TEST_F(GeneralSettingsPageTest, ChangesMadeElsewhereShowAtOnce)
 {
     model.preferences.simulatedNotch.setValue(true);

@@ -152,7 +152,7 @@ TEST_F(IndicatorSettingsPages, TheHintShowsTheFineStepsWhileTheKeysCanBeTaken)
     AccessibilityHint *hint = page->findChild<AccessibilityHint *>();
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->fineSteps()->isVisible());
-    EXPECT_EQ(hint->fineSteps()->text(), QStringLiteral("Use ⌥⇧ junto com as teclas para ajustes mais finos."));
+    EXPECT_EQ(hint->fineSteps()->text(), QStringLiteral("Use Alt+Shift junto com as teclas para ajustes mais finos."));
     EXPECT_FALSE(hint->warning()->isVisible());
 
     // While the line shows, nothing is read again: a key taken elsewhere now
@@ -176,11 +176,14 @@ TEST_F(IndicatorSettingsPages, TheWarningGoesOnceThePermissionIsThere)
     AccessibilityHint *hint = page->findChild<AccessibilityHint *>();
     ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(hint->warning()->isVisible());
-    EXPECT_TRUE(showsText(QStringLiteral("Precisa da permissão de Acessibilidade para capturar as teclas.")));
+    // On Linux nothing is to be permitted: another program holds the keys.
+    EXPECT_TRUE(showsText(QStringLiteral("Outro programa está usando as teclas de volume ou de brilho, e o Quib não consegue capturá-las.")));
+    EXPECT_EQ(hint->settingsButton()->text(), QStringLiteral("Abrir Ajustes"));
 
-    // "Permitir" asks again and, still missing, opens the keyboard settings.
+    // "Abrir Ajustes" reads the keys again and, still held, opens the
+    // keyboard settings.
     platform.workspace.settingsPanels = {SettingsPanel::keyboardShortcuts};
-    QTest::mouseClick(hint->allowButton(), Qt::LeftButton);
+    QTest::mouseClick(hint->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(platform.workspace.openedSettingsPanels, QList<SettingsPanel>{SettingsPanel::keyboardShortcuts});
     EXPECT_TRUE(hint->warning()->isVisible());
 
@@ -191,7 +194,7 @@ TEST_F(IndicatorSettingsPages, TheWarningGoesOnceThePermissionIsThere)
     EXPECT_FALSE(hint->warning()->isVisible());
     EXPECT_TRUE(hint->fineSteps()->isVisible());
 
-    // Already there: "Permitir" is not shown, and nothing more opens.
+    // Already there: "Abrir Ajustes" is not shown, and nothing more opens.
     EXPECT_EQ(platform.workspace.openedSettingsPanels.size(), 1);
 }
 

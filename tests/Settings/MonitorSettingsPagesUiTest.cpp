@@ -63,7 +63,7 @@ TEST_F(MonitorSettingsPages, WithoutABatteryTheCardIsDimmedAndTakesNoInput)
     platform.powerSources.battery = std::nullopt;
     auto page = shown(new BatterySettingsPage(model));
     ASSERT_NE(page->note(), nullptr);
-    EXPECT_TRUE(showsText(QStringLiteral("Este Mac não tem bateria.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Este computador não tem bateria.")));
     EXPECT_EQ(page->note()->font().pixelSize(), 12);
     EXPECT_FALSE(page->card()->isEnabled());
     EXPECT_NE(page->card()->graphicsEffect(), nullptr) << "drawn dimmed";
@@ -126,8 +126,8 @@ TEST_F(MonitorSettingsPages, ConnectivityPageWritesEveryRowToTheSettingsFile)
     clickSliderEnd(threshold);
     EXPECT_EQ(stored(preferences.deviceDuration.key()), QJsonValue(10.0));
     EXPECT_EQ(stored(preferences.deviceLowThreshold.key()), QJsonValue(50.0));
-    EXPECT_TRUE(showsText(QStringLiteral("Mostra AirPods e fones Bluetooth quando viram a saída de áudio. A bateria aparece quando o "
-                                         "Bluetooth está permitido em Permissões.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Mostra fones e caixas de som Bluetooth quando viram a saída de áudio. A bateria aparece quando "
+                                         "o aparelho a informa ao Bluetooth do sistema (BlueZ) e o Bluetooth está permitido em Permissões.")));
     // A change made elsewhere shows.
     preferences.deviceAlerts.setValue(false);
     EXPECT_FALSE(switchOf(QStringLiteral("Conectividade"))->isChecked());
@@ -176,6 +176,8 @@ TEST_F(FocusSettingsPageTest, TheStatusLineFollowsTheActiveFocusWhileShown)
     EXPECT_TRUE(page->status()->isVisible());
     EXPECT_FALSE(page->warning()->isVisible());
     EXPECT_EQ(page->status()->text(), QStringLiteral("Nenhum Foco ativo agora."));
+    EXPECT_TRUE(showsText(QStringLiteral("Avisa quando o Não perturbe do GNOME liga ou desliga")));
+    EXPECT_FALSE(showsText(FocusSettingsPage::warningTitle()));
 
     writeAssertions("work");
     reportChange();
@@ -193,13 +195,15 @@ TEST_F(FocusSettingsPageTest, TheWarningGivesWayToTheLineOnceTheFolderCanBeRead)
     auto page = shown(new FocusSettingsPage(model, &*monitor));
     EXPECT_TRUE(page->warning()->isVisible());
     EXPECT_FALSE(page->status()->isVisible());
-    EXPECT_TRUE(showsText(QStringLiteral("Precisa de Acesso Total ao Disco")));
-    EXPECT_EQ(page->warning()->explanation()->text(), FocusSettingsPage::warningExplanation());
-
-    // Full Disk Access has no settings panel here: the button says what to do.
-    QTest::mouseClick(page->warning()->openSettingsButton(), Qt::LeftButton);
-    ASSERT_TRUE(model.banners.current());
-    EXPECT_EQ(model.banners.current()->title, model.permissions.settingsHint(PermissionKind::fullDiskAccess).title);
+    // What Quib needs to see the desktop's do-not-disturb, and where it keeps
+    // it; nothing that speaks of a permission, and nothing to open.
+    EXPECT_TRUE(showsText(QStringLiteral("O Quib não vê o Não perturbe")));
+    EXPECT_EQ(page->warning()->explanation()->text(),
+              QStringLiteral("O Quib acompanha o Não perturbe do GNOME (a chave show-banners de org.gnome.desktop.notifications, do pacote "
+                             "gsettings-desktop-schemas) e o registra em ~/.local/share/quib/focus. Sem essa chave, ou sem essa pasta, não "
+                             "há Foco para mostrar. O Não perturbe de outros ambientes não é visto."));
+    EXPECT_EQ(page->warning()->actionButton(), nullptr);
+    EXPECT_FALSE(showsText(QStringLiteral("Abrir Ajustes")));
 
     writeAssertions("none");
     platform.scheduler.advance(FocusMonitor::retryInterval);
@@ -210,15 +214,13 @@ TEST_F(FocusSettingsPageTest, TheWarningGivesWayToTheLineOnceTheFolderCanBeRead)
     EXPECT_EQ(page->status()->text(), QStringLiteral("Nenhum Foco ativo agora."));
 }
 
-TEST_F(FocusSettingsPageTest, BeforeTheMonitorExistsTheWarningsButtonDoesNothing)
+TEST_F(FocusSettingsPageTest, BeforeTheMonitorExistsTheWarningSaysWhatQuibNeeds)
 {
     auto page = shown(new FocusSettingsPage(model, nullptr));
     EXPECT_TRUE(page->warning()->isVisible());
     EXPECT_FALSE(page->status()->isVisible());
-    QTest::mouseClick(page->warning()->openSettingsButton(), Qt::LeftButton);
-    EXPECT_TRUE(platform.workspace.openedLinks.isEmpty());
-    EXPECT_TRUE(platform.workspace.openedSettingsPanels.isEmpty());
-    EXPECT_FALSE(model.banners.current());
+    EXPECT_TRUE(showsText(FocusSettingsPage::warningTitle()));
+    EXPECT_EQ(page->warning()->actionButton(), nullptr);
 
     checkSwitches({{"Foco", &Preferences::focusAlerts}});
     SliderRow *duration = rowTitled<SliderRow>(QStringLiteral("Duração"));

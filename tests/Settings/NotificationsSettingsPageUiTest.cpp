@@ -101,12 +101,14 @@ TEST_F(NotificationsSettingsPageTest, WithoutAccessTheBoxShowsWhileMessagesAreOn
     ASSERT_TRUE(warning());
     EXPECT_EQ(page->shownSection(), NotificationsSettingsPage::Section::accessWarning);
     EXPECT_TRUE(warning()->isVisible());
-    EXPECT_TRUE(showsText(QStringLiteral("Precisa de Acesso Total ao Disco")));
+    // No permission to grant on Linux: the box names the file to check.
+    EXPECT_TRUE(showsText(QStringLiteral("Não deu para ler as notificações")));
+    EXPECT_EQ(warning()->explanation()->text(),
+              QStringLiteral("O Linux não guarda as notificações dos apps. O Quib as anota, sem alterar nada, em "
+                             "~/.local/share/quib/notifications.db enquanto roda, mas esse arquivo não pôde ser lido. Confira se ele existe "
+                             "e se você pode lê-lo."));
+    EXPECT_EQ(warning()->actionButton(), nullptr);
     EXPECT_FALSE(showsText(QStringLiteral("Apps")));
-    // The permissions model tells how the access is given.
-    ASSERT_FALSE(model.banners.current());
-    QTest::mouseClick(warning()->openSettingsButton(), Qt::LeftButton);
-    EXPECT_TRUE(model.banners.current());
 
     QTest::mouseClick(switchOf(QStringLiteral("Mensagens no notch")), Qt::LeftButton);
     EXPECT_FALSE(preferences.appNotifications.value());
@@ -116,14 +118,12 @@ TEST_F(NotificationsSettingsPageTest, WithoutAccessTheBoxShowsWhileMessagesAreOn
     EXPECT_FALSE(showsText(emptyListText));
 }
 
-TEST_F(NotificationsSettingsPageTest, BeforeTheMonitorExistsTheBoxsButtonDoesNothing)
+TEST_F(NotificationsSettingsPageTest, BeforeTheMonitorExistsTheBoxShows)
 {
     open();
     ASSERT_TRUE(warning());
     EXPECT_TRUE(warning()->isVisible());
-    QTest::mouseClick(warning()->openSettingsButton(), Qt::LeftButton);
-    EXPECT_FALSE(model.banners.current());
-    EXPECT_TRUE(platform.workspace.openedLinks.isEmpty());
+    EXPECT_EQ(page->shownSection(), NotificationsSettingsPage::Section::accessWarning);
 }
 
 TEST_F(NotificationsSettingsPageTest, TheBoxGivesWayToTheListWhenAccessComesAndTheListGrows)
@@ -139,6 +139,11 @@ TEST_F(NotificationsSettingsPageTest, TheBoxGivesWayToTheListWhenAccessComesAndT
     EXPECT_FALSE(warning()->isVisible());
     EXPECT_TRUE(showsText(QStringLiteral("Apps")));
     EXPECT_TRUE(showsText(emptyListText));
+    // How not to see a notification twice, from Quib and from the desktop.
+    EXPECT_TRUE(showsText(QStringLiteral("Com o Foco ativo (o Não perturbe do GNOME), nada aparece no notch. O sistema também continua mostrando as "
+                                         "notificações: para não ver a mesma mensagem duas vezes, desligue os banners do app nos "
+                                         "ajustes de notificações do sistema (no GNOME, em Configurações › Notificações), ou desligue o app "
+                                         "na lista abaixo para que só o sistema o mostre.")));
     EXPECT_TRUE(page->appRows().isEmpty());
 
     addRecord(database, notes);

@@ -370,7 +370,9 @@ TEST(SettingsButtons, OneButtonForAllAndADisabledOneReadsAsDisabled)
             EXPECT_NE(qobject_cast<SettingsButton *>(button), nullptr) << button->text().toStdString();
         }
     }
-    EXPECT_GE(buttons, 8);
+    // "Ver permissões", the four of "Avisos" and "Voltar todos a 100%"; the
+    // warning boxes of "Foco" and "Mensagens" have nothing to open.
+    EXPECT_GE(buttons, 6);
 
     window.open(SettingsPageID::sound);
     SettingsButton *reset = nullptr;

@@ -42,8 +42,13 @@ TEST(CalendarSettingsPage, ReminderText)
         SCOPED_TRACE(c.minutes);
         EXPECT_EQ(CalendarSettingsPage::reminderText(c.minutes), QString::fromUtf8(c.text));
     }
-    EXPECT_EQ(CalendarSettingsPage::emptyListText(true), QStringLiteral("Nenhum calendário encontrado"));
-    EXPECT_EQ(CalendarSettingsPage::emptyListText(false), QStringLiteral("Permita o acesso ao Calendário em Ajustes do Sistema › Privacidade"));
+    // Where calendars go, or that they cannot be read there.
+    const QString folder = QStringLiteral("~/.local/share/quib/calendars");
+    EXPECT_EQ(CalendarSettingsPage::emptyListText(true, folder),
+              QStringLiteral("Nenhum calendário encontrado. Coloque arquivos .ics, ou pastas de calendário sincronizadas (vdir), em "
+                             "~/.local/share/quib/calendars."));
+    EXPECT_EQ(CalendarSettingsPage::emptyListText(false, folder),
+              QStringLiteral("O Quib não consegue ler os calendários em ~/.local/share/quib/calendars. Confira se a pasta existe e pode ser lida."));
 }
 
 // Switching one calendar touches only its own identifier; identifiers of

@@ -324,12 +324,17 @@ TEST_F(SettingsPagesTest, CalendarCheckBoxesSwitchOnlyTheirOwnCalendar)
     EXPECT_TRUE(work->isOn());
 }
 
-// Without access the card asks for it; with access and no calendars it says
-// so; calendars that appear while the page is open get their rows.
+// Without access the card says the calendars folder cannot be read; with
+// access and no calendars it says where calendars go; calendars that appear
+// while the page is open get their rows.
 TEST_F(SettingsPagesTest, TheCalendarCardFollowsAccessAndTheCalendars)
 {
-    const QString askForAccess = QStringLiteral("Permita o acesso ao Calendário em Ajustes do Sistema › Privacidade");
-    const QString noCalendars = QStringLiteral("Nenhum calendário encontrado");
+    // The folder, under the home folder, is named as the user types it.
+    platform.eventStore.folder = platform.folders.homeFolder + QStringLiteral("/.local/share/quib/calendars");
+    const QString askForAccess =
+        QStringLiteral("O Quib não consegue ler os calendários em ~/.local/share/quib/calendars. Confira se a pasta existe e pode ser lida.");
+    const QString noCalendars = QStringLiteral("Nenhum calendário encontrado. Coloque arquivos .ics, ou pastas de calendário sincronizadas (vdir), "
+                                               "em ~/.local/share/quib/calendars.");
     platform.eventStore.status = EventStore::AuthorizationStatus::denied;
     model.calendar.checkAuthorization();
     auto *page = shown(new CalendarSettingsPage(model));
