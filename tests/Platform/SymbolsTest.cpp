@@ -1,7 +1,11 @@
 #include "Platform/Symbols.h"
 #include "Settings/SettingsPageID.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(Symbols, KnownNameGivesAnImageTintedInTheColour)
 {
@@ -72,6 +76,56 @@ TEST(Symbols, EachLevelOfALevelSymbolIsItsOwnPicture)
             EXPECT_NE(Symbols::filePath(ladder[step - 1]), Symbols::filePath(ladder[step]));
             EXPECT_GT(coverage(higher), coverage(lower));
         }
+    }
+}
+
+// The weather symbols keep their own colours (a yellow sun, blue rain) and
+// the rest takes the foreground colour, over the same shape as the symbol in
+// one colour; a symbol without colours of its own is the one-colour image.
+TEST(Symbols, WeatherSymbolsHaveTheirOwnColours)
+{
+    const QColor yellow(255, 214, 10);
+    const QColor blue(100, 210, 255);
+    const QColor foreground(250, 250, 250);
+    struct Case {
+        const char *name;
+        QList<QColor> colors;
+    };
+    const QList<Case> cases{
+        {"sun.max.fill", {yellow}},
+        {"cloud.sun.fill", {yellow, foreground}},
+        {"cloud.rain.fill", {blue, foreground}},
+        {"cloud.drizzle.fill", {blue, foreground}},
+        {"cloud.heavyrain.fill", {blue, foreground}},
+        {"cloud.bolt.rain.fill", {yellow, blue, foreground}},
+        {"sunrise.fill", {yellow, foreground}},
+        {"sunset.fill", {yellow, foreground}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString name = QString::fromLatin1(test.name);
+        const QImage image = Symbols::multicolorImage(name, 128, foreground);
+        ASSERT_FALSE(image.isNull());
+        QHash<QRgb, int> opaque;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    ++opaque[image.pixel(x, y)];
+            }
+        }
+        QList<QRgb> expected;
+        for (const QColor &color : test.colors)
+            expected.append(color.rgb());
+        std::sort(expected.begin(), expected.end());
+        QList<QRgb> found = opaque.keys();
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << "every opaque pixel has one of the symbol's colours, and each colour is there";
+        const int shape = coverage(Symbols::image(name, 128, foreground));
+        EXPECT_NEAR(coverage(image), shape, shape / 100);
+    }
+    for (const char *name : {"cloud.fill", "moon.stars.fill", "timer", "no.such.symbol"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Symbols::multicolorImage(QString::fromLatin1(name), 32, foreground), Symbols::image(QString::fromLatin1(name), 32, foreground));
     }
 }
 
