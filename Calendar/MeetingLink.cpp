@@ -85,16 +85,23 @@ std::optional<QString> MeetingLink::provider(const QUrl &url)
 
 QList<QUrl> MeetingLink::detectLinks(const QString &text)
 {
-    // A link ends at any white space: \h and \v are Unicode's horizontal and
-    // vertical spaces (a no-break space after a Zoom password, a line
-    // separator), where \s would stop only at ASCII ones.
-    static const QRegularExpression link(QStringLiteral("(?:\\bhttps?://|\\bwww\\.)[^\\h\\v<>\"'`{}|\\\\^\\[\\]]+"), QRegularExpression::CaseInsensitiveOption);
+    // A link starts with its scheme, with "www." or with a host name written
+    // bare ("meet.google.com/abc-defg-hij", as invitations often put it): one
+    // or more labels and dots, then a top-level name of letters, not inside a
+    // word, an address or a path. It ends at any white space: \h and \v are
+    // Unicode's horizontal and vertical spaces (a no-break space after a Zoom
+    // password, a line separator), where \s would stop only at ASCII ones.
+    static const QRegularExpression link(QStringLiteral("(?:\\bhttps?://|\\bwww\\.|(?<![\\p{L}\\p{N}_@./-])"
+                                                        "(?=(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\\.)+[a-z]{2,}(?![\\p{L}\\p{N}_-])))"
+                                                        "[^\\h\\v<>\"'`{}|\\\\^\\[\\]]+"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scheme(QStringLiteral("^https?://"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression trailing(QStringLiteral("[.,;:!?)]+$"));
     QList<QUrl> links;
     for (auto match = link.globalMatch(text); match.hasNext();) {
         QString found = match.next().captured();
         found.remove(trailing);
-        if (found.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
+        if (!scheme.match(found).hasMatch())
             found.prepend(QStringLiteral("http://"));
         const QUrl url(found);
         if (url.isValid())

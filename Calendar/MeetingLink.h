@@ -31,6 +31,7 @@ public:
     static std::optional<QString> provider(const QUrl &url);
     // Whether an application opens links like `urlText` ("zoommtg://").
     static bool installed(const QString &urlText, const Workspace &workspace);
-    // The links in a text, in order (http, https and "www." links).
+    // The links in a text, in order: http, https and "www." links and host
+    // names written without a scheme ("zoom.us/j/123"), which read as http.
     static QList<QUrl> detectLinks(const QString &text);
 };

@@ -92,7 +92,6 @@ void WeatherPill::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
 {
     const Layout parts = layout();
     Glass::draw(*painter, shape(), m_style);
-    // The symbol set is drawn in one colour.
-    Symbols::draw(*painter, parts.symbol, m_content.value().symbol, Qt::white);
+    Symbols::drawMulticolor(*painter, parts.symbol, m_content.value().symbol, Qt::white);
     Typography::drawLine(*painter, parts.text, m_content.value().text, textFont(), Qt::white);
 }

@@ -302,8 +302,7 @@ void CalendarSection::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     if (m_layout.more)
         Typography::drawLine(*painter, *m_layout.more, m_layout.moreText, moreFont(), AppColors::white(0.4));
     if (m_layout.weatherSymbol) {
-        // The symbol set is one colour: the weather symbol draws in white.
-        Symbols::draw(*painter, *m_layout.weatherSymbol, WeatherCode::symbol(*inputs.weatherCode, inputs.isDay), Qt::white);
+        Symbols::drawMulticolor(*painter, *m_layout.weatherSymbol, WeatherCode::symbol(*inputs.weatherCode, inputs.isDay), Qt::white);
         Typography::drawLine(*painter, m_layout.weatherLabel, WeatherCode::label(*inputs.weatherCode), weatherLabelFont(), Qt::white);
         Typography::drawLine(*painter, m_layout.weatherTemperature, inputs.temperatureText, weatherTemperatureFont(), AppColors::white(0.55));
     }

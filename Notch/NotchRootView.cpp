@@ -29,8 +29,15 @@ constexpr double leavingBlur = 6;
 constexpr double compactRevealBlur = 4;
 constexpr double revealScale = 0.94;
 
-// The springs of expanded content, as the silhouette's morph uses.
+// The springs of the states: changes to an expanded state move with the
+// first, every other change with the second.
 const Spring openSpring(0.48, 0.8);
+const Spring closeSpring(0.46, 0.9);
+
+const Spring &springOf(NotchState state)
+{
+    return NotchRootView::isExpanded(state) ? openSpring : closeSpring;
+}
 
 // The content view of a state, built from `arguments` inside `frame` and
 // framed to the state's size.
@@ -202,6 +209,16 @@ double NotchRootView::revealDuration(NotchState state)
     return 0;
 }
 
+double NotchRootView::resizeProgress(NotchState state, double elapsed)
+{
+    return springOf(state).factor(elapsed);
+}
+
+double NotchRootView::resizeDuration(NotchState state)
+{
+    return springOf(state).settlingDuration(1e-4);
+}
+
 double NotchRootView::removalOpacity(double elapsed)
 {
     return 1 - Easing::easeOut(elapsed / compactRemovalDuration);
@@ -343,7 +360,7 @@ void NotchRootView::showDisplayedState(Phase phase)
 
 NotchRootView::Entry NotchRootView::makeEntry(NotchState state)
 {
-    Entry entry{state, nullptr, nullptr, {}, Phase::shown, {}};
+    Entry entry{state, nullptr, nullptr, {}, Phase::shown, {}, {}, {}};
     entry.frame = new Holder(m_container);
     entry.blur = new QGraphicsBlurEffect;
     entry.blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
@@ -376,15 +393,41 @@ NotchRootView::Entry NotchRootView::makeEntry(NotchState state)
 
 void NotchRootView::layoutEntries()
 {
-    const double width = m_viewModel.shapes ? m_viewModel.shapes->contentView()->boundingRect().width() : 0;
+    const MonotonicTime now = m_scheduler.monotonicNow();
+    bool resizing = false;
     for (Entry &entry : m_entries) {
         const QSizeF size = m_viewModel.shapeSize(entry.state);
-        // Framed to its state's size, hung from the top centre.
-        entry.frame->setPos((width - size.width()) * 0.5, 0);
-        entry.frame->setTransformOriginPoint(size.width() * 0.5, 0);
-        if (entry.resize)
-            entry.resize(size);
+        // New content takes its state's size at once; content whose state
+        // changes size moves to the new one, from the size on screen.
+        if (entry.size.isValid() && size != entry.size) {
+            entry.resizeFrom = std::pair(frameSize(entry), now);
+            resizing = true;
+        }
+        entry.size = size;
+        placeFrame(entry);
     }
+    if (resizing)
+        startFrames();
+}
+
+QSizeF NotchRootView::frameSize(const Entry &entry) const
+{
+    if (!entry.resizeFrom)
+        return entry.size;
+    const auto &[from, since] = *entry.resizeFrom;
+    const double progress = resizeProgress(entry.state, m_scheduler.secondsSince(since));
+    return from + (entry.size - from) * progress;
+}
+
+void NotchRootView::placeFrame(const Entry &entry)
+{
+    const double width = m_viewModel.shapes ? m_viewModel.shapes->contentView()->boundingRect().width() : 0;
+    const QSizeF size = frameSize(entry);
+    // Framed to its state's size, hung from the top centre.
+    entry.frame->setPos((width - size.width()) * 0.5, 0);
+    entry.frame->setTransformOriginPoint(size.width() * 0.5, 0);
+    if (entry.resize)
+        entry.resize(size);
 }
 
 void NotchRootView::startFrames()
@@ -398,6 +441,11 @@ void NotchRootView::frame()
 {
     // Content of every entry.
     for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->resizeFrom) {
+            if (m_scheduler.secondsSince(it->resizeFrom->second) >= resizeDuration(it->state))
+                it->resizeFrom.reset();
+            placeFrame(*it);
+        }
         const double elapsed = m_scheduler.secondsSince(it->since);
         if (it->phase == Phase::removing) {
             const double opacity = removalOpacity(elapsed);
@@ -446,6 +494,7 @@ void NotchRootView::frame()
 
 bool NotchRootView::isMoving() const
 {
-    const bool entriesMove = std::any_of(m_entries.begin(), m_entries.end(), [](const Entry &entry) { return entry.phase != Phase::shown; });
+    const bool entriesMove = std::any_of(m_entries.begin(), m_entries.end(),
+                                         [](const Entry &entry) { return entry.phase != Phase::shown || entry.resizeFrom; });
     return entriesMove || m_leave || m_blurStart || m_suppressionStart;
 }

@@ -28,7 +28,9 @@ class QGraphicsBlurEffect;
 //   fades in after 0.08 s; leaving expanded content goes at once, except
 //   that content of an expanded state whose silhouette shrinks in height is
 //   held for 0.25 s while it shrinks, blurs and fades with the silhouette;
-// - content in a growing silhouette starts blurred and sharpens.
+// - content in a growing silhouette starts blurred and sharpens;
+// - content whose state changes size (a wider alert strip, a banner of more
+//   lines) moves to the new size with the state's spring.
 // Every animated value is a pure function of the time since its start,
 // played by a frame tick that runs only while something moves.
 class NotchRootView : public QGraphicsObject {
@@ -80,6 +82,11 @@ public:
     static double revealProgress(NotchState state, double elapsed);
     // How long the reveal of new content of `state` runs.
     static double revealDuration(NotchState state);
+    // How far content of `state` that changes size has moved to its new
+    // size after `elapsed` seconds (0 at the old size, 1 at the new; the
+    // spring may overshoot), and how long that takes.
+    static double resizeProgress(NotchState state, double elapsed);
+    static double resizeDuration(NotchState state);
     // Opacity of leaving compact content after `elapsed` seconds.
     static double removalOpacity(double elapsed);
 
@@ -111,6 +118,10 @@ private:
         std::function<void(const QSizeF &)> resize;
         Phase phase = Phase::shown;
         MonotonicTime since;
+        // The size of its state; invalid until first framed.
+        QSizeF size;
+        // While the state's size changes: the size it started from, and when.
+        std::optional<std::pair<QSizeF, MonotonicTime>> resizeFrom;
     };
 
     NotchGeometry geometryOf(NotchState state) const;
@@ -122,6 +133,9 @@ private:
     void showDisplayedState(Phase phase);
     Entry makeEntry(NotchState state);
     void layoutEntries();
+    // The size an entry's frame has now.
+    QSizeF frameSize(const Entry &entry) const;
+    void placeFrame(const Entry &entry);
     void startFrames();
     void frame();
     bool isMoving() const;

@@ -60,12 +60,12 @@ QList<QStringView> trimmedLines(QStringView text)
 }
 
 // A number written as a whole decimal floating-point number ("12", "12.50",
-// "+1.5e1") that is finite and carries no minus sign; none for anything
-// else, such as "12s", " 12", "inf", "-1" or "-0".
+// "+1.5e1", "-1") that is finite; none for anything else, such as "12s",
+// " 12", "inf" or "+-1".
 std::optional<double> timeComponent(QStringView text)
 {
     std::string number = text.toString().toStdString();
-    // The sign is allowed before the number, but from_chars reads only "-".
+    // Either sign is allowed before the number, but from_chars reads only "-".
     if (!number.empty() && number.front() == '+') {
         number.erase(0, 1);
         if (!number.empty() && (number.front() == '+' || number.front() == '-'))
@@ -74,7 +74,7 @@ std::optional<double> timeComponent(QStringView text)
     double value = 0;
     const char *end = number.data() + number.size();
     const auto [stop, error] = std::from_chars(number.data(), end, value, std::chars_format::general);
-    if (number.empty() || error != std::errc() || stop != end || !std::isfinite(value) || std::signbit(value))
+    if (number.empty() || error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

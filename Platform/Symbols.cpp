@@ -2,6 +2,7 @@
 
 #include "Support/Resources.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -26,9 +28,9 @@ const QHash<QString, QString> &table()
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("arrows-angle-expand")},
         {QStringLiteral("backward.fill"), QStringLiteral("skip-backward-fill")},
         {QStringLiteral("battery.0percent"), QStringLiteral("battery")},
-        {QStringLiteral("battery.25percent"), QStringLiteral("battery")},
+        {QStringLiteral("battery.25percent"), QStringLiteral("battery-quarter")},
         {QStringLiteral("battery.50percent"), QStringLiteral("battery-half")},
-        {QStringLiteral("battery.75percent"), QStringLiteral("battery-half")},
+        {QStringLiteral("battery.75percent"), QStringLiteral("battery-three-quarters")},
         {QStringLiteral("battery.100percent"), QStringLiteral("battery-full")},
         {QStringLiteral("battery.100percent.bolt"), QStringLiteral("battery-charging")},
         {QStringLiteral("beats.headphones"), QStringLiteral("headphones")},
@@ -81,7 +83,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("speaker.fill"), QStringLiteral("volume-off-fill")},
         {QStringLiteral("speaker.slash.fill"), QStringLiteral("volume-mute-fill")},
         {QStringLiteral("speaker.wave.1.fill"), QStringLiteral("volume-down-fill")},
-        {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("volume-up-fill")},
+        {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("volume-up-two-waves-fill")},
         {QStringLiteral("speaker.wave.3.fill"), QStringLiteral("volume-up-fill")},
         {QStringLiteral("sun.max.fill"), QStringLiteral("sun-fill")},
         {QStringLiteral("sun.min.fill"), QStringLiteral("brightness-low-fill")},
@@ -101,6 +103,48 @@ std::optional<QString> existingIcon(const QString &file)
     if (!QFileInfo::exists(path))
         return std::nullopt;
     return path;
+}
+
+// The icon in its own colours, for the symbols that have one.
+std::optional<QString> multicolorIcon(const QString &name)
+{
+    const auto it = table().constFind(name);
+    if (it == table().constEnd())
+        return std::nullopt;
+    return existingIcon(QStringLiteral("multicolor/") + *it);
+}
+
+// The SVG fitted into a transparent square of `pixelSize` pixels, keeping its
+// aspect ratio.
+QImage render(QSvgRenderer &renderer, int pixelSize)
+{
+    QImage result(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    QSizeF size = renderer.defaultSize();
+    size.scale(pixelSize, pixelSize, Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF((pixelSize - size.width()) / 2, (pixelSize - size.height()) / 2, size.width(), size.height()));
+    return result;
+}
+
+// Draws the image that `imageOfSize` makes for a size in device pixels,
+// fitted into `box`, sharp at the painter's device pixel ratio.
+void drawFitted(QPainter &painter, const QRectF &box, const std::function<QImage(int)> &imageOfSize)
+{
+    const double side = std::min(box.width(), box.height());
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    // The size in device pixels: the painter may scale (a zoomed scene, a
+    // high-density screen).
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRectF onDevice = painter.deviceTransform().mapRect(square);
+    const int pixels = static_cast<int>(std::ceil(std::max(onDevice.width(), onDevice.height()) * ratio));
+    const QImage symbol = imageOfSize(pixels);
+    if (symbol.isNull())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(square, symbol);
+    painter.restore();
 }
 
 } // namespace
@@ -129,34 +173,37 @@ QImage image(const QString &name, int pixelSize, const QColor &color)
     QSvgRenderer renderer(*path);
     if (!renderer.isValid())
         return {};
-    QImage result(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    QSizeF size = renderer.defaultSize();
-    size.scale(pixelSize, pixelSize, Qt::KeepAspectRatio);
-    renderer.render(&painter, QRectF((pixelSize - size.width()) / 2, (pixelSize - size.height()) / 2, size.width(), size.height()));
+    QImage result = render(renderer, pixelSize);
     // Tint: keep the icon's coverage, replace its colour.
+    QPainter painter(&result);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(result.rect(), color);
     return result;
 }
 
+QImage multicolorImage(const QString &name, int pixelSize, const QColor &foreground)
+{
+    const std::optional<QString> path = pixelSize > 0 ? multicolorIcon(name) : std::nullopt;
+    if (!path)
+        return image(name, pixelSize, foreground);
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return image(name, pixelSize, foreground);
+    // The parts without a colour of their own take the foreground's.
+    QSvgRenderer renderer(file.readAll().replace("currentColor", foreground.name(QColor::HexRgb).toLatin1()));
+    if (!renderer.isValid())
+        return image(name, pixelSize, foreground);
+    return render(renderer, pixelSize);
+}
+
 void draw(QPainter &painter, const QRectF &box, const QString &name, const QColor &color)
 {
-    const double side = std::min(box.width(), box.height());
-    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-    // The size in device pixels: the painter may scale (a zoomed scene, a
-    // high-density screen).
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QRectF onDevice = painter.deviceTransform().mapRect(square);
-    const int pixels = static_cast<int>(std::ceil(std::max(onDevice.width(), onDevice.height()) * ratio));
-    const QImage symbol = image(name, pixels, color);
-    if (symbol.isNull())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(square, symbol);
-    painter.restore();
+    drawFitted(painter, box, [&](int pixels) { return image(name, pixels, color); });
+}
+
+void drawMulticolor(QPainter &painter, const QRectF &box, const QString &name, const QColor &foreground)
+{
+    drawFitted(painter, box, [&](int pixels) { return multicolorImage(name, pixels, foreground); });
 }
 
 } // namespace Symbols

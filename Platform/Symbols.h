@@ -11,7 +11,8 @@ class QPainter;
 
 // Symbol images by their symbol names ("mic.slash.fill", "timer", ...). Each
 // known name maps to one SVG of the vendored icon set in share/quib/symbols
-// (see LICENSE there); images are drawn in one colour, like a template image.
+// (see LICENSE there); images are drawn in one colour, like a template image,
+// or, for the few symbols that have colours of their own, in those.
 namespace Symbols {
 
 // The SVG file for a symbol name, or none for a name the table lacks.
@@ -26,5 +27,12 @@ QImage image(const QString &name, int pixelSize, const QColor &color);
 // at the painter's device pixel ratio; the generic symbol for an unknown
 // name, nothing for an empty one.
 void draw(QPainter &painter, const QRectF &box, const QString &name, const QColor &color);
+
+// The symbol in its own colours (the weather symbols: a yellow sun, blue
+// rain), its other parts in `foreground`; a symbol without colours of its own
+// is drawn in `foreground` alone, as image() does. The foreground's opacity
+// is not used.
+QImage multicolorImage(const QString &name, int pixelSize, const QColor &foreground);
+void drawMulticolor(QPainter &painter, const QRectF &box, const QString &name, const QColor &foreground);
 
 } // namespace Symbols

@@ -28,7 +28,7 @@ void paintTileText(QPainter &painter, const QRectF &box, const QString &symbol, 
     const double textWidth = text.isEmpty() ? 0 : Typography::width(text, font);
     const double spacing = text.isEmpty() ? 0 : 5;
     const double left = box.center().x() - (symbolSide + spacing + textWidth) / 2;
-    Symbols::draw(painter, QRectF(left, box.center().y() - symbolSide / 2, symbolSide, symbolSide), symbol, Qt::white);
+    Symbols::drawMulticolor(painter, QRectF(left, box.center().y() - symbolSide / 2, symbolSide, symbolSide), symbol, Qt::white);
     if (text.isEmpty())
         return;
     const QRectF textBox(left + symbolSide + spacing, box.top(), textWidth + 1, box.height());

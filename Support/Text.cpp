@@ -28,6 +28,18 @@ int graphemeCount(const QString &text)
     return count;
 }
 
+QStringList graphemes(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    QStringList result;
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        result.append(text.mid(start, finder.position() - start));
+        start = finder.position();
+    }
+    return result;
+}
+
 namespace {
 
 // Appends ".0" to whole numbers written without an exponent.

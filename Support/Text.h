@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Text {
 
@@ -11,6 +12,9 @@ QString prefixGraphemes(const QString &text, int count);
 
 // The number of user-perceived characters (grapheme clusters) of `text`.
 int graphemeCount(const QString &text);
+
+// The user-perceived characters (grapheme clusters) of `text`, in order.
+QStringList graphemes(const QString &text);
 
 // The shortest decimal text that reads back to `value`, always with a
 // fractional part or an exponent (1000 gives "1000.0", 52.52 gives "52.52"),

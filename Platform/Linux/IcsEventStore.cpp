@@ -34,21 +34,40 @@ QStringList itemFiles(const QString &folder)
 struct Source {
     QString path;
     bool isFolder = false;
+    // The account's title; empty for a calendar of no account.
+    QString account;
 };
+
+QFileInfoList subfolders(const QString &folder)
+{
+    return QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
+}
+
+// A folder of calendar folders and no items of its own is an account, as a
+// sync tool writes one folder per account with a vdir folder per calendar
+// inside.
+bool isAccount(const QString &folder)
+{
+    return itemFiles(folder).isEmpty() && !subfolders(folder).isEmpty();
+}
 
 QList<Source> findSources(const QString &folder, const QStringList &extraFiles)
 {
     QList<Source> found;
     const QDir dir(folder);
     for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name)) {
-        if (entry.isDir())
-            found.append(Source{entry.absoluteFilePath(), true});
-        else if (entry.suffix().compare(u"ics", Qt::CaseInsensitive) == 0)
-            found.append(Source{entry.absoluteFilePath(), false});
+        if (entry.isDir() && isAccount(entry.absoluteFilePath())) {
+            for (const QFileInfo &calendar : subfolders(entry.absoluteFilePath()))
+                found.append(Source{calendar.absoluteFilePath(), true, entry.fileName()});
+        } else if (entry.isDir()) {
+            found.append(Source{entry.absoluteFilePath(), true, {}});
+        } else if (entry.suffix().compare(u"ics", Qt::CaseInsensitive) == 0) {
+            found.append(Source{entry.absoluteFilePath(), false, {}});
+        }
     }
     for (const QString &file : extraFiles) {
         if (QFileInfo(file).isReadable())
-            found.append(Source{QFileInfo(file).absoluteFilePath(), false});
+            found.append(Source{QFileInfo(file).absoluteFilePath(), false, {}});
     }
     return found;
 }
@@ -59,6 +78,7 @@ EventStore::Calendar describe(const Source &source, const ICalendarReader &reade
 {
     EventStore::Calendar calendar;
     calendar.identifier = source.path;
+    calendar.sourceTitle = source.account;
     if (source.isFolder) {
         const QString folder = QDir(source.path).absolutePath();
         calendar.title = firstLine(folder + QStringLiteral("/displayname"));
@@ -204,6 +224,9 @@ void IcsEventStore::watch()
     QStringList paths{m_folder};
     for (const Source &source : findSources(m_folder, m_extraFiles)) {
         paths.append(source.path);
+        // A calendar added to an account shows in the account's folder.
+        if (!source.account.isEmpty())
+            paths.append(QFileInfo(source.path).absolutePath());
         if (source.isFolder) {
             const QDir folder(source.path);
             for (const QString &name : folder.entryList({QStringLiteral("displayname"), QStringLiteral("color")}, QDir::Files))

@@ -15,7 +15,9 @@
 // and every vdir folder (a folder of ".ics" files, one item each, with
 // optional "displayname" and "color" files, as CalDAV sync tools write them)
 // in the calendars folder is one calendar; so is each extra file that exists
-// (the desktop's local calendar). A calendar's identifier is its path.
+// (the desktop's local calendar). A folder that holds vdir folders and no
+// items of its own is an account: each folder in it is a calendar whose
+// source is the account folder's name. A calendar's identifier is its path.
 //
 // Access is readability: full access when the calendars folder or an extra
 // file can be read, denied when one exists but none can be read, not

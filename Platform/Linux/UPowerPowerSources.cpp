@@ -8,9 +8,12 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 
+#include <algorithm>
+
 namespace {
 
 const QString upowerService = QStringLiteral("org.freedesktop.UPower");
+const QString upowerPath = QStringLiteral("/org/freedesktop/UPower");
 const QString displayDevicePath = QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice");
 const QString deviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -27,6 +30,7 @@ const ProfilesName profilesNames[] = {
 };
 
 // UPower's device types and battery states.
+constexpr uint linePowerType = 1;
 constexpr uint batteryType = 2;
 enum BatteryState : uint {
     unknownState = 0,
@@ -53,30 +57,43 @@ UPowerPowerSources::UPowerPowerSources(const QDBusConnection &bus)
 {
     m_watcher->setConnection(m_bus);
     m_watcher->addWatchedService(upowerService);
-    m_bus.connect(upowerService, displayDevicePath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(deviceChanged(QString, QVariantMap, QStringList)));
+    // Every device's changes: the display device's and the line powers'.
+    m_bus.connect(upowerService, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                  SLOT(deviceChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    m_bus.connect(upowerService, upowerPath, upowerService, QStringLiteral("DeviceAdded"), this, SLOT(deviceAdded(QDBusObjectPath)));
+    m_bus.connect(upowerService, upowerPath, upowerService, QStringLiteral("DeviceRemoved"), this, SLOT(deviceRemoved(QDBusObjectPath)));
     for (const ProfilesName &name : profilesNames) {
         m_watcher->addWatchedService(name.service);
         m_bus.connect(name.service, name.path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                       SLOT(profilesChanged(QString, QVariantMap, QStringList)));
     }
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this](const QString &service) {
-        if (service == upowerService)
+        if (service == upowerService) {
             readDevice();
-        else
+            readLinePowers();
+        } else
             readProfiles(service);
     });
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString &service) {
         if (service == upowerService) {
             m_device.clear();
+            m_linePowers.clear();
             m_changes.notify();
         }
         // The mode stays as last known: the other name may still answer, and
         // a daemon that comes back reports it again.
     });
     readDevice();
+    readLinePowers();
     for (const ProfilesName &name : profilesNames)
         readProfiles(name.service);
+}
+
+bool UPowerPowerSources::isOnACPower() const
+{
+    if (m_linePowers.isEmpty())
+        return m_onACPower;
+    return std::any_of(m_linePowers.cbegin(), m_linePowers.cend(), [](bool online) { return online; });
 }
 
 std::optional<PowerSources::InternalBattery> UPowerPowerSources::internalBattery() const
@@ -91,7 +108,7 @@ std::optional<PowerSources::InternalBattery> UPowerPowerSources::internalBattery
         battery.currentCapacity = percentage.toDouble();
     battery.maxCapacity = 100.0;
     battery.isCharging = m_device.value(QStringLiteral("State")).toUInt() == charging;
-    battery.isOnACPower = m_onACPower;
+    battery.isOnACPower = isOnACPower();
     return battery;
 }
 
@@ -112,6 +129,51 @@ void UPowerPowerSources::readDevice()
     });
 }
 
+void UPowerPowerSources::readLinePowers()
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(upowerService, upowerPath, upowerService, QStringLiteral("EnumerateDevices"));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *watcher) {
+        watcher->deleteLater();
+        const QDBusPendingReply<QList<QDBusObjectPath>> reply = *watcher;
+        if (reply.isError()) {
+            qCWarning(lcPlatform, "Quib: could not list UPower's devices: %s", qPrintable(reply.error().message()));
+            return;
+        }
+        for (const QDBusObjectPath &path : reply.value())
+            readLinePower(path.path());
+    });
+}
+
+void UPowerPowerSources::readLinePower(const QString &path)
+{
+    if (path == displayDevicePath)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(upowerService, path, propertiesInterface, QStringLiteral("GetAll"));
+    call << deviceInterface;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, path](QDBusPendingCallWatcher *watcher) {
+        watcher->deleteLater();
+        // A device that left meanwhile answers with an error: nothing to add.
+        const QDBusPendingReply<QVariantMap> reply = *watcher;
+        if (reply.isError() || reply.value().value(QStringLiteral("Type")).toUInt() != linePowerType)
+            return;
+        m_linePowers.insert(path, reply.value().value(QStringLiteral("Online")).toBool());
+        m_changes.notify();
+    });
+}
+
+void UPowerPowerSources::deviceAdded(const QDBusObjectPath &path)
+{
+    readLinePower(path.path());
+}
+
+void UPowerPowerSources::deviceRemoved(const QDBusObjectPath &path)
+{
+    if (m_linePowers.remove(path.path()) > 0)
+        m_changes.notify();
+}
+
 void UPowerPowerSources::readProfiles(const QString &service)
 {
     for (const ProfilesName &name : profilesNames) {
@@ -130,13 +192,22 @@ void UPowerPowerSources::readProfiles(const QString &service)
     }
 }
 
-void UPowerPowerSources::deviceChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated)
+void UPowerPowerSources::deviceChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated, const QDBusMessage &message)
 {
     if (interface != deviceInterface)
         return;
-    for (const QString &name : invalidated)
-        m_device.remove(name);
-    applyDevice(changed);
+    if (message.path() == displayDevicePath) {
+        for (const QString &name : invalidated)
+            m_device.remove(name);
+        applyDevice(changed);
+        return;
+    }
+    const auto linePower = m_linePowers.find(message.path());
+    const auto online = changed.constFind(QStringLiteral("Online"));
+    if (linePower == m_linePowers.end() || online == changed.constEnd() || *linePower == online->toBool())
+        return;
+    *linePower = online->toBool();
+    m_changes.notify();
 }
 
 void UPowerPowerSources::profilesChanged(const QString &, const QVariantMap &changed, const QStringList &)

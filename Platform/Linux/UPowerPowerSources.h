@@ -4,13 +4,18 @@
 #include "Support/Observers.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QMap>
 #include <QObject>
 #include <QVariantMap>
 
 class QDBusServiceWatcher;
 
-// The battery from UPower's display device on the system bus, and the
-// power-saving mode from power-profiles-daemon (its "power-saver" profile),
+// The battery from UPower's display device on the system bus, whether the
+// charger is plugged in from UPower's line-power devices (from the battery's
+// state only on a computer where UPower lists none), and the power-saving
+// mode from power-profiles-daemon (its "power-saver" profile),
 // under either of the names the daemon answers to. Both are mirrored from
 // their change signals, so reads never wait for the bus; until UPower's
 // first answer there is no battery, and that answer counts as a change. A
@@ -30,12 +35,17 @@ public:
     [[nodiscard]] Subscription observeLowPowerMode(Handler handler) override { return m_lowPowerModeChanges.add(std::move(handler)); }
 
 private Q_SLOTS:
-    void deviceChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
+    void deviceChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated, const QDBusMessage &message);
+    void deviceAdded(const QDBusObjectPath &path);
+    void deviceRemoved(const QDBusObjectPath &path);
     void profilesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
 
 private:
     void readDevice();
+    void readLinePowers();
+    void readLinePower(const QString &path);
     void readProfiles(const QString &service);
+    bool isOnACPower() const;
     void applyDevice(const QVariantMap &changed);
     void applyProfile(const QVariantMap &changed);
 
@@ -44,8 +54,10 @@ private:
     // The display device's properties as last reported; empty while UPower
     // has not answered or is gone.
     QVariantMap m_device;
-    // Whether the charger powers the computer, as the last battery state
-    // that said so (an unknown state keeps it).
+    // UPower's line-power devices by object path: whether each is online.
+    QMap<QString, bool> m_linePowers;
+    // Without line-power devices: whether the charger powers the computer,
+    // as the last battery state that said so (an unknown state keeps it).
     bool m_onACPower = false;
     // None until a profiles daemon has answered.
     std::optional<bool> m_lowPowerMode;

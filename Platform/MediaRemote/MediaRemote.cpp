@@ -522,7 +522,8 @@ QUIB_EXPORT void MRMediaRemoteGetNowPlayingInfo(MRMediaRemoteNowPlayingInfoCallb
     }
     const Player &player = now->player;
     const Metadata &track = player.metadata;
-    info.title = track.title ? track.title->c_str() : nullptr;
+    // A player that has no title sends an empty one: the record has none.
+    info.title = track.title && !track.title->empty() ? track.title->c_str() : nullptr;
     info.artist = track.artist ? track.artist->c_str() : nullptr;
     info.album = track.album ? track.album->c_str() : nullptr;
     info.hasDuration = track.length.has_value();

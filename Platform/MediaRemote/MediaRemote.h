@@ -27,8 +27,8 @@ enum {
 };
 
 // The now-playing dictionary. Strings are UTF-8 and NULL when the player does
-// not report them; each number comes with a flag saying whether it was
-// reported.
+// not report them (the title also when it reports an empty one); each number
+// comes with a flag saying whether it was reported.
 typedef struct MRNowPlayingInfo {
     const char *title;
     const char *artist; // several artists joined with ", "

@@ -190,6 +190,8 @@ TEST_F(MediaBridge, SendsArtworkOnlyWhenItChangesAndClearsItWhenThePlayerEmpties
         {"a titled song without artwork keeps the old artwork", QStringLiteral(R"({"title": "Three"})"), std::nullopt, QStringLiteral("Three")},
         {"an empty file counts as no artwork", QStringLiteral(R"({"title": "Four", "artUrl": "%1"})").arg(empty), std::nullopt,
          QStringLiteral("Four")},
+        {"an empty title is no title: artwork cleared", QStringLiteral(R"({"title": "", "artist": "Banda"})"), QString(), QString()},
+        {"artwork after a clear is sent again", QStringLiteral(R"({"title": "Five", "artUrl": "%1"})").arg(red), redBase64, QStringLiteral("Five")},
         {"the player empties: artwork cleared", QStringLiteral("{}"), QString(), QString()},
         {"the same artwork after a clear is sent in full", QStringLiteral(R"({"title": "Six", "artUrl": "%1"})").arg(red), redBase64,
          QStringLiteral("Six")},

@@ -358,6 +358,18 @@ TEST_F(LockScreenPlayerViewUi, WeatherPillStandsAboveTheCard)
     const QRect text = pill->layout().text.translated(layout.pill.topLeft()).toAlignedRect();
     EXPECT_FALSE(Rendering::inkBounds(image, symbol).isEmpty());
     EXPECT_FALSE(Rendering::inkBounds(image, text).isEmpty());
+    EXPECT_GT(Rendering::pixelsOfColor(image, symbol, Qt::white, 24), 4) << "a cloud is white";
+
+    // The symbol in its own colours: a clear day's sun is yellow.
+    app->weather.bindableCode().setValue(0);
+    app->weather.bindableIsDay().setValue(true);
+    settle();
+    EXPECT_EQ(pill->content().symbol, QStringLiteral("sun.max.fill"));
+    const QImage sunny = render();
+    EXPECT_GT(Rendering::pixelsOfColor(sunny, symbol, QColor(255, 214, 10), 24), 4);
+    EXPECT_EQ(Rendering::pixelsOfColor(sunny, symbol, Qt::white, 24), 0);
+    app->weather.bindableCode().setValue(3);
+    settle();
 
     // Another choice of the settings changes the text and the pill's width.
     app->preferences.lockWeatherInfo.setValue(LockWeatherInfo::sun);

@@ -120,6 +120,9 @@ TEST_F(CalendarSectionUi, EmptyDayWithAndWithoutWeather)
     const QImage image = render();
     EXPECT_FALSE(Rendering::inkBounds(image, layout.weatherSymbol->toAlignedRect()).isEmpty());
     EXPECT_FALSE(Rendering::inkBounds(image, layout.weatherTemperature.toAlignedRect()).isEmpty());
+    // The weather symbol in its own colours: a clear day's sun is yellow.
+    EXPECT_GT(Rendering::pixelsOfColor(image, layout.weatherSymbol->toAlignedRect(), QColor(255, 214, 10), 24), 4);
+    EXPECT_EQ(Rendering::pixelsOfColor(image, layout.weatherSymbol->toAlignedRect(), Qt::white, 24), 0);
 
     preferences.showWeather.setValue(false);
     EXPECT_FALSE(section->layout().weatherSymbol);

@@ -219,6 +219,56 @@ TEST_F(CompactContentsUi, ReminderShowsSymbolTitleAndCountdownInTheirNinetyPoint
     EXPECT_TRUE(Rendering::inkBounds(render(), QRect(QPoint(), size.toSize())).isEmpty());
 }
 
+// A new countdown reading rolls its changed digit, as a counter counting up:
+// the old digit leaves upwards and the new one comes in from below, while
+// the unchanged characters stay in place at full strength.
+TEST_F(CompactContentsUi, ChangedCountdownDigitsRoll)
+{
+    setCountdown(meeting(13.1));
+    auto *reminder = show<ReminderCompactContent>(NotchState::compact(CompactKind::reminder));
+    ASSERT_TRUE(reminder->layout());
+    const QRect area = reminder->layout()->countdownRect.toAlignedRect();
+    ASSERT_EQ(reminder->countdownText()->text(), QStringLiteral("em 14 min"));
+    const QImage before = render();
+    advance(15);
+    ASSERT_EQ(reminder->countdownText()->text(), QStringLiteral("em 13 min"));
+    advance(TimelineText::transitionDuration / 2);
+    const QImage rolling = render();
+    advance(TimelineText::transitionDuration);
+    const QImage after = render();
+
+    // The columns where the two readings differ hold the changed digit.
+    QList<int> changed;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                changed.append(x);
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(changed.isEmpty());
+    const QRect digit(changed.first(), area.top(), changed.last() - changed.first() + 1, area.height());
+    const QRect still = Rendering::inkBounds(before, digit) | Rendering::inkBounds(after, digit);
+    const QRect moving = Rendering::inkBounds(rolling, digit);
+    EXPECT_LT(moving.top(), still.top()) << "the old digit rolls up";
+    EXPECT_GT(moving.bottom(), still.bottom()) << "the new digit rolls in from below";
+
+    // Outside the digit the text is as it will be, not faded.
+    const auto redInk = [&](const QImage &image) {
+        qint64 sum = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (x >= digit.left() && x <= digit.right())
+                continue;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                sum += qRed(image.pixel(x, y));
+        }
+        return double(sum);
+    };
+    ASSERT_GT(redInk(after), 0);
+    EXPECT_NEAR(redInk(rolling) / redInk(after), 1.0, 0.05);
+}
+
 TEST_F(CompactContentsUi, EventProgressShowsTitleLeftAndBadgeRight)
 {
     setOngoing(meeting(-10, 30));

@@ -1,3 +1,4 @@
+#include "Alerts/AlertCompactContent.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/NotchRootView.h"
@@ -12,6 +13,8 @@
 #include <QGraphicsScene>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(NotchRootViewTimingTest, LeaveHoldStartsOnlyWhenAnExpandedSilhouetteShrinksInHeight)
 {
@@ -296,6 +299,64 @@ TEST_F(NotchRootViewTest, CompactAndPeekStatesShowTheirContentsFramedToTheirSize
     advance(1);
     ASSERT_EQ(view->displayedState(), NotchState::peek());
     expectFramed(findContent<PeekContent>(view), NotchState::peek());
+}
+
+// Content whose state changes size moves to the new size with the state's
+// spring, hung from the top centre all the while: an alert strip that
+// widens, then the open panel made wider in the settings.
+TEST_F(NotchRootViewTest, ContentOfAStateThatChangesSizeFollowsTheStatesSpring)
+{
+    const double panelWidth = model().shapes->contentView()->boundingRect().width();
+    const auto expectFramedAt = [&](QGraphicsObject *content, const QSizeF &size) {
+        ASSERT_TRUE(content);
+        EXPECT_NEAR(content->boundingRect().width(), size.width(), 0.01);
+        EXPECT_NEAR(content->boundingRect().height(), size.height(), 0.01);
+        EXPECT_NEAR(content->mapToItem(model().shapes->contentView(), QPointF()).x(), (panelWidth - size.width()) / 2, 0.01);
+    };
+    const auto expectSpring = [&](NotchState state, QGraphicsObject *content, const std::function<void()> &change) {
+        ASSERT_TRUE(content);
+        const QSizeF from = model().shapeSize(state);
+        change();
+        ASSERT_EQ(model().state(), state);
+        const QSizeF to = model().shapeSize(state);
+        ASSERT_NE(from, to);
+        expectFramedAt(content, from);
+        // The frame moves at each frame tick: at a time, it stands where the
+        // spring puts it then or one frame before.
+        const double frame = 1 / Scheduler::framesPerSecond;
+        double elapsed = 0;
+        for (const double next : {0.05, 0.15, 0.3}) {
+            SCOPED_TRACE(next);
+            advance(next - elapsed);
+            elapsed = next;
+            const double width = content->boundingRect().width();
+            const double earlier = from.width() + (to.width() - from.width()) * NotchRootView::resizeProgress(state, elapsed - frame);
+            const double now = from.width() + (to.width() - from.width()) * NotchRootView::resizeProgress(state, elapsed);
+            EXPECT_GE(width, std::min(earlier, now) - 0.01);
+            EXPECT_LE(width, std::max(earlier, now) + 0.01);
+            EXPECT_NEAR(content->mapToItem(model().shapes->contentView(), QPointF()).x(), (panelWidth - width) / 2, 0.01) << "hung from the top centre";
+        }
+        advance(NotchRootView::resizeDuration(state));
+        expectFramedAt(content, to);
+    };
+
+    showAlert(AlertKind::volume, 100);
+    advance(1);
+    expectSpring(NotchState::compact(CompactKind::alert), findContent<AlertCompactContent>(view), [&] { showAlert(AlertKind::volume, 140); });
+
+    model().setOpen(true);
+    advance(1);
+    expectSpring(NotchState::open(), findContent<OpenNotchContent>(view), [&] { app->preferences.openWidth.setValue(120); });
+}
+
+TEST(NotchRootViewTimingTest, ResizesMoveWithTheStatesSpring)
+{
+    // Expanded states move with the open spring, the others with the close
+    // spring, which settles sooner and overshoots less.
+    EXPECT_DOUBLE_EQ(NotchRootView::resizeProgress(NotchState::banner(), 0), 0);
+    EXPECT_NE(NotchRootView::resizeProgress(NotchState::banner(), 0.1), NotchRootView::resizeProgress(NotchState::compact(CompactKind::alert), 0.1));
+    EXPECT_LT(NotchRootView::resizeDuration(NotchState::compact(CompactKind::alert)), NotchRootView::resizeDuration(NotchState::mixer()));
+    EXPECT_NEAR(NotchRootView::resizeProgress(NotchState::mixer(), NotchRootView::resizeDuration(NotchState::mixer())), 1, 1e-3);
 }
 
 TEST_F(NotchRootViewTest, AForcedPeekWithoutMediaShowsTheDemoSong)

@@ -118,6 +118,42 @@ TEST_F(IcsEventStoreTest, EachFileAndFolderIsOneCalendar)
         EXPECT_TRUE(entry.sourceTitle.isEmpty());
 }
 
+// A sync tool's account folder holds one vdir folder per calendar: each is
+// a calendar of that account, and a calendar added to it later is seen.
+TEST_F(IcsEventStoreTest, FoldersOfCalendarFoldersAreAccounts)
+{
+    const QString account = calendar(QStringLiteral("ana@example.com"));
+    QDir().mkpath(account + QStringLiteral("/pessoal"));
+    QDir().mkpath(account + QStringLiteral("/trabalho"));
+    writeFile(account + QStringLiteral("/pessoal/displayname"), "Pessoal\n");
+    writeFile(account + QStringLiteral("/pessoal/a.ics"), oneEvent("a@quib", "Academia", "20260302T070000", "20260302T080000"));
+    writeFile(account + QStringLiteral("/trabalho/b.ics"), oneEvent("b@quib", "Revisão", "20260302T100000", "20260302T110000"));
+    IcsEventStore store(folder(), {});
+    int changes = 0;
+    const Subscription observation = store.observeChanges([&changes] { ++changes; });
+
+    QMap<QString, QString> accounts;
+    for (const EventStore::Calendar &entry : loadDay(store).calendars)
+        accounts.insert(entry.identifier, entry.sourceTitle);
+    EXPECT_EQ(accounts, (QMap<QString, QString>{{account + QStringLiteral("/pessoal"), QStringLiteral("ana@example.com")},
+                                                {account + QStringLiteral("/trabalho"), QStringLiteral("ana@example.com")},
+                                                {calendar(QStringLiteral("equipe")), QString()},
+                                                {calendar(QStringLiteral("pessoal.ics")), QString()},
+                                                {calendar(QStringLiteral("quebrado.ics")), QString()},
+                                                {calendar(QStringLiteral("work.ics")), QString()}}));
+    EXPECT_EQ(eventsByTitle(store, {account + QStringLiteral("/pessoal"), account + QStringLiteral("/trabalho")}).keys(),
+              (QStringList{QStringLiteral("Academia"), QStringLiteral("Revisão")}));
+
+    QDir().mkpath(account + QStringLiteral("/feriados"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes >= 1; }, 5000));
+    const QList<EventStore::Calendar> calendars = loadDay(store).calendars;
+    const auto added = std::find_if(calendars.begin(), calendars.end(),
+                                    [&](const EventStore::Calendar &entry) { return entry.identifier == account + QStringLiteral("/feriados"); });
+    ASSERT_NE(added, calendars.end());
+    EXPECT_EQ(added->title, QStringLiteral("feriados"));
+    EXPECT_EQ(added->sourceTitle, QStringLiteral("ana@example.com"));
+}
+
 TEST_F(IcsEventStoreTest, ExpandsTheDayWithRecurrencesOverridesAndCancellations)
 {
     IcsEventStore store(folder(), {});

@@ -1,7 +1,11 @@
 #include "Platform/Symbols.h"
 #include "Settings/SettingsPageID.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(Symbols, KnownNameGivesAnImageTintedInTheColour)
 {
@@ -39,6 +43,92 @@ TEST(Symbols, EverySettingsPageSymbolHasAFile)
     }
 }
 
+namespace {
+
+// How much of the square the symbol covers, in opaque pixels.
+int coverage(const QImage &image)
+{
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            drawn += qAlpha(image.pixel(x, y)) > 128;
+    }
+    return drawn;
+}
+
+} // namespace
+
+// Symbols that stand for a level are as many pictures as levels, each
+// covering more than the one below it: the battery strips tell 10 % from
+// 30 %, the volume strip 50 % from 70 %.
+TEST(Symbols, EachLevelOfALevelSymbolIsItsOwnPicture)
+{
+    const QList<QStringList> ladders{
+        {"battery.0percent", "battery.25percent", "battery.50percent", "battery.75percent", "battery.100percent"},
+        {"speaker.fill", "speaker.wave.1.fill", "speaker.wave.2.fill", "speaker.wave.3.fill"},
+    };
+    for (const QStringList &ladder : ladders) {
+        for (qsizetype step = 1; step < ladder.size(); ++step) {
+            SCOPED_TRACE(qPrintable(ladder[step - 1] + QStringLiteral(" < ") + ladder[step]));
+            ASSERT_TRUE(Symbols::filePath(ladder[step]));
+            const QImage lower = Symbols::image(ladder[step - 1], 64, Qt::white);
+            const QImage higher = Symbols::image(ladder[step], 64, Qt::white);
+            EXPECT_NE(Symbols::filePath(ladder[step - 1]), Symbols::filePath(ladder[step]));
+            EXPECT_GT(coverage(higher), coverage(lower));
+        }
+    }
+}
+
+// The weather symbols keep their own colours (a yellow sun, blue rain) and
+// the rest takes the foreground colour, over the same shape as the symbol in
+// one colour; a symbol without colours of its own is the one-colour image.
+TEST(Symbols, WeatherSymbolsHaveTheirOwnColours)
+{
+    const QColor yellow(255, 214, 10);
+    const QColor blue(100, 210, 255);
+    const QColor foreground(250, 250, 250);
+    struct Case {
+        const char *name;
+        QList<QColor> colors;
+    };
+    const QList<Case> cases{
+        {"sun.max.fill", {yellow}},
+        {"cloud.sun.fill", {yellow, foreground}},
+        {"cloud.rain.fill", {blue, foreground}},
+        {"cloud.drizzle.fill", {blue, foreground}},
+        {"cloud.heavyrain.fill", {blue, foreground}},
+        {"cloud.bolt.rain.fill", {yellow, blue, foreground}},
+        {"sunrise.fill", {yellow, foreground}},
+        {"sunset.fill", {yellow, foreground}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString name = QString::fromLatin1(test.name);
+        const QImage image = Symbols::multicolorImage(name, 128, foreground);
+        ASSERT_FALSE(image.isNull());
+        QHash<QRgb, int> opaque;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    ++opaque[image.pixel(x, y)];
+            }
+        }
+        QList<QRgb> expected;
+        for (const QColor &color : test.colors)
+            expected.append(color.rgb());
+        std::sort(expected.begin(), expected.end());
+        QList<QRgb> found = opaque.keys();
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << "every opaque pixel has one of the symbol's colours, and each colour is there";
+        const int shape = coverage(Symbols::image(name, 128, foreground));
+        EXPECT_NEAR(coverage(image), shape, shape / 100);
+    }
+    for (const char *name : {"cloud.fill", "moon.stars.fill", "timer", "no.such.symbol"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Symbols::multicolorImage(QString::fromLatin1(name), 32, foreground), Symbols::image(QString::fromLatin1(name), 32, foreground));
+    }
+}
+
 // A name the table lacks (also by case) draws a generic symbol, not an
 // empty square; without a size or a name there is no image.
 TEST(Symbols, UnknownNameGivesTheGenericSymbol)
@@ -46,12 +136,7 @@ TEST(Symbols, UnknownNameGivesTheGenericSymbol)
     EXPECT_FALSE(Symbols::filePath(QStringLiteral("no.such.symbol")));
     const QImage generic = Symbols::image(QStringLiteral("no.such.symbol"), 32, Qt::white);
     ASSERT_FALSE(generic.isNull());
-    int drawn = 0;
-    for (int y = 0; y < generic.height(); ++y) {
-        for (int x = 0; x < generic.width(); ++x)
-            drawn += qAlpha(generic.pixel(x, y)) > 128;
-    }
-    EXPECT_GT(drawn, 32 * 32 / 10) << "the generic symbol is visible";
+    EXPECT_GT(coverage(generic), 32 * 32 / 10) << "the generic symbol is visible";
     EXPECT_EQ(Symbols::image(QStringLiteral("Timer"), 32, Qt::white), generic) << "names are case-sensitive";
     EXPECT_NE(Symbols::image(QStringLiteral("timer"), 32, Qt::white), generic);
     EXPECT_TRUE(Symbols::image(QStringLiteral("timer"), 0, Qt::white).isNull());

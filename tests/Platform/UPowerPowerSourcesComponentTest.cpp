@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 #include "Wait.h"
 
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,30 @@ protected:
         ASSERT_TRUE(profiles.call(QStringLiteral("/net/hadess/PowerProfiles"), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
                                   {profilesService, QStringLiteral("ActiveProfile"), QVariant::fromValue(QDBusVariant(profile))}))
             << profiles.log().constData();
+    }
+
+    // Adds a mains supply as UPower lists it (a line-power device), plugged
+    // in; its object path.
+    QString addLinePower()
+    {
+        const auto path = upower.ask(QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddAC"),
+                                     {QStringLiteral("line_power_AC"), QStringLiteral("Carregador")});
+        EXPECT_TRUE(path) << upower.log().constData();
+        if (!path)
+            return {};
+        const QString device = path->value(0).toString();
+        // dbusmock's mains supply lacks the type that UPower gives it.
+        EXPECT_TRUE(upower.call(device, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddProperty"),
+                                {deviceInterface, QStringLiteral("Type"), QVariant::fromValue(QDBusVariant(QVariant::fromValue(linePower)))}))
+            << upower.log().constData();
+        return device;
+    }
+
+    void setOnline(const QString &device, bool online)
+    {
+        ASSERT_TRUE(upower.call(device, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                                {deviceInterface, QStringLiteral("Online"), QVariant::fromValue(QDBusVariant(online))}))
+            << upower.log().constData();
     }
 
     // Creates the backend and waits for UPower's first answer.
@@ -111,6 +136,41 @@ TEST_F(UPowerPowerSourcesTest, AnUnknownStateKeepsThePlugState)
     ASSERT_TRUE(waitUntil([&] { return sources->internalBattery() && sources->internalBattery()->currentCapacity == 41.0; }));
     EXPECT_TRUE(sources->internalBattery()->isOnACPower);
     EXPECT_FALSE(sources->internalBattery()->isCharging);
+}
+
+// The mains supply says whether the charger is plugged in, whatever the
+// battery's state says: a battery held below its charge limit discharges on
+// the charger, and one unplugged at full still reads "fully charged".
+TEST_F(UPowerPowerSourcesTest, TheLinePowerSaysWhetherTheChargerIsPluggedIn)
+{
+    const QString mains = addLinePower();
+    ASSERT_FALSE(mains.isEmpty());
+    setDisplayDevice(battery, discharging, 85.0);
+    createSources();
+    ASSERT_TRUE(waitUntil([&] { return sources->internalBattery() && sources->internalBattery()->isOnACPower; }))
+        << testing::PrintToString(sources->internalBattery());
+    EXPECT_FALSE(sources->internalBattery()->isCharging);
+
+    setDisplayDevice(battery, fullyCharged, 100.0);
+    ASSERT_TRUE(waitUntil([&] { return sources->internalBattery() && sources->internalBattery()->currentCapacity == 100.0; }));
+    int before = changes;
+    setOnline(mains, false);
+    ASSERT_TRUE(waitUntil([&] { return changes > before; }));
+    EXPECT_EQ(sources->internalBattery(), (Battery{100.0, 100.0, false, false}));
+
+    before = changes;
+    setOnline(mains, true);
+    ASSERT_TRUE(waitUntil([&] { return changes > before; }));
+    EXPECT_EQ(sources->internalBattery(), (Battery{100.0, 100.0, false, true}));
+
+    // Without a line-power device the battery's state is all there is.
+    before = changes;
+    setDisplayDevice(battery, discharging, 99.0);
+    ASSERT_TRUE(upower.call(QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("RemoveDevice"),
+                            {QVariant::fromValue(QDBusObjectPath(mains))}))
+        << upower.log().constData();
+    ASSERT_TRUE(waitUntil([&] { return sources->internalBattery() == Battery{99.0, 100.0, false, false}; }))
+        << testing::PrintToString(sources->internalBattery());
 }
 
 TEST_F(UPowerPowerSourcesTest, AComputerWithoutABatteryHasNone)

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace Rendering {
 
@@ -43,6 +44,20 @@ QRect inkBounds(const QImage &image, const QRect &within)
         }
     }
     return bounds;
+}
+
+int pixelsOfColor(const QImage &image, const QRect &within, const QColor &color, int tolerance)
+{
+    int count = 0;
+    const QRect area = within.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += std::abs(qRed(pixel) - color.red()) <= tolerance && std::abs(qGreen(pixel) - color.green()) <= tolerance
+                && std::abs(qBlue(pixel) - color.blue()) <= tolerance;
+        }
+    }
+    return count;
 }
 
 int greyOf(const QColor &tint, int background)

@@ -22,4 +22,8 @@ int greyOf(const QColor &tint, int background);
 // that is not black; an empty rectangle when there is none.
 QRect inkBounds(const QImage &image, const QRect &within);
 
+// How many pixels of `image` inside `within` have `color`, each channel within
+// `tolerance`.
+int pixelsOfColor(const QImage &image, const QRect &within, const QColor &color, int tolerance);
+
 } // namespace Rendering
