@@ -80,6 +80,7 @@ public:
     [[nodiscard]] Subscription observeActivation(Handler) override { return {}; }
     [[nodiscard]] Subscription observeFullscreenStates(Handler) override { return {}; }
     [[nodiscard]] Subscription observeStacking(Handler) override { return {}; }
+    bool canCaptureScreen() override { return false; }
     bool hasCompositor() override { return false; }
     [[nodiscard]] Subscription observeCompositor(Handler) override { return {}; }
     void setInputRegion(QWindow &, const QRegion &) override {}
@@ -95,12 +96,16 @@ std::unique_ptr<XcbConnection> openDisplay()
     return x11;
 }
 
-template <typename Service, typename Backend, typename Inert>
-std::unique_ptr<Service> overDisplay(XcbConnection *x11)
+std::unique_ptr<WindowServer> makeWindowServer(XcbConnection *x11)
 {
-    if (x11)
-        return std::make_unique<Backend>(*x11);
-    return std::make_unique<Inert>();
+    if (!x11)
+        return std::make_unique<InertWindowServer>();
+    // A Wayland session runs the app through XWayland.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        qCInfo(lcPlatform, "Quib: a Wayland session; the lock screen shows no picture of the screen");
+        return std::make_unique<X11WindowServer>(*x11, X11WindowServer::Session::wayland);
+    }
+    return std::make_unique<X11WindowServer>(*x11);
 }
 
 // Without a graphical application there are no displays to put a notch on.
@@ -214,7 +219,7 @@ struct LinuxPlatform::Private {
     ProcessSoundPlayer soundPlayer;
     PulseAudioSystem audio{scheduler, StreamVolumeRecord::pathIn(folders.data())};
     std::unique_ptr<KeyCapture> keyCapture = makeKeyCapture(x11.get());
-    std::unique_ptr<WindowServer> windowServer = overDisplay<WindowServer, X11WindowServer, InertWindowServer>(x11.get());
+    std::unique_ptr<WindowServer> windowServer = makeWindowServer(x11.get());
     std::unique_ptr<Screens> screens = makeScreens();
     IcsEventStore eventStore{IcsEventStore::calendarsFolder(folders.data()), IcsEventStore::extraFiles(folders.data())};
     std::unique_ptr<LocationProvider> location = makeLocationProvider();
