@@ -12,6 +12,7 @@
 #include "Platform/Linux/GSettingsFocusWriter.h"
 #include "Platform/Linux/IcsEventStore.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Platform/Linux/KGlobalAccelKeyCapture.h"
 #include "Platform/Linux/LinuxBacklights.h"
 #include "Platform/Linux/LinuxCredentials.h"
 #include "Platform/Linux/LinuxScreens.h"
@@ -62,7 +63,7 @@ public:
 
 // The keys are answered on a connection of their own, so that a busy main
 // thread never holds the keyboard.
-std::unique_ptr<KeyCapture> makeKeyCapture(const XcbConnection *x11)
+std::unique_ptr<KeyCapture> makeX11KeyCapture(const XcbConnection *x11)
 {
     if (!x11)
         return std::make_unique<InertKeyCapture>();
@@ -72,6 +73,18 @@ std::unique_ptr<KeyCapture> makeKeyCapture(const XcbConnection *x11)
         return std::make_unique<InertKeyCapture>();
     }
     return std::make_unique<X11KeyCapture>(std::move(own));
+}
+
+// KDE's shortcut service hears combinations also while a Wayland window has
+// the focus; the X server takes the rest, and every key elsewhere.
+std::unique_ptr<KeyCapture> makeKeyCapture(const XcbConnection *x11)
+{
+    std::unique_ptr<KeyCapture> keys = makeX11KeyCapture(x11);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!KGlobalAccelKeyCapture::isAvailable(bus))
+        return keys;
+    qCInfo(lcPlatform, "Quib: key combinations go through KDE's global shortcut service");
+    return std::make_unique<KGlobalAccelKeyCapture>(bus, std::move(keys));
 }
 
 class InertWindowServer final : public WindowServer {
