@@ -67,6 +67,7 @@ void AppDelegate::applicationDidFinishLaunching()
     setUpMicMute();
     m_model.timers.onFinish = m_lifetime.guard([this] { timerFinished(); });
     m_reopenRequests = m_model.services().notifications.observeReopen([this] { applicationShouldHandleReopen(); });
+    m_microphoneToggleRequests = m_model.services().notifications.observeMicrophoneToggle([this] { microphoneToggleRequested(); });
     QObject::connect(&m_model.permissionNotifications, &PermissionNotifications::quibShowPermissions, &m_menuReceiver, [this] { showOnboarding(); });
     setUpDebugHooks();
     if (m_model.services().defaults.boolForKey(onboardingDoneKey))
@@ -261,6 +262,17 @@ void AppDelegate::setUpMicMute()
     applyMicShortcut();
     m_micPreferenceLoop = std::make_unique<ObservationLoop>(
         m_model.services().scheduler, [this] { m_model.preferences.micShortcut.value(); }, [this] { applyMicShortcut(); });
+}
+
+// A desktop's own shortcut for the microphone stands in for the app's key
+// and follows the same setting.
+void AppDelegate::microphoneToggleRequested()
+{
+    if (!m_model.preferences.micShortcut.value()) {
+        qCInfo(lcApp, "Quib: the microphone shortcut is off; the request to toggle the microphone is ignored");
+        return;
+    }
+    m_model.micMute.toggle();
 }
 
 // Registers or releases the hot key as the setting says; applying it again

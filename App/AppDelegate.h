@@ -72,6 +72,7 @@ public:
     void applicationWillTerminate();
     // Another launch of the app while this one runs.
     void applicationShouldHandleReopen();
+    void microphoneToggleRequested();
 
     // The right-click menu of `owner`'s notch, built anew from the settings
     // and the timer at each call; the notches' menu provider from launch on.
@@ -145,6 +146,7 @@ private:
     Lifetime m_lifetime;
     // Declared last, ended first.
     Subscription m_reopenRequests;
+    Subscription m_microphoneToggleRequests;
     // Only while the diagnostic channel is armed.
     Subscription m_debugRequests;
 };

@@ -134,7 +134,7 @@ bool LockBackdropView::eventFilter(QObject *watched, QEvent *event)
 
 void LockBackdropView::grabBeneath(const QWidget &panel)
 {
-    const QImage beneath = Panel::grabScreen(panel.geometry());
+    const QImage beneath = Panel::grabScreen(m_model.services().windowServer, panel.geometry());
     if (!beneath.isNull())
         m_blur->setBeneath(beneath);
 }

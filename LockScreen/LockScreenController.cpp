@@ -188,7 +188,7 @@ void LockScreenController::show(bool onLockScreen)
     // fading out would be in a new one: the picture taken before it stays.
     if (m_screenBeneath.isNull() || !isFadingOut()) {
         const QRect screen = m_model.services().screens.screens().first().frame;
-        m_screenBeneath = Panel::grabScreen(screen);
+        m_screenBeneath = Panel::grabScreen(m_model.services().windowServer, screen);
         m_screenBeneathOrigin = screen.topLeft();
     }
     auto window = std::make_unique<Window>();

@@ -90,8 +90,7 @@ void NotchWindowController::pollPointer()
     // Only a move counts, as with the pointer events this stands for.
     if (position != m_lastPointer) {
         m_lastPointer = position;
-        if (position)
-            mouseMoved();
+        mouseMoved();
     }
     if (!m_pointerMotion && m_pointerPoll.interval() != pollInterval())
         m_pointerPoll.start(pollInterval(), [this] { pollPointer(); });
@@ -128,11 +127,13 @@ bool NotchWindowController::isNearPanel(const QPoint &position) const
 
 void NotchWindowController::mouseMoved()
 {
-    if (m_viewModel->isSuppressed() || !m_lastPointer)
+    if (m_viewModel->isSuppressed())
         return;
-    const QPointF position = *m_lastPointer;
-    const QRect &frame = m_screen.frame;
-    if (isNearPanel(m_lastPointer.value())) {
+    // A pointer out of sight (over a window the X server does not see under
+    // XWayland) has left the panel, as one far away has.
+    if (m_lastPointer && isNearPanel(*m_lastPointer)) {
+        const QPointF position = *m_lastPointer;
+        const QRect &frame = m_screen.frame;
         const QSizeF size = m_viewModel->shapeSize(m_viewModel->state());
         const double inset = m_viewModel->metrics().topInset;
         const double middle = frame.x() + frame.width() * 0.5;

@@ -58,4 +58,10 @@ public:
     // arrives after the claim while no handler is set is handed to the next
     // one set.
     [[nodiscard]] virtual Subscription observeReopen(std::function<void()> handler) = 0;
+
+    // Calls `handler` on the main thread whenever another program asks the
+    // running app to toggle the microphone's mute (a keyboard shortcut of the
+    // desktop, where the app's own key cannot be taken), until the
+    // subscription ends.
+    [[nodiscard]] virtual Subscription observeMicrophoneToggle(std::function<void()> handler) = 0;
 };

@@ -15,7 +15,10 @@ public:
     virtual ~Pointer() = default;
 
     // In the desktop's global coordinates, logical pixels; none when there is
-    // no pointer to read.
+    // no pointer to read, or when it is out of the app's sight: it left one
+    // of the app's windows for a place the window system does not show the
+    // app (under XWayland, a Wayland window), where it counts as away from
+    // every panel.
     virtual std::optional<QPoint> position() const = 0;
 
     // Calls `handler` on the main thread after the pointer moved, at most

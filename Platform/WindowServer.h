@@ -47,6 +47,11 @@ public:
     // cannot.
     [[nodiscard]] virtual bool moveToLockScreen(QWindow &window) = 0;
 
+    // Whether a capture of the screen shows what the screen shows. Inside a
+    // Wayland session it does not: the X server sees only its own windows,
+    // and its captures of the screen are black.
+    virtual bool canCaptureScreen() = 0;
+
     // A compositing manager runs: translucent windows show what lies behind
     // them. Without one their clear parts are black.
     virtual bool hasCompositor() = 0;

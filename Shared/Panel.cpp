@@ -4,6 +4,8 @@
 #include "Platform/WindowServer.h"
 
 #include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
@@ -50,13 +52,28 @@ Panel::Panel(const QRect &frame, QGraphicsScene *scene, AppModel &model, Input i
 
 Panel::~Panel() = default;
 
-QImage Panel::grabScreen(const QRect &area)
+QImage Panel::grabScreen(WindowServer &windowServer, const QRect &area)
 {
     QScreen *screen = QGuiApplication::screenAt(area.center());
     if (!screen)
         return {};
+    if (!windowServer.canCaptureScreen())
+        return darkScreen(area.size());
     const QRect onScreen = area.translated(-screen->geometry().topLeft());
     return screen->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height()).toImage();
+}
+
+QImage Panel::darkScreen(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, QColor(58, 58, 64));
+    gradient.setColorAt(1, QColor(24, 24, 28));
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), gradient);
+    return image;
 }
 
 QRegion Panel::silhouetteRegion() const

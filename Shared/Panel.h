@@ -6,6 +6,7 @@
 #include <QRegion>
 
 class AppModel;
+class WindowServer;
 
 // A window of the app's own above everything else: frameless, outside the
 // window manager (so it stays where it is put, on every desktop, out of task
@@ -36,8 +37,13 @@ public:
 
     // What the screen shows in `area` (the desktop's global coordinates)
     // now; null off every screen. Taken before a panel appears, it is what
-    // lies beneath the panel.
-    static QImage grabScreen(const QRect &area);
+    // lies beneath the panel. Where `windowServer` cannot capture the screen
+    // (a Wayland session), a dark picture stands in for it: a capture there
+    // would be all black.
+    static QImage grabScreen(WindowServer &windowServer, const QRect &area);
+    // The picture that stands in for the screen where it cannot be captured:
+    // dark grey, lighter at the top.
+    static QImage darkScreen(const QSize &size);
 
     // What the panel draws, in its own coordinates; the whole window until
     // set.

@@ -33,8 +33,12 @@ public:
     }
     [[nodiscard]] Subscription observeReopen(std::function<void()> handler) override { return m_reopen.add(std::move(handler)); }
 
+    [[nodiscard]] Subscription observeMicrophoneToggle(std::function<void()> handler) override { return m_microphoneToggle.add(std::move(handler)); }
+
     // As if a later launch asked this instance to reopen.
     void reopen() { m_reopen.notify(); }
+    // As if a desktop's shortcut asked to toggle the microphone.
+    void toggleMicrophone() { m_microphoneToggle.notify(); }
 
     // Hands a notification to the observers, as if another process sent it.
     void deliver(const Notification &notification)
@@ -52,4 +56,5 @@ public:
 private:
     std::map<QString, Observers<const Notification &>> m_observers;
     Observers<> m_reopen;
+    Observers<> m_microphoneToggle;
 };

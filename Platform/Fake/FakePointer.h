@@ -19,7 +19,8 @@ public:
         return m_motion.add(std::move(handler));
     }
 
-    void move(const QPoint &to)
+    // None: the pointer went out of the app's sight.
+    void move(const std::optional<QPoint> &to)
     {
         at = to;
         m_motion.notify();

@@ -23,6 +23,7 @@ public:
     [[nodiscard]] Subscription observeActivation(Handler handler) override { return m_activation.add(std::move(handler)); }
     [[nodiscard]] Subscription observeFullscreenStates(Handler handler) override { return m_fullscreenStates.add(std::move(handler)); }
     [[nodiscard]] Subscription observeStacking(Handler handler) override { return m_stacking.add(std::move(handler)); }
+    bool canCaptureScreen() override { return capturesScreen; }
     bool hasCompositor() override { return compositor; }
     [[nodiscard]] Subscription observeCompositor(Handler handler) override { return m_compositor.add(std::move(handler)); }
     void setInputRegion(QWindow &window, const QRegion &region) override { inputRegions[&window] = region; }
@@ -45,6 +46,7 @@ public:
 
     std::optional<QSet<QString>> fullscreen = QSet<QString>();
     bool compositor = true;
+    bool capturesScreen = true;
     int fullscreenQueries = 0;
     // What moveToLockScreen answers, and the windows it was given.
     bool movesToLockScreen = true;

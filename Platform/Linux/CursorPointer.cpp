@@ -6,7 +6,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xinput.h>
 
@@ -20,6 +22,8 @@ struct CursorPointer::Motion : QObject {
     Observers<> observers;
     // Motion comes in bursts; the handlers run once per turn.
     bool queued = false;
+    // Where the pointer went out of sight: the position the server keeps.
+    std::optional<QPoint> outOfSightAt;
 
     void queue()
     {
@@ -46,9 +50,28 @@ struct CursorPointer::Motion : QObject {
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (watched->isWindowType() && (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::MouseMove))
-            queue();
+        if (!watched->isWindowType() || (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::MouseMove))
+            return false;
+        if (type == QEvent::Enter) {
+            outOfSightAt.reset();
+        } else if (type == QEvent::Leave) {
+            const QPoint at = QCursor::pos();
+            if (takesPointerAt(static_cast<const QWindow &>(*watched), at))
+                outOfSightAt = at;
+        }
+        queue();
         return false;
+    }
+
+    // Whether the X server would put the pointer at `at` over `window`: a
+    // leave from there is not the pointer's own move.
+    static bool takesPointerAt(const QWindow &window, const QPoint &at)
+    {
+        if (!window.isVisible() || window.flags().testFlag(Qt::WindowTransparentForInput))
+            return false;
+        const QRect frame = window.geometry();
+        const QRegion mask = window.mask();
+        return frame.contains(at) && (mask.isEmpty() || mask.contains(at - frame.topLeft()));
     }
 
     ~Motion() override
@@ -95,7 +118,13 @@ CursorPointer::~CursorPointer() = default;
 
 std::optional<QPoint> CursorPointer::position() const
 {
-    return QCursor::pos();
+    const QPoint at = QCursor::pos();
+    if (m_motion && m_motion->outOfSightAt) {
+        if (at == *m_motion->outOfSightAt)
+            return std::nullopt;
+        m_motion->outOfSightAt.reset();
+    }
+    return at;
 }
 
 std::optional<Subscription> CursorPointer::observeMotion(std::function<void()> handler)

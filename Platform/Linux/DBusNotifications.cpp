@@ -91,6 +91,7 @@ public:
     std::optional<qint64> applicationProcessId(const QString &) const override { return std::nullopt; }
     bool reopenApplication(const QString &) override { return false; }
     [[nodiscard]] Subscription observeReopen(std::function<void()>) override { return {}; }
+    [[nodiscard]] Subscription observeMicrophoneToggle(std::function<void()>) override { return {}; }
 };
 
 } // namespace
@@ -212,6 +213,16 @@ Subscription DBusNotifications::observeReopen(std::function<void()> handler)
     if (std::exchange(m_reopenPending, false))
         m_reopenObservers.notify();
     return subscription;
+}
+
+Subscription DBusNotifications::observeMicrophoneToggle(std::function<void()> handler)
+{
+    return m_microphoneToggleObservers.add(std::move(handler));
+}
+
+void DBusNotifications::toggleMicrophone()
+{
+    m_microphoneToggleObservers.notify();
 }
 
 void DBusNotifications::reopen()

@@ -18,8 +18,9 @@ class QDBusMessage;
 // Resources/dbus/com.brenvask.Quib.xml. The app's claim is ownership of the
 // bus name equal to its identifier.
 //
-// The app that holds the name also answers the method `reopen` on the same
-// object and interface, which a later launch calls.
+// The app that holds the name also answers the methods `reopen`, which a
+// later launch calls, and `toggleMicrophone`, on the same object and
+// interface.
 class DBusNotifications final : public QObject, public DistributedNotifications {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.brenvask.Quib")
@@ -35,10 +36,13 @@ public:
     std::optional<qint64> applicationProcessId(const QString &identifier) const override;
     [[nodiscard]] bool reopenApplication(const QString &identifier) override;
     [[nodiscard]] Subscription observeReopen(std::function<void()> handler) override;
+    [[nodiscard]] Subscription observeMicrophoneToggle(std::function<void()> handler) override;
 
 public Q_SLOTS:
     // The D-Bus method `reopen`, called by a later launch.
     Q_SCRIPTABLE void reopen();
+    // The D-Bus method `toggleMicrophone`, which a desktop's shortcut calls.
+    Q_SCRIPTABLE void toggleMicrophone();
 
     // Reads a signal's arguments; exposed for tests of malformed senders.
     static Notification decode(const QDBusMessage &message);
@@ -51,6 +55,7 @@ private:
     // By notification name.
     std::map<QString, Observers<const Notification &>> m_observers;
     Observers<> m_reopenObservers;
+    Observers<> m_microphoneToggleObservers;
     bool m_reopenPending = false;
 };
 

@@ -12,6 +12,7 @@
 #include "Platform/Linux/GSettingsFocusWriter.h"
 #include "Platform/Linux/IcsEventStore.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Platform/Linux/KGlobalAccelKeyCapture.h"
 #include "Platform/Linux/LinuxBacklights.h"
 #include "Platform/Linux/LinuxCredentials.h"
 #include "Platform/Linux/LinuxScreens.h"
@@ -62,7 +63,7 @@ public:
 
 // The keys are answered on a connection of their own, so that a busy main
 // thread never holds the keyboard.
-std::unique_ptr<KeyCapture> makeKeyCapture(const XcbConnection *x11)
+std::unique_ptr<KeyCapture> makeX11KeyCapture(const XcbConnection *x11)
 {
     if (!x11)
         return std::make_unique<InertKeyCapture>();
@@ -74,12 +75,25 @@ std::unique_ptr<KeyCapture> makeKeyCapture(const XcbConnection *x11)
     return std::make_unique<X11KeyCapture>(std::move(own));
 }
 
+// KDE's shortcut service hears combinations also while a Wayland window has
+// the focus; the X server takes the rest, and every key elsewhere.
+std::unique_ptr<KeyCapture> makeKeyCapture(const XcbConnection *x11)
+{
+    std::unique_ptr<KeyCapture> keys = makeX11KeyCapture(x11);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!KGlobalAccelKeyCapture::isAvailable(bus))
+        return keys;
+    qCInfo(lcPlatform, "Quib: key combinations go through KDE's global shortcut service");
+    return std::make_unique<KGlobalAccelKeyCapture>(bus, std::move(keys));
+}
+
 class InertWindowServer final : public WindowServer {
 public:
     std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override { return std::nullopt; }
     [[nodiscard]] Subscription observeActivation(Handler) override { return {}; }
     [[nodiscard]] Subscription observeFullscreenStates(Handler) override { return {}; }
     [[nodiscard]] Subscription observeStacking(Handler) override { return {}; }
+    bool canCaptureScreen() override { return false; }
     bool hasCompositor() override { return false; }
     [[nodiscard]] Subscription observeCompositor(Handler) override { return {}; }
     void setInputRegion(QWindow &, const QRegion &) override {}
@@ -95,12 +109,16 @@ std::unique_ptr<XcbConnection> openDisplay()
     return x11;
 }
 
-template <typename Service, typename Backend, typename Inert>
-std::unique_ptr<Service> overDisplay(XcbConnection *x11)
+std::unique_ptr<WindowServer> makeWindowServer(XcbConnection *x11)
 {
-    if (x11)
-        return std::make_unique<Backend>(*x11);
-    return std::make_unique<Inert>();
+    if (!x11)
+        return std::make_unique<InertWindowServer>();
+    // A Wayland session runs the app through XWayland.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        qCInfo(lcPlatform, "Quib: a Wayland session; the lock screen shows no picture of the screen");
+        return std::make_unique<X11WindowServer>(*x11, X11WindowServer::Session::wayland);
+    }
+    return std::make_unique<X11WindowServer>(*x11);
 }
 
 // Without a graphical application there are no displays to put a notch on.
@@ -214,7 +232,7 @@ struct LinuxPlatform::Private {
     ProcessSoundPlayer soundPlayer;
     PulseAudioSystem audio{scheduler, StreamVolumeRecord::pathIn(folders.data())};
     std::unique_ptr<KeyCapture> keyCapture = makeKeyCapture(x11.get());
-    std::unique_ptr<WindowServer> windowServer = overDisplay<WindowServer, X11WindowServer, InertWindowServer>(x11.get());
+    std::unique_ptr<WindowServer> windowServer = makeWindowServer(x11.get());
     std::unique_ptr<Screens> screens = makeScreens();
     IcsEventStore eventStore{IcsEventStore::calendarsFolder(folders.data()), IcsEventStore::extraFiles(folders.data())};
     std::unique_ptr<LocationProvider> location = makeLocationProvider();

@@ -28,8 +28,9 @@ constexpr quint32 allDesktops = 0xffffffff;
 
 } // namespace
 
-X11WindowServer::X11WindowServer(XcbConnection &x11)
+X11WindowServer::X11WindowServer(XcbConnection &x11, Session session)
     : m_x11(x11)
+    , m_session(session)
 {
 }
 

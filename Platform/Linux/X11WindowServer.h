@@ -32,13 +32,18 @@ public:
         bool isActive = false;
     };
 
-    explicit X11WindowServer(XcbConnection &x11);
+    // Where the X server runs: on its own, or as XWayland inside a Wayland
+    // session, where it cannot capture the screen.
+    enum class Session { x11, wayland };
+
+    explicit X11WindowServer(XcbConnection &x11, Session session = Session::x11);
     ~X11WindowServer() override;
 
     std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override;
     [[nodiscard]] Subscription observeActivation(Handler handler) override;
     [[nodiscard]] Subscription observeFullscreenStates(Handler handler) override;
     [[nodiscard]] Subscription observeStacking(Handler handler) override;
+    bool canCaptureScreen() override { return m_session == Session::x11; }
     bool hasCompositor() override;
     [[nodiscard]] Subscription observeCompositor(Handler handler) override;
     void setInputRegion(QWindow &window, const QRegion &region) override;
@@ -67,6 +72,7 @@ private:
     xcb_connection_t *windowConnection() const;
 
     XcbConnection &m_x11;
+    const Session m_session;
     XcbConnection::HandlerId m_events = 0;
     uint32_t m_rootEvents = 0;
     // The events selected stay selected when the last observer ends.

@@ -276,6 +276,26 @@ TEST_F(AppDelegateTest, HotKeyFollowsItsSettingAndIsNeverGrabbedTwice)
     EXPECT_EQ(platform.audio.writes, QStringList{QStringLiteral("mute Input usb 1")}) << "one press, one toggle";
 }
 
+// A desktop's own shortcut, through the app's bus interface, does what the
+// key does, and follows the key's setting.
+TEST_F(AppDelegateTest, TheBusRequestTogglesTheMicrophoneAsTheHotKeyDoes)
+{
+    platform.notifications.toggleMicrophone();
+    ASSERT_TRUE(model().alerts.current());
+    EXPECT_EQ(model().alerts.current()->title, QStringLiteral("Microfone mudo"));
+    EXPECT_EQ(platform.audio.device(Input, QStringLiteral("usb"))->isMuted, true);
+    platform.scheduler.advance(1);
+    pressHotKey();
+    EXPECT_EQ(model().alerts.current()->title, QStringLiteral("Microfone ligado")) << "the key toggles back what the request muted";
+
+    model().preferences.micShortcut.setValue(false);
+    nextTurn();
+    platform.audio.writes.clear();
+    platform.notifications.toggleMicrophone();
+    EXPECT_TRUE(platform.audio.writes.isEmpty()) << "the shortcut is off";
+    EXPECT_FALSE(model().micMute.isMuted());
+}
+
 TEST_F(AppDelegateTest, FinishedTimerPlaysTheSoundOnlyWhenItsSettingIsOn)
 {
     for (const bool sound : {false, true}) {

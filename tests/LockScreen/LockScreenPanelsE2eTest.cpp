@@ -9,7 +9,9 @@
 // clear parts.
 
 #include "LockScreen/Glass.h"
+#include "LockScreen/BlurBackdrop.h"
 #include "LockScreen/LockBackdropView.h"
+#include "Shared/Panel.h"
 #include "LockScreenAppTest.h"
 #include "Rendering.h"
 #include "Wait.h"
@@ -177,6 +179,17 @@ protected:
     Compositor shadowingCompositor{display.name(), Compositor::Shadows::on};
 };
 
+// The app in a Wayland session (through XWayland), where captures of the
+// screen are black: the display stays the private X server.
+class WaylandSessionLockScreenPanelsE2eTest : public LockScreenPanelsE2eTest {
+protected:
+    void beforeLaunch() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LockScreenPanelsE2eTest::beforeLaunch());
+        quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-quib-absent"));
+    }
+};
+
 // The glass of the card's regular style over an opaque grey.
 int glassOn(int background)
 {
@@ -321,4 +334,29 @@ TEST_F(ShadowingLockScreenPanelsE2eTest, NoShadowFallsOnTheClearPartsOfThePanels
     };
     for (const auto &[name, area] : areas)
         EXPECT_GT(share(shot, area, desktopGrey - 3, desktopGrey + 3), 0.999) << name << ": " << share(shot, area, desktopGrey - 3, desktopGrey + 3);
+}
+
+// No capture of the screen: the glass and the backdrop show the dark picture
+// that stands in for it, neither the white desktop a capture would show
+// under Xvfb nor the black XWayland gives.
+TEST_F(WaylandSessionLockScreenPanelsE2eTest, TheGlassAndTheBackdropShowADarkPictureInPlaceOfTheScreen)
+{
+    const QImage standIn = Panel::darkScreen(QSize(1, 800));
+    lock(true);
+    ASSERT_TRUE(waitUntil([&] { return showsCard(); }, 10000)) << "the card of the lock-screen player";
+    const int glassRow = onScreen(QPointF(0, cardLayout().card.top() + 8)).y();
+    const int beneath = qGray(standIn.pixel(0, glassRow));
+    EXPECT_TRUE(waitUntil([&] { return std::abs(glassGrey().value_or(0) - glassOn(beneath)) <= 6; }, 5000))
+        << glassGrey().value_or(-1) << " for " << glassOn(beneath);
+
+    // The backdrop: the picture dimmed, with the clock's white digits.
+    debug(QStringLiteral("lock-lyrics-on"));
+    const QRect above = aboveTheCard();
+    const int lightest = qGray(standIn.pixel(0, above.top()));
+    const int darkest = int(qGray(standIn.pixel(0, above.bottom())) * (1 - BlurBackdrop::dimAlpha));
+    EXPECT_TRUE(waitUntil([&] { return share(desktopClient.screenshot(), above, darkest - 4, lightest) > 0.6; }, 8000))
+        << "backdrop: " << share(desktopClient.screenshot(), above, darkest - 4, lightest);
+    const QImage shot = desktopClient.screenshot();
+    EXPECT_LT(share(shot, above, 0, darkest - 5), 0.01) << "black";
+    EXPECT_LT(share(shot, above, 100, 244), 0.05) << "the desktop";
 }

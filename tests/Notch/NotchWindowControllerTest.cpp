@@ -394,6 +394,29 @@ TEST_F(NotchWindowControllerMotionTest, AStillPointerIsNotReadAndMovesAreReadAtM
     EXPECT_EQ(controller->viewModel().state(), NotchState::open());
 }
 
+// Under XWayland the pointer leaves the panel for a Wayland window without
+// any motion the app can read: the pointer reports it out of sight.
+TEST_F(NotchWindowControllerMotionTest, APointerOutOfSightLeavesThePanel)
+{
+    platform.pointer.move(onNotch);
+    platform.scheduler.advance(1);
+    ASSERT_EQ(controller->viewModel().state(), NotchState::open());
+
+    platform.pointer.move(std::nullopt);
+    EXPECT_FALSE(controller->isHovering());
+    EXPECT_TRUE(controller->panel().ignoresMouseEvents());
+    platform.scheduler.advance(NotchWindowController::closeDelay);
+    EXPECT_FALSE(controller->viewModel().isOpen());
+
+    // Seen again where it left: it hovers again, read at the latest when
+    // the rare rate's interval since the last read ends.
+    platform.pointer.move(onNotch);
+    platform.scheduler.advance(NotchWindowController::farPollInterval);
+    EXPECT_TRUE(controller->isHovering());
+    platform.scheduler.advance(1);
+    EXPECT_EQ(controller->viewModel().state(), NotchState::open());
+}
+
 TEST_F(NotchWindowControllerMotionTest, NearThePanelMovesAreReadAtTheFrequentRate)
 {
     platform.pointer.move(besideNotch);

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
 
 #include <gtest/gtest.h>
 
@@ -56,11 +55,6 @@ const QString lockerNames[] = {screenSaverService, QStringLiteral("org.gnome.Scr
 QString objectOf(const QString &locker)
 {
     return QLatin1Char('/') + QString(locker).replace(QLatin1Char('.'), QLatin1Char('/'));
-}
-
-QVariant plain(const QVariant &value)
-{
-    return value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
 }
 
 // The screen lockers on a private session bus (dbusmock's template for
@@ -188,27 +182,7 @@ protected:
     }
 
     // What the screen saver was called with, per call of `method`.
-    std::vector<QVariantList> screenSaverCalls(const QString &method)
-    {
-        std::vector<QVariantList> calls;
-        const auto reply = screenSaver.ask(screenSaverPath, mockInterface, QStringLiteral("GetMethodCalls"), {method});
-        if (!reply)
-            return calls;
-        const QDBusArgument list = reply->value(0).value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            quint64 time = 0;
-            QVariantList arguments;
-            list.beginStructure();
-            list >> time >> arguments;
-            list.endStructure();
-            for (QVariant &argument : arguments)
-                argument = plain(argument);
-            calls.push_back(arguments);
-        }
-        list.endArray();
-        return calls;
-    }
+    std::vector<QVariantList> screenSaverCalls(const QString &method) { return screenSaver.methodCalls(screenSaverPath, method); }
 
     // logind's inhibitors: what, who, why, mode.
     std::vector<QStringList> inhibitors()

@@ -2,6 +2,7 @@
 
 #include "Wait.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QProcessEnvironment>
@@ -85,6 +86,30 @@ std::optional<QVariantList> DBusMockTemplate::ask(const QString &path, const QSt
         return reply.arguments();
     m_errors += (method + QStringLiteral(": ") + reply.errorMessage() + QLatin1Char('\n')).toUtf8();
     return std::nullopt;
+}
+
+std::vector<QVariantList> DBusMockTemplate::methodCalls(const QString &path, const QString &method)
+{
+    std::vector<QVariantList> calls;
+    const auto reply = ask(path, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetMethodCalls"), {method});
+    if (!reply)
+        return calls;
+    const QDBusArgument list = reply->value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        quint64 time = 0;
+        QVariantList arguments;
+        list.beginStructure();
+        list >> time >> arguments;
+        list.endStructure();
+        for (QVariant &argument : arguments) {
+            if (argument.canConvert<QDBusVariant>())
+                argument = argument.value<QDBusVariant>().variant();
+        }
+        calls.push_back(arguments);
+    }
+    list.endArray();
+    return calls;
 }
 
 bool DBusMockTemplate::updateProperties(const QString &path, const QString &interface, const QVariantMap &properties)

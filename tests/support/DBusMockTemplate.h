@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <vector>
 
 // A python3-dbusmock template serving on a test's private bus as the service
 // it stands in for (the bus's address is both its system and its session
@@ -46,6 +47,9 @@ public:
     bool call(const QString &path, const QString &interface, const QString &method, const QVariantList &arguments);
     // The same, with the reply's arguments; none when the call fails.
     std::optional<QVariantList> ask(const QString &path, const QString &interface, const QString &method, const QVariantList &arguments);
+    // The arguments of every call of `method` on the object `path` so far, in
+    // order (dbusmock's GetMethodCalls); variants unwrapped.
+    std::vector<QVariantList> methodCalls(const QString &path, const QString &method);
     // Changes properties of `path` in one change signal (dbusmock's
     // UpdateProperties).
     bool updateProperties(const QString &path, const QString &interface, const QVariantMap &properties);

@@ -91,7 +91,11 @@ QImage NotchDesktop::screenshot() const
 
 QRect NotchDesktop::notchBounds() const
 {
-    const QImage image = screenshot();
+    return notchBoundsIn(screenshot());
+}
+
+QRect NotchDesktop::notchBoundsIn(const QImage &image)
+{
     QRect bounds;
     for (int y = 0; y < std::min(image.height(), 400); ++y) {
         for (int x = 0; x < image.width(); ++x) {

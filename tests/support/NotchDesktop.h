@@ -51,6 +51,8 @@ public:
     // The bounds of what is not the white desktop in the top part of the
     // screen, as a screenshot of the root window shows it.
     QRect notchBounds() const;
+    // The same in any picture of a white screen.
+    static QRect notchBoundsIn(const QImage &image);
     // Waits (bounded) for the notch to rest at `size`, hung centred from the
     // top edge. The ears taper to a point along the top edge, so their
     // outermost pixels are lighter than the threshold. `last` keeps the

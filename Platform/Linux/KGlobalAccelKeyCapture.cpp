@@ -1,0 +1,139 @@
+#include "Platform/Linux/KGlobalAccelKeyCapture.h"
+
+#include "Support/Log.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QKeyCombination>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString objectPath = QStringLiteral("/kglobalaccel");
+const QString interfaceName = QStringLiteral("org.kde.KGlobalAccel");
+const QString componentInterface = QStringLiteral("org.kde.kglobalaccel.Component");
+
+// The flags of setShortcut: the keys are the action's default, or the ones
+// it has now (the action is present). Without NoAutoloading the service keeps
+// keys the user gave the action in the desktop's settings.
+constexpr uint isDefault = 8;
+constexpr uint setPresent = 2;
+
+// Grabs of the fallback count up from 1; ours from the top half.
+constexpr KeyCapture::Grab firstGrab = KeyCapture::Grab(1) << 63;
+
+} // namespace
+
+const QString KGlobalAccelKeyCapture::service = QStringLiteral("org.kde.kglobalaccel");
+const QString KGlobalAccelKeyCapture::component = QStringLiteral("com.brenvask.Quib");
+
+bool KGlobalAccelKeyCapture::isAvailable(const QDBusConnection &bus)
+{
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service);
+}
+
+KGlobalAccelKeyCapture::KGlobalAccelKeyCapture(const QDBusConnection &bus, std::unique_ptr<KeyCapture> fallback)
+    : m_bus(bus)
+    , m_fallback(std::move(fallback))
+    , m_lastGrab(firstGrab)
+{
+    // Every path: the service names the component's object after it.
+    if (!m_bus.connect(service, QString(), componentInterface, QStringLiteral("globalShortcutPressed"), this,
+                       SLOT(shortcutPressed(QString, QString, qlonglong))))
+        qCWarning(lcPlatform, "Quib: cannot hear KDE's global shortcuts: %s", qPrintable(m_bus.lastError().message()));
+}
+
+KGlobalAccelKeyCapture::~KGlobalAccelKeyCapture() = default;
+
+QStringList KGlobalAccelKeyCapture::actionId(const KeyCombination &combination)
+{
+    const QString name = describe(combination);
+    return {component, name, QStringLiteral("Quib"), name};
+}
+
+void KGlobalAccelKeyCapture::send(const QString &method, const QVariantList &arguments, const QString &asked)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, interfaceName, method);
+    call.setArguments(arguments);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [asked, method](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<> reply = *finished;
+        if (reply.isError())
+            qCWarning(lcPlatform, "Quib: KDE's global shortcut service failed %s (%s): %s", qPrintable(method), qPrintable(asked),
+                      qPrintable(reply.error().message()));
+    });
+}
+
+std::optional<KeyCapture::Grab> KGlobalAccelKeyCapture::grab(const KeyCombination &combination, Handler handler)
+{
+    const QStringList id = actionId(combination);
+    const QList<int> keys{QKeyCombination(combination.modifiers, combination.key).toCombined()};
+    const QString name = describe(combination);
+    // Calls on one connection arrive in order: the action is registered
+    // before its keys are set.
+    send(QStringLiteral("doRegister"), {id}, name);
+    send(QStringLiteral("setShortcut"), {id, QVariant::fromValue(keys), isDefault}, name);
+    QDBusMessage present = QDBusMessage::createMethodCall(service, objectPath, interfaceName, QStringLiteral("setShortcut"));
+    present.setArguments({id, QVariant::fromValue(keys), setPresent});
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(present), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [name](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QList<int>> reply = *finished;
+        if (reply.isError())
+            qCWarning(lcPlatform, "Quib: KDE's global shortcut service did not take %s: %s", qPrintable(name), qPrintable(reply.error().message()));
+        else if (reply.value().isEmpty() || reply.value().constFirst() == 0)
+            qCWarning(lcPlatform, "Quib: %s is taken by another program in KDE's shortcuts", qPrintable(name));
+        else
+            qCInfo(lcPlatform, "Quib: %s taken through KDE's global shortcut service", qPrintable(name));
+    });
+    const Grab grab = ++m_lastGrab;
+    m_actions.emplace(grab, Action{combination, std::move(handler)});
+    return grab;
+}
+
+std::optional<KeyCapture::Grab> KGlobalAccelKeyCapture::grabAnyModifiers(Qt::Key key, Decision decision, PressHandler handler)
+{
+    return m_fallback->grabAnyModifiers(key, std::move(decision), std::move(handler));
+}
+
+void KGlobalAccelKeyCapture::release(Grab grab)
+{
+    const auto action = m_actions.find(grab);
+    if (action == m_actions.end()) {
+        m_fallback->release(grab);
+        return;
+    }
+    const KeyCombination combination = action->second.combination;
+    m_actions.erase(action);
+    // Another grab of the same combination keeps the action.
+    if (std::none_of(m_actions.begin(), m_actions.end(), [&](const auto &other) { return other.second.combination == combination; }))
+        send(QStringLiteral("setInactive"), {actionId(combination)}, describe(combination));
+}
+
+bool KGlobalAccelKeyCapture::canGrabAnyModifiers(Qt::Key key)
+{
+    return m_fallback->canGrabAnyModifiers(key);
+}
+
+void KGlobalAccelKeyCapture::shortcutPressed(const QString &componentName, const QString &actionName, qlonglong)
+{
+    if (componentName != component)
+        return;
+    // The handler may release grabs: collect first.
+    std::vector<Grab> pressed;
+    for (const auto &[grab, action] : m_actions) {
+        if (describe(action.combination) == actionName)
+            pressed.push_back(grab);
+    }
+    for (const Grab grab : pressed) {
+        if (const auto action = m_actions.find(grab); action != m_actions.end()) {
+            const Handler handler = action->second.handler;
+            handler();
+        }
+    }
+}

@@ -1,0 +1,153 @@
+// The microphone's shortcut where the app cannot take Control+Alt+M from the
+// X server (a Wayland window has the focus): the real app on a private bus
+// and sound server registers the key with KDE's shortcut service (a
+// python3-dbusmock stand-in owning org.kde.kglobalaccel) and toggles the
+// microphone on its presses, and its bus method toggleMicrophone, which a
+// desktop's own shortcut calls, does the same.
+
+#include "DBusMockTemplate.h"
+#include "PrivateBus.h"
+#include "PulseServer.h"
+#include "QuibProcess.h"
+#include "Wait.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
+const QString shortcutsPath = QStringLiteral("/kglobalaccel");
+const QString shortcutsInterface = QStringLiteral("org.kde.KGlobalAccel");
+const QStringList actionId{QStringLiteral("com.brenvask.Quib"), QStringLiteral("Ctrl+Alt+M"), QStringLiteral("Quib"), QStringLiteral("Ctrl+Alt+M")};
+// Control+Alt+M as the service takes keys: Qt's key code with its modifiers.
+constexpr int controlAltM = 0x0C00004D;
+
+class MicrophoneShortcutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(sound.isReady()) << sound.log().constData();
+        quib.environment().insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(qgetenv("PULSE_SERVER")));
+        // Log lines go to standard error even where Qt would send them to
+        // the system journal.
+        quib.environment().insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    }
+
+    // KDE's shortcut service on the bus before the app starts: it answers
+    // setShortcut with the keys it was given, as it does for free keys.
+    void startShortcutService()
+    {
+        ASSERT_TRUE(shortcuts.start()) << shortcuts.log().constData();
+        const struct {
+            const char *name, *in, *out, *code;
+        } methods[] = {
+            {"doRegister", "as", "", ""},
+            {"setShortcut", "asaiu", "ai", "ret = args[1]"},
+            {"setInactive", "as", "", ""},
+        };
+        for (const auto &method : methods) {
+            ASSERT_TRUE(shortcuts.call(shortcutsPath, mockInterface, QStringLiteral("AddMethod"),
+                                       {shortcutsInterface, QString::fromLatin1(method.name), QString::fromLatin1(method.in),
+                                        QString::fromLatin1(method.out), QString::fromLatin1(method.code)}))
+                << shortcuts.log().constData();
+        }
+    }
+
+    // The service reports a press of the action, as it does whichever window
+    // has the focus. The service sends it from the component's object (named
+    // after the component); the app hears it on any object of the service,
+    // here the stand-in's one object.
+    void pressShortcut(const QString &component = actionId[0])
+    {
+        ASSERT_TRUE(shortcuts.call(shortcutsPath, mockInterface, QStringLiteral("EmitSignal"),
+                                   {QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("globalShortcutPressed"), QStringLiteral("ssx"),
+                                    QVariantList{component, actionId[1], qlonglong(1)}}))
+            << shortcuts.log().constData();
+    }
+
+    bool callToggle()
+    {
+        const QDBusMessage reply = observer.call(QDBusMessage::createMethodCall(RunningQuib::busName, QStringLiteral("/com/brenvask/Quib"),
+                                                                                QStringLiteral("com.brenvask.Quib"), QStringLiteral("toggleMicrophone")),
+                                                 QDBus::Block, 5000);
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+    static QString micMute() { return PulseServer::pactl({"get-source-mute", "mic"}); }
+
+    PrivateBus bus;
+    QDBusConnection observer = bus.connect(QStringLiteral("observer"));
+    PulseServer sound;
+    DBusMockTemplate shortcuts{bus.address(), {QStringLiteral("org.kde.kglobalaccel"), shortcutsPath, shortcutsInterface}};
+    QuibProcess quib;
+};
+
+// The keys of a setShortcut call.
+QList<int> keysOf(const QVariantList &call)
+{
+    const QVariant keys = call.value(1);
+    return keys.canConvert<QDBusArgument>() ? qdbus_cast<QList<int>>(keys.value<QDBusArgument>()) : keys.value<QList<int>>();
+}
+
+} // namespace
+
+TEST_F(MicrophoneShortcutTest, WithKdesShortcutServiceTheKeyIsRegisteredThereAndItsPressesToggleTheMicrophone)
+{
+    ASSERT_NO_FATAL_FAILURE(startShortcutService());
+    RunningQuib app(quib, RunningQuib::ErrorOutput::captured);
+    ASSERT_TRUE(app.waitUntilReady(observer));
+
+    // The action, then its keys as its default and as its keys now.
+    ASSERT_TRUE(waitUntil([&] { return shortcuts.methodCalls(shortcutsPath, QStringLiteral("setShortcut")).size() >= 2; }))
+        << app.errorOutput().toStdString();
+    const auto registrations = shortcuts.methodCalls(shortcutsPath, QStringLiteral("doRegister"));
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].value(0).toStringList(), actionId);
+    const auto settings = shortcuts.methodCalls(shortcutsPath, QStringLiteral("setShortcut"));
+    ASSERT_EQ(settings.size(), 2u);
+    for (const QVariantList &setting : settings) {
+        EXPECT_EQ(setting.value(0).toStringList(), actionId);
+        EXPECT_EQ(keysOf(setting), QList<int>{controlAltM});
+    }
+    EXPECT_EQ(settings[0].value(2).toUInt(), 8u) << "the default keys";
+    EXPECT_EQ(settings[1].value(2).toUInt(), 2u) << "the keys now, loaded from the user's settings where changed there";
+    ASSERT_TRUE(waitUntil([&] { return app.errorOutput().contains(QStringLiteral("Quib: Ctrl+Alt+M taken through KDE's global shortcut service")); }))
+        << app.errorOutput().toStdString();
+
+    pressShortcut();
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); })) << app.errorOutput().toStdString();
+    // Another component's press is not ours; a marker press of ours after
+    // it toggles back, so the other one did nothing.
+    pressShortcut(QStringLiteral("org.kde.konsole"));
+    pressShortcut();
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: no"); })) << app.errorOutput().toStdString();
+    EXPECT_TRUE(callToggle());
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); }));
+}
+
+TEST_F(MicrophoneShortcutTest, TheBusMethodTogglesTheMicrophoneWhileTheShortcutIsOn)
+{
+    RunningQuib app(quib, RunningQuib::ErrorOutput::captured);
+    ASSERT_TRUE(app.waitUntilReady(observer));
+    ASSERT_EQ(micMute(), QStringLiteral("Mute: no"));
+
+    ASSERT_TRUE(callToggle());
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); })) << app.errorOutput().toStdString();
+    ASSERT_TRUE(callToggle());
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: no"); })) << app.errorOutput().toStdString();
+}
+
+TEST_F(MicrophoneShortcutTest, TheBusMethodDoesNothingWhileTheShortcutIsOff)
+{
+    quib.writeDefaults(QByteArray("{\"micShortcut\": false}"));
+    RunningQuib app(quib, RunningQuib::ErrorOutput::captured);
+    ASSERT_TRUE(app.waitUntilReady(observer));
+    ASSERT_TRUE(callToggle());
+    EXPECT_TRUE(waitUntil([&] { return app.errorOutput().contains(QStringLiteral("Quib: the microphone shortcut is off")); }))
+        << app.errorOutput().toStdString();
+    EXPECT_EQ(micMute(), QStringLiteral("Mute: no"));
+}

@@ -1,0 +1,96 @@
+// The real app in a Wayland session, through XWayland, on a headless sway
+// with a foot terminal (a Wayland window) over the whole output, moved by the
+// compositor's own virtual pointer and seen through grim: the notch rests at
+// the top centre, hovering opens it, and moving the pointer onto the Wayland
+// window closes it, although the X server then no longer hears the pointer.
+
+#include "HeadlessSway.h"
+#include "NotchDesktop.h"
+#include "PrivateBus.h"
+#include "QuibProcess.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// No top panel: the simulated notch, 190 × 32.
+const QSize closedNotch(190, 32);
+
+class WaylandSessionE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QStringList missing = HeadlessSway::missingPrograms(); !missing.isEmpty())
+            GTEST_SKIP() << "no Wayland session can run here: " << missing.join(QStringLiteral(", ")).toStdString()
+                         << " missing (scripts/packages.txt lists them)";
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(sway.start()) << sway.log().constData();
+        ASSERT_TRUE(pointer.start(sway)) << "the virtual pointer";
+        // Away from the notch until the test moves it.
+        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 600)));
+        quib.environment().insert(QStringLiteral("DISPLAY"), sway.x11Display());
+        quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
+        quib.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        app = std::make_unique<RunningQuib>(quib);
+        ASSERT_TRUE(app->waitUntilReady(observer));
+    }
+    void TearDown() override { app.reset(); }
+
+    // Waits (bounded) for the notch's bounds to satisfy `accept`; `seen`
+    // keeps the bounds seen last.
+    bool waitForNotch(const std::function<bool(const QRect &)> &accept)
+    {
+        return waitUntil(
+            [&] {
+                seen = NotchDesktop::notchBoundsIn(sway.screenshot());
+                return accept(seen);
+            },
+            10000);
+    }
+    bool isCentred(const QRect &bounds) const { return bounds.top() == 0 && std::abs(bounds.center().x() + 0.5 - sway.size().width() / 2.0) <= 1; }
+    // The ears taper to a point along the top edge: their outermost pixels
+    // are lighter than the threshold, more so when the compositor blends
+    // them.
+    bool isClosed(const QRect &bounds) const
+    {
+        return isCentred(bounds) && bounds.width() <= closedNotch.width() && bounds.width() >= closedNotch.width() - 10
+            && std::abs(bounds.height() - closedNotch.height()) <= 1;
+    }
+    bool isOpen(const QRect &bounds) const { return isCentred(bounds) && bounds.height() > closedNotch.height() + 60 && bounds.width() > closedNotch.width() + 100; }
+    std::string lastSeen() const
+    {
+        return "last seen " + std::to_string(seen.width()) + "x" + std::to_string(seen.height()) + "+" + std::to_string(seen.x()) + "+"
+            + std::to_string(seen.y());
+    }
+
+    PrivateBus bus;
+    QDBusConnection observer = bus.connect(QStringLiteral("observer"));
+    HeadlessSway sway;
+    VirtualPointer pointer;
+    QuibProcess quib;
+    std::unique_ptr<RunningQuib> app;
+    QRect seen;
+};
+
+} // namespace
+
+TEST_F(WaylandSessionE2eTest, HoveringOpensTheNotchAndMovingOntoAWaylandWindowClosesIt)
+{
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+
+    // Twice: the pointer, unseen over the terminal, is seen again on the
+    // notch.
+    for (const char *round : {"first hover", "second hover"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
+        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isOpen(bounds); })) << "open: " << lastSeen();
+
+        // Down through the open panel onto the terminal below it.
+        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 60)));
+        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 500)));
+        EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "closed: " << lastSeen();
+    }
+}

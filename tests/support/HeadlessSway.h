@@ -1,0 +1,66 @@
+#pragma once
+
+#include "LineProcess.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+// A headless sway (wlroots' headless backend, software rendering, no input
+// devices) with XWayland for one test, showing one foot terminal, white,
+// over its whole output (its text and cursor white too): a Wayland window
+// beside the X windows of the app.
+// sway refuses to run as root, so a test running as root runs it as the
+// unprivileged user "quib-sway", created for the purpose when missing; the
+// test's own clients (grim, the virtual pointer, the app) keep the test's
+// user and reach the compositor through its socket's path. Stopped when
+// destroyed.
+class HeadlessSway {
+public:
+    explicit HeadlessSway(QSize size = QSize(1280, 800));
+    ~HeadlessSway();
+    HeadlessSway(const HeadlessSway &) = delete;
+    HeadlessSway &operator=(const HeadlessSway &) = delete;
+
+    // The programs this needs that the machine lacks, by name; empty when
+    // it has them all.
+    static QStringList missingPrograms();
+
+    // Starts it and waits (bounded) until XWayland's display is known and
+    // the terminal shows; false (with the reason in log()) when it does not.
+    bool start();
+    // The value for WAYLAND_DISPLAY: the socket's absolute path.
+    QString waylandDisplay() const { return m_waylandDisplay; }
+    // The value for DISPLAY: XWayland's ":N".
+    QString x11Display() const { return m_x11Display; }
+    QSize size() const { return m_size; }
+    // A picture of the whole output (grim); a null image when it fails.
+    QImage screenshot() const;
+    // What sway and its clients wrote, and why start() failed.
+    QByteArray log();
+
+private:
+    QSize m_size;
+    QTemporaryDir m_folder;
+    QProcess m_sway;
+    QString m_waylandDisplay;
+    QString m_x11Display;
+    QByteArray m_errors;
+};
+
+// A pointer of the compositor's own (wlroots' virtual-pointer protocol),
+// moved to absolute positions of its output.
+class VirtualPointer {
+public:
+    // Connects to `sway`; false when it cannot.
+    bool start(const HeadlessSway &sway);
+    // Moves it to `to` and waits (bounded) until the compositor has handled
+    // the move; false when it has not.
+    bool move(const QPoint &to);
+
+private:
+    LineProcess m_process;
+};
