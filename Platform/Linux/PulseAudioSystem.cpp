@@ -151,17 +151,28 @@ StreamEntry streamFrom(const Info &info, AudioStream::Direction direction)
     return entry;
 }
 
-// A playback stream that a tap scaled.
+// A playback stream that a tap scales. A level is written to the stream
+// only once the record on disk can undo it: a crash, or a full disk, never
+// leaves a stream scaled with nothing to give its own level back.
 struct ScaledStream {
     qint64 processIdentifier = 0;
     QByteArray restoreKey;
-    StreamScaling::Scale scale;
+    // What the stream carries; none while Quib has written nothing to it.
+    std::optional<StreamScaling::Scale> scale;
+    // What it is to carry, written once the record holds it.
+    StreamScaling::Scale target;
+    bool isTargetOnRecord = false;
+    // The number of the record write that holds `target`; 0 before any.
+    quint64 targetRecord = 0;
 };
 
 // A change that arrives this soon after a stream appeared is the server
 // restoring the application's remembered level (WirePlumber does it a
 // moment after the stream is announced), not a user's.
 constexpr double restoreSeconds = 1.0;
+
+// How long a record the disk refused waits before it is written again.
+constexpr double recordRetrySeconds = 30.0;
 
 // A device of a scope, or a playback stream by its index.
 struct DeviceKey {
@@ -211,6 +222,9 @@ struct PulseAudioSystem::Private {
     bool isEndedTapSyncPosted = false;
     QMap<uint32_t, ScaledStream> scaled;
     StreamVolumeRecord record;
+    // Writes the record again after the disk refused it while a level
+    // waits for it.
+    Delay recordRetry;
     // Streams scaled before a crash or a lost connection, restored before
     // the connection reports ready.
     QList<ScaledStreamEntry> leftScaled;
@@ -239,6 +253,7 @@ struct PulseAudioSystem::Private {
         , scheduler(scheduler)
         , retry(scheduler)
         , record(recordPath)
+        , recordRetry(scheduler)
     {
     }
 
@@ -518,8 +533,12 @@ struct PulseAudioSystem::Private {
     QList<ScaledStreamEntry> scaledEntries() const
     {
         QList<ScaledStreamEntry> entries;
-        for (auto it = scaled.constBegin(); it != scaled.constEnd(); ++it)
-            entries.append(ScaledStreamEntry{it.key(), it->processIdentifier, levelsOf(it->scale.written), levelsOf(it->scale.own)});
+        for (auto it = scaled.constBegin(); it != scaled.constEnd(); ++it) {
+            // Until the target is written, the stream may carry either.
+            entries.append(ScaledStreamEntry{it.key(), it->processIdentifier, levelsOf(it->target.written), levelsOf(it->target.own)});
+            if (it->scale && !pa_cvolume_equal(&it->scale->written, &it->target.written))
+                entries.append(ScaledStreamEntry{it.key(), it->processIdentifier, levelsOf(it->scale->written), levelsOf(it->target.own)});
+        }
         return entries;
     }
 
@@ -538,7 +557,38 @@ struct PulseAudioSystem::Private {
 
     // Streams left scaled stay on record until they are restored, and
     // applications until the server has their own level back.
-    void saveRecord() { record.write({scaledEntries() + leftScaled, rememberedEntries()}); }
+    void saveRecord()
+    {
+        const quint64 number = record.write({scaledEntries() + leftScaled, rememberedEntries()});
+        for (ScaledStream &entry : scaled) {
+            if (!entry.isTargetOnRecord)
+                entry.targetRecord = number;
+        }
+    }
+
+    // The record write `number` has ended: the levels it holds can be
+    // written to their streams; a refused one leaves them at the level they
+    // have, and is tried again a while later.
+    void recordWritten(quint64 number, bool isOnDisk)
+    {
+        const auto waits = [&](const ScaledStream &entry) { return !entry.isTargetOnRecord && entry.targetRecord != 0; };
+        if (!isOnDisk) {
+            if (std::any_of(scaled.constBegin(), scaled.constEnd(), waits) && !recordRetry.isPending()) {
+                qCWarning(lcAudio, "Quib: streams keep their own volume until the record of changed stream volumes can be written");
+                recordRetry.start(recordRetrySeconds, [this] { saveRecord(); });
+            }
+            return;
+        }
+        QList<uint32_t> recorded;
+        for (auto it = scaled.begin(); it != scaled.end(); ++it) {
+            if (waits(*it) && it->targetRecord <= number) {
+                it->isTargetOnRecord = true;
+                recorded.append(it.key());
+            }
+        }
+        for (const uint32_t index : recorded)
+            syncStream(index);
+    }
 
     void writeStreamVolume(uint32_t index, const pa_cvolume &volume)
     {
@@ -573,27 +623,30 @@ struct PulseAudioSystem::Private {
             unscale(index);
             return;
         }
-        const bool isScaled = found != scaled.constEnd();
-        ScaledStream entry = isScaled ? *found : ScaledStream{stream->stream.processIdentifier, stream->restoreKey, {}};
-        const std::optional<StreamScaling::Scale> before = isScaled ? std::optional(found->scale) : std::nullopt;
+        ScaledStream entry = found != scaled.constEnd() ? *found : ScaledStream{stream->stream.processIdentifier, stream->restoreKey};
         const StreamScaling::Stream now{stream->volume, stream->channelMap, scheduler.secondsSince(stream->appeared) < restoreSeconds};
-        const StreamScaling::Step step = StreamScaling::next(before, now, levelOf(*stream), factor);
-        entry.scale = step.scale;
+        const StreamScaling::Step step = StreamScaling::next(entry.scale, now, levelOf(*stream), factor);
         if (step.isOwnTaken)
-            rememberOwn(*stream, entry.scale.own);
+            rememberOwn(*stream, step.scale.own);
         if (!factor) {
-            writeStreamVolume(index, entry.scale.own);
-            scaled.insert(index, entry);
+            if (entry.scale)
+                writeStreamVolume(index, step.scale.own);
             unscale(index);
             return;
         }
-        const bool isLevelChanged = rememberWritten(*stream, entry.scale.written);
-        if (!pa_cvolume_equal(&stream->volume, &entry.scale.written))
-            writeStreamVolume(index, entry.scale.written);
-        const bool isRecordChanged = !before || !pa_cvolume_equal(&before->written, &entry.scale.written)
-            || !pa_cvolume_equal(&before->own, &entry.scale.own) || isLevelChanged;
+        const bool isTargetChanged = found == scaled.constEnd() || !pa_cvolume_equal(&entry.target.written, &step.scale.written)
+            || !pa_cvolume_equal(&entry.target.own, &step.scale.own);
+        entry.target = step.scale;
+        if (isTargetChanged)
+            entry.isTargetOnRecord = false;
+        const bool isLevelChanged = rememberWritten(*stream, entry.target.written);
+        if (entry.isTargetOnRecord) {
+            if (!pa_cvolume_equal(&stream->volume, &entry.target.written))
+                writeStreamVolume(index, entry.target.written);
+            entry.scale = entry.target;
+        }
         scaled.insert(index, entry);
-        if (isRecordChanged)
+        if (isTargetChanged || isLevelChanged)
             saveRecord();
     }
 
@@ -891,6 +944,7 @@ PulseAudioSystem::PulseAudioSystem(Scheduler &scheduler, const QString &recordPa
         return;
     }
     d->mainloop = pa_glib_mainloop_new(nullptr);
+    d->record.onWritten(this, [this](quint64 number, bool isOnDisk) { d->recordWritten(number, isOnDisk); });
     d->record.read(this, [this](const StreamVolumeRecord::Contents &contents) {
         d->leftScaled.append(contents.streams);
         for (const RememberedLevelEntry &entry : contents.applications) {

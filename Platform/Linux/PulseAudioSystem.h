@@ -19,6 +19,7 @@ class Scheduler;
 // makes taps that scale playback streams at the server. Which streams it has
 // scaled is kept in a record file (written off the main thread), so that the
 // next start can give back their own volume to streams a crash left scaled:
+// a stream is scaled only once the record that undoes it is on disk, and
 // the connection reports ready only once that record has been read and acted
 // on. The server remembers each application's last stream volume (and gives
 // it to the application's next stream): a scaled level it hands on is
