@@ -88,6 +88,10 @@ AudioMixer::AudioMixer(AudioSystem &audio, Workspace &workspace, UserDefaults &d
             m_pendingOutputChange.start(0, [this] { outputChanged(); });
     });
     m_streamsListener = QObject::connect(&audio, &AudioSystem::streamsChanged, [this] { streamsChanged(); });
+    m_isServerRunning = audio.connectionState() == AudioSystem::ConnectionState::Ready;
+    m_connectionListener = QObject::connect(&audio, &AudioSystem::connectionStateChanged, [this](AudioSystem::ConnectionState state) {
+        m_isServerRunning = state == AudioSystem::ConnectionState::Ready;
+    });
 
     if (!m_gains.value().isEmpty()) {
         refresh();
@@ -99,6 +103,7 @@ AudioMixer::~AudioMixer()
 {
     QObject::disconnect(m_outputListener);
     QObject::disconnect(m_streamsListener);
+    QObject::disconnect(m_connectionListener);
 }
 
 void AudioMixer::setVisibleCount(int count)

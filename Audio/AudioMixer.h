@@ -48,6 +48,10 @@ public:
     QHash<QString, double> gains() const { return m_gains.value(); }
     QBindable<QHash<QString, double>> bindableGains() { return &m_gains; }
     SystemVolume &systemVolume() { return m_systemVolume; }
+    // Whether a sound server is connected: the panel shows no device
+    // without one.
+    bool isServerRunning() const { return m_isServerRunning.value(); }
+    QBindable<bool> bindableIsServerRunning() { return &m_isServerRunning; }
 
     // How many mixer views are open; kept by the panel's controller, which
     // then observes the system volume, refreshes and schedules the timer.
@@ -85,6 +89,7 @@ private:
     QProperty<QList<AudioApp>> m_apps;
     QProperty<QHash<QString, double>> m_gains;
     SystemVolume m_systemVolume;
+    QProperty<bool> m_isServerRunning;
     QHash<QString, std::shared_ptr<AppVolumeTap>> m_taps;
     int m_visibleCount = 0;
     std::unique_ptr<RepeatingTimer> m_timer;
@@ -97,4 +102,5 @@ private:
     bool m_tapsReleased = false;
     QMetaObject::Connection m_outputListener;
     QMetaObject::Connection m_streamsListener;
+    QMetaObject::Connection m_connectionListener;
 };

@@ -39,11 +39,15 @@ private:
 
 } // namespace
 
-// "Nenhum app tocando agora", at the leading edge of the list's first row.
+// A line of faint text at the leading edge of a row: "Nenhum app tocando
+// agora" in the list's first row, or that no sound server runs in the
+// place of the "Geral" row.
 class MixerPlaceholder final : public QGraphicsObject {
 public:
-    explicit MixerPlaceholder(QGraphicsItem *parent)
+    MixerPlaceholder(const QString &text, double height, QGraphicsItem *parent)
         : QGraphicsObject(parent)
+        , m_text(text)
+        , m_height(height)
     {
     }
     void setWidth(double width)
@@ -51,13 +55,15 @@ public:
         prepareGeometryChange();
         m_width = width;
     }
-    QRectF boundingRect() const override { return QRectF(0, 0, m_width, MixerContent::placeholderHeight); }
+    QRectF boundingRect() const override { return QRectF(0, 0, m_width, m_height); }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        Typography::drawLine(*painter, boundingRect(), QStringLiteral("Nenhum app tocando agora"), Typography::systemFont(12), faintColor);
+        Typography::drawLine(*painter, boundingRect(), m_text, Typography::systemFont(12), faintColor);
     }
 
 private:
+    QString m_text;
+    double m_height;
     double m_width = 0;
 };
 
@@ -176,7 +182,8 @@ MixerContent::MixerContent(NotchViewModel &viewModel, AudioMixer &mixer, Schedul
                                [&mixer](double value) { mixer.systemVolume().set(float(value)); }, this);
     m_systemRow->setLeading(new SymbolMark(QStringLiteral("speaker.wave.2.fill")));
     m_systemRow->setTitle(QStringLiteral("Geral"));
-    m_placeholder = new MixerPlaceholder(this);
+    m_placeholder = new MixerPlaceholder(QStringLiteral("Nenhum app tocando agora"), placeholderHeight, this);
+    m_noServer = new MixerPlaceholder(QStringLiteral("Nenhum servidor de som em execução"), MixerRow::systemHeight, this);
     m_closeButton = new CloseButton(
         [this] {
             // Closing may remove this content: nothing of it is used after.
@@ -187,7 +194,7 @@ MixerContent::MixerContent(NotchViewModel &viewModel, AudioMixer &mixer, Schedul
     m_closeButton->setToolTip(QStringLiteral("Fechar o mixer"));
 
     m_reading.setBinding([this, &mixer] {
-        return Reading{mixer.apps(), mixer.gains(), mixer.systemVolume().volume(), m_viewModel.isMixerPinned()};
+        return Reading{mixer.apps(), mixer.gains(), mixer.systemVolume().volume(), m_viewModel.isMixerPinned(), mixer.isServerRunning()};
     });
     m_readingNotifier = m_reading.addNotifier([this] { apply(); });
     apply();
@@ -228,6 +235,11 @@ QGraphicsObject *MixerContent::placeholder() const
     return m_placeholder;
 }
 
+QGraphicsObject *MixerContent::noServerNotice() const
+{
+    return m_noServer;
+}
+
 double MixerContent::rowWidth() const
 {
     return std::max(0.0, m_size.width() - horizontalPadding * 2);
@@ -248,6 +260,9 @@ void MixerContent::apply()
 {
     const Reading reading = m_reading.value();
     m_systemRow->setValue(reading.volume);
+    // Without a sound server there is no device to show.
+    m_systemRow->setVisible(reading.isServerRunning);
+    m_noServer->setVisible(!reading.isServerRunning);
     m_closeButton->setVisible(reading.isPinned);
 
     QStringList ids;
@@ -339,6 +354,8 @@ void MixerContent::relayout()
     const double width = rowWidth();
     m_systemRow->setPos(horizontalPadding, m_notchHeight + topSpacing);
     m_systemRow->setWidth(width);
+    m_noServer->setPos(m_systemRow->pos());
+    m_noServer->setWidth(width);
     for (const Entry &entry : m_entries)
         entry.row->setWidth(width);
     m_placeholder->setPos(horizontalPadding, listTop());

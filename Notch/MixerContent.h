@@ -131,6 +131,8 @@ public:
     MixerRow *applicationRow(const QString &id) const;
     // The text shown while no application is listed; fades like a row.
     QGraphicsObject *placeholder() const;
+    // The text shown instead of the "Geral" row while no sound server runs.
+    QGraphicsObject *noServerNotice() const;
     CloseButton *closeButton() const { return m_closeButton; }
     QRectF dividerRect() const;
     bool isAnimatingList() const { return m_listChange.isRunning(); }
@@ -144,6 +146,7 @@ private:
         QHash<QString, double> gains;
         float volume;
         bool isPinned;
+        bool isServerRunning;
         bool operator==(const Reading &) const = default;
     };
     // An application row and where it is going.
@@ -173,6 +176,7 @@ private:
     MixerRow *m_systemRow;
     std::vector<Entry> m_entries;
     MixerPlaceholder *m_placeholder;
+    MixerPlaceholder *m_noServer;
     double m_placeholderFrom = 1;
     CloseButton *m_closeButton;
     FrameAnimation m_listChange;

@@ -151,17 +151,43 @@ StreamEntry streamFrom(const Info &info, AudioStream::Direction direction)
     return entry;
 }
 
-// A playback stream that a tap scaled.
+// A playback stream that a tap scales. A level is written to the stream
+// only once the record on disk can undo it: a crash, or a full disk, never
+// leaves a stream scaled with nothing to give its own level back.
 struct ScaledStream {
     qint64 processIdentifier = 0;
     QByteArray restoreKey;
-    StreamScaling::Scale scale;
+    // What the stream carries; none while Quib has written nothing to it.
+    std::optional<StreamScaling::Scale> scale;
+    // What it is to carry, written once the record holds it.
+    StreamScaling::Scale target;
+    bool isTargetOnRecord = false;
+    // The number of the record write that holds `target`; 0 before any.
+    quint64 targetRecord = 0;
 };
 
 // A change that arrives this soon after a stream appeared is the server
 // restoring the application's remembered level (WirePlumber does it a
 // moment after the stream is announced), not a user's.
 constexpr double restoreSeconds = 1.0;
+
+// The longest wait between two attempts to reach the sound server.
+constexpr double maximumRetrySeconds = 30.0;
+
+// How long a new stream waits for a tap to take it over before it is taken
+// for another application's.
+constexpr double tapSettleSeconds = 0.3;
+
+// How long a record the disk refused waits before it is written again.
+constexpr double recordRetrySeconds = 30.0;
+
+// One entry of the server's memory of stream volumes.
+struct RestoreEntry {
+    // Empty for none.
+    QByteArray device;
+    bool isMuted = false;
+    pa_cvolume volume{};
+};
 
 // A device of a scope, or a playback stream by its index.
 struct DeviceKey {
@@ -211,6 +237,10 @@ struct PulseAudioSystem::Private {
     bool isEndedTapSyncPosted = false;
     QMap<uint32_t, ScaledStream> scaled;
     StreamVolumeRecord record;
+    // Writes the record again after the disk refused it while a level
+    // waits for it.
+    Delay recordRetry;
+    Delay unscaledCheck;
     // Streams scaled before a crash or a lost connection, restored before
     // the connection reports ready.
     QList<ScaledStreamEntry> leftScaled;
@@ -219,10 +249,13 @@ struct PulseAudioSystem::Private {
     // Keys whose own level is to be written back once the server's entries
     // have been read (the read keeps what else the server remembers).
     QSet<QByteArray> keysToWriteBack;
+    // Those of them written even where the server's entry holds the own
+    // level already: pipewire-pulse lists only the entries written through
+    // it, while WirePlumber saves each stream's level by itself.
+    QSet<QByteArray> keysToForce;
     bool isRestoreReadPending = false;
-    // What the server remembers besides the volume, by key: the output
-    // device (empty for none) and the mute switch.
-    QHash<QByteArray, std::pair<QByteArray, bool>> restoreEntries;
+    // What the server remembers, by key.
+    QHash<QByteArray, RestoreEntry> restoreEntries;
     // The keys of each write-back not answered yet, oldest first.
     std::deque<QList<QByteArray>> writesBack;
     bool isRecordRead = false;
@@ -239,6 +272,8 @@ struct PulseAudioSystem::Private {
         , scheduler(scheduler)
         , retry(scheduler)
         , record(recordPath)
+        , recordRetry(scheduler)
+        , unscaledCheck(scheduler)
     {
     }
 
@@ -283,22 +318,24 @@ struct PulseAudioSystem::Private {
         context = nullptr;
     }
 
-    // The connection failed or ended: forget the server's devices and try
-    // again later, a bounded number of times.
+    // The connection failed or ended: forget the server's devices and look
+    // for a server again later, for as long as the app runs (at login the
+    // server and the app start in any order). After a few attempts the
+    // service is off, with one logged warning, until a server answers.
     void lost()
     {
         const QString reason = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
         dropContext();
         forgetDevices();
         forgetStreams();
-        if (attempts >= maximumAttempts) {
-            qCWarning(lcAudio, "Quib: no audio server (%s); microphone mute and volume are off", qPrintable(reason));
+        if (attempts >= maximumAttempts && state != ConnectionState::Failed) {
+            qCWarning(lcAudio, "Quib: no audio server (%s); microphone mute and volume are off until one starts", qPrintable(reason));
             setState(ConnectionState::Failed);
-            return;
+        } else if (state != ConnectionState::Failed) {
+            setState(ConnectionState::Connecting);
         }
-        setState(ConnectionState::Connecting);
-        // 1, 2, 4, 8 s after the first, second, third and fourth attempt.
-        retry.start(double(1 << (attempts - 1)), [this] { connect(); });
+        // 1, 2, 4, 8, 16 s after the first attempts, then every 30 s.
+        retry.start(std::min(double(1 << std::min(attempts - 1, 5)), maximumRetrySeconds), [this] { connect(); });
     }
 
     void forgetDevices()
@@ -389,9 +426,12 @@ struct PulseAudioSystem::Private {
             writeBack(key);
     }
 
-    void writeBack(const QByteArray &key)
+    // `isForced`: written whatever the server lists under the key.
+    void writeBack(const QByteArray &key, bool isForced = true)
     {
         keysToWriteBack.insert(key);
+        if (isForced)
+            keysToForce.insert(key);
         if (isRestoreReadPending || !context || pa_context_get_state(context) != PA_CONTEXT_READY)
             return;
         isRestoreReadPending = true;
@@ -404,7 +444,7 @@ struct PulseAudioSystem::Private {
         auto *d = static_cast<Private *>(userdata);
         if (eol == 0) {
             if (info && info->name && d->keysToWriteBack.contains(info->name))
-                d->restoreEntries.insert(info->name, {QByteArray(info->device), info->mute != 0});
+                d->restoreEntries.insert(info->name, RestoreEntry{QByteArray(info->device), info->mute != 0, info->volume});
             return;
         }
         d->isRestoreReadPending = false;
@@ -414,33 +454,51 @@ struct PulseAudioSystem::Private {
         }
         // The server remembers no stream volumes: nothing to give back.
         qCDebug(lcAudio, "the audio server keeps no stream volumes: %s", pa_strerror(pa_context_errno(d->context)));
-        for (const QByteArray &key : std::exchange(d->keysToWriteBack, {}))
-            d->levels[key].needsWriteBack = false;
+        d->keysToForce.clear();
+        for (const QByteArray &key : std::exchange(d->keysToWriteBack, {})) {
+            if (const auto level = d->levels.find(key); level != d->levels.end())
+                level->needsWriteBack = false;
+        }
         d->saveRecord();
     }
 
     // Writes the own level of every key waiting for it, keeping the output
     // device and mute switch the server remembers (a key it does not know
-    // gets the application's mute state).
+    // gets the application's mute state). A write always carries the channel
+    // map and one level for each of its channels: a server takes a missing
+    // level for silence.
     void writeEntriesBack()
     {
         std::vector<pa_ext_stream_restore_info> entries;
         QList<QByteArray> keys;
+        QList<QByteArray> kept;
+        const QSet<QByteArray> forced = std::exchange(keysToForce, {});
         for (const QByteArray &key : std::exchange(keysToWriteBack, {})) {
             const auto level = levels.constFind(key);
             if (level == levels.constEnd() || !level->needsWriteBack)
                 continue;
+            if (!level->isWhole()) {
+                qCWarning(lcAudio, "Quib: no whole volume to give back to the audio server's memory of %s", key.constData());
+                continue;
+            }
+            const auto known = restoreEntries.constFind(key);
+            if (known != restoreEntries.constEnd() && !forced.contains(key) && pa_cvolume_equal(&known->volume, &level->own)) {
+                kept.append(key);
+                continue;
+            }
             keys.append(key);
             pa_ext_stream_restore_info entry{};
             entry.channel_map = level->channelMap;
             entry.volume = level->own;
             entry.mute = level->isMuted;
-            if (const auto known = restoreEntries.constFind(key); known != restoreEntries.constEnd()) {
-                entry.device = known->first.isEmpty() ? nullptr : known->first.constData();
-                entry.mute = known->second;
+            if (known != restoreEntries.constEnd()) {
+                entry.device = known->device.isEmpty() ? nullptr : known->device.constData();
+                entry.mute = known->isMuted;
             }
             entries.push_back(entry);
         }
+        if (!kept.isEmpty())
+            writtenBack(kept);
         // The names point into `keys` and the devices into restoreEntries,
         // both unchanged until the request is built.
         for (qsizetype i = 0; i < keys.size(); ++i)
@@ -452,6 +510,28 @@ struct PulseAudioSystem::Private {
         if (operation)
             writesBack.push_back(keys);
         trackRequest(operation, RestoreDatabase{}, Request::Kind::write);
+    }
+
+    // The server remembers the own level under `keys`.
+    void writtenBack(const QList<QByteArray> &keys)
+    {
+        for (const QByteArray &key : keys) {
+            const bool isScaled = std::any_of(scaled.constBegin(), scaled.constEnd(), [&](const ScaledStream &stream) { return stream.restoreKey == key; });
+            if (!isScaled)
+                levels[key].needsWriteBack = false;
+        }
+        saveRecord();
+    }
+
+    // The server changed an entry of its memory, maybe saving a level Quib
+    // wrote to a stream: the own level goes back where it differs.
+    static void onRestoreChanged(pa_context *, void *userdata)
+    {
+        auto *d = static_cast<Private *>(userdata);
+        for (auto it = d->levels.constBegin(); it != d->levels.constEnd(); ++it) {
+            if (it->needsWriteBack)
+                d->writeBack(it.key(), false);
+        }
     }
 
     // A key stays to be written back while a stream of it is still scaled:
@@ -467,12 +547,7 @@ struct PulseAudioSystem::Private {
             qCWarning(lcAudio, "Quib: the audio server refused the applications' own volumes: %s", pa_strerror(pa_context_errno(context)));
             return;
         }
-        for (const QByteArray &key : keys) {
-            const bool isScaled = std::any_of(d->scaled.constBegin(), d->scaled.constEnd(), [&](const ScaledStream &stream) { return stream.restoreKey == key; });
-            if (!isScaled)
-                d->levels[key].needsWriteBack = false;
-        }
-        d->saveRecord();
+        d->writtenBack(keys);
     }
 
     // The server's memory of the stream's application; null when it has
@@ -483,9 +558,11 @@ struct PulseAudioSystem::Private {
         return stream.restoreKey.isEmpty() || level == levels.constEnd() ? nullptr : &*level;
     }
 
+    // An empty level is nobody's own.
     void rememberOwn(const StreamEntry &stream, const pa_cvolume &own)
     {
-        if (stream.restoreKey.isEmpty())
+        if (stream.restoreKey.isEmpty() || !pa_cvolume_valid(&own) || !pa_channel_map_valid(&stream.channelMap)
+            || stream.channelMap.channels != own.channels)
             return;
         RememberedLevel &level = levels[stream.restoreKey];
         level.own = own;
@@ -518,8 +595,12 @@ struct PulseAudioSystem::Private {
     QList<ScaledStreamEntry> scaledEntries() const
     {
         QList<ScaledStreamEntry> entries;
-        for (auto it = scaled.constBegin(); it != scaled.constEnd(); ++it)
-            entries.append(ScaledStreamEntry{it.key(), it->processIdentifier, levelsOf(it->scale.written), levelsOf(it->scale.own)});
+        for (auto it = scaled.constBegin(); it != scaled.constEnd(); ++it) {
+            // Until the target is written, the stream may carry either.
+            entries.append(ScaledStreamEntry{it.key(), it->processIdentifier, levelsOf(it->target.written), levelsOf(it->target.own)});
+            if (it->scale && !pa_cvolume_equal(&it->scale->written, &it->target.written))
+                entries.append(ScaledStreamEntry{it.key(), it->processIdentifier, levelsOf(it->scale->written), levelsOf(it->target.own)});
+        }
         return entries;
     }
 
@@ -527,7 +608,7 @@ struct PulseAudioSystem::Private {
     {
         QList<RememberedLevelEntry> entries;
         for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
-            if (!it->needsWriteBack)
+            if (!it->needsWriteBack || !it->isWhole())
                 continue;
             char map[PA_CHANNEL_MAP_SNPRINT_MAX];
             pa_channel_map_snprint(map, sizeof map, &it->channelMap);
@@ -538,7 +619,38 @@ struct PulseAudioSystem::Private {
 
     // Streams left scaled stay on record until they are restored, and
     // applications until the server has their own level back.
-    void saveRecord() { record.write({scaledEntries() + leftScaled, rememberedEntries()}); }
+    void saveRecord()
+    {
+        const quint64 number = record.write({scaledEntries() + leftScaled, rememberedEntries()});
+        for (ScaledStream &entry : scaled) {
+            if (!entry.isTargetOnRecord)
+                entry.targetRecord = number;
+        }
+    }
+
+    // The record write `number` has ended: the levels it holds can be
+    // written to their streams; a refused one leaves them at the level they
+    // have, and is tried again a while later.
+    void recordWritten(quint64 number, bool isOnDisk)
+    {
+        const auto waits = [&](const ScaledStream &entry) { return !entry.isTargetOnRecord && entry.targetRecord != 0; };
+        if (!isOnDisk) {
+            if (std::any_of(scaled.constBegin(), scaled.constEnd(), waits) && !recordRetry.isPending()) {
+                qCWarning(lcAudio, "Quib: streams keep their own volume until the record of changed stream volumes can be written");
+                recordRetry.start(recordRetrySeconds, [this] { saveRecord(); });
+            }
+            return;
+        }
+        QList<uint32_t> recorded;
+        for (auto it = scaled.begin(); it != scaled.end(); ++it) {
+            if (waits(*it) && it->targetRecord <= number) {
+                it->isTargetOnRecord = true;
+                recorded.append(it.key());
+            }
+        }
+        for (const uint32_t index : recorded)
+            syncStream(index);
+    }
 
     void writeStreamVolume(uint32_t index, const pa_cvolume &volume)
     {
@@ -567,34 +679,64 @@ struct PulseAudioSystem::Private {
             return;
         const std::optional<pa_volume_t> factor = factorFor(stream->stream.processIdentifier);
         const auto found = scaled.constFind(index);
-        if (found == scaled.constEnd() && (!factor || !stream->isVolumeWritable))
+        const StreamScaling::Stream now{stream->volume, stream->channelMap, scheduler.secondsSince(stream->appeared) < restoreSeconds};
+        if (found == scaled.constEnd() && (!factor || !stream->isVolumeWritable)) {
+            if (stream->isVolumeWritable && StreamScaling::ownInsteadOfWritten(now, levelOf(*stream)))
+                unscaledCheck.start(tapSettleSeconds, [this] { giveOwnToUnscaled(); });
             return;
+        }
         if (!stream->isVolumeWritable) {
             unscale(index);
             return;
         }
-        const bool isScaled = found != scaled.constEnd();
-        ScaledStream entry = isScaled ? *found : ScaledStream{stream->stream.processIdentifier, stream->restoreKey, {}};
-        const std::optional<StreamScaling::Scale> before = isScaled ? std::optional(found->scale) : std::nullopt;
-        const StreamScaling::Stream now{stream->volume, stream->channelMap, scheduler.secondsSince(stream->appeared) < restoreSeconds};
-        const StreamScaling::Step step = StreamScaling::next(before, now, levelOf(*stream), factor);
-        entry.scale = step.scale;
+        ScaledStream entry = found != scaled.constEnd() ? *found : ScaledStream{stream->stream.processIdentifier, stream->restoreKey};
+        const StreamScaling::Step step = StreamScaling::next(entry.scale, now, levelOf(*stream), factor);
         if (step.isOwnTaken)
-            rememberOwn(*stream, entry.scale.own);
+            rememberOwn(*stream, step.scale.own);
         if (!factor) {
-            writeStreamVolume(index, entry.scale.own);
-            scaled.insert(index, entry);
+            if (entry.scale)
+                writeStreamVolume(index, step.scale.own);
             unscale(index);
             return;
         }
-        const bool isLevelChanged = rememberWritten(*stream, entry.scale.written);
-        if (!pa_cvolume_equal(&stream->volume, &entry.scale.written))
-            writeStreamVolume(index, entry.scale.written);
-        const bool isRecordChanged = !before || !pa_cvolume_equal(&before->written, &entry.scale.written)
-            || !pa_cvolume_equal(&before->own, &entry.scale.own) || isLevelChanged;
+        const bool isTargetChanged = found == scaled.constEnd() || !pa_cvolume_equal(&entry.target.written, &step.scale.written)
+            || !pa_cvolume_equal(&entry.target.own, &step.scale.own);
+        entry.target = step.scale;
+        if (isTargetChanged)
+            entry.isTargetOnRecord = false;
+        const bool isLevelChanged = rememberWritten(*stream, entry.target.written);
+        bool isWritten = false;
+        if (entry.isTargetOnRecord) {
+            isWritten = !pa_cvolume_equal(&stream->volume, &entry.target.written);
+            if (isWritten)
+                writeStreamVolume(index, entry.target.written);
+            entry.scale = entry.target;
+        }
         scaled.insert(index, entry);
-        if (isRecordChanged)
+        if (isTargetChanged || isLevelChanged)
             saveRecord();
+        // The server saves the level a stream gets, a scaled one too: the
+        // own level goes back into its memory once the server has the
+        // stream's new level (a write of Quib's gives it back once answered).
+        if (step.isOwnTaken && !isWritten && entry.scale && levels.value(stream->restoreKey).needsWriteBack)
+            writeBack(stream->restoreKey);
+    }
+
+    // A new stream that no tap scales, given a scaled level that the server
+    // remembered under a key it shares with a scaled application (its role,
+    // mostly), plays at the own level instead. Looked at a moment after it
+    // appeared: a new stream of the scaled application itself is taken over
+    // by its tap meanwhile.
+    void giveOwnToUnscaled()
+    {
+        for (auto it = playback.constBegin(); it != playback.constEnd(); ++it) {
+            const StreamEntry &stream = *it;
+            if (scaled.contains(it.key()) || factorFor(stream.stream.processIdentifier) || !stream.isVolumeWritable || isPending(it.key()))
+                continue;
+            const StreamScaling::Stream now{stream.volume, stream.channelMap, scheduler.secondsSince(stream.appeared) < restoreSeconds + tapSettleSeconds};
+            if (const std::optional<pa_cvolume> own = StreamScaling::ownInsteadOfWritten(now, levelOf(stream)))
+                writeStreamVolume(it.key(), *own);
+        }
     }
 
     void syncStreamsOf(const PulseStreamTap *tap)
@@ -723,7 +865,18 @@ struct PulseAudioSystem::Private {
         if (const auto *device = std::get_if<DeviceKey>(&target))
             Q_EMIT q->deviceChanged(device->scope, device->id);
         else if (const auto *index = std::get_if<uint32_t>(&target))
-            syncStream(*index);
+            streamSettled(*index);
+    }
+
+    // The server has answered Quib's writes to stream `index`; it may have
+    // saved a scaled level it wrote.
+    void streamSettled(uint32_t index)
+    {
+        const auto found = scaled.constFind(index);
+        const QByteArray key = found == scaled.constEnd() ? QByteArray() : found->restoreKey;
+        syncStream(index);
+        if (!key.isEmpty() && levels.value(key).needsWriteBack)
+            writeBack(key);
     }
 
     void store(AudioScope scope, const Entry &entry)
@@ -761,6 +914,9 @@ struct PulseAudioSystem::Private {
                                                                  | PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT
                                                                  | PA_SUBSCRIPTION_MASK_CLIENT),
                                           nullptr, nullptr));
+            // A server without the stream-restore extension fails these.
+            pa_ext_stream_restore_set_subscribe_cb(context, &Private::onRestoreChanged, d);
+            d->track(pa_ext_stream_restore_subscribe(context, 1, nullptr, nullptr));
             d->track(pa_context_get_sink_info_list(context, &Private::onSink, d));
             d->track(pa_context_get_source_info_list(context, &Private::onSource, d));
             d->track(pa_context_get_server_info(context, &Private::onServer, d));
@@ -891,6 +1047,7 @@ PulseAudioSystem::PulseAudioSystem(Scheduler &scheduler, const QString &recordPa
         return;
     }
     d->mainloop = pa_glib_mainloop_new(nullptr);
+    d->record.onWritten(this, [this](quint64 number, bool isOnDisk) { d->recordWritten(number, isOnDisk); });
     d->record.read(this, [this](const StreamVolumeRecord::Contents &contents) {
         d->leftScaled.append(contents.streams);
         for (const RememberedLevelEntry &entry : contents.applications) {

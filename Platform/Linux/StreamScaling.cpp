@@ -60,7 +60,27 @@ pa_cvolume volumeOf(const QList<quint32> &levels)
 
 bool RememberedLevel::isWritten(const pa_cvolume &volume) const
 {
-    return written.contains(levelsOf(volume));
+    if (volume.channels == 0)
+        return false;
+    if (written.contains(levelsOf(volume)))
+        return true;
+    if (!pa_cvolume_channels_equal_to(&volume, volume.values[0]))
+        return false;
+    return std::any_of(written.begin(), written.end(), [&](const QList<quint32> &levels) {
+        return !levels.isEmpty() && std::all_of(levels.begin(), levels.end(), [&](quint32 level) { return level == volume.values[0]; });
+    });
+}
+
+bool RememberedLevel::isWhole() const
+{
+    return pa_cvolume_valid(&own) && pa_channel_map_valid(&channelMap) && channelMap.channels == own.channels;
+}
+
+std::optional<pa_cvolume> ownInsteadOfWritten(const Stream &stream, const RememberedLevel *level)
+{
+    if (!stream.isNew || !level || !level->isWhole() || !level->isWritten(stream.volume))
+        return std::nullopt;
+    return rememberedOwn(*level, stream);
 }
 
 bool RememberedLevel::noteWritten(const pa_cvolume &volume)

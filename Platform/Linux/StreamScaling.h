@@ -39,7 +39,13 @@ struct RememberedLevel {
     // back.
     bool needsWriteBack = false;
 
+    // Whether `volume` is a scaled level Quib wrote; one level on every
+    // channel matches the same level on other channels too (a server hands
+    // a remembered level to a stream of another channel map).
     bool isWritten(const pa_cvolume &volume) const;
+    // Whether the own level is one the server takes: one valid level for
+    // each channel of its map.
+    bool isWhole() const;
     // Notes a scaled level written to a stream of the application; true
     // when that changes what is on record.
     bool noteWritten(const pa_cvolume &volume);
@@ -75,6 +81,11 @@ struct Step {
 // when there is none. `factor`: the tap's, none when no tap changes the
 // stream any more; then the stream is to get `own` back. Otherwise it is to
 // carry `written`.
+// The own level for a stream that no tap scales but that the server gave a
+// scaled level Quib wrote to a stream sharing its key; none when the
+// stream's level is no such level or the own level does not fit it.
+std::optional<pa_cvolume> ownInsteadOfWritten(const Stream &stream, const RememberedLevel *level);
+
 Step next(const std::optional<Scale> &scaled, const Stream &stream, const RememberedLevel *level, std::optional<pa_volume_t> factor);
 
 } // namespace StreamScaling

@@ -81,13 +81,21 @@ void StreamVolumeRecord::read(QObject *context, std::function<void(Contents)> do
     });
 }
 
-void StreamVolumeRecord::write(Contents entries)
+void StreamVolumeRecord::onWritten(QObject *context, std::function<void(quint64, bool)> written)
+{
+    m_writtenContext = context;
+    m_written = std::move(written);
+}
+
+quint64 StreamVolumeRecord::write(Contents entries)
 {
     QMutexLocker locker(&m_mutex);
     const bool queued = m_latest.has_value();
     m_latest = std::move(entries);
+    const quint64 number = ++m_number;
     if (!queued)
         m_thread.start([this] { writeLatest(); });
+    return number;
 }
 
 void StreamVolumeRecord::finish()
@@ -98,18 +106,27 @@ void StreamVolumeRecord::finish()
 void StreamVolumeRecord::writeLatest()
 {
     Contents entries;
+    quint64 number = 0;
     {
         QMutexLocker locker(&m_mutex);
         entries = *std::exchange(m_latest, std::nullopt);
+        number = m_number;
     }
+    bool isOnDisk = true;
     if (entries.isEmpty()) {
-        if (QFile::exists(m_path) && !QFile::remove(m_path))
+        if (QFile::exists(m_path) && !QFile::remove(m_path)) {
             qCWarning(lcAudio, "Quib: could not remove the record of changed stream volumes %s", qPrintable(m_path));
-        return;
+            isOnDisk = false;
+        }
+    } else {
+        FileError error;
+        isOnDisk = AtomicFile::write(m_path, serialize(entries), &error);
+        if (!isOnDisk)
+            qCWarning(lcAudio, "Quib: could not write the record of changed stream volumes %s: %s", qPrintable(m_path),
+                      qPrintable(error.description()));
     }
-    FileError error;
-    if (!AtomicFile::write(m_path, serialize(entries), &error))
-        qCWarning(lcAudio, "Quib: could not write the record of changed stream volumes %s: %s", qPrintable(m_path), qPrintable(error.description()));
+    if (m_written)
+        QMetaObject::invokeMethod(m_writtenContext, [written = m_written, number, isOnDisk] { written(number, isOnDisk); }, Qt::QueuedConnection);
 }
 
 QByteArray StreamVolumeRecord::serialize(const Contents &contents)

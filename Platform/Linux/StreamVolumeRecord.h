@@ -43,7 +43,9 @@ struct RememberedLevelEntry {
 // undo what a crash left behind. Reads and writes run on a thread of their
 // own (a write syncs the file to disk); writes are coalesced: while one runs,
 // only the latest of the writes asked for meanwhile follows it. An empty
-// record is no file.
+// record is no file. Each write is numbered, and the owner hears which
+// number is on disk, so that it changes a volume only once the record that
+// can undo the change is safe.
 class StreamVolumeRecord {
 public:
     struct Contents {
@@ -67,7 +69,12 @@ public:
     // on `context`'s thread (nothing when `context` is gone by then). A
     // missing or unreadable file gives none.
     void read(QObject *context, std::function<void(Contents)> done);
-    void write(Contents contents);
+    // Called on `context`'s thread after each write with its number and
+    // whether the record is on disk as asked (a failed write leaves the
+    // file as it was). `context` outlives the record.
+    void onWritten(QObject *context, std::function<void(quint64 number, bool isOnDisk)> written);
+    // The write's number: every write has a greater one than those before.
+    quint64 write(Contents contents);
     // Waits until every write asked for has ended.
     void finish();
 
@@ -84,7 +91,12 @@ private:
 
     QString m_path;
     QMutex m_mutex;
-    // The contents of the write not yet started (guarded by m_mutex).
+    // The contents of the write not yet started and its number (guarded by
+    // m_mutex).
     std::optional<Contents> m_latest;
+    quint64 m_number = 0;
+    // Set before the first write.
+    QObject *m_writtenContext = nullptr;
+    std::function<void(quint64, bool)> m_written;
     QThreadPool m_thread;
 };

@@ -15,6 +15,7 @@
 #include "PulseServer.h"
 #include "QuibProcess.h"
 #include "SoundApps.h"
+#include "Support/ManualScheduler.h"
 #include "Support/QtScheduler.h"
 #include "Wait.h"
 
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,31 @@ bool settlesAt(qint64 pid, double decibels)
 bool hasEnded(qint64 pid)
 {
     return waitUntil([&] { return !hasStream(pid); });
+}
+
+// Real players give their streams a media role; the servers remember one
+// volume for every stream of a role, whatever its application.
+const QString music = QStringLiteral("music");
+
+// What the server remembers under its keys that is empty or below the full
+// level, which is every application's own here (none when there is
+// nothing such): what the stream-restore extension lists and, with
+// `wirePlumber`, what WirePlumber saved itself.
+std::optional<QString> rememberedOtherThanFull(const PulseServer *wirePlumber = nullptr)
+{
+    for (const PulseServer::RestoreEntry &entry : PulseServer::restoreEntries()) {
+        if (entry.volume.isEmpty() || std::any_of(entry.volume.begin(), entry.volume.end(), [](quint32 level) { return level != 65536; }))
+            return QString::fromUtf8(entry.name) + QStringLiteral(": ") + QString::number(entry.volume.value(0, 0));
+    }
+    const QHash<QString, QString> memory = wirePlumber ? wirePlumber->wirePlumberMemory() : QHash<QString, QString>();
+    for (auto it = memory.constBegin(); it != memory.constEnd(); ++it) {
+        if (!it.key().startsWith(QStringLiteral("Output/Audio:")) || !it.key().endsWith(QStringLiteral(":channelVolumes")))
+            continue;
+        const QStringList levels = it.value().split(u';', Qt::SkipEmptyParts);
+        if (levels.isEmpty() || std::any_of(levels.begin(), levels.end(), [](const QString &level) { return std::abs(level.toDouble() - 1.0) > 0.001; }))
+            return it.key() + QStringLiteral("=") + it.value();
+    }
+    return std::nullopt;
 }
 
 class AudioMixerComponentTest : public ::testing::Test {
@@ -194,6 +221,7 @@ protected:
     {
         ASSERT_TRUE(server.isReady()) << server.log().constData();
         apps.addApplication(alpha, QStringLiteral("Alfa"), Qt::red);
+        apps.addApplication(beta, QStringLiteral("Beta"), Qt::blue);
     }
 
     void startMixer()
@@ -344,38 +372,86 @@ TEST_P(OnEachServer, TheServerKeepsTheOwnLevelAfterTheAppQuits)
     EXPECT_TRUE(settlesAt(next, 0.0)) << decibelsOf(next).value_or(NAN);
 }
 
-// The app is killed while the application plays scaled: the server
-// remembers the scaled level until the app starts again, which gives the
-// server the own level back.
-TEST_P(OnEachServer, TheNextStartGivesTheServerTheOwnLevelAfterAKill)
+// The app is killed while a music player plays scaled: the server already
+// remembers the own level, so new streams of the role play at it while the
+// app is gone; the stream left scaled gets its own level at the next start.
+TEST_P(OnEachServer, AfterAKillNewStreamsPlayAtTheOwnLevelAndTheNextStartRestoresTheScaledOne)
 {
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     QuibProcess quib;
     writeGains(quib, QStringLiteral(R"("%1": 0.5)").arg(alpha));
+    const qint64 player = apps.play(alpha, std::nullopt, music);
     {
         RunningQuib app(quib);
         ASSERT_TRUE(app.waitUntilReady(bus.connect(QStringLiteral("observer"))));
-        const qint64 player = apps.play(alpha);
         ASSERT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN);
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(recordPath()); }));
         ASSERT_EQ(::kill(pid_t(app.processId()), SIGKILL), 0);
         ASSERT_FALSE(app.waitForExit().has_value()) << "killed";
-        apps.stop(player);
-        ASSERT_TRUE(hasEnded(player));
     }
-    const qint64 meanwhile = apps.play(alpha);
-    ASSERT_TRUE(settlesAt(meanwhile, halfAmplitudeDecibels)) << "the server remembers the scaled level: " << decibelsOf(meanwhile).value_or(NAN);
-    apps.stop(meanwhile);
-    ASSERT_TRUE(hasEnded(meanwhile));
+    EXPECT_EQ(rememberedOtherThanFull(), std::nullopt);
+    for (const QString &id : {alpha, beta}) {
+        const qint64 meanwhile = apps.play(id, std::nullopt, music);
+        EXPECT_TRUE(settlesAt(meanwhile, 0.0)) << id.toStdString() << ": " << decibelsOf(meanwhile).value_or(NAN);
+        apps.stop(meanwhile);
+        ASSERT_TRUE(hasEnded(meanwhile));
+    }
+    EXPECT_NEAR(decibelsOf(player).value_or(NAN), halfAmplitudeDecibels, 0.05) << "left scaled until the next start";
 
     // Started again without the gain.
     writeGains(quib, QString());
     RunningQuib app(quib);
     ASSERT_TRUE(app.waitUntilReady(bus.connect(QStringLiteral("observer-again"))));
+    EXPECT_TRUE(settlesAt(player, 0.0)) << decibelsOf(player).value_or(NAN);
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(recordPath()); })) << "given back, nothing left on record";
-    const qint64 next = apps.play(alpha);
+    apps.stop(player);
+    ASSERT_TRUE(hasEnded(player));
+    const qint64 next = apps.play(alpha, std::nullopt, music);
     EXPECT_TRUE(settlesAt(next, 0.0)) << decibelsOf(next).value_or(NAN);
+    EXPECT_EQ(rememberedOtherThanFull(&server), std::nullopt);
+}
+
+// Two music players share what the server remembers for their role. One is
+// scaled at every launch, the other plays at its own level meanwhile, and
+// the server's memory holds the own level throughout; after the app quits,
+// new streams of both play at it.
+TEST_P(OnEachServer, MusicPlayersSharingTheirRoleKeepTheirOwnLevels)
+{
+    ASSERT_NO_FATAL_FAILURE(startMixer());
+    mixer->setGain(0.5, alpha);
+
+    for (int launch = 1; launch <= 3; ++launch) {
+        const qint64 player = apps.play(alpha, std::nullopt, music);
+        EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << "launch " << launch << ": " << decibelsOf(player).value_or(NAN);
+        EXPECT_EQ(rememberedOtherThanFull(), std::nullopt) << "launch " << launch;
+        if (launch == 3) {
+            const qint64 other = apps.play(beta, std::nullopt, music);
+            EXPECT_TRUE(settlesAt(other, 0.0)) << "the other player: " << decibelsOf(other).value_or(NAN);
+            EXPECT_NEAR(decibelsOf(player).value_or(NAN), halfAmplitudeDecibels, 0.05);
+            apps.stop(other);
+            ASSERT_TRUE(hasEnded(other));
+        }
+        apps.stop(player);
+        ASSERT_TRUE(hasEnded(player));
+    }
+    const qint64 other = apps.play(beta, std::nullopt, music);
+    EXPECT_TRUE(settlesAt(other, 0.0)) << "the other player alone: " << decibelsOf(other).value_or(NAN);
+
+    const qint64 player = apps.play(alpha, std::nullopt, music);
+    ASSERT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN);
+    quitMixer();
+    EXPECT_TRUE(settlesAt(player, 0.0)) << decibelsOf(player).value_or(NAN);
+    EXPECT_TRUE(settlesAt(other, 0.0)) << decibelsOf(other).value_or(NAN);
+    for (const qint64 pid : {player, other}) {
+        apps.stop(pid);
+        ASSERT_TRUE(hasEnded(pid));
+    }
+    for (const QString &id : {alpha, beta}) {
+        const qint64 next = apps.play(id, std::nullopt, music);
+        EXPECT_TRUE(settlesAt(next, 0.0)) << id.toStdString() << ": " << decibelsOf(next).value_or(NAN);
+    }
+    EXPECT_EQ(rememberedOtherThanFull(&server), std::nullopt);
 }
 
 // The app's own sounds play through a child process of its own: never a row.
@@ -427,4 +503,50 @@ TEST(OnPipeWire, AnApplicationOnPipeWiresOwnApiIsListedAndScaled)
     mixer.releaseTaps();
     EXPECT_TRUE(audio.finishRequests(std::chrono::seconds(2)));
     EXPECT_TRUE(settlesAt(player, 0.0)) << decibelsOf(player).value_or(NAN);
+}
+
+// At login the sound server may start well after the app: it is looked for
+// again and again, and once it runs the saved gain applies, with no restart.
+TEST(LateServer, AServerThatStartsTwentySecondsLaterIsFoundAndTheSavedGainApplies)
+{
+    QTemporaryDir directory;
+    qputenv("PULSE_SERVER", "unix:" + directory.filePath(QStringLiteral("none")).toUtf8());
+    SoundApps apps;
+    apps.addApplication(alpha, QStringLiteral("Alfa"), Qt::red);
+    ManualScheduler scheduler;
+    JsonUserDefaults defaults{scheduler, directory.filePath(QStringLiteral("defaults.json"))};
+    defaults.setObject(QStringLiteral("appVolumes"), QVariantMap{{alpha, 0.5}});
+    LinuxWorkspace workspace;
+    PulseAudioSystem audio(scheduler, directory.filePath(QStringLiteral("stream-volumes.json")));
+    AudioMixer mixer(audio, workspace, defaults, scheduler, QCoreApplication::applicationPid());
+
+    // The attempt due now has failed once the retry and the mixer's refresh
+    // timer are both pending.
+    const auto attemptsSettled = [&] { return waitUntil([&] { return scheduler.pendingCount() >= 2; }); };
+    for (int second = 1; second <= 20; ++second) {
+        ASSERT_TRUE(attemptsSettled()) << second;
+        scheduler.advance(1);
+    }
+    ASSERT_TRUE(attemptsSettled());
+    EXPECT_FALSE(mixer.isServerRunning());
+    EXPECT_EQ(audio.connectionState(), AudioSystem::ConnectionState::Failed);
+
+    PulseServer server(PulseServer::Kind::PulseAudio);
+    ASSERT_TRUE(server.isReady()) << server.log().constData();
+    const qint64 player = apps.play(alpha, std::nullopt, music);
+    ASSERT_TRUE(waitUntil([&] { return hasStream(player); }));
+    for (int second = 21; second <= 40 && audio.connectionState() != AudioSystem::ConnectionState::Ready; ++second) {
+        scheduler.advance(1);
+        waitUntil([&] { return audio.connectionState() == AudioSystem::ConnectionState::Ready || scheduler.pendingCount() >= 2; });
+    }
+    ASSERT_EQ(audio.connectionState(), AudioSystem::ConnectionState::Ready);
+    EXPECT_TRUE(mixer.isServerRunning());
+    EXPECT_TRUE(waitUntil([&] {
+        scheduler.advance(AudioMixer::backgroundRefreshInterval.count() / 1000.0);
+        return std::abs(decibelsOf(player).value_or(NAN) - halfAmplitudeDecibels) < 0.05;
+    })) << decibelsOf(player).value_or(NAN);
+    EXPECT_TRUE(waitUntil([&] {
+        scheduler.advance(0);
+        return mixer.systemVolume().device() == QStringLiteral("speakers") && mixer.systemVolume().isAvailable();
+    })) << "the output is found too";
 }

@@ -3,14 +3,23 @@
 // saved before launch reaches its application's stream with no window
 // opened and is gone from the server after the app quits, and the mixer
 // opened from the notch's menu shows and moves each application's volume.
+// And a real player, mpv with its MPRIS plug-in, on PipeWire with
+// WirePlumber as desktops have them.
 
 #include "DesktopAppTest.h"
+#include "PrivateBus.h"
 #include "PulseServer.h"
+#include "QuibProcess.h"
 #include "SoundApps.h"
 #include "Wait.h"
 
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -188,4 +197,84 @@ TEST_P(AudioMixerE2eTest, TheMixerFromTheMenuShowsTheApplicationsAndItsSlidersSe
     // gain, about 0.2 dB here.
     EXPECT_NEAR(PulseServer::settledDecibels(alphaPlayer, 2 * halfAmplitudeDecibels), 2 * halfAmplitudeDecibels, 0.5);
     EXPECT_EQ(volumeOf(betaPlayer), fullVolume);
+}
+
+namespace {
+
+std::optional<double> decibelsOf(qint64 pid)
+{
+    const std::optional<PulseServer::Stream> stream = PulseServer::stream(QStringLiteral("sink-inputs"), pid);
+    return stream ? std::optional(stream->decibels) : std::nullopt;
+}
+
+// Whether `pid`'s stream comes to `decibels` and keeps it for a while: the
+// server restores a remembered level a moment after a stream appears.
+bool settlesAt(qint64 pid, double decibels)
+{
+    const auto near = [&] { return std::abs(decibelsOf(pid).value_or(NAN) - decibels) < 0.05; };
+    return waitUntil(near, 10000) && !waitUntil([&] { return !near(); }, 1500);
+}
+
+// mpv playing a local file, as a user starts it from a terminal; its
+// desktop entry is "mpv".
+class Mpv {
+public:
+    explicit Mpv(const QString &file)
+    {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("mpv"), {QStringLiteral("--no-video"), QStringLiteral("--no-terminal"), file});
+        m_process.waitForStarted(5000);
+    }
+    ~Mpv()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    Mpv(const Mpv &) = delete;
+    Mpv &operator=(const Mpv &) = delete;
+
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+// mpv, scaled by a saved gain, closed and started again three times: each
+// launch plays at half the amplitude, never less; after the app quits, the
+// running mpv and a new one play at their own level.
+TEST(RealPlayer, MpvScaledAtEveryLaunchPlaysAtItsOwnLevelOnceTheAppQuits)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty()) << "mpv is in scripts/packages.txt";
+    PulseServer server(PulseServer::Kind::PipeWire);
+    ASSERT_TRUE(server.isReady()) << server.log().constData();
+    SoundApps apps;
+    const QString music = apps.silence();
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QuibProcess quib;
+    quib.writeDefaults(QByteArray(R"({"appVolumes": {"mpv": 0.5}})"));
+    RunningQuib app(quib);
+    ASSERT_TRUE(app.waitUntilReady(bus.connect(QStringLiteral("observer"))));
+
+    const QDBusConnection observer = bus.connect(QStringLiteral("mpris-observer"));
+    for (int launch = 1; launch <= 3; ++launch) {
+        const Mpv mpv(music);
+        if (launch == 1)
+            EXPECT_TRUE(waitUntil([&] { return observer.interface()->isServiceRegistered(QStringLiteral("org.mpris.MediaPlayer2.mpv")).value(); }))
+                << "mpv answers on the bus through its MPRIS plug-in";
+        EXPECT_TRUE(settlesAt(mpv.pid(), halfAmplitudeDecibels)) << "launch " << launch << ": " << decibelsOf(mpv.pid()).value_or(NAN);
+    }
+    const auto playing = std::make_unique<Mpv>(music);
+    ASSERT_TRUE(settlesAt(playing->pid(), halfAmplitudeDecibels)) << decibelsOf(playing->pid()).value_or(NAN);
+
+    ASSERT_EQ(::kill(pid_t(app.processId()), SIGTERM), 0);
+    EXPECT_EQ(app.waitForExit(), 0);
+    EXPECT_TRUE(settlesAt(playing->pid(), 0.0)) << decibelsOf(playing->pid()).value_or(NAN);
+    const Mpv next(music);
+    EXPECT_TRUE(settlesAt(next.pid(), 0.0)) << "a new mpv: " << decibelsOf(next.pid()).value_or(NAN);
 }

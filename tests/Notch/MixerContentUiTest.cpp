@@ -347,9 +347,9 @@ TEST_F(MixerContentUi, AChangeOfTheListSlidesAndFadesTheRowsOverAFifthOfASecond)
     EXPECT_EQ(navegador->y(), listTop + 32);
     platform.scheduler.advance(0.12);
     EXPECT_EQ(content->placeholder()->opacity(), 1);
-    // The leaving rows are gone: the general row, the placeholder and the
-    // close button remain.
-    EXPECT_EQ(content->childItems().size(), 3);
+    // The leaving rows are gone: the general row, the two placeholders
+    // (no application, no sound server) and the close button remain.
+    EXPECT_EQ(content->childItems().size(), 4);
 }
 
 TEST_F(MixerContentUi, AnApplicationThatComesBackWhileLeavingKeepsItsRow)
@@ -364,4 +364,22 @@ TEST_F(MixerContentUi, AnApplicationThatComesBackWhileLeavingKeepsItsRow)
     platform.scheduler.advance(0.22);
     EXPECT_EQ(row->opacity(), 1);
     EXPECT_EQ(content->applicationRows(), QList<MixerRow *>{row});
+}
+
+// Until a sound server runs, the mixer says so where the "Geral" row would
+// show a device, and shows that row once one connects.
+TEST_F(MixerContentUi, WithoutASoundServerItSaysSoInsteadOfTheGeneralRow)
+{
+    platform.audio.state = AudioSystem::ConnectionState::Failed;
+    Q_EMIT platform.audio.connectionStateChanged(platform.audio.state);
+    show();
+    EXPECT_FALSE(content->systemRow()->isVisible());
+    EXPECT_TRUE(content->noServerNotice()->isVisible());
+    EXPECT_EQ(content->noServerNotice()->pos(), QPointF(rowsLeft, systemTop));
+    EXPECT_EQ(content->noServerNotice()->boundingRect(), QRectF(0, 0, rowsWidth, 26));
+
+    platform.audio.state = AudioSystem::ConnectionState::Ready;
+    Q_EMIT platform.audio.connectionStateChanged(platform.audio.state);
+    EXPECT_TRUE(content->systemRow()->isVisible());
+    EXPECT_FALSE(content->noServerNotice()->isVisible());
 }

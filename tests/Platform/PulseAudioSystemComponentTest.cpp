@@ -201,7 +201,10 @@ void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &me
         warnings.append(message);
 }
 
-TEST(PulseAudioSystemAbsentTest, GivesUpAfterBoundedRetriesWithOneWarning)
+// With no server, the attempts go on for as long as the app runs, each
+// wait twice the one before up to half a minute; after a few the service
+// is off, said once.
+TEST(PulseAudioSystemAbsentTest, KeepsLookingWithLongerWaitsAndOneWarning)
 {
     QTemporaryDir nowhere;
     qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("none").toUtf8());
@@ -209,17 +212,17 @@ TEST(PulseAudioSystemAbsentTest, GivesUpAfterBoundedRetriesWithOneWarning)
     const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
     ManualScheduler scheduler;
     PulseAudioSystem audio(scheduler, nowhere.filePath("stream-volumes.json"));
-    for (int attempt = 1; attempt < PulseAudioSystem::maximumAttempts; ++attempt) {
-        ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; })) << "attempt " << attempt;
-        // Each wait is twice the one before.
-        scheduler.advance(double(1 << (attempt - 1)) - 0.001);
-        EXPECT_EQ(scheduler.pendingCount(), 1);
+    const double waits[] = {1, 2, 4, 8, 16, 30, 30, 30};
+    for (const double wait : waits) {
+        ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; })) << "the attempt before the wait of " << wait << " s failed";
+        scheduler.advance(wait - 0.001);
+        EXPECT_EQ(scheduler.pendingCount(), 1) << wait;
         scheduler.advance(0.001);
     }
-    EXPECT_TRUE(waitUntil([&] { return audio.connectionState() == AudioSystem::ConnectionState::Failed; }));
+    ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; }));
     qInstallMessageHandler(previous);
     qunsetenv("PULSE_SERVER");
-    EXPECT_EQ(scheduler.pendingCount(), 0);
+    EXPECT_EQ(audio.connectionState(), AudioSystem::ConnectionState::Failed);
     EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
     EXPECT_TRUE(audio.defaultDevice(Input).isEmpty());
     EXPECT_FALSE(audio.setMuted(Input, "mic", true));

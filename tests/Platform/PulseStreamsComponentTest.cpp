@@ -1,6 +1,7 @@
 #include "Platform/Linux/PulseAudioSystem.h"
 #include "Support/ManualScheduler.h"
 #include "LineProcess.h"
+#include "DiskFaults.h"
 #include "Pacat.h"
 #include "PulseServer.h"
 #include "Wait.h"
@@ -241,6 +242,34 @@ TEST_F(PulseStreamsComponentTest, TheNextStartRestoresWhatACrashLeftScaled)
     EXPECT_EQ(PulseServer::stream("sink-inputs", kept.pid())->volume, QList<quint32>({32768, 32768}));
     EXPECT_EQ(PulseServer::stream("sink-inputs", changed.pid())->volume, QList<quint32>({20000, 20000})) << "changed since: left alone";
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(recordPath()); })) << "the record is cleared";
+}
+
+// The disk under the record is full: no level is written that the record
+// could not undo after a crash, so the stream keeps its own level; once the
+// disk has room, the record's next attempt lets the tap scale it.
+TEST_F(PulseStreamsComponentTest, AStreamKeepsItsOwnLevelWhileTheRecordCannotBeWritten)
+{
+    audio.reset();
+    SmallDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    ASSERT_TRUE(disk.fill());
+    const QString record = disk.path() + QStringLiteral("/stream-volumes.json");
+    audio = std::make_unique<PulseAudioSystem>(scheduler, record);
+    ASSERT_TRUE(waitUntil([&] { return audio->connectionState() == AudioSystem::ConnectionState::Ready; }));
+    Pacat player(Direction::Playback, 32768);
+    ASSERT_TRUE(waitUntil([&] { return hasStream(Direction::Playback, player.pid()); }));
+
+    const std::unique_ptr<AudioTap> scaled = tap({AudioObjectID(player.pid())}, 0.5f);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_FALSE(waitUntil([&] { return PulseServer::stream("sink-inputs", player.pid())->volume != QList<quint32>({32768, 32768}); }, 2000))
+        << "scaled with nothing on disk to undo it";
+    EXPECT_FALSE(QFile::exists(record));
+
+    disk.release();
+    scheduler.advance(30);
+    EXPECT_NEAR(PulseServer::settledDecibels(player.pid(), halfSliderDecibels + halfAmplitudeDecibels), halfSliderDecibels + halfAmplitudeDecibels, 0.05);
+    EXPECT_TRUE(QFile::exists(record));
 }
 
 // A record entry restores only the stream it was written for: same index,

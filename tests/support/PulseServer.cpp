@@ -9,6 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <pulse/context.h>
+#include <pulse/ext-stream-restore.h>
+#include <pulse/mainloop.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,6 +76,15 @@ bool PulseServer::startPipeWire()
     if (!waitUntil([&] { return pipewire.state() == QProcess::NotRunning || QFile::exists(m_environment.value("XDG_RUNTIME_DIR") + "/pipewire-0"); }, 10000)
         || pipewire.state() == QProcess::NotRunning)
         return false;
+    // WirePlumber's Bluetooth monitor watches the seat through logind, and
+    // WirePlumber ends where no logind runs (containers, build machines):
+    // the test's own configuration leaves the watch out.
+    const QString bluetooth = m_environment.value("XDG_CONFIG_HOME") + "/wireplumber/bluetooth.lua.d";
+    QDir().mkpath(bluetooth);
+    QFile noLogind(bluetooth + "/51-no-logind.lua");
+    if (!noLogind.open(QIODevice::WriteOnly) || noLogind.write("bluez_monitor.properties[\"with-logind\"] = false\n") < 0)
+        return false;
+    noLogind.close();
     start("wireplumber", {});
     start("pipewire-pulse", {});
     const QString socket = "unix:" + m_environment.value("XDG_RUNTIME_DIR") + "/pulse/native";
@@ -185,4 +198,61 @@ double PulseServer::settledDecibels(qint64 pid, double expected)
         return std::abs(decibels - expected) < 0.05;
     }, 5000);
     return decibels;
+}
+
+QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
+{
+    struct Reading {
+        QList<RestoreEntry> entries;
+        bool done = false;
+    } reading;
+    pa_mainloop *loop = pa_mainloop_new();
+    pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "quib-test-restore-entries");
+    pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    pa_operation *operation = nullptr;
+    // Bounded: a few thousand turns of a loop that waits at most 10 ms each.
+    for (int turn = 0; turn < 3000 && !reading.done; ++turn) {
+        pa_mainloop_prepare(loop, 10000);
+        pa_mainloop_poll(loop);
+        pa_mainloop_dispatch(loop);
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+            break;
+        if (state == PA_CONTEXT_READY && !operation) {
+            operation = pa_ext_stream_restore_read(
+                context,
+                [](pa_context *, const pa_ext_stream_restore_info *info, int eol, void *userdata) {
+                    auto *reading = static_cast<Reading *>(userdata);
+                    if (eol != 0) {
+                        reading->done = true;
+                        return;
+                    }
+                    RestoreEntry entry{QByteArray(info->name), {}};
+                    for (uint8_t channel = 0; channel < info->volume.channels; ++channel)
+                        entry.volume.append(info->volume.values[channel]);
+                    reading->entries.append(entry);
+                },
+                &reading);
+        }
+    }
+    if (operation)
+        pa_operation_unref(operation);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    pa_mainloop_free(loop);
+    return reading.entries;
+}
+
+QHash<QString, QString> PulseServer::wirePlumberMemory() const
+{
+    QHash<QString, QString> memory;
+    QFile file(m_environment.value("XDG_STATE_HOME") + "/wireplumber/restore-stream");
+    if (!file.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            memory.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+    }
+    return memory;
 }

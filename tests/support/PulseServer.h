@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -25,7 +26,8 @@ public:
         // application's stream volume (module-stream-restore).
         PulseAudio,
         // PipeWire with WirePlumber (which remembers and restores stream
-        // volumes) and pipewire-pulse, on a session bus of its own.
+        // volumes) and pipewire-pulse, on a session bus of its own;
+        // WirePlumber has a configuration of its own that needs no logind.
         PipeWire,
     };
 
@@ -62,6 +64,18 @@ public:
     // reports it within 0.05 dB of `expected` (within a bounded wait), else
     // its last (NaN without a stream).
     static double settledDecibels(qint64 pid, double expected);
+
+    // An entry of the server's memory of stream volumes, as its
+    // stream-restore extension lists it.
+    struct RestoreEntry {
+        QByteArray name;
+        QList<quint32> volume;
+    };
+    // Every entry; none when the server has no such memory.
+    static QList<RestoreEntry> restoreEntries();
+    // WirePlumber's own memory of streams (PipeWire only), as it last saved
+    // it: "Output/Audio:media.role:Music:channelVolumes" to "1.0;1.0;".
+    QHash<QString, QString> wirePlumberMemory() const;
 
 private:
     QProcess &start(const QString &program, const QStringList &arguments);

@@ -55,8 +55,6 @@ void writeSilence(const QString &path)
 void SoundApps::addApplication(const QString &id, const QString &name, const QColor &iconColour, Player player)
 {
     m_playerOf.insert(id, player);
-    if (player == Player::PwCat && !QFile::exists(m_folder.filePath(QStringLiteral("silence.wav"))))
-        writeSilence(m_folder.filePath(QStringLiteral("silence.wav")));
     const QString iconPath = m_folder.filePath(id + QStringLiteral(".png"));
     QImage icon(64, 64, QImage::Format_ARGB32);
     icon.fill(iconColour);
@@ -73,14 +71,27 @@ void SoundApps::addApplication(const QString &id, const QString &name, const QCo
     entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nIcon=%3\n").arg(name, program, iconPath).toUtf8());
 }
 
-qint64 SoundApps::play(const QString &id, std::optional<int> volume)
+QString SoundApps::silence()
+{
+    const QString path = m_folder.filePath(QStringLiteral("silence.wav"));
+    if (!QFile::exists(path))
+        writeSilence(path);
+    return path;
+}
+
+qint64 SoundApps::play(const QString &id, std::optional<int> volume, const QString &role)
 {
     // --raw: pacat picks its mode from its own name otherwise.
     QStringList arguments{QStringLiteral("--playback"), QStringLiteral("--raw")};
     if (volume)
         arguments.append(QStringLiteral("--volume=%1").arg(*volume));
-    if (m_playerOf.value(id) == Player::PwCat)
-        arguments = QStringList{QStringLiteral("--playback"), m_folder.filePath(QStringLiteral("silence.wav"))};
+    if (!role.isEmpty())
+        arguments.append(QStringLiteral("--property=media.role=") + role);
+    if (m_playerOf.value(id) == Player::PwCat) {
+        arguments = QStringList{QStringLiteral("--playback"), silence()};
+        if (!role.isEmpty())
+            arguments += QStringList{QStringLiteral("-P"), QStringLiteral("{ media.role=%1 }").arg(role)};
+    }
     auto player = std::make_unique<QProcess>();
     player->setStandardInputFile(QStringLiteral("/dev/zero"));
     player->setStandardOutputFile(QProcess::nullDevice());

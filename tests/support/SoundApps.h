@@ -35,9 +35,12 @@ public:
     // an icon file filled with `iconColour`.
     void addApplication(const QString &id, const QString &name, const QColor &iconColour, Player player = Player::Pacat);
     // Starts a stream of application `id` playing silence, at the raw
-    // volume given (65536 is full); its process id once it has started.
-    // The stream itself appears on the server a little later.
-    qint64 play(const QString &id, std::optional<int> volume = std::nullopt);
+    // volume given (65536 is full), with the media role given as real
+    // players set it ("music"); its process id once it has started. The
+    // stream itself appears on the server a little later.
+    qint64 play(const QString &id, std::optional<int> volume = std::nullopt, const QString &role = {});
+    // Two minutes of silence as a WAV file, for players that play files.
+    QString silence();
     // Ends the player and waits (bounded) for it.
     void stop(qint64 pid);
 
