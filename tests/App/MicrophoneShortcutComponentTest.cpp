@@ -79,6 +79,14 @@ protected:
 
     static QString micMute() { return PulseServer::pactl({"get-source-mute", "mic"}); }
 
+    // The app knows the default microphone only once it has heard from the
+    // sound server; a toggle before then finds no microphone. Its client on
+    // the server comes first, and its questions follow at once.
+    static bool hearsTheSoundServer(const RunningQuib &app)
+    {
+        return waitUntil([&] { return PulseServer::clientProcesses().values().contains(app.processId()); });
+    }
+
     PrivateBus bus;
     QDBusConnection observer = bus.connect(QStringLiteral("observer"));
     PulseServer sound;
@@ -100,6 +108,7 @@ TEST_F(MicrophoneShortcutTest, WithKdesShortcutServiceTheKeyIsRegisteredThereAnd
     ASSERT_NO_FATAL_FAILURE(startShortcutService());
     RunningQuib app(quib, RunningQuib::ErrorOutput::captured);
     ASSERT_TRUE(app.waitUntilReady(observer));
+    ASSERT_TRUE(hearsTheSoundServer(app));
 
     // The action, then its keys as its default and as its keys now.
     ASSERT_TRUE(waitUntil([&] { return shortcuts.methodCalls(shortcutsPath, QStringLiteral("setShortcut")).size() >= 2; }))
@@ -119,26 +128,27 @@ TEST_F(MicrophoneShortcutTest, WithKdesShortcutServiceTheKeyIsRegisteredThereAnd
         << app.errorOutput().toStdString();
 
     pressShortcut();
-    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); })) << app.errorOutput().toStdString();
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); })) << micMute().toStdString() << "\n" << app.errorOutput().toStdString();
     // Another component's press is not ours; a marker press of ours after
     // it toggles back, so the other one did nothing.
     pressShortcut(QStringLiteral("org.kde.konsole"));
     pressShortcut();
-    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: no"); })) << app.errorOutput().toStdString();
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: no"); })) << micMute().toStdString() << "\n" << app.errorOutput().toStdString();
     EXPECT_TRUE(callToggle());
-    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); }));
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); })) << micMute().toStdString();
 }
 
 TEST_F(MicrophoneShortcutTest, TheBusMethodTogglesTheMicrophoneWhileTheShortcutIsOn)
 {
     RunningQuib app(quib, RunningQuib::ErrorOutput::captured);
     ASSERT_TRUE(app.waitUntilReady(observer));
+    ASSERT_TRUE(hearsTheSoundServer(app));
     ASSERT_EQ(micMute(), QStringLiteral("Mute: no"));
 
     ASSERT_TRUE(callToggle());
-    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); })) << app.errorOutput().toStdString();
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); })) << micMute().toStdString() << "\n" << app.errorOutput().toStdString();
     ASSERT_TRUE(callToggle());
-    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: no"); })) << app.errorOutput().toStdString();
+    EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: no"); })) << micMute().toStdString() << "\n" << app.errorOutput().toStdString();
 }
 
 TEST_F(MicrophoneShortcutTest, TheBusMethodDoesNothingWhileTheShortcutIsOff)
@@ -146,6 +156,7 @@ TEST_F(MicrophoneShortcutTest, TheBusMethodDoesNothingWhileTheShortcutIsOff)
     quib.writeDefaults(QByteArray("{\"micShortcut\": false}"));
     RunningQuib app(quib, RunningQuib::ErrorOutput::captured);
     ASSERT_TRUE(app.waitUntilReady(observer));
+    ASSERT_TRUE(hearsTheSoundServer(app));
     ASSERT_TRUE(callToggle());
     EXPECT_TRUE(waitUntil([&] { return app.errorOutput().contains(QStringLiteral("Quib: the microphone shortcut is off")); }))
         << app.errorOutput().toStdString();

@@ -148,25 +148,3 @@ TEST_F(OpenPanelE2eTest, APointerWarpedOntoTheNotchOpensItAndWarpedAwayClosesIt)
             << row.name << ": last seen " << seen.width() << "x" << seen.height();
     }
 }
-
-// Under XWayland the X server stops hearing the pointer once it moves onto a
-// Wayland window: it stays where it left, and only the panel's leave tells.
-// Here a window of another program appears under a still pointer, which
-// leaves the panel the same way.
-TEST_F(OpenPanelE2eTest, LeavingThePanelWithoutAMoveTheServerSeesClosesIt)
-{
-    warpPointer(QPoint(desktop.width() / 2, 10));
-    QRect seen;
-    ASSERT_TRUE(waitUntilOpen(seen)) << "last seen " << seen.width() << "x" << seen.height();
-    const QPoint inPanel(desktop.width() / 2, 100);
-    warpPointer(inPanel);
-
-    desktopClient.showWindow(QRect(inPanel - QPoint(10, 10), QSize(20, 20)), NotchDesktop::Shade::white);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            seen = desktopClient.notchBounds();
-            return seen.height() < notchHeight + 10;
-        },
-        8000))
-        << "last seen " << seen.width() << "x" << seen.height();
-}

@@ -154,23 +154,29 @@ QString PulseServer::pactl(const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
 }
 
+QHash<qint64, qint64> PulseServer::clientProcesses()
+{
+    QHash<qint64, qint64> processes;
+    for (const QJsonValue &client : QJsonDocument::fromJson(pactl({"--format=json", "list", "clients"}).toUtf8()).array()) {
+        const QJsonObject properties = client.toObject().value("properties").toObject();
+        processes.insert(client.toObject().value("index").toInteger(), properties.value("application.process.id").toString().toLongLong());
+    }
+    return processes;
+}
+
 QList<PulseServer::Stream> PulseServer::streams(const QString &kind)
 {
     QList<Stream> list;
     const QJsonArray array = QJsonDocument::fromJson(pactl({"--format=json", "list", kind}).toUtf8()).array();
     // A client of PipeWire's own API names its process on the client only.
-    QHash<qint64, qint64> clientProcesses;
-    for (const QJsonValue &client : QJsonDocument::fromJson(pactl({"--format=json", "list", "clients"}).toUtf8()).array()) {
-        const QJsonObject properties = client.toObject().value("properties").toObject();
-        clientProcesses.insert(client.toObject().value("index").toInteger(), properties.value("application.process.id").toString().toLongLong());
-    }
+    const QHash<qint64, qint64> processes = clientProcesses();
     for (const QJsonValue &value : array) {
         const QJsonObject object = value.toObject();
         Stream stream;
         stream.index = quint32(object.value("index").toInteger());
         stream.processIdentifier = object.value("properties").toObject().value("application.process.id").toString().toLongLong();
         if (!stream.processIdentifier)
-            stream.processIdentifier = clientProcesses.value(object.value("client").toVariant().toLongLong());
+            stream.processIdentifier = processes.value(object.value("client").toVariant().toLongLong());
         const QJsonObject volume = object.value("volume").toObject();
         for (const QString &channel : volume.keys())
             stream.volume.append(quint32(volume.value(channel).toObject().value("value").toInteger()));

@@ -55,6 +55,8 @@ public:
         QList<quint32> volume;
         double decibels = 0;
     };
+    // The process of each client of the server, by the client's index.
+    static QHash<qint64, qint64> clientProcesses();
     // The server's streams of a kind pactl lists: "sink-inputs" (playback)
     // or "source-outputs" (recording).
     static QList<Stream> streams(const QString &kind);
