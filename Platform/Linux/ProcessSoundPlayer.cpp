@@ -4,48 +4,123 @@
 #include "Support/Resources.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
+
+class ProcessSoundPlayer::PlayerThread {
+public:
+    PlayerThread()
+    {
+        m_thread.setObjectName(QStringLiteral("quib.sounds"));
+        m_processes.moveToThread(&m_thread);
+        m_thread.start();
+    }
+
+    ~PlayerThread()
+    {
+        // Players still sounding end with the app; each is reaped before the
+        // thread goes.
+        QMetaObject::invokeMethod(
+            &m_processes,
+            [this] {
+                for (QProcess *process : m_processes.findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+                    if (process->state() != QProcess::NotRunning) {
+                        process->kill();
+                        process->waitForFinished(1000);
+                    }
+                    delete process;
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    PlayerThread(const PlayerThread &) = delete;
+    PlayerThread &operator=(const PlayerThread &) = delete;
+
+    // Runs `work` on the thread, after the work handed over before it; the
+    // processes it starts are children of `processes`.
+    void post(std::function<void(QObject &processes)> work)
+    {
+        QMetaObject::invokeMethod(&m_processes, [this, work = std::move(work)] { work(m_processes); }, Qt::QueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    // Lives on the thread; the parent of the running players. Declared last,
+    // destroyed first, once the thread has ended.
+    QObject m_processes;
+};
 
 namespace {
 
+// The player of one sound, touched only on the player thread.
+struct Playing {
+    QString program;
+    QString file;
+    QPointer<QProcess> process;
+
+    // Kills the player; it deletes itself once reaped.
+    void end()
+    {
+        if (process && process->state() != QProcess::NotRunning)
+            process->kill();
+        process.clear();
+    }
+
+    void start(QObject &parent)
+    {
+        end();
+        auto *started = new QProcess(&parent);
+        // The player's complaints (no sound server) are not ours to print.
+        started->setStandardOutputFile(QProcess::nullDevice());
+        started->setStandardErrorFile(QProcess::nullDevice());
+        QObject::connect(started, &QProcess::finished, started, &QObject::deleteLater);
+        QObject::connect(started, &QProcess::errorOccurred, started, [started](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                started->deleteLater();
+        });
+        started->start(program, {file});
+        process = started;
+    }
+};
+
 class ProcessSound final : public SoundPlayer::Sound {
 public:
-    ProcessSound(QString player, QString file)
-        : m_player(std::move(player))
-        , m_file(std::move(file))
+    ProcessSound(std::shared_ptr<ProcessSoundPlayer::PlayerThread> thread, QString program, QString file)
+        : m_thread(std::move(thread))
+        , m_playing(std::make_shared<Playing>(Playing{std::move(program), std::move(file), {}}))
     {
-        // The player's complaints (no sound server) are not ours to print.
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
     }
     ~ProcessSound() override { stop(); }
 
     void stop() override
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(1000);
-        }
+        m_thread->post([playing = m_playing](QObject &) { playing->end(); });
     }
 
     void play() override
     {
-        if (m_player.isEmpty())
+        if (m_playing->program.isEmpty())
             return;
-        m_process.start(m_player, {m_file});
+        m_thread->post([playing = m_playing](QObject &processes) { playing->start(processes); });
     }
 
 private:
-    QString m_player;
-    QString m_file;
-    QProcess m_process;
+    std::shared_ptr<ProcessSoundPlayer::PlayerThread> m_thread;
+    // Handed to the thread with each request; read here only for the
+    // program, which never changes.
+    std::shared_ptr<Playing> m_playing;
 };
 
 } // namespace
 
 ProcessSoundPlayer::ProcessSoundPlayer(QStringList folders)
     : m_folders(std::move(folders))
+    , m_thread(std::make_shared<PlayerThread>())
 {
     for (const char *candidate : {"paplay", "pw-play", "aplay"}) {
         m_player = QStandardPaths::findExecutable(QString::fromLatin1(candidate));
@@ -55,6 +130,8 @@ ProcessSoundPlayer::ProcessSoundPlayer(QStringList folders)
     if (m_player.isEmpty())
         qCWarning(lcAudio, "Quib: no sound player (paplay, pw-play or aplay) found; sounds stay silent");
 }
+
+ProcessSoundPlayer::~ProcessSoundPlayer() = default;
 
 QStringList ProcessSoundPlayer::defaultFolders()
 {
@@ -66,7 +143,7 @@ std::shared_ptr<SoundPlayer::Sound> ProcessSoundPlayer::load(const QString &name
     for (const QString &folder : std::as_const(m_folders)) {
         const QString file = folder + u'/' + name + QStringLiteral(".wav");
         if (QFileInfo(file).isReadable())
-            return std::make_shared<ProcessSound>(m_player, file);
+            return std::make_shared<ProcessSound>(m_thread, m_player, file);
     }
     return nullptr;
 }

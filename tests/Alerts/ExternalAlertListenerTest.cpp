@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -210,6 +211,7 @@ TEST_F(ExternalAlertListenerTest, OnlyTheExactSoundValueZeroIsSilent)
     };
     for (const auto &[sound, plays] : rows) {
         SCOPED_TRACE(sound.value_or(QStringLiteral("<absent>")).toStdString());
+        platform.scheduler.advance(Sounds::minimumRestartInterval);
         platform.soundPlayer.events.clear();
         UserInfo request{{QStringLiteral("title"), QStringLiteral("sound")}};
         if (sound)
@@ -228,19 +230,48 @@ TEST_F(ExternalAlertListenerTest, OnlyTheExactSoundValueZeroIsSilent)
 TEST_F(ExternalAlertListenerTest, SoundPlaysAlsoForAQueuedBanner)
 {
     post(UserInfo{{QStringLiteral("title"), QStringLiteral("first")}});
+    platform.scheduler.advance(Sounds::minimumRestartInterval);
     post(UserInfo{{QStringLiteral("title"), QStringLiteral("second")}});
     EXPECT_EQ(shown()->title, QStringLiteral("first"));
     EXPECT_EQ(model.banners.queue().size(), 1);
     EXPECT_EQ(soundsPlayed(), 2);
 }
 
+// A script gone wrong posts two thousand requests at once: one banner shows,
+// the newest three wait, the rest are gone, and the sound restarts once.
+TEST_F(ExternalAlertListenerTest, ABurstOfRequestsKeepsTheQueueBoundedAndTheSoundRestartingOnce)
+{
+    constexpr int burst = 2000;
+    qsizetype longestQueue = 0;
+    for (int request = 0; request < burst; ++request) {
+        post(UserInfo{{QStringLiteral("title"), QStringLiteral("Build %1").arg(request)}, {QStringLiteral("duration"), QStringLiteral("2")}});
+        longestQueue = std::max(longestQueue, model.banners.queue().size());
+    }
+    EXPECT_EQ(longestQueue, BannerCenter::maximumWaiting);
+    EXPECT_EQ(shown()->title, QStringLiteral("Build 0"));
+    EXPECT_EQ(soundsPlayed(), 1);
+
+    QStringList seen{shown()->title};
+    for (int step = 0; step < 40; ++step) {
+        platform.scheduler.advance(0.5);
+        if (shown() && shown()->title != seen.last())
+            seen.append(shown()->title);
+    }
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Build 0"), QStringLiteral("Build 1997"), QStringLiteral("Build 1998"), QStringLiteral("Build 1999")}));
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(soundsPlayed(), 2) << "restarted once, when the interval had passed";
+}
+
 TEST_F(ExternalAlertListenerTest, AListenerThatIsGoneHearsNoMoreRequests)
 {
     auto second = std::make_unique<ExternalAlertListener>(model);
     post(UserInfo{{QStringLiteral("title"), QStringLiteral("both")}});
+    platform.scheduler.advance(Sounds::minimumRestartInterval);
     EXPECT_EQ(soundsPlayed(), 2);
 
     second.reset();
+    platform.scheduler.advance(Sounds::minimumRestartInterval);
     post(UserInfo{{QStringLiteral("title"), QStringLiteral("one")}});
+    platform.scheduler.advance(Sounds::minimumRestartInterval);
     EXPECT_EQ(soundsPlayed(), 3);
 }

@@ -28,7 +28,7 @@ protected:
     Services withFiles{services.scheduler, services.defaults, services.notifications, services.workspace, services.soundPlayer, services.audio,
                        services.keyCapture, services.windowServer, services.screens, store, services.location, services.credentials, services.pointer, services.backlights, services.updates, services.powerSources, services.bluetooth, services.sessionLock, services.loginItems, services.folders};
     Preferences preferences{platform.defaults};
-    Sounds sounds{platform.soundPlayer};
+    Sounds sounds{platform.soundPlayer, platform.scheduler};
     PermissionNotifications permissions;
     CalendarModel model{preferences, withFiles, sounds, permissions};
 };

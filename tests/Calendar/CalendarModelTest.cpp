@@ -77,7 +77,7 @@ protected:
 
     FakePlatform platform;
     Preferences preferences{platform.defaults};
-    Sounds sounds{platform.soundPlayer};
+    Sounds sounds{platform.soundPlayer, platform.scheduler};
     PermissionNotifications permissions;
     CalendarModel model{preferences, platform.services(), sounds, permissions};
 };

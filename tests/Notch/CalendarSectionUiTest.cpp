@@ -45,7 +45,7 @@ protected:
 
     FakePlatform platform;
     Preferences preferences{platform.defaults};
-    Sounds sounds{platform.soundPlayer};
+    Sounds sounds{platform.soundPlayer, platform.scheduler};
     PermissionNotifications permissionNotifications;
     CalendarModel calendar{preferences, platform.services(), sounds, permissionNotifications};
     WeatherModel weather{platform.scheduler, platform.location};

@@ -105,7 +105,10 @@ TEST_F(MonitorSettingsPages, ThePlayButtonsPlayFunkAndLeaveTheirSwitch)
     auto connectivity = shown(new ConnectivitySettingsPage(model));
     row = rowTitled<ToggleRow>(QStringLiteral("Som com bateria fraca"));
     ASSERT_TRUE(row && row->previewButton());
+    // Clicked again at once, the sound restarts once its restart interval
+    // has passed.
     QTest::mouseClick(row->previewButton(), Qt::LeftButton);
+    platform.scheduler.advance(Sounds::minimumRestartInterval);
     EXPECT_EQ(platform.soundPlayer.played(), (QStringList{QStringLiteral("Funk"), QStringLiteral("Funk")}));
     EXPECT_EQ(preferences.soundOnDeviceLowBattery.value(), true);
     // The other switches have no play button.
