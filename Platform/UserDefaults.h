@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Support/FileError.h"
+
+#include <QProperty>
 #include <QStringList>
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 // The app's defaults domain: a typed key-value store shared by the app and
 // the command line. Values are bool, double, QString, QVariantList,
@@ -13,6 +17,13 @@
 // value; they live in memory only and are never written.
 class UserDefaults {
 public:
+    UserDefaults() = default;
+    // The registered defaults move; a write failure belongs to the store
+    // that wrote.
+    UserDefaults(UserDefaults &&other) noexcept
+        : m_registered(std::move(other.m_registered))
+    {
+    }
     virtual ~UserDefaults() = default;
 
     // The stored value, or an invalid QVariant when the key holds nothing.
@@ -32,8 +43,19 @@ public:
     // An array whose members are all strings; otherwise none.
     std::optional<QStringList> stringArrayForKey(const QString &key) const;
 
+    // Why the last write of the changes to the disk failed: what changed
+    // since the last write that worked lives in memory only, and is written
+    // with the next change. None before the first write and once a write
+    // worked. Main thread only.
+    std::optional<FileError> writeFailure() const { return m_writeFailure.value(); }
+    QBindable<std::optional<FileError>> bindableWriteFailure() { return &m_writeFailure; }
+
+protected:
+    void setWriteFailure(std::optional<FileError> failure) { m_writeFailure = std::move(failure); }
+
 private:
     QVariant lookup(const QString &key) const;
 
     QVariantMap m_registered;
+    QProperty<std::optional<FileError>> m_writeFailure;
 };

@@ -1,6 +1,7 @@
 #include "Settings/SettingsView.h"
 
 #include "Model/AppModel.h"
+#include "Platform/UserDefaults.h"
 #include "Settings/AboutSettingsPage.h"
 #include "Settings/BatterySettingsPage.h"
 #include "Settings/CalendarSettingsPage.h"
@@ -13,6 +14,7 @@
 #include "Settings/MessagesSettingsPage.h"
 #include "Settings/NotificationsSettingsPage.h"
 #include "Settings/NowPlayingSettingsPage.h"
+#include "Settings/SettingsControls.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsRouter.h"
 #include "Settings/SettingsStyle.h"
@@ -188,7 +190,23 @@ SettingsView::SettingsView(SettingsRouter &router, AppModel &model, QWidget *par
     m_detail = new QWidget(this);
     auto *detailLayout = new QVBoxLayout(m_detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
     row->addWidget(m_detail, 1);
+
+    // The switches show a change at once; a change the disk refused would
+    // otherwise be lost at the next launch without a word.
+    m_writeFailure = SettingsText::label(QString(), 12, QFont::Normal, AppColors::red(), m_detail);
+    m_writeFailure->setWordWrap(true);
+    m_writeFailure->setContentsMargins(20, 8, 20, 12);
+    detailLayout->addWidget(m_writeFailure);
+    UserDefaults &defaults = model.services().defaults;
+    const auto showWriteFailure = [this, &defaults] {
+        const std::optional<FileError> failure = defaults.writeFailure();
+        m_writeFailure->setText(failure ? writeFailureText(*failure) : QString());
+    };
+    showWriteFailure();
+    m_writeFailureFollow = defaults.bindableWriteFailure().addNotifier(showWriteFailure);
+    showWhile(m_writeFailure, [&defaults] { return defaults.writeFailure().has_value(); });
 
     showPage();
     m_follow = router.bindablePage().addNotifier([this] {
@@ -280,7 +298,14 @@ void SettingsView::showPage()
         m_page->deleteLater();
     }
     m_page = page;
-    m_detail->layout()->addWidget(m_page);
+    // Above the write failure's line.
+    static_cast<QVBoxLayout *>(m_detail->layout())->insertWidget(0, m_page, 1);
+}
+
+QString SettingsView::writeFailureText(const FileError &error)
+{
+    return QStringLiteral("Não deu para salvar os ajustes: ") + error.userText()
+           + QStringLiteral(". As mudanças feitas desde então valem só até o Quib fechar; ele tenta salvar de novo a cada mudança.");
 }
 
 // One line per page. A page whose view is not built yet shows its header.

@@ -9,6 +9,7 @@
 #include <vector>
 
 class AppModel;
+struct FileError;
 class QAbstractButton;
 class QLabel;
 class SettingsPage;
@@ -28,6 +29,8 @@ public:
 
     // The page view for `page`.
     static SettingsPage *makePage(SettingsPageID page, AppModel &model, SettingsRouter &router);
+    // The message shown under the page while the settings cannot be saved.
+    static QString writeFailureText(const FileError &error);
 
     // The page shown now.
     SettingsPage *currentPage() const { return m_page; }
@@ -35,6 +38,9 @@ public:
     const std::vector<QAbstractButton *> &sidebarItems() const { return m_items; }
     // The sidebar's group headers, top to bottom.
     const std::vector<QLabel *> &sidebarHeaders() const { return m_headers; }
+    // Under the page, whatever page it is, in red: why the last change
+    // could not be saved. Hidden while the settings are saved.
+    QLabel *writeFailureLabel() const { return m_writeFailure; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -55,5 +61,7 @@ private:
     SettingsPage *m_page = nullptr;
     std::vector<QAbstractButton *> m_items;
     std::vector<QLabel *> m_headers;
+    QLabel *m_writeFailure = nullptr;
     QPropertyNotifier m_follow;
+    QPropertyNotifier m_writeFailureFollow;
 };

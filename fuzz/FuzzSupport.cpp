@@ -5,12 +5,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 namespace {
 
 QTemporaryDir &scratch()
 {
     static QTemporaryDir folder;
     return folder;
+}
+
+QString &dictionary()
+{
+    static QString path;
+    return path;
 }
 
 } // namespace
@@ -28,6 +36,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         qputenv(name, folder.toUtf8());
     }
     static QApplication application(*argc, *argv);
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp((*argv)[i], "-dict=", 6) == 0)
+            dictionary() = QString::fromLocal8Bit((*argv)[i] + 6);
+    }
     return 0;
 }
 
@@ -58,6 +70,11 @@ void writeFile(const QString &path, const QByteArray &contents)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(contents);
+}
+
+QString dictionaryPath()
+{
+    return dictionary();
 }
 
 } // namespace Fuzz

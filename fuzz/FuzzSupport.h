@@ -20,5 +20,7 @@ QStringList strings(const std::uint8_t *data, std::size_t size);
 QString scratchFolder();
 // Replaces `path` with `contents`.
 void writeFile(const QString &path, const QByteArray &contents);
+// The dictionary file given to libFuzzer with -dict=; empty without one.
+QString dictionaryPath();
 
 } // namespace Fuzz

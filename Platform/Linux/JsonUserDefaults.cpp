@@ -1,6 +1,7 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
 #include "Support/AtomicFile.h"
+#include "Support/BackgroundRunner.h"
 #include "Support/Log.h"
 #include "Support/OutsideFile.h"
 
@@ -222,10 +223,13 @@ void JsonUserDefaults::write(const QVariantMap &changes, const QVariantMap &know
     FileError failure;
     const bool backedUp = backupPath.isEmpty() || AtomicFile::backUpOnce(m_path, backupPath, &failure);
     const bool written = backedUp && AtomicFile::write(m_path, document(values), &failure);
+    std::optional<FileError> result;
     if (!written) {
         const QString error = backedUp ? failure.description() : QStringLiteral("cannot keep a copy of it (%1)").arg(failure.description());
         qCWarning(lcSettings, "Quib: could not write the settings file %s: %s; trying again with the next change", qPrintable(m_path),
                   qPrintable(error));
         m_unwritten = std::move(unwritten);
+        result = failure;
     }
+    onMainThread(m_lifetime.guard([this, result] { setWriteFailure(result); }));
 }

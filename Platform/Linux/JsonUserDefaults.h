@@ -2,6 +2,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "Support/Delay.h"
+#include "Support/Lifetime.h"
 #include "Support/Scheduler.h"
 
 #include <QThreadPool>
@@ -16,7 +17,8 @@
 // afterwards. A file that cannot be parsed is copied aside once
 // (defaults.json.broken) before it is replaced, and is never replaced by a
 // partial document. Pending changes are written at the latest when the
-// object is destroyed.
+// object is destroyed. Each write's result reaches writeFailure() on the
+// main thread.
 class JsonUserDefaults final : public UserDefaults {
 public:
     // A slider sends dozens of changes a second; they make one write.
@@ -59,4 +61,6 @@ private:
     QVariantMap m_unwritten;
     // One thread, so writes reach the file in the order they were made.
     QThreadPool m_writer;
+    // The writes' results come back only while this object lives.
+    Lifetime m_lifetime;
 };

@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "QtPrinters.h"
+#include "Wait.h"
 #include "Support/ManualScheduler.h"
 
 #include <QDir>
@@ -46,18 +47,6 @@ TEST(JsonUserDefaultsQuit, AChangeRightBeforeATerminationSignalIsKept)
 }
 
 namespace {
-
-enum class DiskFault { fullDisk, fileSizeLimit };
-
-std::string faultName(const ::testing::TestParamInfo<DiskFault> &info)
-{
-    return info.param == DiskFault::fullDisk ? "FullDisk" : "FileSizeLimit";
-}
-
-void PrintTo(DiskFault fault, std::ostream *out)
-{
-    *out << (fault == DiskFault::fullDisk ? "a full disk" : "a file size limit");
-}
 
 class JsonUserDefaultsDiskFaultTest : public ::testing::TestWithParam<DiskFault> {};
 
@@ -109,13 +98,19 @@ TEST_P(JsonUserDefaultsDiskFaultTest, AChangeTheDiskRefusesLeavesTheFileWholeAnd
         EXPECT_EQ(log.messages(QStringLiteral("Quib: could not write the settings file ") + path).size(), 1);
     }
     EXPECT_EQ(defaults.object(QStringLiteral("songPeek")), QVariant(false));
+    // The write's result comes back on the main thread.
+    ASSERT_TRUE(waitUntil([&] { return defaults.writeFailure().has_value(); }));
+    EXPECT_EQ(defaults.writeFailure()->kind, GetParam() == DiskFault::fullDisk ? FileError::Kind::noSpace : FileError::Kind::tooLarge);
+    // The first step that failed: keeping a copy of the file.
+    EXPECT_EQ(defaults.writeFailure()->path, backup);
 
     defaults.setObject(QStringLiteral("openWidth"), 160.0);
     defaults.synchronize();
+    EXPECT_TRUE(waitUntil([&] { return !defaults.writeFailure(); }));
     EXPECT_EQ(QJsonDocument::fromJson(contents(path)).object(), QJsonObject({{QStringLiteral("handEdited"), QStringLiteral("yes")},
                                                                              {QStringLiteral("openWidth"), 160.0},
                                                                              {QStringLiteral("songPeek"), false}}));
     EXPECT_EQ(contents(backup), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, JsonUserDefaultsDiskFaultTest, ::testing::Values(DiskFault::fullDisk, DiskFault::fileSizeLimit), faultName);
+INSTANTIATE_TEST_SUITE_P(Faults, JsonUserDefaultsDiskFaultTest, ::testing::Values(DiskFault::fullDisk, DiskFault::fileSizeLimit), diskFaultName);

@@ -58,3 +58,13 @@ void SmallDisk::release()
 {
     QFile::remove(m_folder.filePath(QStringLiteral("filler")));
 }
+
+std::string diskFaultName(const ::testing::TestParamInfo<DiskFault> &info)
+{
+    return info.param == DiskFault::fullDisk ? "FullDisk" : "FileSizeLimit";
+}
+
+void PrintTo(DiskFault fault, std::ostream *out)
+{
+    *out << (fault == DiskFault::fullDisk ? "a full disk" : "a file size limit");
+}

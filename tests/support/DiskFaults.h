@@ -3,6 +3,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -45,3 +50,10 @@ private:
     QTemporaryDir m_folder;
     bool m_mounted = false;
 };
+
+// The two ways a test makes the disk refuse a write, for tests that run
+// once with each.
+enum class DiskFault { fullDisk, fileSizeLimit };
+
+std::string diskFaultName(const ::testing::TestParamInfo<DiskFault> &info);
+void PrintTo(DiskFault fault, std::ostream *out);
