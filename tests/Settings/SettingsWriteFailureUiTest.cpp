@@ -145,15 +145,15 @@ TEST_P(SettingsWriteFailureTest, ARefusedWriteIsShownUntilAWriteWorks)
 
     // With room again, the next change writes both and the message goes.
     disk.release();
-    toggle = switchOf(QStringLiteral("Esconder das capturas de tela"));
+    toggle = switchOf(QStringLiteral("Contorno de contraste"));
     ASSERT_NE(toggle, nullptr);
-    const bool captureBefore = toggle->isChecked();
+    const bool outlineBefore = toggle->isChecked();
     QTest::mouseClick(toggle, Qt::LeftButton);
     defaults->synchronize();
     EXPECT_TRUE(waitUntil([&] { return shownTexts(failureStart).isEmpty(); })) << shownTexts(failureStart).join(u'\n').toStdString();
     const QJsonObject file = stored();
     EXPECT_EQ(file.value(model->preferences.hideInFullscreen.key()), QJsonValue(!before));
-    EXPECT_EQ(file.value(model->preferences.hideFromScreenCapture.key()), QJsonValue(!captureBefore));
+    EXPECT_EQ(file.value(model->preferences.contrastOutline.key()), QJsonValue(!outlineBefore));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsWriteFailureTest, ::testing::Values(DiskFault::fullDisk, DiskFault::fileSizeLimit), diskFaultName);
