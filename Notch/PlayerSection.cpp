@@ -18,6 +18,9 @@ namespace {
 
 QFont titleFont() { return Typography::systemFont(15, QFont::DemiBold); }
 QFont artistFont() { return Typography::systemFont(13); }
+// In the artist's place without media; read only whole, so it shrinks rather
+// than being cut.
+const QString noMediaHint = QStringLiteral("Dê play em algum app");
 
 // A holder of children that draws nothing itself.
 class Holder final : public QGraphicsObject {
@@ -244,7 +247,7 @@ QString PlayerSection::titleText() const
 
 QString PlayerSection::artistText() const
 {
-    return m_applied.hasMedia ? m_applied.artist : QStringLiteral("Dê play em algum app");
+    return m_applied.hasMedia ? m_applied.artist : noMediaHint;
 }
 
 bool PlayerSection::areControlsEnabled() const
@@ -277,7 +280,7 @@ void PlayerSection::apply(const Inputs &previous)
         m_leavingTitle = m_title;
         m_title = newTitle(m_app.services().scheduler, this);
         m_title->setOpacity(0);
-        m_previousArtist = previous.hasMedia ? previous.artist : QStringLiteral("Dê play em algum app");
+        m_previousArtist = previous.hasMedia ? previous.artist : noMediaHint;
         m_textChange.start();
     }
     m_title->setContent(titleLine(titleText()), inputs.shownTitle);
@@ -389,6 +392,18 @@ void PlayerSection::drawArtist(QPainter &painter) const
     // Elided to its space; the title is its own item.
     const auto previous = m_textChange.isRunning() ? std::optional(m_previousArtist) : std::optional(artistText());
     CrossFade::draw(painter, previous, std::optional(artistText()), m_textChange.progress(), [&](const QString &text) {
-        Typography::drawLine(painter, m_layout.artist, text, artistFont(), QColor::fromRgbF(1, 1, 1, 0.5f));
+        const Typography::Line line = fittedArtist(text);
+        Typography::drawLine(painter, m_layout.artist, line.text, line.font, QColor::fromRgbF(1, 1, 1, 0.5f));
     });
+}
+
+Typography::Line PlayerSection::artistLine() const
+{
+    return fittedArtist(artistText());
+}
+
+Typography::Line PlayerSection::fittedArtist(const QString &text) const
+{
+    return Typography::fitLine(text, artistFont(), m_layout.artist.width(),
+                               text == noMediaHint ? Typography::Cut::shrinkThenEnd : Typography::Cut::end);
 }

@@ -2,6 +2,7 @@
 
 #include "Notch/MediaButton.h"
 #include "Notch/NotchOptions.h"
+#include "Shared/Typography.h"
 #include "Shared/WaveformStyle.h"
 #include "Support/FrameAnimation.h"
 
@@ -103,6 +104,8 @@ public:
     // "Dê play em algum app").
     QString titleText() const;
     QString artistText() const;
+    // The artist's text as drawn on its line.
+    Typography::Line artistLine() const;
     // The time and transport rows take input (there is media).
     bool areControlsEnabled() const;
     PlayerTimeRow *timeRow() const { return m_timeRow; }
@@ -142,6 +145,7 @@ private:
     void updateExtraButton();
     void textChangeFrame();
     void drawArtist(QPainter &painter) const;
+    Typography::Line fittedArtist(const QString &text) const;
 
     AppModel &m_app;
     double m_width = 0;

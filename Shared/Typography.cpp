@@ -14,6 +14,8 @@ namespace {
 
 // The tightest letter spacing, percent, a line takes before it is cut.
 constexpr double tightestSpacing = 97;
+// The smallest a line that would rather shrink than be cut is drawn.
+constexpr double smallestScale = 0.8;
 
 bool hasTabularDigits(const QFont &font)
 {
@@ -111,6 +113,19 @@ Line fitAnew(const QString &text, const QFont &font, double width, Cut cut)
     tight.setLetterSpacing(QFont::PercentageSpacing, tightestSpacing);
     if (QFontMetricsF(tight).horizontalAdvance(text) <= width)
         return {text, tight};
+
+    if (cut == Cut::shrinkThenEnd) {
+        const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+        // Widths do not shrink exactly with the size (hinting): from the
+        // size the ratio promises, step down until the line fits.
+        double smallerSize = std::floor(size * width / QFontMetricsF(tight).horizontalAdvance(text) * 4) / 4;
+        for (; smallerSize >= size * smallestScale; smallerSize -= 0.25) {
+            QFont smaller = tight;
+            smaller.setPointSizeF(smallerSize * 72.0 / 96.0);
+            if (QFontMetricsF(smaller).horizontalAdvance(text) <= width)
+                return {text, smaller};
+        }
+    }
 
     const QFontMetricsF metrics(font);
     const QString trimmed = text.trimmed();

@@ -34,6 +34,9 @@ enum class Cut {
     // In the words before the last one, which stays whole because it tells a
     // state: "Microf… ligado".
     beforeLastWord,
+    // Not while the line fits drawn smaller, down to 80 % of its size: for a
+    // short hint that is only useful whole. Below that, at the end.
+    shrinkThenEnd,
 };
 
 // A text as drawn on one line, and the font it is drawn in.

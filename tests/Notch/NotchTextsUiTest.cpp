@@ -4,10 +4,12 @@
 #include "Notch/CalendarSection.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/OpenNotchContent.h"
+#include "Notch/PlayerSection.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Shared/Typography.h"
 
 #include <QFontInfo>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,25 @@ TEST(NotchTexts, EveryDaysNameFitsTheCalendarHeader)
         const QFont weekdayFont = Typography::systemFont(13.5, QFont::DemiBold);
         EXPECT_EQ(Typography::fitLine(layout.weekdayText, weekdayFont, layout.weekday.width()).text, layout.weekdayText);
     }
+}
+
+TEST(NotchTexts, ThePlayersHintWithoutMediaIsShownWhole)
+{
+    FakePlatform platform;
+    AppModel app{platform.services()};
+    PlayerSection section(app);
+    section.setWidth(openColumns().player->width());
+    ASSERT_EQ(section.artistText(), QStringLiteral("Dê play em algum app"));
+    EXPECT_EQ(section.artistLine().text, section.artistText());
+    EXPECT_LE(Typography::width(section.artistLine().text, section.artistLine().font), section.layout().artist.width());
+
+    // An artist's name too long for the line is cut, in the artist's size.
+    app.nowPlaying.handle(QJsonObject{{QStringLiteral("type"), QStringLiteral("state")},
+                                      {QStringLiteral("playing"), 1},
+                                      {QStringLiteral("title"), QStringLiteral("Canção")},
+                                      {QStringLiteral("artist"), QStringLiteral("Orquestra Sinfônica do Estado de São Paulo")}});
+    ASSERT_TRUE(section.artistLine().text.endsWith(QChar(0x2026)));
+    EXPECT_EQ(QFontInfo(section.artistLine().font).pixelSize(), 13);
 }
 
 TEST(NotchTexts, AShortMeetingTitleFitsTheCompactSide)

@@ -1,5 +1,7 @@
 #include "Shared/Typography.h"
 
+#include <QFontInfo>
+
 #include <gtest/gtest.h>
 
 TEST(Typography, LinesFitTheirWidthAndKeepWhatTheCutSaysMatters)
@@ -25,6 +27,9 @@ TEST(Typography, LinesFitTheirWidthAndKeepWhatTheCutSaysMatters)
         // Without room for a letter before the state, the end is cut.
         {"no room before the state", Typography::width(QStringLiteral(" ligado"), font) + 2, Typography::Cut::beforeLastWord,
          QStringLiteral("M"), ellipsis, false},
+        {"drawn smaller rather than cut", natural * 0.85, Typography::Cut::shrinkThenEnd, title, title, true},
+        {"cut when even the smallest size is too wide", natural * 0.6, Typography::Cut::shrinkThenEnd, QStringLiteral("Micro"), ellipsis,
+         false},
     };
     // Twice: the second time the fitted lines are the ones kept.
     for (int pass = 0; pass < 2; ++pass) {
@@ -35,6 +40,8 @@ TEST(Typography, LinesFitTheirWidthAndKeepWhatTheCutSaysMatters)
             EXPECT_TRUE(line.text.endsWith(row.ends)) << line.text.toStdString();
             EXPECT_EQ(line.font != font, row.tightened);
             EXPECT_LE(Typography::width(line.text, line.font), row.width);
+            // A smaller line is at least four fifths of the size.
+            EXPECT_GE(QFontInfo(line.font).pointSizeF(), QFontInfo(font).pointSizeF() * 0.8 - 0.01);
         }
     }
 }
