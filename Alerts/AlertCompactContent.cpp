@@ -3,6 +3,7 @@
 #include "Alerts/NotchAlertCenter.h"
 #include "Platform/Symbols.h"
 #include "Shared/CrossFade.h"
+#include "Shared/RollingText.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -168,8 +169,14 @@ void AlertCompactContent::paint(QPainter *painter, const QStyleOptionGraphicsIte
     const auto drawTitle = [&](const Label &label) { Typography::drawLine(*painter, label.rect, label.text, label.font, label.color); };
     CrossFade::draw(*painter, m_from ? m_from->title : std::nullopt, m_layout->title, progress, drawTitle);
 
-    const auto drawTrailing = [&](const Label &label) {
-        Typography::drawLine(*painter, label.rect, label.text, label.font, label.color, Qt::AlignRight);
-    };
-    CrossFade::draw(*painter, m_from ? m_from->trailing : std::nullopt, m_layout->trailing, progress, drawTrailing);
+    const std::optional<Label> trailingFrom = m_from ? m_from->trailing : std::nullopt;
+    if (trailingFrom && m_layout->trailing && trailingFrom->text != m_layout->trailing->text) {
+        // A number that changes rolls its changed digits, counting up.
+        const Label &to = *m_layout->trailing;
+        RollingText::draw(*painter, to.rect, trailingFrom->text, to.text, trailingFont(), to.color, Qt::AlignRight, progress);
+    } else {
+        CrossFade::draw(*painter, trailingFrom, m_layout->trailing, progress, [&](const Label &label) {
+            Typography::drawLine(*painter, label.rect, label.text, label.font, label.color, Qt::AlignRight);
+        });
+    }
 }

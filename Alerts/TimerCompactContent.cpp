@@ -3,7 +3,7 @@
 #include "Alerts/TimerModel.h"
 #include "Platform/Symbols.h"
 #include "Shared/AppColors.h"
-#include "Shared/CrossFade.h"
+#include "Shared/RollingText.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -98,8 +98,9 @@ void TimerCompactContent::paint(QPainter *painter, const QStyleOptionGraphicsIte
     const QColor orange = AppColors::orange();
     Symbols::draw(*painter, m_layout.symbol, QStringLiteral("timer"), orange);
     const QFont font = timeFont();
-    const auto previous = m_transition.isRunning() ? std::optional(m_previousText) : std::nullopt;
-    CrossFade::draw(*painter, previous, std::optional(m_text), m_transition.progress(), [&](const QString &text) {
-        Typography::drawLine(*painter, m_layout.text, text, font, orange, Qt::AlignRight);
-    });
+    if (m_transition.isRunning())
+        RollingText::draw(*painter, m_layout.text, m_previousText, m_text, font, orange, Qt::AlignRight, m_transition.progress(),
+                          RollingText::Direction::down);
+    else
+        Typography::drawLine(*painter, m_layout.text, m_text, font, orange, Qt::AlignRight);
 }

@@ -11,8 +11,9 @@ class TimerModel;
 
 // The running countdown inside the compact notch: a timer symbol on the left,
 // the remaining time on the right. While a countdown runs and the strip is
-// shown, the time is read again once a second; a new reading cross-fades
-// over the old one. Without a countdown it reads 0:00 and nothing ticks.
+// shown, the time is read again once a second; a new reading rolls its
+// changed digits as a counter counting down does. Without a countdown it
+// reads 0:00 and nothing ticks.
 class TimerCompactContent : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -62,7 +63,7 @@ private:
     QSizeF m_size;
     Layout m_layout;
     QString m_text;
-    // The reading being left while the new one fades in.
+    // The reading being left while the new one rolls in.
     QString m_previousText;
     RepeatingTimer m_ticks;
     FrameAnimation m_transition;

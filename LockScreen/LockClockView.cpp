@@ -1,6 +1,7 @@
 #include "LockScreen/LockClockView.h"
 
 #include "Shared/CachedDropShadowEffect.h"
+#include "Shared/RollingText.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -26,6 +27,7 @@ LockClockView::LockClockView(Scheduler &scheduler, double width, QGraphicsItem *
     : QGraphicsObject(parent)
     , m_scheduler(scheduler)
     , m_width(width)
+    , m_timeChange(scheduler, timeChangeDuration, [this] { update(); })
     , m_nextMinute(scheduler)
 {
     auto *shadow = new CachedDropShadowEffect;
@@ -50,8 +52,13 @@ QString LockClockView::timeText(const QDateTime &moment)
 
 void LockClockView::tick()
 {
+    const QString previous = m_entry.isValid() ? shownTime() : QString();
     m_entry = m_scheduler.now();
     m_entry.setTime(QTime(m_entry.time().hour(), m_entry.time().minute()));
+    if (!previous.isEmpty() && previous != shownTime()) {
+        m_previousTime = previous;
+        m_timeChange.start();
+    }
     update();
     // A wall deadline: never early, and re-armed when the clock is set.
     m_nextMinute.startAt(m_entry.addSecs(60), [this] { tick(); });
@@ -96,6 +103,10 @@ void LockClockView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     painter->setPen(QColor::fromRgbF(1, 1, 1, 0.85));
     painter->setFont(dateFont());
     painter->drawText(dateRect(), Qt::AlignCenter, shownDate());
+    if (m_timeChange.isRunning()) {
+        RollingText::draw(*painter, timeRect(), m_previousTime, shownTime(), timeFont(), Qt::white, Qt::AlignHCenter, m_timeChange.progress());
+        return;
+    }
     painter->setPen(Qt::white);
     painter->setFont(timeFont());
     painter->drawText(timeRect(), Qt::AlignCenter, shownTime());

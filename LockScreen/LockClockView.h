@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/Delay.h"
+#include "Support/FrameAnimation.h"
 #include "Support/Scheduler.h"
 
 #include <QDateTime>
@@ -8,7 +9,8 @@
 
 // The lock screen's large clock: the date above the time, centred in a box
 // of the given width from its top edge, in white with a soft shadow. The text
-// changes at every minute boundary of the wall clock.
+// changes at every minute boundary of the wall clock; the time's changed
+// digits roll as a counter counting up.
 class LockClockView : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -17,6 +19,7 @@ public:
     static constexpr double timeSize = 112;
     static constexpr double compactTimeSize = 64;
     static constexpr double spacing = 8;
+    static constexpr double timeChangeDuration = 0.25;
 
     LockClockView(Scheduler &scheduler, double width, QGraphicsItem *parent = nullptr);
     ~LockClockView() override;
@@ -49,5 +52,8 @@ private:
     const double m_width;
     double m_compactness = 0;
     QDateTime m_entry;
+    // The time being left while the new one rolls in.
+    QString m_previousTime;
+    FrameAnimation m_timeChange;
     Delay m_nextMinute;
 };

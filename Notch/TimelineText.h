@@ -10,17 +10,13 @@
 #include <functional>
 
 // A one-line text that is a function of the time, read again on a fixed
-// period while it is shown (the countdowns of the notch strips): in a
-// changed reading the changed characters roll, as a counter counting up
-// does (the old one up and out, the new one in from below, each fading),
-// while the others stay, moving only where the text's width changed. A
-// reading cut to the width rolls as a whole. A hidden text keeps no timer.
+// period while it is shown (the countdowns of the notch strips): a changed
+// reading rolls its changed characters as a counter counting up does. A
+// hidden text keeps no timer.
 class TimelineText : public QGraphicsObject {
     Q_OBJECT
 public:
     static constexpr double transitionDuration = 0.25;
-    // How far a changed character rolls, in line heights.
-    static constexpr double rollDistance = 0.8;
 
     // `text` gives the text at a date; it is read every `interval` seconds
     // from the moment the text is shown.

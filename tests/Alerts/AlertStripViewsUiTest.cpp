@@ -152,6 +152,19 @@ TEST_F(AlertStripViewsUi, NewLevelSlidesThenTheFrameTickStops)
     EXPECT_FALSE(content->isAnimating());
 }
 
+TEST_F(AlertStripViewsUi, ChangedNumberRollsItsDigits)
+{
+    alerts.show(volume(0.5, QStringLiteral("50")), 10);
+    const QRect area = grown(content->layout()->trailing->rect);
+    const QImage before = render();
+    alerts.show(volume(0.6, QStringLiteral("60")), 10);
+    platform.scheduler.advance(AlertCompactContent::transitionDuration / 3);
+    const QImage during = render();
+    platform.scheduler.advance(AlertCompactContent::transitionDuration);
+    const QImage after = render();
+    EXPECT_TRUE(Rendering::changedCharactersRoll(before, during, after, area));
+}
+
 TEST_F(AlertStripViewsUi, ChangedSymbolCrossFades)
 {
     NotchAlert low = volume(0.2, QStringLiteral("20"));

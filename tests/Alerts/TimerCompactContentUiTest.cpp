@@ -82,6 +82,21 @@ TEST_F(TimerCompactContentUi, CountsDownOnceASecondWhileShown)
     EXPECT_EQ(content->text(), QStringLiteral("0:48"));
 }
 
+TEST_F(TimerCompactContentUi, ANewReadingRollsItsChangedDigits)
+{
+    timers.start(1);
+    show();
+    const QRect area = content->layout().text.toAlignedRect().adjusted(0, -2, 0, 2);
+    platform.scheduler.advance(1);
+    const QImage before = render();
+    platform.scheduler.advance(1);
+    ASSERT_EQ(content->text(), QStringLiteral("0:58"));
+    platform.scheduler.advance(TimerCompactContent::transitionDuration / 3);
+    const QImage during = render();
+    platform.scheduler.advance(TimerCompactContent::transitionDuration);
+    EXPECT_TRUE(Rendering::changedCharactersRoll(before, during, render(), area));
+}
+
 TEST_F(TimerCompactContentUi, NothingTicksWithoutACountdown)
 {
     show();

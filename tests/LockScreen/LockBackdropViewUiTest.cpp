@@ -93,7 +93,14 @@ TEST_F(LockBackdropUi, ClockChangesOnlyAtTheMinute)
     EXPECT_EQ(view->clock()->shownTime(), "09:00");
     advance(0.1);
     EXPECT_EQ(view->clock()->shownTime(), "09:01");
-    EXPECT_NE(render(), nine);
+    // Its changed digit rolls in.
+    const QRect time = view->clock()->mapRectToScene(view->clock()->timeRect()).toAlignedRect();
+    advance(LockClockView::timeChangeDuration / 3);
+    const QImage rolling = render();
+    advance(LockClockView::timeChangeDuration);
+    const QImage nineOhOne = render();
+    EXPECT_NE(nineOhOne, nine);
+    EXPECT_TRUE(Rendering::changedCharactersRoll(nine, rolling, nineOhOne, time));
 
     // A wall clock set forward shows at the next minute boundary of the new
     // time.

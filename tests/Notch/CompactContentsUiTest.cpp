@@ -219,9 +219,8 @@ TEST_F(CompactContentsUi, ReminderShowsSymbolTitleAndCountdownInTheirNinetyPoint
     EXPECT_TRUE(Rendering::inkBounds(render(), QRect(QPoint(), size.toSize())).isEmpty());
 }
 
-// A new countdown reading rolls its changed digit, as a counter counting up:
-// the old digit leaves upwards and the new one comes in from below, while
-// the unchanged characters stay in place at full strength.
+// A new countdown reading rolls its changed digit while the unchanged
+// characters stay in place at full strength.
 TEST_F(CompactContentsUi, ChangedCountdownDigitsRoll)
 {
     setCountdown(meeting(13.1));
@@ -237,22 +236,8 @@ TEST_F(CompactContentsUi, ChangedCountdownDigitsRoll)
     advance(TimelineText::transitionDuration);
     const QImage after = render();
 
-    // The columns where the two readings differ hold the changed digit.
-    QList<int> changed;
-    for (int x = area.left(); x <= area.right(); ++x) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            if (before.pixel(x, y) != after.pixel(x, y)) {
-                changed.append(x);
-                break;
-            }
-        }
-    }
-    ASSERT_FALSE(changed.isEmpty());
-    const QRect digit(changed.first(), area.top(), changed.last() - changed.first() + 1, area.height());
-    const QRect still = Rendering::inkBounds(before, digit) | Rendering::inkBounds(after, digit);
-    const QRect moving = Rendering::inkBounds(rolling, digit);
-    EXPECT_LT(moving.top(), still.top()) << "the old digit rolls up";
-    EXPECT_GT(moving.bottom(), still.bottom()) << "the new digit rolls in from below";
+    EXPECT_TRUE(Rendering::changedCharactersRoll(before, rolling, after, area));
+    const QRect digit = Rendering::changedColumns(before, after, area);
 
     // Outside the digit the text is as it will be, not faded.
     const auto redInk = [&](const QImage &image) {

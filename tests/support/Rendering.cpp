@@ -67,4 +67,32 @@ int greyOf(const QColor &tint, int background)
     return qGray(channel(tint.red()), channel(tint.green()), channel(tint.blue()));
 }
 
+QRect changedColumns(const QImage &before, const QImage &after, const QRect &within)
+{
+    QRect columns;
+    const QRect area = within.intersected(before.rect()).intersected(after.rect());
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                columns |= QRect(x, area.top(), 1, area.height());
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+::testing::AssertionResult changedCharactersRoll(const QImage &before, const QImage &during, const QImage &after, const QRect &within)
+{
+    const QRect changed = changedColumns(before, after, within);
+    if (changed.isEmpty())
+        return ::testing::AssertionFailure() << "the text did not change";
+    const QRect still = inkBounds(before, changed) | inkBounds(after, changed);
+    const QRect moving = inkBounds(during, changed);
+    if (moving.top() < still.top() && moving.bottom() > still.bottom())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "while changing, the ink runs from " << moving.top() << " to " << moving.bottom()
+                                         << ", still from " << still.top() << " to " << still.bottom();
+}
+
 } // namespace Rendering
