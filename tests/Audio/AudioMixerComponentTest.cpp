@@ -99,6 +99,35 @@ std::optional<QString> rememberedOtherThanFull(const PulseServer *wirePlumber = 
     return std::nullopt;
 }
 
+// The key both servers' stream-restore extension files streams of the music
+// role under, and WirePlumber's own for it.
+const QByteArray musicKey = "sink-input-by-media-role:music";
+const QString wirePlumberMusicKey = QStringLiteral("Output/Audio:media.role:Music:channelVolumes");
+
+// Whether the server remembers the full level, which is every application's
+// own here, for the music role: in the entry its stream-restore extension
+// lists, and on PipeWire in WirePlumber's own memory, which it saves a
+// second after a change (hence the bounded wait).
+::testing::AssertionResult remembersFullLevelForMusic(const PulseServer &server)
+{
+    const QList<PulseServer::RestoreEntry> entries = PulseServer::restoreEntries();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](const PulseServer::RestoreEntry &entry) { return entry.name == musicKey; });
+    if (entry == entries.end())
+        return ::testing::AssertionFailure() << "no entry for the music role";
+    if (entry->volume != fullVolume)
+        return ::testing::AssertionFailure() << "the music role's entry holds " << entry->volume.size() << " channels at "
+                                             << entry->volume.value(0, 0);
+    if (server.kind() == PulseServer::Kind::PipeWire) {
+        QString saved;
+        if (!waitUntil([&] {
+                saved = server.wirePlumberMemory().value(wirePlumberMusicKey);
+                return saved == QStringLiteral("1.0;1.0;");
+            }, 3000))
+            return ::testing::AssertionFailure() << "WirePlumber keeps " << saved.toStdString() << " for the music role";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class AudioMixerComponentTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -391,6 +420,7 @@ TEST_P(OnEachServer, AfterAKillNewStreamsPlayAtTheOwnLevelAndTheNextStartRestore
         ASSERT_FALSE(app.waitForExit().has_value()) << "killed";
     }
     EXPECT_EQ(rememberedOtherThanFull(), std::nullopt);
+    EXPECT_TRUE(remembersFullLevelForMusic(server));
     for (const QString &id : {alpha, beta}) {
         const qint64 meanwhile = apps.play(id, std::nullopt, music);
         EXPECT_TRUE(settlesAt(meanwhile, 0.0)) << id.toStdString() << ": " << decibelsOf(meanwhile).value_or(NAN);
@@ -425,6 +455,7 @@ TEST_P(OnEachServer, MusicPlayersSharingTheirRoleKeepTheirOwnLevels)
         const qint64 player = apps.play(alpha, std::nullopt, music);
         EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << "launch " << launch << ": " << decibelsOf(player).value_or(NAN);
         EXPECT_EQ(rememberedOtherThanFull(), std::nullopt) << "launch " << launch;
+        EXPECT_TRUE(remembersFullLevelForMusic(server)) << "launch " << launch;
         if (launch == 3) {
             const qint64 other = apps.play(beta, std::nullopt, music);
             EXPECT_TRUE(settlesAt(other, 0.0)) << "the other player: " << decibelsOf(other).value_or(NAN);
@@ -452,6 +483,7 @@ TEST_P(OnEachServer, MusicPlayersSharingTheirRoleKeepTheirOwnLevels)
         EXPECT_TRUE(settlesAt(next, 0.0)) << id.toStdString() << ": " << decibelsOf(next).value_or(NAN);
     }
     EXPECT_EQ(rememberedOtherThanFull(&server), std::nullopt);
+    EXPECT_TRUE(remembersFullLevelForMusic(server));
 }
 
 // The app's own sounds play through a child process of its own: never a row.

@@ -17,6 +17,7 @@
 #include <cmath>
 
 PulseServer::PulseServer(Kind kind)
+    : m_kind(kind)
 {
     const QString runtime = m_directory.filePath("run");
     for (const char *folder : {"home", "run", "state", "config"})

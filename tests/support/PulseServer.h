@@ -38,6 +38,7 @@ public:
 
     static const char *name(Kind kind);
 
+    Kind kind() const { return m_kind; }
     bool isReady() const { return m_ready; }
     QByteArray log() const;
     // The process that serves the clients (PulseAudio, or pipewire-pulse).
@@ -83,6 +84,7 @@ private:
     QProcess &start(const QString &program, const QStringList &arguments);
     bool startPipeWire();
 
+    Kind m_kind;
     QTemporaryDir m_directory;
     QProcessEnvironment m_environment;
     // In the order started; the last one serves the clients.
