@@ -709,6 +709,13 @@ struct PulseAudioSystem::Private {
             unscale(index);
             return;
         }
+        // pipewire-pulse shows a new stream at silence a moment before its
+        // first real volume. Silence is no own level (a level the server gave
+        // back later would be scaled from it, down to silence for good), and
+        // scaled it stays silence: the stream is scaled from the first level
+        // it shows.
+        if (found == scaled.constEnd() && pa_cvolume_max(&stream->volume) == PA_VOLUME_MUTED)
+            return;
         ScaledStream entry = found != scaled.constEnd() ? *found : ScaledStream{stream->stream.processIdentifier, stream->restoreKey};
         const StreamScaling::Step step = StreamScaling::next(entry.scale, now, levelOf(*stream), factor);
         if (step.isOwnTaken)

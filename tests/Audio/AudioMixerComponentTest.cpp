@@ -486,6 +486,36 @@ TEST_P(OnEachServer, MusicPlayersSharingTheirRoleKeepTheirOwnLevels)
     EXPECT_TRUE(remembersFullLevelForMusic(server));
 }
 
+// A stream that shows silence before its first real volume (pipewire-pulse
+// shows every new stream so for a moment), then gets the scaled level Quib
+// wrote to an earlier stream of its role, as the server restores it: it
+// plays at its own level times the gain, not at silence.
+TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(startMixer());
+    mixer->setGain(0.5, alpha);
+    const qint64 first = apps.play(alpha, std::nullopt, music);
+    ASSERT_TRUE(settlesAt(first, halfAmplitudeDecibels)) << decibelsOf(first).value_or(NAN);
+    const QList<quint32> scaledLevel = volumeOf(first).value_or(QList<quint32>());
+    ASSERT_EQ(scaledLevel.size(), 2);
+    apps.stop(first);
+    ASSERT_TRUE(hasEndedHere(first));
+    EXPECT_TRUE(audio->finishRequests(std::chrono::seconds(2)));
+
+    // The server gives the next music stream silence.
+    ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {0, 0}}));
+    const qint64 player = apps.play(alpha, std::nullopt, music);
+    ASSERT_TRUE(waitUntil([&] { return volumeOf(player) == QList<quint32>{0, 0}; })) << volumeOf(player).value_or(QList<quint32>()).value(0);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<AudioStream> streams = audio->streams();
+        return std::any_of(streams.begin(), streams.end(), [&](const AudioStream &stream) { return stream.processIdentifier == player; });
+    }));
+    PulseServer::pactl({"set-sink-input-volume", QString::number(PulseServer::stream("sink-inputs", player)->index),
+                        QString::number(scaledLevel[0]), QString::number(scaledLevel[1])});
+    EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN);
+    EXPECT_TRUE(remembersFullLevelForMusic(server));
+}
+
 // The app's own sounds play through a child process of its own: never a row.
 TEST_P(OnEachServer, TheAppsOwnSoundIsNoRow)
 {

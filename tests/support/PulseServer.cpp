@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 PulseServer::PulseServer(Kind kind)
     : m_kind(kind)
@@ -207,26 +209,45 @@ double PulseServer::settledDecibels(qint64 pid, double expected)
     return decibels;
 }
 
-QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
+namespace {
+
+// Connects to the server, sends the request `send` makes once connected,
+// and runs until `isDone` (or the connection fails).
+void runRestoreRequest(const std::function<pa_operation *(pa_context *)> &send, const std::function<bool()> &isDone)
 {
-    struct Reading {
-        QList<RestoreEntry> entries;
-        bool done = false;
-    } reading;
     pa_mainloop *loop = pa_mainloop_new();
     pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "quib-test-restore-entries");
     pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
     pa_operation *operation = nullptr;
     // Bounded: a few thousand turns of a loop that waits at most 10 ms each.
-    for (int turn = 0; turn < 3000 && !reading.done; ++turn) {
+    for (int turn = 0; turn < 3000 && !isDone(); ++turn) {
         pa_mainloop_prepare(loop, 10000);
         pa_mainloop_poll(loop);
         pa_mainloop_dispatch(loop);
         const pa_context_state_t state = pa_context_get_state(context);
         if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
             break;
-        if (state == PA_CONTEXT_READY && !operation) {
-            operation = pa_ext_stream_restore_read(
+        if (state == PA_CONTEXT_READY && !operation)
+            operation = send(context);
+    }
+    if (operation)
+        pa_operation_unref(operation);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    pa_mainloop_free(loop);
+}
+
+} // namespace
+
+QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
+{
+    struct Reading {
+        QList<RestoreEntry> entries;
+        bool done = false;
+    } reading;
+    runRestoreRequest(
+        [&](pa_context *context) {
+            return pa_ext_stream_restore_read(
                 context,
                 [](pa_context *, const pa_ext_stream_restore_info *info, int eol, void *userdata) {
                     auto *reading = static_cast<Reading *>(userdata);
@@ -240,14 +261,27 @@ QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
                     reading->entries.append(entry);
                 },
                 &reading);
-        }
-    }
-    if (operation)
-        pa_operation_unref(operation);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    pa_mainloop_free(loop);
+        },
+        [&] { return reading.done; });
     return reading.entries;
+}
+
+bool PulseServer::writeRestoreEntry(const RestoreEntry &entry)
+{
+    std::optional<bool> answer;
+    runRestoreRequest(
+        [&](pa_context *context) {
+            pa_ext_stream_restore_info info{};
+            info.name = entry.name.constData();
+            pa_channel_map_init_stereo(&info.channel_map);
+            info.volume.channels = uint8_t(entry.volume.size());
+            std::copy(entry.volume.begin(), entry.volume.end(), info.volume.values);
+            return pa_ext_stream_restore_write(
+                context, PA_UPDATE_REPLACE, &info, 1, false,
+                [](pa_context *, int success, void *userdata) { *static_cast<std::optional<bool> *>(userdata) = success != 0; }, &answer);
+        },
+        [&] { return answer.has_value(); });
+    return answer.value_or(false);
 }
 
 QHash<QString, QString> PulseServer::wirePlumberMemory() const

@@ -76,6 +76,9 @@ public:
     };
     // Every entry; none when the server has no such memory.
     static QList<RestoreEntry> restoreEntries();
+    // Writes an entry (stereo, no device, not muted) as a mixer would; true
+    // once the server has taken it.
+    static bool writeRestoreEntry(const RestoreEntry &entry);
     // WirePlumber's own memory of streams (PipeWire only), as it last saved
     // it: "Output/Audio:media.role:Music:channelVolumes" to "1.0;1.0;".
     QHash<QString, QString> wirePlumberMemory() const;
