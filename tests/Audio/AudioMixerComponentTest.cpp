@@ -567,6 +567,30 @@ TEST(OnPipeWire, AnApplicationOnPipeWiresOwnApiIsListedAndScaled)
     EXPECT_TRUE(settlesAt(player, 0.0)) << decibelsOf(player).value_or(NAN);
 }
 
+// Where no systemd runs (containers, build machines) there are no seats for
+// WirePlumber to watch: with the tests' own configuration it runs there all
+// the same, and a music player is scaled as on a desktop.
+TEST(OnPipeWire, WirePlumberRunsWhereNoLogindRuns)
+{
+    if (!PulseServer::canHideLogind())
+        GTEST_SKIP() << "this process may not make a mount namespace to hide /run/systemd in";
+    PulseServer server(PulseServer::Kind::PipeWire, PulseServer::Logind::Absent);
+    ASSERT_TRUE(server.isReady()) << server.log().constData();
+    SoundApps apps;
+    apps.addApplication(alpha, QStringLiteral("Alfa"), Qt::red);
+    QTemporaryDir directory;
+    QtScheduler scheduler;
+    JsonUserDefaults defaults{scheduler, directory.filePath(QStringLiteral("defaults.json"))};
+    LinuxWorkspace workspace;
+    PulseAudioSystem audio(scheduler, directory.filePath(QStringLiteral("stream-volumes.json")));
+    ASSERT_TRUE(waitUntil([&] { return audio.connectionState() == AudioSystem::ConnectionState::Ready; }));
+    AudioMixer mixer(audio, workspace, defaults, scheduler, QCoreApplication::applicationPid());
+
+    const qint64 player = apps.play(alpha, std::nullopt, music);
+    mixer.setGain(0.5, alpha);
+    EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN) << "\n" << server.log().constData();
+}
+
 // At login the sound server may start well after the app: it is looked for
 // again and again, and once it runs the saved gain applies, with no restart.
 TEST(LateServer, AServerThatStartsTwentySecondsLaterIsFoundAndTheSavedGainApplies)

@@ -18,7 +18,7 @@
 #include <functional>
 #include <optional>
 
-PulseServer::PulseServer(Kind kind)
+PulseServer::PulseServer(Kind kind, Logind logind)
     : m_kind(kind)
 {
     const QString runtime = m_directory.filePath("run");
@@ -35,7 +35,7 @@ PulseServer::PulseServer(Kind kind)
     QString socket;
     if (kind == Kind::PipeWire) {
         socket = runtime + "/pulse/native";
-        m_ready = startPipeWire();
+        m_ready = startPipeWire(logind);
     } else {
         socket = m_directory.filePath("native");
         QStringList arguments{"-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr", "-v",
@@ -66,7 +66,7 @@ QProcess &PulseServer::start(const QString &program, const QStringList &argument
 // PipeWire, then WirePlumber (which wants a session bus: a private one),
 // then pipewire-pulse; ready once WirePlumber has set up a default output,
 // the null sink "speakers" added through pipewire-pulse is that output.
-bool PulseServer::startPipeWire()
+bool PulseServer::startPipeWire(Logind logind)
 {
     QProcess &bus = start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
     QByteArray address;
@@ -88,7 +88,12 @@ bool PulseServer::startPipeWire()
     if (!noLogind.open(QIODevice::WriteOnly) || noLogind.write("bluez_monitor.properties[\"with-logind\"] = false\n") < 0)
         return false;
     noLogind.close();
-    start("wireplumber", {});
+    if (logind == Logind::Absent)
+        start("unshare", {"--mount", "sh", "-c",
+                          "if [ -d /run/systemd ]; then mount -t tmpfs tmpfs /run/systemd || exit 1; fi; "
+                          "[ ! -e /run/systemd/seats ] && exec wireplumber"});
+    else
+        start("wireplumber", {});
     start("pipewire-pulse", {});
     const QString socket = "unix:" + m_environment.value("XDG_RUNTIME_DIR") + "/pulse/native";
     const auto pactlHere = [&](const QStringList &arguments) { return pactl(QStringList{"--server=" + socket} + arguments); };
@@ -147,6 +152,14 @@ void PulseServer::stop()
             (*it)->waitForFinished(5000);
         }
     }
+}
+
+bool PulseServer::canHideLogind()
+{
+    QProcess process;
+    // The namespace is private: the mount is seen by nobody else.
+    process.start("unshare", {"--mount", "mount", "-t", "tmpfs", "tmpfs", "/run"});
+    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QString PulseServer::pactl(const QStringList &arguments)

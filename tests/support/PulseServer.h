@@ -31,7 +31,14 @@ public:
         PipeWire,
     };
 
-    explicit PulseServer(Kind kind = Kind::Bare);
+    // Where logind is absent (PipeWire only), WirePlumber runs in a mount
+    // namespace of its own in which /run/systemd holds nothing (no
+    // /run/systemd/seats, as where no systemd runs); it does not start if
+    // the folder is still there. Needs the right to make mount namespaces
+    // (see canHideLogind()).
+    enum class Logind { AsOnThisMachine, Absent };
+
+    explicit PulseServer(Kind kind = Kind::Bare, Logind logind = Logind::AsOnThisMachine);
     ~PulseServer();
     PulseServer(const PulseServer &) = delete;
     PulseServer &operator=(const PulseServer &) = delete;
@@ -44,6 +51,10 @@ public:
     // The process that serves the clients (PulseAudio, or pipewire-pulse).
     qint64 processId() const;
     void stop();
+
+    // Whether this process may start programs in a mount namespace of their
+    // own (root may, mostly).
+    static bool canHideLogind();
 
     // Runs pactl and gives its output.
     static QString pactl(const QStringList &arguments);
@@ -85,7 +96,7 @@ public:
 
 private:
     QProcess &start(const QString &program, const QStringList &arguments);
-    bool startPipeWire();
+    bool startPipeWire(Logind logind);
 
     Kind m_kind;
     QTemporaryDir m_directory;
