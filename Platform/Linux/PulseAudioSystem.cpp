@@ -256,6 +256,9 @@ struct PulseAudioSystem::Private {
     // it, while WirePlumber saves each stream's level by itself.
     QSet<QByteArray> keysToForce;
     bool isRestoreReadPending = false;
+    // The server is pipewire-pulse, which hands the entries written through
+    // it to WirePlumber's memory.
+    bool isOnPipeWire = false;
     // What the server remembers, by key.
     QHash<QByteArray, RestoreEntry> restoreEntries;
     // The keys of each write-back not answered yet, oldest first.
@@ -469,9 +472,18 @@ struct PulseAudioSystem::Private {
     // gets the application's mute state). A write always carries the channel
     // map and one level for each of its channels: a server takes a missing
     // level for silence.
+    //
+    // pipewire-pulse passes an entry on to WirePlumber only when it differs
+    // from the one written through it last, while WirePlumber saves the level
+    // of each stream under the stream's key by itself, a scaled level too:
+    // the own level written again after a scaled one would not reach it. So
+    // there each entry goes first one raw step (an inaudible 0.0004 dB) off
+    // the own level, then at it, in the same request.
     void writeEntriesBack()
     {
         std::vector<pa_ext_stream_restore_info> entries;
+        // The index in `keys` of each entry's name.
+        std::vector<qsizetype> names;
         QList<QByteArray> keys;
         QList<QByteArray> kept;
         const QSet<QByteArray> forced = std::exchange(keysToForce, {});
@@ -497,14 +509,22 @@ struct PulseAudioSystem::Private {
                 entry.device = known->device.isEmpty() ? nullptr : known->device.constData();
                 entry.mute = known->isMuted;
             }
+            if (isOnPipeWire) {
+                pa_ext_stream_restore_info nudged = entry;
+                for (uint8_t channel = 0; channel < nudged.volume.channels; ++channel)
+                    nudged.volume.values[channel] += nudged.volume.values[channel] > PA_VOLUME_MUTED ? -1 : 1;
+                entries.push_back(nudged);
+                names.push_back(keys.size() - 1);
+            }
             entries.push_back(entry);
+            names.push_back(keys.size() - 1);
         }
         if (!kept.isEmpty())
             writtenBack(kept);
         // The names point into `keys` and the devices into restoreEntries,
         // both unchanged until the request is built.
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            entries[std::size_t(i)].name = keys[i].constData();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i].name = keys[names[i]].constData();
         if (entries.empty())
             return;
         pa_operation *operation = pa_ext_stream_restore_write(context, PA_UPDATE_REPLACE, entries.data(), unsigned(entries.size()), false,
@@ -702,6 +722,13 @@ struct PulseAudioSystem::Private {
             unscale(index);
             return;
         }
+        // pipewire-pulse shows a new stream at silence a moment before its
+        // first real volume. Silence is no own level (a level the server gave
+        // back later would be scaled from it, down to silence for good), and
+        // scaled it stays silence: the stream is scaled from the first level
+        // it shows.
+        if (found == scaled.constEnd() && pa_cvolume_max(&stream->volume) == PA_VOLUME_MUTED)
+            return;
         ScaledStream entry = found != scaled.constEnd() ? *found : ScaledStream{stream->stream.processIdentifier, stream->restoreKey};
         const StreamScaling::Step step = StreamScaling::next(entry.scale, now, levelOf(*stream), factor);
         if (step.isOwnTaken)
@@ -1031,6 +1058,8 @@ struct PulseAudioSystem::Private {
         auto *d = static_cast<Private *>(userdata);
         if (!info)
             return;
+        // "PulseAudio (on PipeWire 0.3.65)".
+        d->isOnPipeWire = info->server_name && QByteArray(info->server_name).contains("PipeWire");
         const std::pair<AudioScope, const char *> names[] = {{AudioScope::Input, info->default_source_name},
                                                              {AudioScope::Output, info->default_sink_name}};
         for (const auto &[scope, name] : names) {

@@ -99,6 +99,35 @@ std::optional<QString> rememberedOtherThanFull(const PulseServer *wirePlumber = 
     return std::nullopt;
 }
 
+// The key both servers' stream-restore extension files streams of the music
+// role under, and WirePlumber's own for it.
+const QByteArray musicKey = "sink-input-by-media-role:music";
+const QString wirePlumberMusicKey = QStringLiteral("Output/Audio:media.role:Music:channelVolumes");
+
+// Whether the server remembers the full level, which is every application's
+// own here, for the music role: in the entry its stream-restore extension
+// lists, and on PipeWire in WirePlumber's own memory, which it saves a
+// second after a change (hence the bounded wait).
+::testing::AssertionResult remembersFullLevelForMusic(const PulseServer &server)
+{
+    const QList<PulseServer::RestoreEntry> entries = PulseServer::restoreEntries();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](const PulseServer::RestoreEntry &entry) { return entry.name == musicKey; });
+    if (entry == entries.end())
+        return ::testing::AssertionFailure() << "no entry for the music role";
+    if (entry->volume != fullVolume)
+        return ::testing::AssertionFailure() << "the music role's entry holds " << entry->volume.size() << " channels at "
+                                             << entry->volume.value(0, 0);
+    if (server.kind() == PulseServer::Kind::PipeWire) {
+        QString saved;
+        if (!waitUntil([&] {
+                saved = server.wirePlumberMemory().value(wirePlumberMusicKey);
+                return saved == QStringLiteral("1.0;1.0;");
+            }, 3000))
+            return ::testing::AssertionFailure() << "WirePlumber keeps " << saved.toStdString() << " for the music role";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class AudioMixerComponentTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -391,6 +420,7 @@ TEST_P(OnEachServer, AfterAKillNewStreamsPlayAtTheOwnLevelAndTheNextStartRestore
         ASSERT_FALSE(app.waitForExit().has_value()) << "killed";
     }
     EXPECT_EQ(rememberedOtherThanFull(), std::nullopt);
+    EXPECT_TRUE(remembersFullLevelForMusic(server));
     for (const QString &id : {alpha, beta}) {
         const qint64 meanwhile = apps.play(id, std::nullopt, music);
         EXPECT_TRUE(settlesAt(meanwhile, 0.0)) << id.toStdString() << ": " << decibelsOf(meanwhile).value_or(NAN);
@@ -425,6 +455,7 @@ TEST_P(OnEachServer, MusicPlayersSharingTheirRoleKeepTheirOwnLevels)
         const qint64 player = apps.play(alpha, std::nullopt, music);
         EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << "launch " << launch << ": " << decibelsOf(player).value_or(NAN);
         EXPECT_EQ(rememberedOtherThanFull(), std::nullopt) << "launch " << launch;
+        EXPECT_TRUE(remembersFullLevelForMusic(server)) << "launch " << launch;
         if (launch == 3) {
             const qint64 other = apps.play(beta, std::nullopt, music);
             EXPECT_TRUE(settlesAt(other, 0.0)) << "the other player: " << decibelsOf(other).value_or(NAN);
@@ -452,6 +483,37 @@ TEST_P(OnEachServer, MusicPlayersSharingTheirRoleKeepTheirOwnLevels)
         EXPECT_TRUE(settlesAt(next, 0.0)) << id.toStdString() << ": " << decibelsOf(next).value_or(NAN);
     }
     EXPECT_EQ(rememberedOtherThanFull(&server), std::nullopt);
+    EXPECT_TRUE(remembersFullLevelForMusic(server));
+}
+
+// A stream that shows silence before its first real volume (pipewire-pulse
+// shows every new stream so for a moment), then gets the scaled level Quib
+// wrote to an earlier stream of its role, as the server restores it: it
+// plays at its own level times the gain, not at silence.
+TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(startMixer());
+    mixer->setGain(0.5, alpha);
+    const qint64 first = apps.play(alpha, std::nullopt, music);
+    ASSERT_TRUE(settlesAt(first, halfAmplitudeDecibels)) << decibelsOf(first).value_or(NAN);
+    const QList<quint32> scaledLevel = volumeOf(first).value_or(QList<quint32>());
+    ASSERT_EQ(scaledLevel.size(), 2);
+    apps.stop(first);
+    ASSERT_TRUE(hasEndedHere(first));
+    EXPECT_TRUE(audio->finishRequests(std::chrono::seconds(2)));
+
+    // The server gives the next music stream silence.
+    ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {0, 0}}));
+    const qint64 player = apps.play(alpha, std::nullopt, music);
+    ASSERT_TRUE(waitUntil([&] { return volumeOf(player) == QList<quint32>{0, 0}; })) << volumeOf(player).value_or(QList<quint32>()).value(0);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<AudioStream> streams = audio->streams();
+        return std::any_of(streams.begin(), streams.end(), [&](const AudioStream &stream) { return stream.processIdentifier == player; });
+    }));
+    PulseServer::pactl({"set-sink-input-volume", QString::number(PulseServer::stream("sink-inputs", player)->index),
+                        QString::number(scaledLevel[0]), QString::number(scaledLevel[1])});
+    EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN);
+    EXPECT_TRUE(remembersFullLevelForMusic(server));
 }
 
 // The app's own sounds play through a child process of its own: never a row.
@@ -503,6 +565,30 @@ TEST(OnPipeWire, AnApplicationOnPipeWiresOwnApiIsListedAndScaled)
     mixer.releaseTaps();
     EXPECT_TRUE(audio.finishRequests(std::chrono::seconds(2)));
     EXPECT_TRUE(settlesAt(player, 0.0)) << decibelsOf(player).value_or(NAN);
+}
+
+// Where no systemd runs (containers, build machines) there are no seats for
+// WirePlumber to watch: with the tests' own configuration it runs there all
+// the same, and a music player is scaled as on a desktop.
+TEST(OnPipeWire, WirePlumberRunsWhereNoLogindRuns)
+{
+    if (!PulseServer::canHideLogind())
+        GTEST_SKIP() << "this process may not make a mount namespace to hide /run/systemd in";
+    PulseServer server(PulseServer::Kind::PipeWire, PulseServer::Logind::Absent);
+    ASSERT_TRUE(server.isReady()) << server.log().constData();
+    SoundApps apps;
+    apps.addApplication(alpha, QStringLiteral("Alfa"), Qt::red);
+    QTemporaryDir directory;
+    QtScheduler scheduler;
+    JsonUserDefaults defaults{scheduler, directory.filePath(QStringLiteral("defaults.json"))};
+    LinuxWorkspace workspace;
+    PulseAudioSystem audio(scheduler, directory.filePath(QStringLiteral("stream-volumes.json")));
+    ASSERT_TRUE(waitUntil([&] { return audio.connectionState() == AudioSystem::ConnectionState::Ready; }));
+    AudioMixer mixer(audio, workspace, defaults, scheduler, QCoreApplication::applicationPid());
+
+    const qint64 player = apps.play(alpha, std::nullopt, music);
+    mixer.setGain(0.5, alpha);
+    EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN) << "\n" << server.log().constData();
 }
 
 // At login the sound server may start well after the app: it is looked for

@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
-PulseServer::PulseServer(Kind kind)
+PulseServer::PulseServer(Kind kind, Logind logind)
+    : m_kind(kind)
 {
     const QString runtime = m_directory.filePath("run");
     for (const char *folder : {"home", "run", "state", "config"})
@@ -32,7 +35,7 @@ PulseServer::PulseServer(Kind kind)
     QString socket;
     if (kind == Kind::PipeWire) {
         socket = runtime + "/pulse/native";
-        m_ready = startPipeWire();
+        m_ready = startPipeWire(logind);
     } else {
         socket = m_directory.filePath("native");
         QStringList arguments{"-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr", "-v",
@@ -63,7 +66,7 @@ QProcess &PulseServer::start(const QString &program, const QStringList &argument
 // PipeWire, then WirePlumber (which wants a session bus: a private one),
 // then pipewire-pulse; ready once WirePlumber has set up a default output,
 // the null sink "speakers" added through pipewire-pulse is that output.
-bool PulseServer::startPipeWire()
+bool PulseServer::startPipeWire(Logind logind)
 {
     QProcess &bus = start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
     QByteArray address;
@@ -85,7 +88,12 @@ bool PulseServer::startPipeWire()
     if (!noLogind.open(QIODevice::WriteOnly) || noLogind.write("bluez_monitor.properties[\"with-logind\"] = false\n") < 0)
         return false;
     noLogind.close();
-    start("wireplumber", {});
+    if (logind == Logind::Absent)
+        start("unshare", {"--mount", "sh", "-c",
+                          "if [ -d /run/systemd ]; then mount -t tmpfs tmpfs /run/systemd || exit 1; fi; "
+                          "[ ! -e /run/systemd/seats ] && exec wireplumber"});
+    else
+        start("wireplumber", {});
     start("pipewire-pulse", {});
     const QString socket = "unix:" + m_environment.value("XDG_RUNTIME_DIR") + "/pulse/native";
     const auto pactlHere = [&](const QStringList &arguments) { return pactl(QStringList{"--server=" + socket} + arguments); };
@@ -144,6 +152,14 @@ void PulseServer::stop()
             (*it)->waitForFinished(5000);
         }
     }
+}
+
+bool PulseServer::canHideLogind()
+{
+    QProcess process;
+    // The namespace is private: the mount is seen by nobody else.
+    process.start("unshare", {"--mount", "mount", "-t", "tmpfs", "tmpfs", "/run"});
+    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QString PulseServer::pactl(const QStringList &arguments)
@@ -206,26 +222,45 @@ double PulseServer::settledDecibels(qint64 pid, double expected)
     return decibels;
 }
 
-QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
+namespace {
+
+// Connects to the server, sends the request `send` makes once connected,
+// and runs until `isDone` (or the connection fails).
+void runRestoreRequest(const std::function<pa_operation *(pa_context *)> &send, const std::function<bool()> &isDone)
 {
-    struct Reading {
-        QList<RestoreEntry> entries;
-        bool done = false;
-    } reading;
     pa_mainloop *loop = pa_mainloop_new();
     pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "quib-test-restore-entries");
     pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
     pa_operation *operation = nullptr;
     // Bounded: a few thousand turns of a loop that waits at most 10 ms each.
-    for (int turn = 0; turn < 3000 && !reading.done; ++turn) {
+    for (int turn = 0; turn < 3000 && !isDone(); ++turn) {
         pa_mainloop_prepare(loop, 10000);
         pa_mainloop_poll(loop);
         pa_mainloop_dispatch(loop);
         const pa_context_state_t state = pa_context_get_state(context);
         if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
             break;
-        if (state == PA_CONTEXT_READY && !operation) {
-            operation = pa_ext_stream_restore_read(
+        if (state == PA_CONTEXT_READY && !operation)
+            operation = send(context);
+    }
+    if (operation)
+        pa_operation_unref(operation);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    pa_mainloop_free(loop);
+}
+
+} // namespace
+
+QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
+{
+    struct Reading {
+        QList<RestoreEntry> entries;
+        bool done = false;
+    } reading;
+    runRestoreRequest(
+        [&](pa_context *context) {
+            return pa_ext_stream_restore_read(
                 context,
                 [](pa_context *, const pa_ext_stream_restore_info *info, int eol, void *userdata) {
                     auto *reading = static_cast<Reading *>(userdata);
@@ -239,14 +274,27 @@ QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
                     reading->entries.append(entry);
                 },
                 &reading);
-        }
-    }
-    if (operation)
-        pa_operation_unref(operation);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    pa_mainloop_free(loop);
+        },
+        [&] { return reading.done; });
     return reading.entries;
+}
+
+bool PulseServer::writeRestoreEntry(const RestoreEntry &entry)
+{
+    std::optional<bool> answer;
+    runRestoreRequest(
+        [&](pa_context *context) {
+            pa_ext_stream_restore_info info{};
+            info.name = entry.name.constData();
+            pa_channel_map_init_stereo(&info.channel_map);
+            info.volume.channels = uint8_t(entry.volume.size());
+            std::copy(entry.volume.begin(), entry.volume.end(), info.volume.values);
+            return pa_ext_stream_restore_write(
+                context, PA_UPDATE_REPLACE, &info, 1, false,
+                [](pa_context *, int success, void *userdata) { *static_cast<std::optional<bool> *>(userdata) = success != 0; }, &answer);
+        },
+        [&] { return answer.has_value(); });
+    return answer.value_or(false);
 }
 
 QHash<QString, QString> PulseServer::wirePlumberMemory() const

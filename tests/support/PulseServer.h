@@ -31,18 +31,30 @@ public:
         PipeWire,
     };
 
-    explicit PulseServer(Kind kind = Kind::Bare);
+    // Where logind is absent (PipeWire only), WirePlumber runs in a mount
+    // namespace of its own in which /run/systemd holds nothing (no
+    // /run/systemd/seats, as where no systemd runs); it does not start if
+    // the folder is still there. Needs the right to make mount namespaces
+    // (see canHideLogind()).
+    enum class Logind { AsOnThisMachine, Absent };
+
+    explicit PulseServer(Kind kind = Kind::Bare, Logind logind = Logind::AsOnThisMachine);
     ~PulseServer();
     PulseServer(const PulseServer &) = delete;
     PulseServer &operator=(const PulseServer &) = delete;
 
     static const char *name(Kind kind);
 
+    Kind kind() const { return m_kind; }
     bool isReady() const { return m_ready; }
     QByteArray log() const;
     // The process that serves the clients (PulseAudio, or pipewire-pulse).
     qint64 processId() const;
     void stop();
+
+    // Whether this process may start programs in a mount namespace of their
+    // own (root may, mostly).
+    static bool canHideLogind();
 
     // Runs pactl and gives its output.
     static QString pactl(const QStringList &arguments);
@@ -75,14 +87,18 @@ public:
     };
     // Every entry; none when the server has no such memory.
     static QList<RestoreEntry> restoreEntries();
+    // Writes an entry (stereo, no device, not muted) as a mixer would; true
+    // once the server has taken it.
+    static bool writeRestoreEntry(const RestoreEntry &entry);
     // WirePlumber's own memory of streams (PipeWire only), as it last saved
     // it: "Output/Audio:media.role:Music:channelVolumes" to "1.0;1.0;".
     QHash<QString, QString> wirePlumberMemory() const;
 
 private:
     QProcess &start(const QString &program, const QStringList &arguments);
-    bool startPipeWire();
+    bool startPipeWire(Logind logind);
 
+    Kind m_kind;
     QTemporaryDir m_directory;
     QProcessEnvironment m_environment;
     // In the order started; the last one serves the clients.
