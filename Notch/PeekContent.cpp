@@ -19,7 +19,7 @@ PeekContent::PeekContent(NotchViewModel &viewModel, QGraphicsItem *parent)
     // Every input is read on each evaluation (a binding whose reads change
     // between evaluations trips Qt 6.4).
     m_song.setBinding([&app] {
-        const std::optional<AppModel::PeekSong> demo = app.debugPeekSong();
+        const std::optional<SongPeek::PeekSong> demo = app.songPeek.debugPeekSong();
         const auto extras = app.preferences.hideTitleExtras.value() ? NowPlayingModel::Extras::hide : NowPlayingModel::Extras::keep;
         const Song current{app.nowPlaying.displayTitle(extras), app.nowPlaying.artist()};
         return demo ? Song{demo->title, demo->artist} : current;

@@ -219,7 +219,7 @@ PlayerSection::Inputs PlayerSection::readInputs() const
     const bool hideExtras = preferences.hideTitleExtras.value();
     const QString displayTitle = nowPlaying.displayTitle(hideExtras ? NowPlayingModel::Extras::hide : NowPlayingModel::Extras::keep);
     // The diagnostic demonstration song replaces the title only.
-    const std::optional<AppModel::PeekSong> demo = m_app.bindableDebugPeekSong().value();
+    const std::optional<SongPeek::PeekSong> demo = m_app.songPeek.bindableDebugPeekSong().value();
     return Inputs{nowPlaying.hasMedia(),
                   demo ? demo->title : displayTitle,
                   title,

@@ -322,8 +322,8 @@ TEST_F(CompactContentsUi, PeekShowsTheDemoSongOrTheCleanedTitle)
     EXPECT_EQ(peek->song(), (PeekContent::Song{QStringLiteral("Canção"), QStringLiteral("Banda")}));
     ASSERT_EQ(peek->line()->content().size(), 3);
 
-    const AppModel::PeekSong demo{QStringLiteral("Uma demonstração com um título muito longo para caber no campo"), QStringLiteral("Artista")};
-    app->bindableDebugPeekSong().setValue(demo);
+    const SongPeek::PeekSong demo{QStringLiteral("Uma demonstração com um título muito longo para caber no campo"), QStringLiteral("Artista")};
+    app->songPeek.bindableDebugPeekSong().setValue(demo);
     EXPECT_EQ(peek->song(), (PeekContent::Song{demo.title, demo.artist}));
     EXPECT_TRUE(peek->line()->overflows());
     EXPECT_TRUE(peek->line()->isScrolling());

@@ -313,11 +313,11 @@ TEST_F(PlayerSectionUi, ANewSongCrossFadesItsTextsAndStartsANewMarquee)
 TEST_F(PlayerSectionUi, TheDemonstrationSongReplacesTheTitleOnly)
 {
     report(true);
-    app.bindableDebugPeekSong().setValue(AppModel::PeekSong{QStringLiteral("Demonstração"), QStringLiteral("Quib")});
+    app.songPeek.bindableDebugPeekSong().setValue(SongPeek::PeekSong{QStringLiteral("Demonstração"), QStringLiteral("Quib")});
     EXPECT_EQ(section->titleText(), QStringLiteral("Demonstração"));
     EXPECT_EQ(section->title()->content().first().text, QStringLiteral("Demonstração"));
     EXPECT_EQ(section->artistText(), QStringLiteral("Artista"));
-    app.bindableDebugPeekSong().setValue(std::nullopt);
+    app.songPeek.bindableDebugPeekSong().setValue(std::nullopt);
     EXPECT_EQ(section->titleText(), QStringLiteral("Canção"));
 }
 
