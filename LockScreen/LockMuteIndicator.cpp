@@ -118,7 +118,8 @@ void LockMuteIndicator::show()
     view->setSize(layout.content.size());
     view->setPos(layout.content.topLeft());
 
-    m_panel = std::make_unique<LockScreenPanel>(layout.frame, root, m_model, LockScreenPanel::Mouse::ignores);
+    m_panel = std::make_unique<LockScreenPanel>(layout.frame, root, m_model.services().windowServer, m_model.bindableHasCompositor(),
+                                                LockScreenPanel::Mouse::ignores);
     m_panel->setSilhouette(m_shapes->silhouette());
     m_panel->show();
     if (!m_model.services().windowServer.moveToLockScreen(*m_panel->windowHandle()))

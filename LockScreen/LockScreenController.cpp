@@ -193,7 +193,8 @@ void LockScreenController::show(bool onLockScreen)
     }
     auto window = std::make_unique<Window>();
     auto *view = new LockScreenPlayerView(m_state, m_model);
-    window->panel = std::make_unique<LockScreenPanel>(*rect, view, m_model, LockScreenPanel::Mouse::takes);
+    window->panel = std::make_unique<LockScreenPanel>(*rect, view, m_model.services().windowServer, m_model.bindableHasCompositor(),
+                                                      LockScreenPanel::Mouse::takes);
     LockScreenPanel &panel = *window->panel;
     // The empty part of the panel shows and takes nothing.
     panel.setSilhouette(view->silhouette());
@@ -327,7 +328,8 @@ void LockScreenController::showBackdrops()
         auto window = std::make_unique<Window>();
         // The screen before the player appeared: the player is on it now.
         auto *view = new LockBackdropView(m_state, m_model, screen.size(), role, screenBeneath(screen));
-        window->panel = std::make_unique<LockScreenPanel>(screen, view, m_model, LockScreenPanel::Mouse::ignores);
+        window->panel = std::make_unique<LockScreenPanel>(screen, view, m_model.services().windowServer, m_model.bindableHasCompositor(),
+                                                          LockScreenPanel::Mouse::ignores);
         LockScreenPanel &panel = *window->panel;
         panel.setWindowOpacity(0);
         panel.show();

@@ -264,7 +264,8 @@ TEST_F(LockBackdropUi, WithOrWithoutACompositorThePanelTakesTheScreenBeneathBefo
         ASSERT_TRUE(beneath.isShown());
 
         auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::secondary);
-        LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, *app, LockScreenPanel::Mouse::ignores);
+        LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, platform.windowServer, app->bindableHasCompositor(),
+                              LockScreenPanel::Mouse::ignores);
         // Until the blur is ready, the dim alone.
         QImage image = Rendering::renderOnTransparent(*panel.scene(), QRectF(QPointF(), screen));
         EXPECT_EQ(qAlpha(image.pixel(500, 450)), qRound(255 * 0.18));
@@ -287,7 +288,8 @@ TEST_F(LockBackdropUi, ABackdropGivenTheScreenBeneathBlursItAndGrabsNothing)
     beneath.fill(Qt::blue);
 
     auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::secondary, beneath);
-    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, *app, LockScreenPanel::Mouse::ignores);
+    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, platform.windowServer, app->bindableHasCompositor(),
+                          LockScreenPanel::Mouse::ignores);
     QSignalSpy blurred(view->blur(), &BlurBackdrop::beneathBlurred);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
@@ -306,7 +308,8 @@ TEST_F(LockBackdropUi, TheHolesFollowTheCompositorAsItStartsAndStops)
     ASSERT_TRUE(beneath.isShown());
     state.setLoginItems({{QRectF(460, 400, 80, 80), Item::Shape::circle}});
     auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::main);
-    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, *app, LockScreenPanel::Mouse::ignores);
+    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, platform.windowServer, app->bindableHasCompositor(),
+                          LockScreenPanel::Mouse::ignores);
     QSignalSpy blurred(view->blur(), &BlurBackdrop::beneathBlurred);
     panel.show();
     ASSERT_TRUE(blurred.wait(10000));
