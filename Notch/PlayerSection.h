@@ -12,11 +12,13 @@
 
 #include <vector>
 
-class AppModel;
 class ArtworkView;
 class ClickableItem;
 class MarqueeText;
+class NowPlayingModel;
 class PlayerTimeRow;
+class Preferences;
+class SongPeek;
 class WaveformView;
 
 // The copy button of the transport row: puts the song line on the
@@ -27,7 +29,7 @@ class CopyButton : public MediaButton {
 public:
     static constexpr double confirmationDuration = 1.2;
 
-    CopyButton(AppModel &app, double size, QGraphicsItem *parent = nullptr);
+    CopyButton(NowPlayingModel &nowPlaying, Scheduler &scheduler, double size, QGraphicsItem *parent = nullptr);
     ~CopyButton() override;
 
     bool isCopied() const { return m_copied; }
@@ -92,7 +94,9 @@ public:
     };
     static Layout layout(double width, bool showsWaveform, bool hasExtraButton);
 
-    explicit PlayerSection(AppModel &app, QGraphicsItem *parent = nullptr);
+    // The title shows the diagnostic peek's song while `songPeek` has one.
+    PlayerSection(NowPlayingModel &nowPlaying, Preferences &preferences, SongPeek &songPeek, Scheduler &scheduler,
+                  QGraphicsItem *parent = nullptr);
     ~PlayerSection() override;
 
     void setWidth(double width);
@@ -143,7 +147,10 @@ private:
     void textChangeFrame();
     void drawArtist(QPainter &painter) const;
 
-    AppModel &m_app;
+    NowPlayingModel &m_nowPlaying;
+    Preferences &m_preferences;
+    SongPeek &m_songPeek;
+    Scheduler &m_scheduler;
     double m_width = 0;
     QProperty<Inputs> m_inputs;
     QPropertyNotifier m_inputsNotifier;
