@@ -35,7 +35,8 @@ protected:
 
     LockBackdropView *backdrop(LockBackdropView::Role role)
     {
-        auto *view = new LockBackdropView(state, *app, screen, role);
+        auto *view = new LockBackdropView(state, app->lyrics, app->nowPlaying, platform.scheduler, platform.windowServer,
+                                          app->bindableHasCompositor(), screen, role);
         scene.addItem(view);
         return view;
     }
@@ -263,7 +264,8 @@ TEST_F(LockBackdropUi, WithOrWithoutACompositorThePanelTakesTheScreenBeneathBefo
         RedScreen beneath(screen);
         ASSERT_TRUE(beneath.isShown());
 
-        auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::secondary);
+        auto *view = new LockBackdropView(state, app->lyrics, app->nowPlaying, platform.scheduler, platform.windowServer,
+                                          app->bindableHasCompositor(), screen, LockBackdropView::Role::secondary);
         LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, platform.windowServer, app->bindableHasCompositor(),
                               LockScreenPanel::Mouse::ignores);
         // Until the blur is ready, the dim alone.
@@ -287,7 +289,8 @@ TEST_F(LockBackdropUi, ABackdropGivenTheScreenBeneathBlursItAndGrabsNothing)
     QImage beneath(screen.toSize(), QImage::Format_ARGB32_Premultiplied);
     beneath.fill(Qt::blue);
 
-    auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::secondary, beneath);
+    auto *view = new LockBackdropView(state, app->lyrics, app->nowPlaying, platform.scheduler, platform.windowServer,
+                                      app->bindableHasCompositor(), screen, LockBackdropView::Role::secondary, beneath);
     LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, platform.windowServer, app->bindableHasCompositor(),
                           LockScreenPanel::Mouse::ignores);
     QSignalSpy blurred(view->blur(), &BlurBackdrop::beneathBlurred);
@@ -307,7 +310,8 @@ TEST_F(LockBackdropUi, TheHolesFollowTheCompositorAsItStartsAndStops)
     RedScreen beneath(screen);
     ASSERT_TRUE(beneath.isShown());
     state.setLoginItems({{QRectF(460, 400, 80, 80), Item::Shape::circle}});
-    auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::main);
+    auto *view = new LockBackdropView(state, app->lyrics, app->nowPlaying, platform.scheduler, platform.windowServer,
+                                      app->bindableHasCompositor(), screen, LockBackdropView::Role::main);
     LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, platform.windowServer, app->bindableHasCompositor(),
                           LockScreenPanel::Mouse::ignores);
     QSignalSpy blurred(view->blur(), &BlurBackdrop::beneathBlurred);
