@@ -197,8 +197,8 @@ const Command commands[] = {
          if (FocusMonitor *focus = d.focus())
              focus->debugCheck();
      }},
-    {QLatin1String("demo-peek"), [](AppDelegate &d) { d.model().debugPeekSong(AppModel::DebugPeek::currentSong); }},
-    {QLatin1String("demo-peek-long"), [](AppDelegate &d) { d.model().debugPeekSong(AppModel::DebugPeek::demoSong); }},
+    {QLatin1String("demo-peek"), [](AppDelegate &d) { d.model().songPeek.debugPeekSong(SongPeek::DebugPeek::currentSong); }},
+    {QLatin1String("demo-peek-long"), [](AppDelegate &d) { d.model().songPeek.debugPeekSong(SongPeek::DebugPeek::demoSong); }},
     {QLatin1String("notif-dump"),
      [](AppDelegate &d) {
          if (AppNotificationMonitor *notifications = d.appNotifications())

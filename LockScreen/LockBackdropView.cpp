@@ -4,7 +4,6 @@
 #include "LockScreen/LockClockView.h"
 #include "LockScreen/LockScreenState.h"
 #include "LockScreen/LyricsView.h"
-#include "Model/AppModel.h"
 #include "Shared/Panel.h"
 #include "Support/Easing.h"
 
@@ -27,27 +26,33 @@ QRectF LockBackdropView::lyricsBand(const QSizeF &size, bool showLyrics, double 
     return QRectF((size.width() - width) / 2, top, width, height);
 }
 
-LockBackdropView::LockBackdropView(LockScreenState &state, AppModel &model, QSizeF size, Role role, const QImage &beneath, QGraphicsItem *parent)
+LockBackdropView::LockBackdropView(LockScreenState &state, LyricsModel &lyrics, NowPlayingModel &nowPlaying, Scheduler &scheduler,
+                                   WindowServer &windowServer, QBindable<bool> hasCompositor, QSizeF size, Role role, const QImage &beneath,
+                                   QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_state(state)
-    , m_model(model)
+    , m_lyricsModel(lyrics)
+    , m_nowPlaying(nowPlaying)
+    , m_scheduler(scheduler)
+    , m_windowServer(windowServer)
+    , m_hasCompositor(hasCompositor)
     , m_size(size)
     , m_role(role)
     , m_grabsBeneath(beneath.isNull())
     , m_blur(new BlurBackdrop(size, {}, this))
-    , m_lyricsAnimation(model.services().scheduler, lyricsAnimationDuration, [this] { applyLyricsProgress(); })
+    , m_lyricsAnimation(scheduler, lyricsAnimationDuration, [this] { applyLyricsProgress(); })
 {
     setFlag(ItemHasNoContents);
     if (!beneath.isNull())
         m_blur->setBeneath(beneath);
-    m_blur->setSeesThrough(model.hasCompositor());
-    m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { m_blur->setSeesThrough(m_model.hasCompositor()); });
+    m_blur->setSeesThrough(m_hasCompositor.value());
+    m_compositorNotifier = m_hasCompositor.addNotifier([this] { m_blur->setSeesThrough(m_hasCompositor.value()); });
     if (role == Role::secondary)
         return;
     m_blur->setCutouts(state.loginItems());
     m_loginItemsNotifier = state.bindableLoginItems().addNotifier([this] { m_blur->setCutouts(m_state.loginItems()); });
 
-    m_clock = new LockClockView(model.services().scheduler, size.width(), this);
+    m_clock = new LockClockView(scheduler, size.width(), this);
     m_clock->setPos(0, clockTop(size));
 
     m_showLyricsNotifier = state.bindableShowLyrics().addNotifier([this] { showLyricsChanged(); });
@@ -74,7 +79,7 @@ void LockBackdropView::showLyricsChanged()
 {
     const double target = m_state.showLyrics() ? 1 : 0;
     if (target == 1 && !m_lyrics) {
-        m_lyrics = new LyricsView(m_model.lyrics, m_model.nowPlaying, m_model.services().scheduler, QSizeF(), this);
+        m_lyrics = new LyricsView(m_lyricsModel, m_nowPlaying, m_scheduler, QSizeF(), this);
         layoutLyrics();
     }
     if (target != m_lyricsTarget) {
@@ -134,7 +139,7 @@ bool LockBackdropView::eventFilter(QObject *watched, QEvent *event)
 
 void LockBackdropView::grabBeneath(const QWidget &panel)
 {
-    const QImage beneath = Panel::grabScreen(m_model.services().windowServer, panel.geometry());
+    const QImage beneath = Panel::grabScreen(m_windowServer, panel.geometry());
     if (!beneath.isNull())
         m_blur->setBeneath(beneath);
 }

@@ -3,15 +3,19 @@
 #include "LockScreen/LyricsView.h"
 #include "Support/FrameAnimation.h"
 
+#include <QBindable>
 #include <QGraphicsObject>
 #include <QImage>
 #include <QPointer>
 #include <QPropertyNotifier>
 
-class AppModel;
 class BlurBackdrop;
 class LockClockView;
 class LockScreenState;
+class LyricsModel;
+class NowPlayingModel;
+class Scheduler;
+class WindowServer;
 
 
 // The cover of one screen while the lock-screen player is large or shows
@@ -38,7 +42,10 @@ public:
     // `beneath`: what the screen shows beneath the app's panels at the
     // backdrop's place. Without it the backdrop grabs the screen as its panel
     // shows, which holds whatever of the app's panels is already there.
-    LockBackdropView(LockScreenState &state, AppModel &model, QSizeF size, Role role, const QImage &beneath = {}, QGraphicsItem *parent = nullptr);
+    // `hasCompositor`, the app's compositor flag, decides whether the cover
+    // lets the screen show through its holes.
+    LockBackdropView(LockScreenState &state, LyricsModel &lyrics, NowPlayingModel &nowPlaying, Scheduler &scheduler, WindowServer &windowServer,
+                     QBindable<bool> hasCompositor, QSizeF size, Role role, const QImage &beneath = {}, QGraphicsItem *parent = nullptr);
     ~LockBackdropView() override;
 
     Role role() const { return m_role; }
@@ -65,7 +72,11 @@ private:
     void grabBeneath(const QWidget &panel);
 
     LockScreenState &m_state;
-    AppModel &m_model;
+    LyricsModel &m_lyricsModel;
+    NowPlayingModel &m_nowPlaying;
+    Scheduler &m_scheduler;
+    WindowServer &m_windowServer;
+    QBindable<bool> m_hasCompositor;
     QSizeF m_size;
     Role m_role;
     const bool m_grabsBeneath;

@@ -1,7 +1,9 @@
 #include "LockScreen/LockMuteIndicator.h"
 
+#include "Audio/MicMute.h"
+#include "Audio/OutputMute.h"
 #include "LockScreen/LockScreenPanel.h"
-#include "Model/AppModel.h"
+#include "Model/Preferences.h"
 #include "Notch/MicMutedCompactContent.h"
 #include "Notch/NotchShapeLayers.h"
 #include "Notch/NotchSizes.h"
@@ -62,16 +64,21 @@ std::optional<Screens::Screen> LockMuteIndicator::notchScreen(const QList<Screen
     return screens.first();
 }
 
-LockMuteIndicator::LockMuteIndicator(AppModel &model)
-    : m_model(model)
+LockMuteIndicator::LockMuteIndicator(MicMute &micMute, OutputMute &outputMute, Preferences &preferences, const Services &services,
+                                     QBindable<bool> hasCompositor)
+    : m_micMute(micMute)
+    , m_outputMute(outputMute)
+    , m_preferences(preferences)
+    , m_services(services)
+    , m_hasCompositor(hasCompositor)
 {
     m_observation = std::make_unique<ObservationLoop>(
-        model.services().scheduler,
-        [&model] {
-            model.outputMute.isMuted();
-            model.micMute.isMuted();
-            model.preferences.showSoundMutedIcon.value();
-            model.preferences.showMicMutedIcon.value();
+        services.scheduler,
+        [this] {
+            m_outputMute.isMuted();
+            m_micMute.isMuted();
+            m_preferences.showSoundMutedIcon.value();
+            m_preferences.showMicMutedIcon.value();
         },
         [this] {
             if (wantsIndicator())
@@ -85,43 +92,41 @@ LockMuteIndicator::~LockMuteIndicator() = default;
 
 bool LockMuteIndicator::wantsIndicator() const
 {
-    const Preferences &preferences = m_model.preferences;
     return m_locked
-        && ((preferences.showSoundMutedIcon.value() && m_model.outputMute.isMuted())
-            || (preferences.showMicMutedIcon.value() && m_model.micMute.isMuted()));
+        && ((m_preferences.showSoundMutedIcon.value() && m_outputMute.isMuted())
+            || (m_preferences.showMicMutedIcon.value() && m_micMute.isMuted()));
 }
 
 void LockMuteIndicator::show()
 {
     if (m_panel)
         return;
-    const std::optional<Screens::Screen> screen = notchScreen(m_model.services().screens.screens());
+    const std::optional<Screens::Screen> screen = notchScreen(m_services.screens.screens());
     if (!screen)
         return;
-    const NotchMetrics metrics(*screen, m_model.preferences.simulatedStyle.value());
+    const NotchMetrics metrics(*screen, m_preferences.simulatedStyle.value());
     const Layout layout = LockMuteIndicator::layout(*screen, metrics);
 
     auto *root = new Container(layout.frame.size());
-    m_shapes = std::make_unique<NotchShapeLayers>(metrics, QRectF(QPointF(), layout.frame.size()), m_model.services().scheduler);
+    m_shapes = std::make_unique<NotchShapeLayers>(metrics, QRectF(QPointF(), layout.frame.size()), m_services.scheduler);
     m_shapes->backgroundView()->setParentItem(root);
     m_shapes->contentView()->setParentItem(root);
     m_shapes->set(layout.shape);
     // The compact mute strip, following the mute models and the icon
     // settings while the panel is shown.
-    AppModel &model = m_model;
     auto *view = new MicMutedCompactContent(
-        [&model] {
-            return MicMutedCompactContent::Muted{model.preferences.showMicMutedIcon.value() && model.micMute.isMuted(),
-                                                 model.preferences.showSoundMutedIcon.value() && model.outputMute.isMuted()};
+        [this] {
+            return MicMutedCompactContent::Muted{m_preferences.showMicMutedIcon.value() && m_micMute.isMuted(),
+                                                 m_preferences.showSoundMutedIcon.value() && m_outputMute.isMuted()};
         },
         m_shapes->contentView());
     view->setSize(layout.content.size());
     view->setPos(layout.content.topLeft());
 
-    m_panel = std::make_unique<LockScreenPanel>(layout.frame, root, m_model, LockScreenPanel::Mouse::ignores);
+    m_panel = std::make_unique<LockScreenPanel>(layout.frame, root, m_services.windowServer, m_hasCompositor, LockScreenPanel::Mouse::ignores);
     m_panel->setSilhouette(m_shapes->silhouette());
     m_panel->show();
-    if (!m_model.services().windowServer.moveToLockScreen(*m_panel->windowHandle()))
+    if (!m_services.windowServer.moveToLockScreen(*m_panel->windowHandle()))
         qCWarning(lcUi, "Quib: could not show the muted icon on the lock screen");
 }
 

@@ -3,6 +3,9 @@
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchMetrics.h"
 #include "Platform/Screens.h"
+#include "Platform/Services.h"
+
+#include <QBindable>
 
 #include <QList>
 #include <QRect>
@@ -10,10 +13,12 @@
 #include <memory>
 #include <optional>
 
-class AppModel;
 class LockScreenPanel;
+class MicMute;
 class NotchShapeLayers;
 class ObservationLoop;
+class OutputMute;
+class Preferences;
 
 // While the session is locked and the output or the microphone is muted, a
 // notch-shaped panel at the top of the notch screen, above the locker, shows
@@ -40,7 +45,10 @@ public:
     // The first screen with a camera housing, else the first screen.
     static std::optional<Screens::Screen> notchScreen(const QList<Screens::Screen> &screens);
 
-    explicit LockMuteIndicator(AppModel &model);
+    // Its panel goes on `services`' screens, shaped without the app's
+    // compositor flag `hasCompositor`.
+    LockMuteIndicator(MicMute &micMute, OutputMute &outputMute, Preferences &preferences, const Services &services,
+                      QBindable<bool> hasCompositor);
     ~LockMuteIndicator();
     LockMuteIndicator(const LockMuteIndicator &) = delete;
     LockMuteIndicator &operator=(const LockMuteIndicator &) = delete;
@@ -57,7 +65,11 @@ public:
     LockScreenPanel *panel() const { return m_panel.get(); }
 
 private:
-    AppModel &m_model;
+    MicMute &m_micMute;
+    OutputMute &m_outputMute;
+    Preferences &m_preferences;
+    const Services m_services;
+    QBindable<bool> m_hasCompositor;
     bool m_locked = false;
     // The panel's scene owns the silhouette's items; the layers that set
     // them outlive the panel (members end in reverse order).

@@ -44,7 +44,8 @@ LockScreenController::LockScreenController(AppModel &model)
     , m_idleWork(m_scheduler)
     , m_keepAwakeWork(m_scheduler)
     , m_loginTimer(m_scheduler)
-    , m_muteIndicator(std::make_unique<LockMuteIndicator>(model))
+    , m_muteIndicator(
+          std::make_unique<LockMuteIndicator>(model.micMute, model.outputMute, model.preferences, model.services(), model.bindableHasCompositor()))
 {
     m_lockChanges = model.services().sessionLock.observe([this](SessionLock::Change change) {
         if (change == SessionLock::Change::locked)
@@ -192,8 +193,10 @@ void LockScreenController::show(bool onLockScreen)
         m_screenBeneathOrigin = screen.topLeft();
     }
     auto window = std::make_unique<Window>();
-    auto *view = new LockScreenPlayerView(m_state, m_model);
-    window->panel = std::make_unique<LockScreenPanel>(*rect, view, m_model, LockScreenPanel::Mouse::takes);
+    auto *view = new LockScreenPlayerView(m_state, m_model.nowPlaying, m_model.weather, m_model.preferences, m_model.services().scheduler,
+                                          m_model.bindableHasCompositor());
+    window->panel = std::make_unique<LockScreenPanel>(*rect, view, m_model.services().windowServer, m_model.bindableHasCompositor(),
+                                                      LockScreenPanel::Mouse::takes);
     LockScreenPanel &panel = *window->panel;
     // The empty part of the panel shows and takes nothing.
     panel.setSilhouette(view->silhouette());
@@ -326,8 +329,10 @@ void LockScreenController::showBackdrops()
         const auto role = i == 0 ? LockBackdropView::Role::main : LockBackdropView::Role::secondary;
         auto window = std::make_unique<Window>();
         // The screen before the player appeared: the player is on it now.
-        auto *view = new LockBackdropView(m_state, m_model, screen.size(), role, screenBeneath(screen));
-        window->panel = std::make_unique<LockScreenPanel>(screen, view, m_model, LockScreenPanel::Mouse::ignores);
+        auto *view = new LockBackdropView(m_state, m_model.lyrics, m_model.nowPlaying, m_model.services().scheduler, m_model.services().windowServer,
+                                          m_model.bindableHasCompositor(), screen.size(), role, screenBeneath(screen));
+        window->panel = std::make_unique<LockScreenPanel>(screen, view, m_model.services().windowServer, m_model.bindableHasCompositor(),
+                                                          LockScreenPanel::Mouse::ignores);
         LockScreenPanel &panel = *window->panel;
         panel.setWindowOpacity(0);
         panel.show();

@@ -4,8 +4,8 @@
 #include <QGraphicsScene>
 #include <QResizeEvent>
 
-LockScreenPanel::LockScreenPanel(const QRect &frame, QGraphicsItem *root, AppModel &model, Mouse mouse)
-    : Panel(frame, new QGraphicsScene, model, mouse == Mouse::takes ? Input::silhouette : Input::none)
+LockScreenPanel::LockScreenPanel(const QRect &frame, QGraphicsItem *root, WindowServer &windowServer, QBindable<bool> hasCompositor, Mouse mouse)
+    : Panel(frame, new QGraphicsScene, windowServer, hasCompositor, mouse == Mouse::takes ? Input::silhouette : Input::none)
     , m_root(root)
 {
     scene()->setParent(this);

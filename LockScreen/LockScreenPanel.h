@@ -2,7 +2,6 @@
 
 #include "Shared/Panel.h"
 
-class AppModel;
 class QGraphicsItem;
 
 // A window of the lock screen (the player, a backdrop, the mute indicator),
@@ -16,7 +15,7 @@ public:
     enum class Mouse { takes, ignores };
 
     // `frame` in the desktop's global coordinates. The panel takes `root`.
-    LockScreenPanel(const QRect &frame, QGraphicsItem *root, AppModel &model, Mouse mouse);
+    LockScreenPanel(const QRect &frame, QGraphicsItem *root, WindowServer &windowServer, QBindable<bool> hasCompositor, Mouse mouse);
     ~LockScreenPanel() override;
 
     QGraphicsItem *root() const { return m_root; }

@@ -5,9 +5,10 @@
 #include "LockScreen/ProgressRow.h"
 #include "LockScreen/VolumeRow.h"
 #include "LockScreen/WeatherPill.h"
-#include "Model/AppModel.h"
+#include "Model/Preferences.h"
 #include "Notch/ClickableItem.h"
 #include "Notch/MediaButton.h"
+#include "NowPlaying/NowPlayingModel.h"
 #include "Shared/ArtworkView.h"
 #include "Shared/CachedDropShadowEffect.h"
 #include "Shared/MarqueeText.h"
@@ -259,20 +260,22 @@ LockScreenPlayerView::Layout LockScreenPlayerView::interpolate(const Layout &fro
     return layout;
 }
 
-LockScreenPlayerView::LockScreenPlayerView(LockScreenState &state, AppModel &model, QGraphicsItem *parent)
+LockScreenPlayerView::LockScreenPlayerView(LockScreenState &state, NowPlayingModel &nowPlaying, WeatherModel &weather, Preferences &preferences,
+                                           Scheduler &scheduler, QBindable<bool> hasCompositor, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_state(state)
-    , m_model(model)
-    , m_formSpring(model.services().scheduler, formSpringResponse, formSpringDamping, [this] { place(); })
-    , m_pillSpring(model.services().scheduler, presenceSpringResponse, presenceSpringDamping, [this] { placePresence(); })
-    , m_cardSpring(model.services().scheduler, presenceSpringResponse, presenceSpringDamping, [this] { placePresence(); })
+    , m_nowPlaying(nowPlaying)
+    , m_preferences(preferences)
+    , m_scheduler(scheduler)
+    , m_hasCompositor(hasCompositor)
+    , m_formSpring(scheduler, formSpringResponse, formSpringDamping, [this] { place(); })
+    , m_pillSpring(scheduler, presenceSpringResponse, presenceSpringDamping, [this] { placePresence(); })
+    , m_cardSpring(scheduler, presenceSpringResponse, presenceSpringDamping, [this] { placePresence(); })
 {
     setAcceptedMouseButtons(Qt::NoButton);
-    m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { updateBeneath(); });
-    Scheduler &scheduler = model.services().scheduler;
-    NowPlayingModel &nowPlaying = model.nowPlaying;
+    m_compositorNotifier = m_hasCompositor.addNotifier([this] { updateBeneath(); });
 
-    m_pill = new WeatherPill(model.weather, model.preferences, this);
+    m_pill = new WeatherPill(weather, preferences, this);
     m_pill->setOnResized([this] { updateForm(); });
 
     m_card = new PlayerCard(this);
@@ -282,7 +285,7 @@ LockScreenPlayerView::LockScreenPlayerView(LockScreenState &state, AppModel &mod
     m_artwork->setAcceptedMouseButtons(Qt::NoButton);
     m_artworkButton->setGraphicsEffect(new CachedDropShadowEffect);
 
-    m_progress = new ProgressRow(model.nowPlaying, model.services().scheduler, m_card);
+    m_progress = new ProgressRow(nowPlaying, scheduler, m_card);
     m_lyrics = new MediaButton(scheduler, QStringLiteral("quote.bubble"), lyricsSymbolSize, false,
                                [this] { m_state.setShowLyrics(!m_state.showLyrics()); }, m_card);
     m_lyrics->setToolTip(QStringLiteral("Letra"));
@@ -315,8 +318,8 @@ LockScreenPlayerView::~LockScreenPlayerView() = default;
 
 LockScreenPlayerView::Inputs LockScreenPlayerView::readInputs() const
 {
-    NowPlayingModel &nowPlaying = m_model.nowPlaying;
-    Preferences &preferences = m_model.preferences;
+    NowPlayingModel &nowPlaying = m_nowPlaying;
+    Preferences &preferences = m_preferences;
     LockScreenState &state = m_state;
     // Every input is read on every evaluation (no short cut), so the
     // binding's dependencies never grow while it is being notified.
@@ -344,7 +347,7 @@ LockScreenPlayerView::Inputs LockScreenPlayerView::readInputs() const
 void LockScreenPlayerView::apply(const Inputs &previous)
 {
     const Inputs &inputs = m_applied;
-    NowPlayingModel &nowPlaying = m_model.nowPlaying;
+    NowPlayingModel &nowPlaying = m_nowPlaying;
 
     m_artwork->setArtwork(nowPlaying.artwork(), inputs.artworkVersion);
     m_artwork->setFlips(inputs.artworkFlip);
@@ -377,7 +380,7 @@ void LockScreenPlayerView::newTitle()
 {
     delete m_title;
     const bool large = isLarge(m_applied.expanded, m_applied.showLyrics);
-    m_title = new MarqueeText(m_model.services().scheduler, large ? Qt::AlignHCenter : Qt::AlignLeading, m_card);
+    m_title = new MarqueeText(m_scheduler, large ? Qt::AlignHCenter : Qt::AlignLeading, m_card);
     m_title->setContent({MarqueeText::Run{m_applied.title, titleFont(large), Qt::white}}, m_applied.title);
     m_title->setAcceptedMouseButtons(Qt::NoButton);
 }
@@ -503,7 +506,7 @@ void LockScreenPlayerView::setBeneath(const QImage &picture, const QPointF &orig
 
 bool LockScreenPlayerView::paintsBeneath() const
 {
-    return !m_beneath.isNull() && !m_model.hasCompositor();
+    return !m_beneath.isNull() && !m_hasCompositor.value();
 }
 
 void LockScreenPlayerView::updateBeneath()

@@ -3,6 +3,7 @@
 #include "LockScreen/LockScreenOptions.h"
 #include "Support/SpringAnimation.h"
 
+#include <QBindable>
 #include <QGraphicsObject>
 #include <QImage>
 #include <QList>
@@ -12,14 +13,17 @@
 
 #include <optional>
 
-class AppModel;
 class ArtworkView;
 class ClickableItem;
 class LockScreenState;
 class MarqueeText;
 class MediaButton;
+class NowPlayingModel;
+class Preferences;
 class ProgressRow;
+class Scheduler;
 class VolumeRow;
+class WeatherModel;
 class WeatherPill;
 
 // The content of the lock screen's player panel, in a 440 × 640 box at its
@@ -118,7 +122,10 @@ public:
     };
     static Shadow artworkShadow(bool large);
 
-    LockScreenPlayerView(LockScreenState &state, AppModel &model, QGraphicsItem *parent = nullptr);
+    // `hasCompositor`, the app's compositor flag, decides whether the glass
+    // stands on the picture beneath.
+    LockScreenPlayerView(LockScreenState &state, NowPlayingModel &nowPlaying, WeatherModel &weather, Preferences &preferences,
+                         Scheduler &scheduler, QBindable<bool> hasCompositor, QGraphicsItem *parent = nullptr);
     ~LockScreenPlayerView() override;
 
     // The layout the view heads for (drawn once the springs settle).
@@ -187,7 +194,10 @@ private:
     void placePresence();
 
     LockScreenState &m_state;
-    AppModel &m_model;
+    NowPlayingModel &m_nowPlaying;
+    Preferences &m_preferences;
+    Scheduler &m_scheduler;
+    QBindable<bool> m_hasCompositor;
     QProperty<Inputs> m_inputs;
     QPropertyNotifier m_inputsNotifier;
     Inputs m_applied;

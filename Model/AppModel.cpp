@@ -6,9 +6,6 @@
 
 #include <QCoreApplication>
 
-const AppModel::PeekSong AppModel::demoPeekSong{QStringLiteral("Uma Canção de Demonstração com um Título Bem Comprido"),
-                                                QStringLiteral("Artista de Demonstração")};
-
 AppModel::AppModel(const Services &services)
     : m_services(services)
     , nowPlaying(services.scheduler, services.workspace, services.windowServer)
@@ -24,10 +21,10 @@ AppModel::AppModel(const Services &services)
     , outputMute(services.audio)
     , claudeUsage(services, ClaudeUsage::defaultEndpoint, ClaudeUsageStore::pathIn(services.folders.data()))
     , preferences(services.defaults)
+    , songPeek(nowPlaying, preferences, services.scheduler)
     , sounds(services.soundPlayer, services.scheduler)
     , calendar(preferences, services, sounds, permissionNotifications)
     , updater(services.updates, services.defaults, banners)
-    , m_peekWork(services.scheduler)
     , m_previewWork(services.scheduler)
 {
     WindowServer &windowServer = services.windowServer;
@@ -52,7 +49,7 @@ void AppModel::start(const MediaBridgeProcess::Files &bridgeFiles)
         weather.start();
     observeMediaPreferences();
     observeCalendarPreferences();
-    observeSong();
+    songPeek.start();
     claudeUsage.setEnabled(preferences.claudeUsageFromLogin.value());
     observeClaudeUsage();
 }
@@ -99,58 +96,11 @@ void AppModel::observeCalendarPreferences()
         });
 }
 
-void AppModel::observeSong()
-{
-    checkSong();
-    m_songLoop = std::make_unique<ObservationLoop>(
-        m_services.scheduler,
-        [this] {
-            nowPlaying.title();
-            nowPlaying.artist();
-        },
-        [this] { checkSong(); }, songCheckDelay);
-}
-
-// Only a change to another song while playing peeks: not the song playing at
-// launch, and not the same song again after the player stopped (an empty
-// title leaves the last song remembered). The setting and the playing flag
-// are read here, untracked: changing them alone raises nothing.
-void AppModel::checkSong()
-{
-    const QString title = nowPlaying.title();
-    const QString key = title.isEmpty() ? QString() : title + QChar(0x1F) + nowPlaying.artist();
-    if (key.isEmpty() || key == m_lastSong)
-        return;
-    if (!m_lastSong.isEmpty() && preferences.songPeek.value() && nowPlaying.isPlaying())
-        peekSong();
-    m_lastSong = key;
-}
-
 void AppModel::observeClaudeUsage()
 {
     m_claudeUsageLoop = std::make_unique<ObservationLoop>(
         m_services.scheduler, [this] { preferences.claudeUsageFromLogin.value(); },
         [this] { claudeUsage.setEnabled(preferences.claudeUsageFromLogin.value()); });
-}
-
-void AppModel::peekSong()
-{
-    m_isPeekingSong = true;
-    m_peekWork.start(peekDuration, [this] { endPeek(); });
-}
-
-void AppModel::endPeek()
-{
-    m_isPeekingSong = false;
-    m_isPeekForced = false;
-    m_debugPeekSong = std::nullopt;
-}
-
-void AppModel::debugPeekSong(DebugPeek peek)
-{
-    m_isPeekForced = true;
-    m_debugPeekSong = peek == DebugPeek::demoSong ? std::optional<PeekSong>(demoPeekSong) : std::nullopt;
-    peekSong();
 }
 
 void AppModel::previewOpenNotch()

@@ -14,6 +14,7 @@
 #include "Model/Updater.h"
 #include "NowPlaying/LyricsModel.h"
 #include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/SongPeek.h"
 #include "Onboarding/PermissionsModel.h"
 #include "Platform/Services.h"
 #include "Shared/PermissionNotifications.h"
@@ -32,27 +33,11 @@
 // The root model: owns every model for the life of the process. Controllers
 // and monitors receive it and reach the models and the platform services
 // through it. It also runs the app-wide reactions that belong to no single
-// model (media, calendar and usage settings, the song peek) and holds the
-// flags through which the notch shows the song peek and the open preview.
+// model (media, calendar and usage settings) and holds the flag through
+// which the notch shows the open preview.
 class AppModel {
 public:
-    static constexpr double peekDuration = 4.5;
     static constexpr double previewDuration = 1.5;
-    // The song check waits this long after the title or artist changes, so
-    // that a title and an artist that arrive apart count as one change.
-    static constexpr double songCheckDelay = 0.25;
-
-    // A title and artist shown by the peek in place of the current song.
-    struct PeekSong {
-        QString title;
-        QString artist;
-        bool operator==(const PeekSong &) const = default;
-    };
-    // The diagnostic peek's song: long enough for the peek's title to scroll.
-    static const PeekSong demoPeekSong;
-
-    // A diagnostic peek of the current song, or of the demo song.
-    enum class DebugPeek { currentSong, demoSong };
 
     explicit AppModel(const Services &services);
     ~AppModel();
@@ -70,29 +55,16 @@ public:
     // Pushes the media settings into the now-playing model.
     void applyMediaPreferences();
 
-    // Raises the song peek for 4.5 s; a new call restarts the 4.5 s.
-    void peekSong();
-    // A peek that shows even without media; with DebugPeek::demoSong it
-    // shows the demo song instead of the current one.
-    void debugPeekSong(DebugPeek peek);
     // Shows the open panel as a preview until 1.5 s after the last call.
     void previewOpenNotch();
 
-    // The song peek is on.
-    bool isPeekingSong() const { return m_isPeekingSong.value(); }
-    QBindable<bool> bindableIsPeekingSong() { return &m_isPeekingSong; }
-    // The peek shows even without media (the diagnostic peek).
-    bool isPeekForced() const { return m_isPeekForced.value(); }
-    QBindable<bool> bindableIsPeekForced() { return &m_isPeekForced; }
     // The open panel is shown as a preview.
     bool isPreviewingOpen() const { return m_isPreviewingOpen.value(); }
     QBindable<bool> bindableIsPreviewingOpen() { return &m_isPreviewingOpen; }
-    std::optional<PeekSong> debugPeekSong() const { return m_debugPeekSong.value(); }
     // A compositing manager runs now, so translucent windows show what lies
     // behind them; followed while compositors start and stop.
     bool hasCompositor() const { return m_hasCompositor.value(); }
     QBindable<bool> bindableHasCompositor() { return &m_hasCompositor; }
-    QBindable<std::optional<PeekSong>> bindableDebugPeekSong() { return &m_debugPeekSong; }
 
 private:
     Services m_services;
@@ -102,6 +74,7 @@ public:
     // and some keep references to others, so each comes after what it holds:
     // - permissions holds permissionNotifications and banners (it raises
     //   banners of its own);
+    // - songPeek holds nowPlaying and preferences;
     // - calendar holds preferences, sounds and permissionNotifications;
     // - updater holds banners.
     NowPlayingModel nowPlaying;
@@ -121,6 +94,7 @@ public:
     OutputMute outputMute;
     ClaudeUsage claudeUsage;
     Preferences preferences;
+    SongPeek songPeek;
     Sounds sounds;
     CalendarModel calendar;
     Updater updater;
@@ -128,25 +102,14 @@ public:
 private:
     void observeMediaPreferences();
     void observeCalendarPreferences();
-    void observeSong();
     void observeClaudeUsage();
-    void checkSong();
-    void endPeek();
 
-    QProperty<bool> m_isPeekingSong{false};
-    QProperty<bool> m_isPeekForced{false};
-    QProperty<std::optional<PeekSong>> m_debugPeekSong;
-    Delay m_peekWork;
-    // The key (title, U+001F, artist) of the last song seen; empty until the
-    // first one.
-    QString m_lastSong;
     QProperty<bool> m_isPreviewingOpen{false};
     Delay m_previewWork;
     QProperty<bool> m_hasCompositor{false};
 
     std::unique_ptr<ObservationLoop> m_mediaPreferencesLoop;
     std::unique_ptr<ObservationLoop> m_calendarPreferencesLoop;
-    std::unique_ptr<ObservationLoop> m_songLoop;
     std::unique_ptr<ObservationLoop> m_claudeUsageLoop;
     // Declared last, ended first.
     Subscription m_compositorChanges;

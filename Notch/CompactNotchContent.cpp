@@ -1,12 +1,14 @@
 #include "Notch/CompactNotchContent.h"
 
-#include "Model/AppModel.h"
+#include "Calendar/CalendarModel.h"
+#include "Model/Preferences.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/EventProgressRing.h"
 #include "Notch/MutedIcons.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/ReminderCompactContent.h"
 #include "Notch/TimelineText.h"
+#include "NowPlaying/NowPlayingModel.h"
 #include "Shared/ArtworkView.h"
 #include "Shared/WaveformView.h"
 
@@ -47,13 +49,17 @@ double CompactNotchContent::artworkSide(double notchHeight)
     return std::max(notchHeight - 10, minimumArtworkSide);
 }
 
-CompactNotchContent::CompactNotchContent(NotchViewModel &viewModel, QGraphicsItem *parent)
+CompactNotchContent::CompactNotchContent(const NotchViewModel &viewModel, NowPlayingModel &nowPlaying, CalendarModel &calendar,
+                                         Preferences &preferences, Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_viewModel(viewModel)
-    , m_fade(viewModel.app().services().scheduler, indicatorFadeDuration, [this] { fadeFrame(); })
+    , m_nowPlaying(nowPlaying)
+    , m_calendar(calendar)
+    , m_preferences(preferences)
+    , m_scheduler(scheduler)
+    , m_fade(scheduler, indicatorFadeDuration, [this] { fadeFrame(); })
 {
     setFlag(ItemHasNoContents);
-    Scheduler &scheduler = viewModel.app().services().scheduler;
     m_artwork = new ArtworkView(scheduler, this);
     m_artwork->setCornerRadius(artworkCornerRadius);
     m_waveform = new WaveformView(scheduler, this);
@@ -82,9 +88,8 @@ CompactNotchContent::~CompactNotchContent() = default;
 
 CompactNotchContent::Reading CompactNotchContent::read() const
 {
-    AppModel &app = m_viewModel.app();
-    NowPlayingModel &nowPlaying = app.nowPlaying;
-    Preferences &preferences = app.preferences;
+    NowPlayingModel &nowPlaying = m_nowPlaying;
+    Preferences &preferences = m_preferences;
     Reading reading{nowPlaying.artwork(),
                     nowPlaying.artworkVersion(),
                     nowPlaying.isPlaying(),
@@ -92,8 +97,8 @@ CompactNotchContent::Reading CompactNotchContent::read() const
                     preferences.artworkFlip.value(),
                     preferences.waveformStyle.value(),
                     preferences.useCalendarColor.value(),
-                    app.calendar.countdownEvent(),
-                    app.calendar.ongoingEvent(),
+                    m_calendar.countdownEvent(),
+                    m_calendar.ongoingEvent(),
                     {}};
     reading.indicator = IndicatorInputs{m_viewModel.showsMicMuted(),
                                         m_viewModel.showsSoundMuted(),
@@ -119,7 +124,7 @@ void CompactNotchContent::apply()
     if (reading.ongoingEvent) {
         const QColor color = EventProgressCompactContent::eventColor(*reading.ongoingEvent, reading.useCalendarColor);
         if (!m_badge) {
-            m_badge = new EventTimeBadge(m_viewModel.app().services().scheduler, *reading.ongoingEvent, color, this);
+            m_badge = new EventTimeBadge(m_scheduler, *reading.ongoingEvent, color, this);
             m_badge->setVisible(false);
             connect(m_badge, &EventTimeBadge::naturalSizeChanged, this, &CompactNotchContent::layoutChildren);
         } else {

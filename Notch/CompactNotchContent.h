@@ -12,9 +12,13 @@
 #include <optional>
 
 class ArtworkView;
+class CalendarModel;
 class EventTimeBadge;
 class MutedIcons;
 class NotchViewModel;
+class NowPlayingModel;
+class Preferences;
+class Scheduler;
 class TimelineText;
 class WaveformView;
 
@@ -53,7 +57,9 @@ public:
     // The artwork square of a notch `notchHeight` high.
     static double artworkSide(double notchHeight);
 
-    CompactNotchContent(NotchViewModel &viewModel, QGraphicsItem *parent = nullptr);
+    // The right wing's choice follows what `viewModel` shows.
+    CompactNotchContent(const NotchViewModel &viewModel, NowPlayingModel &nowPlaying, CalendarModel &calendar, Preferences &preferences,
+                        Scheduler &scheduler, QGraphicsItem *parent = nullptr);
     ~CompactNotchContent() override;
 
     // The rectangle the content fills, from (0, 0): the compact state's
@@ -96,7 +102,11 @@ private:
     QSizeF indicatorSize(Indicator indicator) const;
     void fadeFrame();
 
-    NotchViewModel &m_viewModel;
+    const NotchViewModel &m_viewModel;
+    NowPlayingModel &m_nowPlaying;
+    CalendarModel &m_calendar;
+    Preferences &m_preferences;
+    Scheduler &m_scheduler;
     QSizeF m_size;
     QProperty<Reading> m_reading;
     QPropertyNotifier m_readingNotifier;

@@ -1,8 +1,8 @@
 #include "Notch/EventProgressCompactContent.h"
 
-#include "Model/AppModel.h"
+#include "Calendar/CalendarModel.h"
+#include "Model/Preferences.h"
 #include "Notch/EventProgressRing.h"
-#include "Notch/NotchViewModel.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -26,12 +26,12 @@ QColor EventProgressCompactContent::eventColor(const DayEvent &event, bool useCa
     return useCalendarColor ? event.color : defaultEventColor();
 }
 
-EventProgressCompactContent::EventProgressCompactContent(NotchViewModel &viewModel, QGraphicsItem *parent)
+EventProgressCompactContent::EventProgressCompactContent(CalendarModel &calendar, Preferences &preferences, Scheduler &scheduler,
+                                                         QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_viewModel(viewModel)
+    , m_scheduler(scheduler)
 {
-    AppModel &app = viewModel.app();
-    m_reading.setBinding([&app] { return Reading{app.calendar.ongoingEvent(), app.preferences.useCalendarColor.value()}; });
+    m_reading.setBinding([&calendar, &preferences] { return Reading{calendar.ongoingEvent(), preferences.useCalendarColor.value()}; });
     m_readingNotifier = m_reading.addNotifier([this] { relayout(); });
     relayout();
 }
@@ -64,7 +64,7 @@ void EventProgressCompactContent::relayout()
     }
     const QColor color = eventColor(*reading.event, reading.useCalendarColor);
     if (!m_badge) {
-        m_badge = new EventTimeBadge(m_viewModel.app().services().scheduler, *reading.event, color, this);
+        m_badge = new EventTimeBadge(m_scheduler, *reading.event, color, this);
         connect(m_badge, &EventTimeBadge::naturalSizeChanged, this, &EventProgressCompactContent::placeBadge);
     } else {
         m_badge->setEvent(*reading.event);

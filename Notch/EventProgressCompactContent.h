@@ -8,8 +8,10 @@
 
 #include <optional>
 
+class CalendarModel;
 class EventTimeBadge;
-class NotchViewModel;
+class Preferences;
+class Scheduler;
 
 // The ongoing event inside the compact notch: its title in the left wing,
 // its progress ring and time left in the right wing. Empty while the
@@ -26,7 +28,7 @@ public:
     // The colour an event's progress is drawn in.
     static QColor eventColor(const DayEvent &event, bool useCalendarColor);
 
-    EventProgressCompactContent(NotchViewModel &viewModel, QGraphicsItem *parent = nullptr);
+    EventProgressCompactContent(CalendarModel &calendar, Preferences &preferences, Scheduler &scheduler, QGraphicsItem *parent = nullptr);
     ~EventProgressCompactContent() override;
 
     // The rectangle the content fills, from (0, 0): the compact state's size.
@@ -50,7 +52,7 @@ private:
     void relayout();
     void placeBadge();
 
-    NotchViewModel &m_viewModel;
+    Scheduler &m_scheduler;
     QSizeF m_size;
     QProperty<Reading> m_reading;
     QPropertyNotifier m_readingNotifier;

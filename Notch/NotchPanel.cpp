@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-NotchPanel::NotchPanel(const QRect &frame, QGraphicsScene *scene, AppModel &model)
-    : Panel(frame, scene, model, Input::window)
+NotchPanel::NotchPanel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServer, QBindable<bool> hasCompositor)
+    : Panel(frame, scene, windowServer, hasCompositor, Input::window)
 {
     setMouseTracking(true);
 }

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class AppModel;
 class QGraphicsScene;
 
 // The window of one notch: a panel that hangs from the top edge of its
@@ -17,7 +16,7 @@ class NotchPanel : public Panel {
     Q_OBJECT
 public:
     // `frame` in the desktop's global coordinates; the scene fills it.
-    NotchPanel(const QRect &frame, QGraphicsScene *scene, AppModel &model);
+    NotchPanel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServer, QBindable<bool> hasCompositor);
 
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
     void setIgnoresMouseEvents(bool ignores);

@@ -62,9 +62,10 @@ public:
 
 } // namespace
 
-NotchRootView::NotchRootView(NotchViewModel &viewModel, Scheduler &scheduler, QGraphicsItem *parent)
+NotchRootView::NotchRootView(NotchViewModel &viewModel, AppModel &app, Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_viewModel(viewModel)
+    , m_app(app)
     , m_scheduler(scheduler)
     , m_state(viewModel.state())
     , m_leaveWork(scheduler)
@@ -84,7 +85,6 @@ NotchRootView::NotchRootView(NotchViewModel &viewModel, Scheduler &scheduler, QG
     m_container->setGraphicsEffect(m_containerBlur);
 
     m_geometry.setBinding([this] { return geometryOf(m_viewModel.state()); });
-    AppModel &app = viewModel.app();
     m_outlineWanted.setBinding([this, &app] {
         return outlineWanted(app.preferences.contrastOutline.value(), m_viewModel.state(), m_viewModel.metrics().hasHardwareNotch);
     });
@@ -366,26 +366,27 @@ NotchRootView::Entry NotchRootView::makeEntry(NotchState state)
     entry.blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
     entry.blur->setEnabled(false);
     entry.frame->setGraphicsEffect(entry.blur);
-    AppModel &app = m_viewModel.app();
+    AppModel &app = m_app;
     const double notchHeight = m_viewModel.metrics().notchSize.height();
     if (state == NotchState::banner())
         entry.resize = addContent<BannerContent>(entry.frame, app.banners, app.services().workspace, notchHeight);
     else if (state == NotchState::compact(CompactKind::alert))
-        entry.resize = addContent<AlertCompactContent>(entry.frame, app.alerts, app.services().scheduler, notchHeight);
+        entry.resize = addContent<AlertCompactContent>(entry.frame, app.alerts, m_scheduler, notchHeight);
     else if (state == NotchState::compact(CompactKind::timer))
-        entry.resize = addContent<TimerCompactContent>(entry.frame, app.timers, app.services().scheduler, notchHeight);
+        entry.resize = addContent<TimerCompactContent>(entry.frame, app.timers, m_scheduler, notchHeight);
     else if (state == NotchState::compact(CompactKind::media))
-        entry.resize = addContent<CompactNotchContent>(entry.frame, m_viewModel);
+        entry.resize = addContent<CompactNotchContent>(entry.frame, m_viewModel, app.nowPlaying, app.calendar, app.preferences, m_scheduler);
     else if (state == NotchState::compact(CompactKind::reminder))
-        entry.resize = addContent<ReminderCompactContent>(entry.frame, m_viewModel);
+        entry.resize = addContent<ReminderCompactContent>(entry.frame, app.calendar, app.preferences, m_scheduler);
     else if (state == NotchState::compact(CompactKind::event))
-        entry.resize = addContent<EventProgressCompactContent>(entry.frame, m_viewModel);
+        entry.resize = addContent<EventProgressCompactContent>(entry.frame, app.calendar, app.preferences, m_scheduler);
     else if (state == NotchState::compact(CompactKind::micMuted))
         entry.resize = addContent<MicMutedCompactContent>(entry.frame, m_viewModel);
     else if (state == NotchState::mixer())
-        entry.resize = addContent<MixerContent>(entry.frame, m_viewModel, app.mixer, app.services().scheduler, app.services().workspace);
+        entry.resize = addContent<MixerContent>(entry.frame, m_viewModel, app.mixer, m_scheduler, app.services().workspace);
     else if (state == NotchState::peek())
-        entry.resize = addContent<PeekContent>(entry.frame, m_viewModel);
+        entry.resize =
+            addContent<PeekContent>(entry.frame, m_viewModel, app.nowPlaying, app.calendar, app.preferences, app.songPeek, m_scheduler);
     else if (state == NotchState::open())
         entry.resize = addContent<OpenNotchContent>(entry.frame, app, notchHeight);
     return entry;

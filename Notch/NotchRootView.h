@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class AppModel;
 class NotchViewModel;
 class QGraphicsBlurEffect;
 
@@ -64,7 +65,8 @@ public:
     // What a change of geometry does to the content blur.
     enum class BlurChange { start, clear, none };
 
-    NotchRootView(NotchViewModel &viewModel, Scheduler &scheduler, QGraphicsItem *parent);
+    // The contents read the models of `app` that they show.
+    NotchRootView(NotchViewModel &viewModel, AppModel &app, Scheduler &scheduler, QGraphicsItem *parent);
     ~NotchRootView() override;
 
     static bool isExpanded(NotchState state);
@@ -141,6 +143,7 @@ private:
     bool isMoving() const;
 
     NotchViewModel &m_viewModel;
+    AppModel &m_app;
     Scheduler &m_scheduler;
     QGraphicsObject *m_container = nullptr;
     QGraphicsBlurEffect *m_containerBlur = nullptr;

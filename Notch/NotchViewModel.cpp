@@ -72,8 +72,8 @@ NotchViewModel::Inputs NotchViewModel::inputs() const
     in.isOpen = isOpen();
     in.isMixerOpen = isMixerOpen();
     in.isPreviewingOpen = m_app.isPreviewingOpen();
-    in.isPeekingSong = m_app.isPeekingSong();
-    in.isPeekForced = m_app.isPeekForced();
+    in.isPeekingSong = m_app.songPeek.isPeekingSong();
+    in.isPeekForced = m_app.songPeek.isPeekForced();
     // Both read nowPlayingEnabled, calendarEnabled and idleActivity; the
     // predicates below read the first two again.
     preferences.idleActivity.value();

@@ -24,7 +24,6 @@ public:
     NotchViewModel &operator=(const NotchViewModel &) = delete;
 
     const NotchMetrics &metrics() const { return m_metrics; }
-    AppModel &app() const { return m_app; }
 
     // The user opened the panel (hover, click or a diagnostic command).
     bool isOpen() const { return m_isOpen.value(); }

@@ -46,11 +46,11 @@ NotchWindowController::NotchWindowController(const Screens::Screen &screen, AppM
     // The content lies above the silhouette.
     m_scene->addItem(m_shapes->backgroundView());
     m_scene->addItem(m_shapes->contentView());
-    m_rootView = new NotchRootView(*m_viewModel, m_scheduler, m_shapes->contentView());
+    m_rootView = new NotchRootView(*m_viewModel, app, m_scheduler, m_shapes->contentView());
 
     // X11 has no way to keep a window out of screen captures, so the setting
     // hideFromScreenCapture has no effect on the panel.
-    m_panel = std::make_unique<NotchPanel>(frame, m_scene.get(), app);
+    m_panel = std::make_unique<NotchPanel>(frame, m_scene.get(), app.services().windowServer, app.bindableHasCompositor());
     m_panel->onLeftMouseDown = [this] { mouseDown(); };
     m_panel->onRightMouseDown = [this](const QPoint &position) { return rightMouseDown(position); };
     m_panel->setIgnoresMouseEvents(true);

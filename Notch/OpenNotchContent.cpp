@@ -69,7 +69,7 @@ void OpenNotchContent::updateColumns()
 {
     const Columns columns = m_columns.value();
     if (columns.player && !m_player) {
-        m_player = new PlayerSection(m_app, this);
+        m_player = new PlayerSection(m_app.nowPlaying, m_app.preferences, m_app.songPeek, m_app.services().scheduler, this);
     } else if (!columns.player && m_player) {
         delete m_player;
         m_player = nullptr;

@@ -1,27 +1,30 @@
 #include "Notch/PeekContent.h"
 
-#include "Model/AppModel.h"
+#include "Model/Preferences.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/NotchViewModel.h"
+#include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/SongPeek.h"
 #include "Shared/MarqueeText.h"
 
 #include <QGraphicsSceneMouseEvent>
 
-PeekContent::PeekContent(NotchViewModel &viewModel, QGraphicsItem *parent)
+PeekContent::PeekContent(const NotchViewModel &viewModel, NowPlayingModel &nowPlaying, CalendarModel &calendar, Preferences &preferences,
+                         SongPeek &songPeek, Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_viewModel(viewModel)
-    , m_strip(new CompactNotchContent(viewModel, this))
-    , m_line(new MarqueeText(viewModel.app().services().scheduler, Qt::AlignCenter, this))
+    , m_nowPlaying(nowPlaying)
+    , m_strip(new CompactNotchContent(viewModel, nowPlaying, calendar, preferences, scheduler, this))
+    , m_line(new MarqueeText(scheduler, Qt::AlignCenter, this))
 {
     // Empty areas take clicks too.
     setAcceptedMouseButtons(Qt::LeftButton);
-    AppModel &app = viewModel.app();
     // Every input is read on each evaluation (a binding whose reads change
     // between evaluations trips Qt 6.4).
-    m_song.setBinding([&app] {
-        const std::optional<AppModel::PeekSong> demo = app.debugPeekSong();
-        const auto extras = app.preferences.hideTitleExtras.value() ? NowPlayingModel::Extras::hide : NowPlayingModel::Extras::keep;
-        const Song current{app.nowPlaying.displayTitle(extras), app.nowPlaying.artist()};
+    m_song.setBinding([&nowPlaying, &preferences, &songPeek] {
+        const std::optional<SongPeek::PeekSong> demo = songPeek.debugPeekSong();
+        const auto extras = preferences.hideTitleExtras.value() ? NowPlayingModel::Extras::hide : NowPlayingModel::Extras::keep;
+        const Song current{nowPlaying.displayTitle(extras), nowPlaying.artist()};
         return demo ? Song{demo->title, demo->artist} : current;
     });
     m_songNotifier = m_song.addNotifier([this] { showSong(); });
@@ -57,5 +60,5 @@ void PeekContent::mousePressEvent(QGraphicsSceneMouseEvent *event)
 void PeekContent::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (boundingRect().contains(event->pos()))
-        m_viewModel.app().nowPlaying.openSourceApp();
+        m_nowPlaying.openSourceApp();
 }

@@ -4,9 +4,14 @@
 #include <QProperty>
 #include <QPropertyNotifier>
 
+class CalendarModel;
 class CompactNotchContent;
 class MarqueeText;
 class NotchViewModel;
+class NowPlayingModel;
+class Preferences;
+class Scheduler;
+class SongPeek;
 
 // The song peek: the media strip on top and, below it, the new song's title
 // and artist on one scrolling line. A click anywhere in it brings the
@@ -25,7 +30,10 @@ public:
         bool operator==(const Song &) const = default;
     };
 
-    PeekContent(NotchViewModel &viewModel, QGraphicsItem *parent = nullptr);
+    // The strip on top reads `viewModel`, `calendar` and `preferences` as
+    // the media strip does.
+    PeekContent(const NotchViewModel &viewModel, NowPlayingModel &nowPlaying, CalendarModel &calendar, Preferences &preferences,
+                SongPeek &songPeek, Scheduler &scheduler, QGraphicsItem *parent = nullptr);
     ~PeekContent() override;
 
     // The rectangle the content fills, from (0, 0): the peek's size.
@@ -47,7 +55,8 @@ protected:
 private:
     void showSong();
 
-    NotchViewModel &m_viewModel;
+    const NotchViewModel &m_viewModel;
+    NowPlayingModel &m_nowPlaying;
     QSizeF m_size;
     CompactNotchContent *m_strip;
     MarqueeText *m_line;

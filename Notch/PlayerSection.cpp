@@ -1,8 +1,10 @@
 #include "Notch/PlayerSection.h"
 
-#include "Model/AppModel.h"
+#include "Model/Preferences.h"
 #include "Notch/ClickableItem.h"
 #include "Notch/PlayerTimeRow.h"
+#include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/SongPeek.h"
 #include "Shared/ArtworkView.h"
 #include "Shared/CrossFade.h"
 #include "Shared/MarqueeText.h"
@@ -90,16 +92,16 @@ private:
     QRectF m_rect;
 };
 
-CopyButton::CopyButton(AppModel &app, double size, QGraphicsItem *parent)
+CopyButton::CopyButton(NowPlayingModel &nowPlaying, Scheduler &scheduler, double size, QGraphicsItem *parent)
     : MediaButton(
-          app.services().scheduler, QStringLiteral("link"), size, false,
-          [this, &app] {
-              app.nowPlaying.copyToPasteboard();
+          scheduler, QStringLiteral("link"), size, false,
+          [this, &nowPlaying] {
+              nowPlaying.copyToPasteboard();
               setCopied(true);
               m_resets.push_back(m_scheduler.scheduleAfter(confirmationDuration, [this] { setCopied(false); }));
           },
           parent)
-    , m_scheduler(app.services().scheduler)
+    , m_scheduler(scheduler)
 {
 }
 
@@ -169,13 +171,15 @@ PlayerSection::Layout PlayerSection::layout(double width, bool showsWaveform, bo
     return layout;
 }
 
-PlayerSection::PlayerSection(AppModel &app, QGraphicsItem *parent)
+PlayerSection::PlayerSection(NowPlayingModel &nowPlaying, Preferences &preferences, SongPeek &songPeek, Scheduler &scheduler,
+                             QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_app(app)
-    , m_textChange(app.services().scheduler, textChangeDuration, [this] { textChangeFrame(); })
+    , m_nowPlaying(nowPlaying)
+    , m_preferences(preferences)
+    , m_songPeek(songPeek)
+    , m_scheduler(scheduler)
+    , m_textChange(scheduler, textChangeDuration, [this] { textChangeFrame(); })
 {
-    Scheduler &scheduler = app.services().scheduler;
-    NowPlayingModel &nowPlaying = app.nowPlaying;
     m_artworkButton = new ArtworkButton([&nowPlaying] { nowPlaying.openSourceApp(); }, this);
     m_artwork = new ArtworkView(scheduler, m_artworkButton);
     m_artwork->setSize(QSizeF(artworkSide, artworkSide));
@@ -188,7 +192,7 @@ PlayerSection::PlayerSection(AppModel &app, QGraphicsItem *parent)
     m_artistLine = new ArtistLine([this](QPainter &painter) { drawArtist(painter); }, this);
 
     m_controls = new Holder(this);
-    m_timeRow = new PlayerTimeRow(app.nowPlaying, app.services().scheduler, m_controls);
+    m_timeRow = new PlayerTimeRow(nowPlaying, scheduler, m_controls);
     m_previous = new MediaButton(scheduler, QStringLiteral("backward.fill"), transportSymbolSize, false, [&nowPlaying] { nowPlaying.previousTrack(); },
                                  m_controls);
     m_playPause = new MediaButton(scheduler, QStringLiteral("play.fill"), playSymbolSize, false, [&nowPlaying] { nowPlaying.togglePlayPause(); },
@@ -212,8 +216,8 @@ PlayerSection::~PlayerSection() = default;
 
 PlayerSection::Inputs PlayerSection::readInputs() const
 {
-    NowPlayingModel &nowPlaying = m_app.nowPlaying;
-    Preferences &preferences = m_app.preferences;
+    NowPlayingModel &nowPlaying = m_nowPlaying;
+    Preferences &preferences = m_preferences;
     // Every input is read on every evaluation (no short cut), so the
     // binding's dependencies never grow while it is being notified.
     const QString title = nowPlaying.bindableTitle().value();
@@ -222,7 +226,7 @@ PlayerSection::Inputs PlayerSection::readInputs() const
     const bool hideExtras = preferences.hideTitleExtras.value();
     const QString displayTitle = nowPlaying.displayTitle(hideExtras ? NowPlayingModel::Extras::hide : NowPlayingModel::Extras::keep);
     // The diagnostic demonstration song replaces the title only.
-    const std::optional<AppModel::PeekSong> demo = m_app.bindableDebugPeekSong().value();
+    const std::optional<SongPeek::PeekSong> demo = m_songPeek.bindableDebugPeekSong().value();
     return Inputs{nowPlaying.hasMedia(),
                   demo ? demo->title : displayTitle,
                   title,
@@ -266,9 +270,8 @@ QList<MediaButton *> PlayerSection::buttons() const
 void PlayerSection::apply(const Inputs &previous)
 {
     const Inputs &inputs = m_applied;
-    NowPlayingModel &nowPlaying = m_app.nowPlaying;
 
-    m_artwork->setArtwork(nowPlaying.artwork(), inputs.artworkVersion);
+    m_artwork->setArtwork(m_nowPlaying.artwork(), inputs.artworkVersion);
     m_artwork->setFlips(inputs.artworkFlip);
     m_artwork->setDimmed(!inputs.isPlaying);
     m_artworkButton->setToolTip(artworkHelp(inputs.appName));
@@ -278,7 +281,7 @@ void PlayerSection::apply(const Inputs &previous)
     if (inputs.title != previous.title) {
         delete m_leavingTitle;
         m_leavingTitle = m_title;
-        m_title = newTitle(m_app.services().scheduler, this);
+        m_title = newTitle(m_scheduler, this);
         m_title->setOpacity(0);
         m_previousArtist = previous.hasMedia ? previous.artist : noMediaHint;
         m_textChange.start();
@@ -304,8 +307,8 @@ void PlayerSection::updateExtraButton()
         delete m_extra;
         m_extra = nullptr;
         m_extraKind = inputs.extraButton;
-        Scheduler &scheduler = m_app.services().scheduler;
-        NowPlayingModel &nowPlaying = m_app.nowPlaying;
+        Scheduler &scheduler = m_scheduler;
+        NowPlayingModel &nowPlaying = m_nowPlaying;
         switch (m_extraKind) {
         case ExtraButton::none:
             break;
@@ -318,7 +321,7 @@ void PlayerSection::updateExtraButton()
                                       m_controls);
             break;
         case ExtraButton::copy:
-            m_extra = new CopyButton(m_app, extraSymbolSize, m_controls);
+            m_extra = new CopyButton(m_nowPlaying, m_scheduler, extraSymbolSize, m_controls);
             break;
         }
     }

@@ -13,11 +13,13 @@
 
 #include <vector>
 
-class AppModel;
 class ArtworkView;
 class ClickableItem;
 class MarqueeText;
+class NowPlayingModel;
 class PlayerTimeRow;
+class Preferences;
+class SongPeek;
 class WaveformView;
 
 // The copy button of the transport row: puts the song line on the
@@ -28,7 +30,7 @@ class CopyButton : public MediaButton {
 public:
     static constexpr double confirmationDuration = 1.2;
 
-    CopyButton(AppModel &app, double size, QGraphicsItem *parent = nullptr);
+    CopyButton(NowPlayingModel &nowPlaying, Scheduler &scheduler, double size, QGraphicsItem *parent = nullptr);
     ~CopyButton() override;
 
     bool isCopied() const { return m_copied; }
@@ -93,7 +95,9 @@ public:
     };
     static Layout layout(double width, bool showsWaveform, bool hasExtraButton);
 
-    explicit PlayerSection(AppModel &app, QGraphicsItem *parent = nullptr);
+    // The title shows the diagnostic peek's song while `songPeek` has one.
+    PlayerSection(NowPlayingModel &nowPlaying, Preferences &preferences, SongPeek &songPeek, Scheduler &scheduler,
+                  QGraphicsItem *parent = nullptr);
     ~PlayerSection() override;
 
     void setWidth(double width);
@@ -147,7 +151,10 @@ private:
     void drawArtist(QPainter &painter) const;
     Typography::Line fittedArtist(const QString &text) const;
 
-    AppModel &m_app;
+    NowPlayingModel &m_nowPlaying;
+    Preferences &m_preferences;
+    SongPeek &m_songPeek;
+    Scheduler &m_scheduler;
     double m_width = 0;
     QProperty<Inputs> m_inputs;
     QPropertyNotifier m_inputsNotifier;

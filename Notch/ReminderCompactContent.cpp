@@ -1,8 +1,8 @@
 #include "Notch/ReminderCompactContent.h"
 
-#include "Model/AppModel.h"
+#include "Calendar/CalendarModel.h"
+#include "Model/Preferences.h"
 #include "Notch/Countdown.h"
-#include "Notch/NotchViewModel.h"
 #include "Notch/TimelineText.h"
 #include "Platform/Symbols.h"
 #include "Shared/Typography.h"
@@ -56,12 +56,11 @@ ReminderCompactContent::Layout ReminderCompactContent::layout(const DayEvent &ev
     return layout;
 }
 
-ReminderCompactContent::ReminderCompactContent(NotchViewModel &viewModel, QGraphicsItem *parent)
+ReminderCompactContent::ReminderCompactContent(CalendarModel &calendar, Preferences &preferences, Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
 {
-    AppModel &app = viewModel.app();
     m_countdown = new TimelineText(
-        app.services().scheduler, refreshInterval,
+        scheduler, refreshInterval,
         [this](const QDateTime &now) {
             const std::optional<DayEvent> &event = m_reading.value().event;
             return event ? countdown(event->start, now) : QString();
@@ -69,7 +68,7 @@ ReminderCompactContent::ReminderCompactContent(NotchViewModel &viewModel, QGraph
         this);
     m_countdown->setStyle(countdownFont(), countdownColor());
     m_countdown->setAlignment(Qt::AlignRight);
-    m_reading.setBinding([&app] { return Reading{app.calendar.countdownEvent(), app.preferences.useCalendarColor.value()}; });
+    m_reading.setBinding([&calendar, &preferences] { return Reading{calendar.countdownEvent(), preferences.useCalendarColor.value()}; });
     m_readingNotifier = m_reading.addNotifier([this] { relayout(); });
     relayout();
 }

@@ -8,7 +8,9 @@
 
 #include <optional>
 
-class NotchViewModel;
+class CalendarModel;
+class Preferences;
+class Scheduler;
 class TimelineText;
 
 // The meeting countdown inside the compact notch: the next event's symbol
@@ -46,7 +48,7 @@ public:
     };
     static Layout layout(const DayEvent &event, bool useCalendarColor, const QSizeF &size);
 
-    ReminderCompactContent(NotchViewModel &viewModel, QGraphicsItem *parent = nullptr);
+    ReminderCompactContent(CalendarModel &calendar, Preferences &preferences, Scheduler &scheduler, QGraphicsItem *parent = nullptr);
     ~ReminderCompactContent() override;
 
     // The rectangle the content fills, from (0, 0): the compact state's size.

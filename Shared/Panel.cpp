@@ -1,6 +1,5 @@
 #include "Shared/Panel.h"
 
-#include "Model/AppModel.h"
 #include "Platform/WindowServer.h"
 
 #include <QGuiApplication>
@@ -19,11 +18,12 @@ Panel::Transparency transparencyFor(bool hasCompositor)
 
 } // namespace
 
-Panel::Panel(const QRect &frame, QGraphicsScene *scene, AppModel &model, Input input)
+Panel::Panel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServer, QBindable<bool> hasCompositor, Input input)
     : QGraphicsView(scene)
-    , m_model(model)
+    , m_windowServer(windowServer)
+    , m_hasCompositor(hasCompositor)
     , m_input(input)
-    , m_transparency(transparencyFor(model.hasCompositor()))
+    , m_transparency(transparencyFor(hasCompositor.value()))
     , m_region(QRect(QPoint(), frame.size()))
 {
     m_silhouette.addRect(QRectF(QPointF(), frame.size()));
@@ -47,7 +47,7 @@ Panel::Panel(const QRect &frame, QGraphicsScene *scene, AppModel &model, Input i
     setSceneRect(QRectF(QPointF(0, 0), frame.size()));
     setGeometry(frame);
     setFixedSize(frame.size());
-    m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { setTransparency(transparencyFor(m_model.hasCompositor())); });
+    m_compositorNotifier = m_hasCompositor.addNotifier([this] { setTransparency(transparencyFor(m_hasCompositor.value())); });
 }
 
 Panel::~Panel() = default;
@@ -132,7 +132,7 @@ void Panel::applyInputRegion()
     // The window's shape bounds its input too; with a compositor the input
     // region alone keeps clicks off the clear parts.
     if (m_input == Input::silhouette && isVisible() && windowHandle())
-        m_model.services().windowServer.setInputRegion(*windowHandle(), m_region);
+        m_windowServer.setInputRegion(*windowHandle(), m_region);
 }
 
 void Panel::showEvent(QShowEvent *event)
@@ -140,6 +140,6 @@ void Panel::showEvent(QShowEvent *event)
     QGraphicsView::showEvent(event);
     // Before the window is mapped, so no compositor shades it even once.
     if (windowHandle())
-        m_model.services().windowServer.excludeFromShadows(*windowHandle());
+        m_windowServer.excludeFromShadows(*windowHandle());
     applyInputRegion();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QBindable>
 #include <QGraphicsView>
 #include <QPainterPath>
 #include <QPropertyNotifier>
 #include <QRegion>
 
-class AppModel;
 class WindowServer;
 
 // A window of the app's own above everything else: frameless, outside the
@@ -30,7 +30,9 @@ public:
     enum class Input { window, silhouette, none };
 
     // `frame` in the desktop's global coordinates; the scene fills it.
-    Panel(const QRect &frame, QGraphicsScene *scene, AppModel &model, Input input);
+    // `hasCompositor` is the app's compositor flag, followed while the panel
+    // lives.
+    Panel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServer, QBindable<bool> hasCompositor, Input input);
     ~Panel() override;
 
     Transparency transparency() const { return m_transparency; }
@@ -60,7 +62,8 @@ private:
     void applyShape();
     void applyInputRegion();
 
-    AppModel &m_model;
+    WindowServer &m_windowServer;
+    QBindable<bool> m_hasCompositor;
     const Input m_input;
     Transparency m_transparency;
     QPainterPath m_silhouette;

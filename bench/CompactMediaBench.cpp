@@ -59,7 +59,7 @@ void pausedSongIdle(benchmark::State &state)
                                       {QStringLiteral("pid"), 321}, {QStringLiteral("title"), QStringLiteral("Canção")}});
     NotchViewModel model(NotchMetrics(platform.screens.screens().first(), SimulatedStyle::notch), app);
     QGraphicsScene scene;
-    auto *strip = new CompactNotchContent(model);
+    auto *strip = new CompactNotchContent(model, app.nowPlaying, app.calendar, app.preferences, platform.scheduler);
     strip->setSize(model.shapeSize(NotchState::compact(CompactKind::media)));
     scene.addItem(strip);
     app.nowPlaying.handle(QJsonObject{{QStringLiteral("type"), QStringLiteral("state")}, {QStringLiteral("playing"), 0},

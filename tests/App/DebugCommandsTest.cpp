@@ -119,7 +119,7 @@ protected:
                         model().alerts.current(),
                         model().banners.current(),
                         model().timers.isRunning(),
-                        model().isPeekingSong(),
+                        model().songPeek.isPeekingSong(),
                         model().micMute.isMuted(),
                         model().outputMute.isMuted(),
                         model().calendar.events().size(),
@@ -441,19 +441,19 @@ TEST_F(DebugCommandsTest, PeekShowsWhileNothingPlaysAndClearsAfterItsTime)
     ASSERT_FALSE(model().nowPlaying.hasMedia());
     send(QStringLiteral("demo-peek-long"));
     EXPECT_EQ(states(), QList<NotchState>({NotchState::peek(), NotchState::peek()}));
-    EXPECT_EQ(model().debugPeekSong(), AppModel::demoPeekSong);
+    EXPECT_EQ(model().songPeek.debugPeekSong(), SongPeek::demoPeekSong);
 
-    platform.scheduler.advance(AppModel::peekDuration - 0.01);
-    EXPECT_TRUE(model().isPeekingSong());
+    platform.scheduler.advance(SongPeek::peekDuration - 0.01);
+    EXPECT_TRUE(model().songPeek.isPeekingSong());
     platform.scheduler.advance(0.01);
-    EXPECT_FALSE(model().isPeekingSong());
-    EXPECT_FALSE(model().isPeekForced());
-    EXPECT_EQ(model().debugPeekSong(), std::nullopt);
+    EXPECT_FALSE(model().songPeek.isPeekingSong());
+    EXPECT_FALSE(model().songPeek.isPeekForced());
+    EXPECT_EQ(model().songPeek.debugPeekSong(), std::nullopt);
     EXPECT_EQ(states(), QList<NotchState>({NotchState::closed(), NotchState::closed()}));
 
     send(QStringLiteral("demo-peek"));
     EXPECT_EQ(states(), QList<NotchState>({NotchState::peek(), NotchState::peek()}));
-    EXPECT_EQ(model().debugPeekSong(), std::nullopt) << "the current song, not the demo one";
+    EXPECT_EQ(model().songPeek.debugPeekSong(), std::nullopt) << "the current song, not the demo one";
 }
 
 TEST_F(DebugCommandsTest, UpdateCommandsDoNothingOnABuildWithoutUpdates)

@@ -35,7 +35,8 @@ protected:
 
     LockBackdropView *backdrop(LockBackdropView::Role role)
     {
-        auto *view = new LockBackdropView(state, *app, screen, role);
+        auto *view = new LockBackdropView(state, app->lyrics, app->nowPlaying, platform.scheduler, platform.windowServer,
+                                          app->bindableHasCompositor(), screen, role);
         scene.addItem(view);
         return view;
     }
@@ -270,8 +271,10 @@ TEST_F(LockBackdropUi, WithOrWithoutACompositorThePanelTakesTheScreenBeneathBefo
         RedScreen beneath(screen);
         ASSERT_TRUE(beneath.isShown());
 
-        auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::secondary);
-        LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, *app, LockScreenPanel::Mouse::ignores);
+        auto *view = new LockBackdropView(state, app->lyrics, app->nowPlaying, platform.scheduler, platform.windowServer,
+                                          app->bindableHasCompositor(), screen, LockBackdropView::Role::secondary);
+        LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, platform.windowServer, app->bindableHasCompositor(),
+                              LockScreenPanel::Mouse::ignores);
         // Until the blur is ready, the dim alone.
         QImage image = Rendering::renderOnTransparent(*panel.scene(), QRectF(QPointF(), screen));
         EXPECT_EQ(qAlpha(image.pixel(500, 450)), qRound(255 * 0.18));
@@ -293,8 +296,10 @@ TEST_F(LockBackdropUi, ABackdropGivenTheScreenBeneathBlursItAndGrabsNothing)
     QImage beneath(screen.toSize(), QImage::Format_ARGB32_Premultiplied);
     beneath.fill(Qt::blue);
 
-    auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::secondary, beneath);
-    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, *app, LockScreenPanel::Mouse::ignores);
+    auto *view = new LockBackdropView(state, app->lyrics, app->nowPlaying, platform.scheduler, platform.windowServer,
+                                      app->bindableHasCompositor(), screen, LockBackdropView::Role::secondary, beneath);
+    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, platform.windowServer, app->bindableHasCompositor(),
+                          LockScreenPanel::Mouse::ignores);
     QSignalSpy blurred(view->blur(), &BlurBackdrop::beneathBlurred);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
@@ -312,8 +317,10 @@ TEST_F(LockBackdropUi, TheHolesFollowTheCompositorAsItStartsAndStops)
     RedScreen beneath(screen);
     ASSERT_TRUE(beneath.isShown());
     state.setLoginItems({{QRectF(460, 400, 80, 80), Item::Shape::circle}});
-    auto *view = new LockBackdropView(state, *app, screen, LockBackdropView::Role::main);
-    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, *app, LockScreenPanel::Mouse::ignores);
+    auto *view = new LockBackdropView(state, app->lyrics, app->nowPlaying, platform.scheduler, platform.windowServer,
+                                      app->bindableHasCompositor(), screen, LockBackdropView::Role::main);
+    LockScreenPanel panel(QRect(QPoint(0, 0), screen.toSize()), view, platform.windowServer, app->bindableHasCompositor(),
+                          LockScreenPanel::Mouse::ignores);
     QSignalSpy blurred(view->blur(), &BlurBackdrop::beneathBlurred);
     panel.show();
     ASSERT_TRUE(blurred.wait(10000));

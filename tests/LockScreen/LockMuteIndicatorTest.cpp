@@ -67,7 +67,7 @@ class LockMuteIndicatorWants : public ::testing::Test, public NotchFixture {};
 
 TEST_F(LockMuteIndicatorWants, OnlyWhileLockedWithAMutedDeviceWhoseIconIsOn)
 {
-    LockMuteIndicator indicator(*app);
+    LockMuteIndicator indicator(app->micMute, app->outputMute, app->preferences, platform.services(), app->bindableHasCompositor());
     EXPECT_FALSE(indicator.isLocked());
     app->micMute.setMuted(true);
     ASSERT_TRUE(app->micMute.isMuted());

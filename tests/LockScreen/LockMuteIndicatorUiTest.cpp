@@ -30,7 +30,7 @@ protected:
         return Rendering::renderOnBlack(*panel.scene(), QRectF(QPointF(), panel.size()));
     }
 
-    LockMuteIndicator indicator{*app};
+    LockMuteIndicator indicator{app->micMute, app->outputMute, app->preferences, platform.services(), app->bindableHasCompositor()};
 };
 
 TEST_F(LockMuteIndicatorUi, ShowsAtTheTopOfTheNotchScreenAboveTheLocker)

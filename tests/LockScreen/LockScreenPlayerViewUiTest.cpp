@@ -35,7 +35,7 @@ protected:
         state->volume().startObserving();
         state->setShowsPlayer(true);
         platform.workspace.addApplication(321, 1, QStringLiteral("org.example.Player"));
-        view = new LockScreenPlayerView(*state, *app);
+        view = new LockScreenPlayerView(*state, app->nowPlaying, app->weather, app->preferences, platform.scheduler, app->bindableHasCompositor());
         driver.scene.addItem(view);
         driver.show(QRectF(QPointF(0, 0), LockScreenPlayerView::size));
     }

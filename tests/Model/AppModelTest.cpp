@@ -26,23 +26,14 @@ protected:
         model.reset();
     }
 
-    // A state report of the media bridge; an empty title means no song.
-    void report(const QString &title, const QString &artist, bool playing = true)
+    // A state report of the media bridge: a song playing.
+    void report(const QString &title, const QString &artist)
     {
-        QJsonObject state{{QStringLiteral("type"), QStringLiteral("state")}, {QStringLiteral("playing"), playing ? 1 : 0}, {QStringLiteral("pid"), 0}};
-        if (!title.isEmpty())
-            state.insert(QStringLiteral("title"), title);
-        if (!artist.isEmpty())
-            state.insert(QStringLiteral("artist"), artist);
-        model->nowPlaying.handle(state);
+        model->nowPlaying.handle(QJsonObject{{QStringLiteral("type"), QStringLiteral("state")},
+                                             {QStringLiteral("playing"), 1},
+                                             {QStringLiteral("title"), title},
+                                             {QStringLiteral("artist"), artist}});
     }
-    // A report, then the song check's delay.
-    void reportAndCheck(const QString &title, const QString &artist, bool playing = true)
-    {
-        report(title, artist, playing);
-        platform.scheduler.advance(AppModel::songCheckDelay);
-    }
-
     // The next main-loop turn, where observation loops act.
     void nextTurn() { platform.scheduler.advance(0); }
     int calendarReloads() const { return int(platform.eventStore.queries.size()); }
@@ -174,42 +165,18 @@ TEST_F(AppModelTest, UsagePollerFollowsItsSetting)
     EXPECT_TRUE(model->claudeUsage.isEnabled());
 }
 
-TEST_F(AppModelTest, PeekLastsFourAndAHalfSecondsAfterTheLatestCall)
+TEST_F(AppModelTest, StartSetsTheSongPeekFollowingTheSong)
 {
-    model->peekSong();
-    EXPECT_TRUE(model->isPeekingSong());
-    EXPECT_FALSE(model->isPeekForced());
+    report(QStringLiteral("Um"), QStringLiteral("Banda"));
+    platform.scheduler.advance(SongPeek::songCheckDelay);
+    report(QStringLiteral("Dois"), QStringLiteral("Banda"));
+    platform.scheduler.advance(SongPeek::songCheckDelay);
+    EXPECT_FALSE(model->songPeek.isPeekingSong()) << "not before start";
 
-    platform.scheduler.advance(3);
-    model->peekSong();
-    platform.scheduler.advance(4.4);
-    EXPECT_TRUE(model->isPeekingSong()) << "the second call restarted the 4.5 s";
-    platform.scheduler.advance(0.1);
-    EXPECT_FALSE(model->isPeekingSong());
-}
-
-TEST_F(AppModelTest, DiagnosticPeeksAreForcedAndClearEverythingWhenTheyEnd)
-{
-    model->debugPeekSong(AppModel::DebugPeek::demoSong);
-    EXPECT_TRUE(model->isPeekingSong());
-    EXPECT_TRUE(model->isPeekForced());
-    ASSERT_TRUE(model->debugPeekSong());
-    EXPECT_EQ(model->debugPeekSong()->title, AppModel::demoPeekSong.title);
-    EXPECT_FALSE(model->debugPeekSong()->title.isEmpty());
-    EXPECT_FALSE(model->debugPeekSong()->artist.isEmpty());
-
-    platform.scheduler.advance(AppModel::peekDuration);
-    EXPECT_FALSE(model->isPeekingSong());
-    EXPECT_FALSE(model->isPeekForced());
-    EXPECT_FALSE(model->debugPeekSong());
-
-    model->debugPeekSong(AppModel::DebugPeek::demoSong);
-    model->debugPeekSong(AppModel::DebugPeek::currentSong);
-    EXPECT_TRUE(model->isPeekForced());
-    EXPECT_FALSE(model->debugPeekSong()) << "a plain diagnostic peek shows the current song";
-    platform.scheduler.advance(AppModel::peekDuration);
-    EXPECT_FALSE(model->isPeekingSong());
-    EXPECT_FALSE(model->isPeekForced());
+    model->start(noBridge);
+    report(QStringLiteral("Três"), QStringLiteral("Banda"));
+    platform.scheduler.advance(SongPeek::songCheckDelay);
+    EXPECT_TRUE(model->songPeek.isPeekingSong());
 }
 
 TEST_F(AppModelTest, PreviewHeldByRepeatedCallsEndsOnceWithoutFlicker)
@@ -250,115 +217,6 @@ TEST_F(AppModelTest, MediaSourceMapsToThePlayersIdentifierOnTheNextTurn)
     model->preferences.idleDuration.setValue(12);
     nextTurn();
     EXPECT_EQ(model->nowPlaying.idleDuration(), 12);
-}
-
-TEST_F(AppModelTest, FirstSongRaisesNoPeekTheNextOneDoesAfterAQuarterSecond)
-{
-    for (const bool playingAtLaunch : {true, false}) {
-        SCOPED_TRACE(playingAtLaunch ? "a song plays at launch" : "the first song comes after launch");
-        FakePlatform platform;
-        AppModel model(platform.services());
-        auto report = [&](const QString &title) {
-            model.nowPlaying.handle(QJsonObject{{QStringLiteral("type"), QStringLiteral("state")},
-                                                {QStringLiteral("playing"), 1},
-                                                {QStringLiteral("title"), title},
-                                                {QStringLiteral("artist"), QStringLiteral("Banda")}});
-        };
-        if (playingAtLaunch)
-            report(QStringLiteral("Primeira"));
-        model.start(noBridge);
-        if (!playingAtLaunch)
-            report(QStringLiteral("Primeira"));
-        platform.scheduler.advance(1);
-        EXPECT_FALSE(model.isPeekingSong());
-
-        report(QStringLiteral("Segunda"));
-        platform.scheduler.advance(0.24);
-        EXPECT_FALSE(model.isPeekingSong()) << "the check runs 0.25 s after the change";
-        platform.scheduler.advance(0.01);
-        EXPECT_TRUE(model.isPeekingSong());
-        platform.scheduler.advance(4.49);
-        EXPECT_TRUE(model.isPeekingSong());
-        platform.scheduler.advance(0.01);
-        EXPECT_FALSE(model.isPeekingSong());
-        EXPECT_FALSE(model.isPeekForced());
-    }
-}
-
-TEST_F(AppModelTest, AnotherArtistWithTheSameTitleIsAnotherSong)
-{
-    model->start(noBridge);
-    reportAndCheck(QStringLiteral("Intro"), QStringLiteral("Banda A"));
-    reportAndCheck(QStringLiteral("Intro"), QStringLiteral("Banda B"));
-    EXPECT_TRUE(model->isPeekingSong());
-}
-
-TEST_F(AppModelTest, ThreeSkipsWithinTwoSecondsGiveOneContinuousPeek)
-{
-    model->start(noBridge);
-    reportAndCheck(QStringLiteral("Um"), QStringLiteral("Banda"));
-    QList<bool> changes;
-    const QPropertyNotifier notifier = model->bindableIsPeekingSong().addNotifier([&] { changes.append(model->isPeekingSong()); });
-
-    report(QStringLiteral("Dois"), QStringLiteral("Banda"));
-    platform.scheduler.advance(0.7);
-    report(QStringLiteral("Três"), QStringLiteral("Banda"));
-    platform.scheduler.advance(0.7);
-    report(QStringLiteral("Quatro"), QStringLiteral("Banda"));
-    // The last check runs at 1.65 s; the peek ends 4.5 s later.
-    platform.scheduler.advance(0.25 + 4.49);
-    EXPECT_TRUE(model->isPeekingSong());
-    platform.scheduler.advance(0.01);
-    EXPECT_EQ(changes, QList<bool>({true, false}));
-}
-
-TEST_F(AppModelTest, SongsThatDoNotPeekAreStillRemembered)
-{
-    struct Case {
-        const char *name;
-        bool songPeek;
-        bool playing;
-    };
-    const Case cases[] = {
-        {"paused", true, false},
-        {"song peek off", false, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        FakePlatform platform;
-        AppModel model(platform.services());
-        auto report = [&](const QString &title, bool playing) {
-            model.nowPlaying.handle(QJsonObject{{QStringLiteral("type"), QStringLiteral("state")},
-                                                {QStringLiteral("playing"), playing ? 1 : 0},
-                                                {QStringLiteral("title"), title}});
-            platform.scheduler.advance(AppModel::songCheckDelay);
-        };
-        model.start(noBridge);
-        report(QStringLiteral("Antes"), true);
-        model.preferences.songPeek.setValue(c.songPeek);
-        report(QStringLiteral("Depois"), c.playing);
-        EXPECT_FALSE(model.isPeekingSong());
-
-        model.preferences.songPeek.setValue(true);
-        report(QStringLiteral("Depois"), true);
-        EXPECT_FALSE(model.isPeekingSong()) << "resuming the remembered song, or turning the setting on, raises nothing";
-    }
-}
-
-TEST_F(AppModelTest, SameSongAfterThePlayerStoppedRaisesNoPeek)
-{
-    model->start(noBridge);
-    reportAndCheck(QStringLiteral("Um"), QStringLiteral("Banda"));
-    reportAndCheck(QStringLiteral("Dois"), QStringLiteral("Banda"));
-    platform.scheduler.advance(AppModel::peekDuration);
-    ASSERT_FALSE(model->isPeekingSong());
-
-    reportAndCheck(QString(), QString(), false);
-    reportAndCheck(QStringLiteral("Dois"), QStringLiteral("Banda"));
-    EXPECT_FALSE(model->isPeekingSong());
-
-    reportAndCheck(QStringLiteral("Três"), QStringLiteral("Banda"));
-    EXPECT_TRUE(model->isPeekingSong());
 }
 
 TEST_F(AppModelTest, SavedAppVolumesActBeforeTheEventLoopRuns)

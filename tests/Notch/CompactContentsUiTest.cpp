@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 // The fixture's screen has a simulated notch 190 × 24.
@@ -33,10 +35,23 @@ protected:
         preferences().useCalendarColor.setValue(true);
     }
 
+    // Each content on the models it reads.
+    template <typename Content>
+    Content *newContent()
+    {
+        if constexpr (std::is_same_v<Content, CompactNotchContent>)
+            return new CompactNotchContent(model, app->nowPlaying, app->calendar, app->preferences, platform.scheduler);
+        else if constexpr (std::is_same_v<Content, PeekContent>)
+            return new PeekContent(model, app->nowPlaying, app->calendar, app->preferences, app->songPeek, platform.scheduler);
+        else if constexpr (std::is_same_v<Content, MicMutedCompactContent>)
+            return new MicMutedCompactContent(model);
+        else
+            return new Content(app->calendar, app->preferences, platform.scheduler);
+    }
     template <typename Content>
     Content *show(NotchState state)
     {
-        auto *content = new Content(model, nullptr);
+        auto *content = newContent<Content>();
         size = model.shapeSize(state);
         content->setSize(size);
         scene.addItem(content);
@@ -307,8 +322,8 @@ TEST_F(CompactContentsUi, PeekShowsTheDemoSongOrTheCleanedTitle)
     EXPECT_EQ(peek->song(), (PeekContent::Song{QStringLiteral("Canção"), QStringLiteral("Banda")}));
     ASSERT_EQ(peek->line()->content().size(), 3);
 
-    const AppModel::PeekSong demo{QStringLiteral("Uma demonstração com um título muito longo para caber no campo"), QStringLiteral("Artista")};
-    app->bindableDebugPeekSong().setValue(demo);
+    const SongPeek::PeekSong demo{QStringLiteral("Uma demonstração com um título muito longo para caber no campo"), QStringLiteral("Artista")};
+    app->songPeek.bindableDebugPeekSong().setValue(demo);
     EXPECT_EQ(peek->song(), (PeekContent::Song{demo.title, demo.artist}));
     EXPECT_TRUE(peek->line()->overflows());
     EXPECT_TRUE(peek->line()->isScrolling());

@@ -132,10 +132,10 @@ TEST_F(NotchRootViewTest, AChainOfShrinksKeepsTheFirstContentUntilAfterTheLast)
     playMedia(true);
     model().setOpen(true);
     advance(1);
-    app->bindableIsPeekingSong().setValue(true);
+    app->songPeek.bindableIsPeekingSong().setValue(true);
     model().setOpen(false);
     advance(0.2);
-    app->bindableIsPeekingSong().setValue(false);
+    app->songPeek.bindableIsPeekingSong().setValue(false);
     EXPECT_EQ(view->displayedState(), NotchState::open());
     advance(0.2);
     EXPECT_EQ(view->displayedState(), NotchState::open()) << "the peek is never shown";
@@ -295,7 +295,7 @@ TEST_F(NotchRootViewTest, CompactAndPeekStatesShowTheirContentsFramedToTheirSize
     expectFramed(strip, NotchState::compact(CompactKind::media));
     EXPECT_EQ(strip->indicator(), CompactNotchContent::Indicator::eventProgress) << "the media strip makes room for the event";
 
-    app->bindableIsPeekingSong().setValue(true);
+    app->songPeek.bindableIsPeekingSong().setValue(true);
     advance(1);
     ASSERT_EQ(view->displayedState(), NotchState::peek());
     expectFramed(findContent<PeekContent>(view), NotchState::peek());
@@ -361,9 +361,9 @@ TEST(NotchRootViewTimingTest, ResizesMoveWithTheStatesSpring)
 
 TEST_F(NotchRootViewTest, AForcedPeekWithoutMediaShowsTheDemoSong)
 {
-    app->bindableDebugPeekSong().setValue(AppModel::PeekSong{QStringLiteral("Demonstração"), QStringLiteral("Quib")});
-    app->bindableIsPeekForced().setValue(true);
-    app->bindableIsPeekingSong().setValue(true);
+    app->songPeek.bindableDebugPeekSong().setValue(SongPeek::PeekSong{QStringLiteral("Demonstração"), QStringLiteral("Quib")});
+    app->songPeek.bindableIsPeekForced().setValue(true);
+    app->songPeek.bindableIsPeekingSong().setValue(true);
     advance(1);
     auto *peek = findContent<PeekContent>(view);
     ASSERT_TRUE(peek);

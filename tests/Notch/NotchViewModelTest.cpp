@@ -54,8 +54,8 @@ void apply(NotchFixture &fixture, NotchViewModel &model, const Inputs &in)
     model.setOpen(in.open);
     model.setMixerOpen(in.mixer);
     app.bindableIsPreviewingOpen().setValue(in.previewing);
-    app.bindableIsPeekingSong().setValue(in.peeking);
-    app.bindableIsPeekForced().setValue(in.peekForced);
+    app.songPeek.bindableIsPeekingSong().setValue(in.peeking);
+    app.songPeek.bindableIsPeekForced().setValue(in.peekForced);
     if (in.banner)
         fixture.showBanner();
     if (in.alert)

@@ -1,6 +1,8 @@
-#include "Model/AppModel.h"
+#include "Model/Preferences.h"
 #include "Notch/PlayerSection.h"
 #include "Notch/PlayerTimeRow.h"
+#include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/SongPeek.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "SceneDriver.h"
 #include "Shared/MarqueeText.h"
@@ -29,7 +31,7 @@ protected:
     // A report of the player at process 321.
     void report(bool playing, double duration = 200, double elapsed = 0, const QString &title = QStringLiteral("Canção"))
     {
-        app.nowPlaying.handle(QJsonObject{{QStringLiteral("type"), QStringLiteral("state")},
+        nowPlaying.handle(QJsonObject{{QStringLiteral("type"), QStringLiteral("state")},
                                           {QStringLiteral("playing"), playing ? 1 : 0},
                                           {QStringLiteral("pid"), 321},
                                           {QStringLiteral("appName"), QStringLiteral("Tocador")},
@@ -42,9 +44,11 @@ protected:
     QRectF bar() const { return section->timeRow()->layout().bar.translated(section->layout().timeRow.topLeft()); }
 
     FakePlatform platform;
-    AppModel app{platform.services()};
+    Preferences preferences{platform.defaults};
+    NowPlayingModel nowPlaying{platform.scheduler, platform.workspace, platform.windowServer};
+    SongPeek songPeek{nowPlaying, preferences, platform.scheduler};
     SceneDriver driver;
-    PlayerSection *section = new PlayerSection(app);
+    PlayerSection *section = new PlayerSection(nowPlaying, preferences, songPeek, platform.scheduler);
 };
 
 TEST_F(PlayerSectionUi, LayoutOfHeaderTimeRowAndTransport)
@@ -79,8 +83,8 @@ TEST_F(PlayerSectionUi, LayoutOfHeaderTimeRowAndTransport)
     EXPECT_FALSE(Rendering::inkBounds(image, layout.buttons[1].toAlignedRect()).isEmpty());
     const QRect artist = Rendering::inkBounds(image, layout.artist.toAlignedRect().adjusted(0, 0, 0, -1));
     EXPECT_FALSE(artist.isEmpty());
-    ASSERT_FALSE(app.nowPlaying.appName().isEmpty());
-    EXPECT_EQ(section->artworkButton()->toolTip(), QStringLiteral("Abrir no ") + app.nowPlaying.appName());
+    ASSERT_FALSE(nowPlaying.appName().isEmpty());
+    EXPECT_EQ(section->artworkButton()->toolTip(), QStringLiteral("Abrir no ") + nowPlaying.appName());
 }
 
 TEST_F(PlayerSectionUi, ATitleThatFitsStartsWhereTheArtistDoes)
@@ -119,7 +123,7 @@ TEST_F(PlayerSectionUi, WithoutMediaTheControlsAreDimmedAndInert)
     EXPECT_EQ(section->artworkButton()->toolTip(), QString());
 
     driver.click(buttonRect(1).center());
-    EXPECT_FALSE(app.nowPlaying.isPlaying());
+    EXPECT_FALSE(nowPlaying.isPlaying());
     driver.click(bar().center());
     EXPECT_FALSE(section->timeRow()->dragFraction());
 
@@ -133,8 +137,8 @@ TEST_F(PlayerSectionUi, WithoutMediaTheControlsAreDimmedAndInert)
         for (int x = lit.left(); x <= lit.right(); ++x)
             brightest = std::max(brightest, qGray(bright.pixel(x, y)));
     EXPECT_EQ(brightest, 255);
-    app.nowPlaying.handle(QJsonObject{{QStringLiteral("type"), QStringLiteral("state")}, {QStringLiteral("playing"), 0}});
-    ASSERT_FALSE(app.nowPlaying.hasMedia());
+    nowPlaying.handle(QJsonObject{{QStringLiteral("type"), QStringLiteral("state")}, {QStringLiteral("playing"), 0}});
+    ASSERT_FALSE(nowPlaying.hasMedia());
     const QImage dim = driver.render(QRectF(0, 0, width, 112));
     int dimmest = 0;
     for (int y = lit.top(); y <= lit.bottom(); ++y)
@@ -151,10 +155,10 @@ TEST_F(PlayerSectionUi, PlayPauseFlipsAtOnce)
 {
     report(true);
     driver.click(buttonRect(1).center());
-    EXPECT_FALSE(app.nowPlaying.isPlaying());
+    EXPECT_FALSE(nowPlaying.isPlaying());
     EXPECT_EQ(section->buttons()[1]->symbol(), QStringLiteral("play.fill"));
     driver.click(buttonRect(1).center());
-    EXPECT_TRUE(app.nowPlaying.isPlaying());
+    EXPECT_TRUE(nowPlaying.isPlaying());
     EXPECT_EQ(section->buttons()[1]->symbol(), QStringLiteral("pause.fill"));
 }
 
@@ -181,7 +185,7 @@ TEST_F(PlayerSectionUi, ExtraButtonBySetting)
     }
 
     EXPECT_EQ(section->buttons().size(), 3);
-    app.preferences.extraButton.setValue(ExtraButton::repeatMode);
+    preferences.extraButton.setValue(ExtraButton::repeatMode);
     ASSERT_EQ(section->buttons().size(), 4);
     ASSERT_EQ(section->layout().buttons.size(), 4);
     MediaButton *repeat = section->buttons()[3];
@@ -189,21 +193,21 @@ TEST_F(PlayerSectionUi, ExtraButtonBySetting)
     EXPECT_EQ(repeat->symbol(), QStringLiteral("repeat"));
     EXPECT_EQ(repeat->symbolColor(), QColor(Qt::white));
     driver.click(buttonRect(3).center());
-    EXPECT_EQ(app.nowPlaying.repeatMode(), 1);
+    EXPECT_EQ(nowPlaying.repeatMode(), 1);
     EXPECT_EQ(repeat->symbol(), QStringLiteral("repeat.1"));
     EXPECT_TRUE(repeat->isActive());
     EXPECT_NE(repeat->symbolColor(), QColor(Qt::white));
 
-    app.preferences.extraButton.setValue(ExtraButton::shuffle);
+    preferences.extraButton.setValue(ExtraButton::shuffle);
     driver.click(buttonRect(3).center());
-    EXPECT_EQ(app.nowPlaying.shuffleMode(), 1);
+    EXPECT_EQ(nowPlaying.shuffleMode(), 1);
     EXPECT_TRUE(section->buttons()[3]->isActive());
 }
 
 TEST_F(PlayerSectionUi, CopyConfirmationEndsOnePointTwoSecondsAfterTheFirstPress)
 {
     report(true);
-    app.preferences.extraButton.setValue(ExtraButton::copy);
+    preferences.extraButton.setValue(ExtraButton::copy);
     auto *copy = static_cast<CopyButton *>(section->buttons()[3]);
     driver.click(buttonRect(3).center());
     EXPECT_EQ(platform.workspace.clipboard, QStringLiteral("Canção — Artista"));
@@ -225,7 +229,7 @@ TEST_F(PlayerSectionUi, ScrubBarSeeksOnceOnRelease)
     const QRectF track = bar();
     // A press and release without movement seeks to the pressed point.
     driver.click(QPointF(track.left() + track.width() * 0.75, track.center().y()));
-    EXPECT_NEAR(app.nowPlaying.elapsed(platform.scheduler.monotonicNow()), 150, 0.01);
+    EXPECT_NEAR(nowPlaying.elapsed(platform.scheduler.monotonicNow()), 150, 0.01);
 
     // While dragging, the times follow the pointer and nothing is sent.
     driver.press(QPointF(track.left() + 10, track.center().y()));
@@ -234,12 +238,12 @@ TEST_F(PlayerSectionUi, ScrubBarSeeksOnceOnRelease)
     EXPECT_DOUBLE_EQ(*section->timeRow()->dragFraction(), 1);
     EXPECT_EQ(section->timeRow()->content().elapsedText, QStringLiteral("3:20"));
     EXPECT_EQ(section->timeRow()->content().remainingText, QStringLiteral("-0:00"));
-    EXPECT_NEAR(app.nowPlaying.elapsed(platform.scheduler.monotonicNow()), 150, 0.01);
+    EXPECT_NEAR(nowPlaying.elapsed(platform.scheduler.monotonicNow()), 150, 0.01);
     driver.drag(QPointF(track.left() - 40, track.center().y()));
     EXPECT_DOUBLE_EQ(*section->timeRow()->dragFraction(), 0);
     driver.release(QPointF(track.left() - 40, track.center().y()));
     EXPECT_FALSE(section->timeRow()->dragFraction());
-    EXPECT_DOUBLE_EQ(app.nowPlaying.elapsed(platform.scheduler.monotonicNow()), 0);
+    EXPECT_DOUBLE_EQ(nowPlaying.elapsed(platform.scheduler.monotonicNow()), 0);
 }
 
 TEST_F(PlayerSectionUi, CapsuleThickensWhileDragging)
@@ -313,11 +317,11 @@ TEST_F(PlayerSectionUi, ANewSongCrossFadesItsTextsAndStartsANewMarquee)
 TEST_F(PlayerSectionUi, TheDemonstrationSongReplacesTheTitleOnly)
 {
     report(true);
-    app.bindableDebugPeekSong().setValue(AppModel::PeekSong{QStringLiteral("Demonstração"), QStringLiteral("Quib")});
+    songPeek.bindableDebugPeekSong().setValue(SongPeek::PeekSong{QStringLiteral("Demonstração"), QStringLiteral("Quib")});
     EXPECT_EQ(section->titleText(), QStringLiteral("Demonstração"));
     EXPECT_EQ(section->title()->content().first().text, QStringLiteral("Demonstração"));
     EXPECT_EQ(section->artistText(), QStringLiteral("Artista"));
-    app.bindableDebugPeekSong().setValue(std::nullopt);
+    songPeek.bindableDebugPeekSong().setValue(std::nullopt);
     EXPECT_EQ(section->titleText(), QStringLiteral("Canção"));
 }
 

@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<Panel> panel(Panel::Input input)
     {
         app = std::make_unique<AppModel>(platform.services());
-        auto shown = std::make_unique<Panel>(frame, &scene, *app, input);
+        auto shown = std::make_unique<Panel>(frame, &scene, platform.windowServer, app->bindableHasCompositor(), input);
         shown->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
         return shown;
