@@ -511,8 +511,10 @@ struct PulseAudioSystem::Private {
             }
             if (isOnPipeWire) {
                 pa_ext_stream_restore_info nudged = entry;
-                for (uint8_t channel = 0; channel < nudged.volume.channels; ++channel)
-                    nudged.volume.values[channel] += nudged.volume.values[channel] > PA_VOLUME_MUTED ? -1 : 1;
+                for (uint8_t channel = 0; channel < nudged.volume.channels; ++channel) {
+                    pa_volume_t &level = nudged.volume.values[channel];
+                    level = level > PA_VOLUME_MUTED ? level - 1 : level + 1;
+                }
                 entries.push_back(nudged);
                 names.push_back(keys.size() - 1);
             }

@@ -104,27 +104,34 @@ std::optional<QString> rememberedOtherThanFull(const PulseServer *wirePlumber = 
 const QByteArray musicKey = "sink-input-by-media-role:music";
 const QString wirePlumberMusicKey = QStringLiteral("Output/Audio:media.role:Music:channelVolumes");
 
-// Whether the server remembers the full level, which is every application's
-// own here, for the music role: in the entry its stream-restore extension
-// lists, and on PipeWire in WirePlumber's own memory, which it saves a
-// second after a change (hence the bounded wait).
+// Whether the server comes to remember the full level, which is every
+// application's own here, for the music role and keeps it: in the entry its
+// stream-restore extension lists, and on PipeWire in WirePlumber's own
+// memory, which it saves a second after a change. Bounded waits: Quib
+// writes the own level back once its record is on disk.
 ::testing::AssertionResult remembersFullLevelForMusic(const PulseServer &server)
 {
-    const QList<PulseServer::RestoreEntry> entries = PulseServer::restoreEntries();
-    const auto entry = std::find_if(entries.begin(), entries.end(), [](const PulseServer::RestoreEntry &entry) { return entry.name == musicKey; });
-    if (entry == entries.end())
-        return ::testing::AssertionFailure() << "no entry for the music role";
-    if (entry->volume != fullVolume)
-        return ::testing::AssertionFailure() << "the music role's entry holds " << entry->volume.size() << " channels at "
-                                             << entry->volume.value(0, 0);
-    if (server.kind() == PulseServer::Kind::PipeWire) {
-        QString saved;
-        if (!waitUntil([&] {
-                saved = server.wirePlumberMemory().value(wirePlumberMusicKey);
-                return saved == QStringLiteral("1.0;1.0;");
-            }, 3000))
-            return ::testing::AssertionFailure() << "WirePlumber keeps " << saved.toStdString() << " for the music role";
-    }
+    std::string fault;
+    const auto holdsFullLevel = [&] {
+        const QList<PulseServer::RestoreEntry> entries = PulseServer::restoreEntries();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [](const PulseServer::RestoreEntry &entry) { return entry.name == musicKey; });
+        if (entry == entries.end()) {
+            fault = "no entry for the music role";
+            return false;
+        }
+        if (entry->volume != fullVolume) {
+            fault = "the music role's entry holds " + std::to_string(entry->volume.size()) + " channels at " + std::to_string(entry->volume.value(0, 0));
+            return false;
+        }
+        const QString saved = server.wirePlumberMemory().value(wirePlumberMusicKey);
+        if (server.kind() == PulseServer::Kind::PipeWire && saved != QStringLiteral("1.0;1.0;")) {
+            fault = "WirePlumber keeps " + saved.toStdString() + " for the music role";
+            return false;
+        }
+        return true;
+    };
+    if (!waitUntil(holdsFullLevel, 5000) || waitUntil([&] { return !holdsFullLevel(); }, 1500))
+        return ::testing::AssertionFailure() << fault;
     return ::testing::AssertionSuccess();
 }
 
