@@ -1,6 +1,7 @@
 #include "Platform/Linux/DBusNotifications.h"
 
 #include "Platform/Linux/DBusSessionBus.h"
+#include "Platform/Linux/NotificationInbox.h"
 
 #include "Support/Log.h"
 
@@ -10,7 +11,9 @@
 #include <QDBusMetaType>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QThread>
 
+#include <atomic>
 #include <utility>
 
 const QString DBusNotifications::objectPath = QString::fromLatin1(DBusSessionBus::objectPath);
@@ -94,21 +97,90 @@ public:
     [[nodiscard]] Subscription observeMicrophoneToggle(std::function<void()>) override { return {}; }
 };
 
+// Lives on the listening thread: each signal is decoded there.
+class SignalReceiver final : public QObject {
+    Q_OBJECT
+public:
+    explicit SignalReceiver(std::function<void(DistributedNotifications::Notification)> receive)
+        : m_receive(std::move(receive))
+    {
+    }
+
+public Q_SLOTS:
+    void receive(const QDBusMessage &message) { m_receive(DBusNotifications::decode(message)); }
+
+private:
+    std::function<void(DistributedNotifications::Notification)> m_receive;
+};
+
+QDBusConnection connectionTo(const DBusNotifications::ListeningBus &bus, const QString &name)
+{
+    if (const auto *type = std::get_if<QDBusConnection::BusType>(&bus))
+        return QDBusConnection::connectToBus(*type, name);
+    return QDBusConnection::connectToBus(std::get<QString>(bus), name);
+}
+
 } // namespace
+
+// The connection that observed signals arrive on, its thread, and what it
+// has read that the main thread has not taken yet.
+class DBusNotifications::Listener {
+public:
+    Listener(DBusNotifications &owner, const ListeningBus &bus)
+        : m_name(QStringLiteral("com.brenvask.Quib.listener-%1").arg(nextNumber++))
+        , m_connection(connectionTo(bus, m_name))
+        , m_inbox([owner = &owner] { QMetaObject::invokeMethod(owner, [owner] { owner->deliverWaiting(); }, Qt::QueuedConnection); })
+        , m_receiver([this](Notification notification) { m_inbox.add(std::move(notification)); })
+    {
+        m_thread.setObjectName(QStringLiteral("quib-notifications"));
+        m_receiver.moveToThread(&m_thread);
+        m_thread.start();
+    }
+
+    // Stops the deliveries first, then the thread, so that nothing reaches
+    // the receiver or the owner afterwards.
+    ~Listener()
+    {
+        QDBusConnection::disconnectFromBus(m_name);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    Listener(const Listener &) = delete;
+    Listener &operator=(const Listener &) = delete;
+
+    QDBusConnection &connection() { return m_connection; }
+    QObject *receiver() { return &m_receiver; }
+    NotificationInbox &inbox() { return m_inbox; }
+
+private:
+    static inline std::atomic<int> nextNumber = 0;
+
+    const QString m_name;
+    QDBusConnection m_connection;
+    // Wakes the owner with one queued call per batch.
+    NotificationInbox m_inbox;
+    SignalReceiver m_receiver;
+    // Declared last: stopped by the destructor before the rest goes.
+    QThread m_thread;
+};
 
 std::unique_ptr<DistributedNotifications> makeSessionNotifications()
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
-        return std::make_unique<DBusNotifications>(bus);
+        return std::make_unique<DBusNotifications>(bus, QDBusConnection::SessionBus);
     return std::make_unique<InertNotifications>();
 }
 
-DBusNotifications::DBusNotifications(const QDBusConnection &connection)
+DBusNotifications::DBusNotifications(const QDBusConnection &connection, ListeningBus listeningBus)
     : m_connection(connection)
+    , m_listeningBus(std::move(listeningBus))
 {
     qDBusRegisterMetaType<UserInfo>();
 }
+
+DBusNotifications::~DBusNotifications() = default;
 
 void DBusNotifications::post(const QString &name, const QString &object, const UserInfo &userInfo)
 {
@@ -142,9 +214,13 @@ Subscription DBusNotifications::observe(const QString &name, Handler handler)
     // The bus connection stays when the last observer of a name ends: what
     // arrives then finds no handler.
     const auto [observers, firstForName] = m_observers.try_emplace(name);
-    if (firstForName
-        && !m_connection.connect(QString(), objectPath, signal->interface, signal->member, this, SLOT(deliver(QDBusMessage))))
-        qCWarning(lcDBus, "Quib: could not observe %s: %s", qPrintable(name), qPrintable(m_connection.lastError().message()));
+    if (firstForName) {
+        if (!m_listener)
+            m_listener = std::make_unique<Listener>(*this, m_listeningBus);
+        QDBusConnection &listening = m_listener->connection();
+        if (!listening.connect(QString(), objectPath, signal->interface, signal->member, m_listener->receiver(), SLOT(receive(QDBusMessage))))
+            qCWarning(lcDBus, "Quib: could not observe %s: %s", qPrintable(name), qPrintable(listening.lastError().message()));
+    }
     return observers->second.add(std::move(handler));
 }
 
@@ -165,11 +241,12 @@ DistributedNotifications::Notification DBusNotifications::decode(const QDBusMess
     return notification;
 }
 
-void DBusNotifications::deliver(const QDBusMessage &message)
+void DBusNotifications::deliverWaiting()
 {
-    const Notification notification = decode(message);
-    if (const auto observers = m_observers.find(notification.name); observers != m_observers.end())
-        observers->second.notify(notification);
+    for (const Notification &notification : m_listener->inbox().take()) {
+        if (const auto observers = m_observers.find(notification.name); observers != m_observers.end())
+            observers->second.notify(notification);
+    }
 }
 
 bool DBusNotifications::claimApplication(const QString &identifier)
@@ -232,3 +309,5 @@ void DBusNotifications::reopen()
     else
         m_reopenObservers.notify();
 }
+
+#include "DBusNotifications.moc"

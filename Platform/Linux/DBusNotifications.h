@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <variant>
 
 class QDBusMessage;
 
@@ -21,13 +22,25 @@ class QDBusMessage;
 // The app that holds the name also answers the methods `reopen`, which a
 // later launch calls, and `toggleMicrophone`, on the same object and
 // interface.
+//
+// Observed notifications arrive on a connection of their own, read and
+// decoded on a thread of their own: any local process may flood them, and
+// the main thread then only takes a bounded batch at a time
+// (NotificationInbox), so the calls it answers and the signal that ends the
+// app never wait behind the flood.
 class DBusNotifications final : public QObject, public DistributedNotifications {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.brenvask.Quib")
 public:
     static const QString objectPath;
+    // The bus the notifications are observed on: the same as `connection`'s,
+    // named by its type or its address.
+    using ListeningBus = std::variant<QDBusConnection::BusType, QString>;
 
-    explicit DBusNotifications(const QDBusConnection &connection);
+    // Posts, calls and the claim go through `connection`; observing opens a
+    // connection of its own to `listeningBus` at the first observation.
+    DBusNotifications(const QDBusConnection &connection, ListeningBus listeningBus);
+    ~DBusNotifications() override;
 
     void post(const QString &name, const QString &object, const UserInfo &userInfo) override;
     void flush() override;
@@ -47,16 +60,22 @@ public Q_SLOTS:
     // Reads a signal's arguments; exposed for tests of malformed senders.
     static Notification decode(const QDBusMessage &message);
 
-private Q_SLOTS:
-    void deliver(const QDBusMessage &message);
-
 private:
+    class Listener;
+
+    // Main thread: hands what the listener has read to the observers.
+    void deliverWaiting();
+
     QDBusConnection m_connection;
+    ListeningBus m_listeningBus;
     // By notification name.
     std::map<QString, Observers<const Notification &>> m_observers;
     Observers<> m_reopenObservers;
     Observers<> m_microphoneToggleObservers;
     bool m_reopenPending = false;
+    // Declared last, destroyed first: stops the listening thread before the
+    // observers go. None until the first observation.
+    std::unique_ptr<Listener> m_listener;
 };
 
 // The notifications of the session bus. Without one (no address, or nothing

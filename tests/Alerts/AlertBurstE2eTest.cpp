@@ -1,6 +1,6 @@
 // The real app under Xvfb with a sound server, flooded with alert requests
 // from one connection, as a runaway script sends them: it stays responsive
-// and ends promptly when asked to.
+// and ends promptly when asked to, however many arrive.
 
 #include "DesktopAppTest.h"
 #include "PulseServer.h"
@@ -10,12 +10,25 @@
 #include <QElapsedTimer>
 
 #include <csignal>
+#include <ostream>
 
 namespace {
 
-constexpr int burst = 2000;
+struct Flood {
+    const char *name;
+    int requests;
+};
 
-class AlertBurstE2eTest : public DesktopAppTest {
+void PrintTo(const Flood &flood, std::ostream *out)
+{
+    *out << flood.requests << " requests";
+}
+
+// A burst a script's loop sends, and a flood far past what the main thread
+// could read in the time it has to answer.
+const Flood floods[] = {{"Burst", 2000}, {"Flood", 200000}};
+
+class AlertBurstE2eTest : public DesktopAppTest, public ::testing::WithParamInterface<Flood> {
 protected:
     void beforeLaunch() override
     {
@@ -62,8 +75,9 @@ protected:
 
 } // namespace
 
-TEST_F(AlertBurstE2eTest, AfterABurstOfRequestsTheAppAnswersAtOnceAndEndsOnSigterm)
+TEST_P(AlertBurstE2eTest, AfterABurstOfRequestsTheAppAnswersAtOnceAndEndsOnSigterm)
 {
+    const int burst = GetParam().requests;
     ASSERT_TRUE(sender.isConnected());
     ASSERT_TRUE(desktopClient.waitForNotch(QSize(190, 32)));
     ASSERT_EQ(askMainThread(10000).type(), QDBusMessage::ReplyMessage) << "the app answers before the burst";
@@ -83,3 +97,6 @@ TEST_F(AlertBurstE2eTest, AfterABurstOfRequestsTheAppAnswersAtOnceAndEndsOnSigte
     ASSERT_EQ(::kill(static_cast<pid_t>(app->processId()), SIGTERM), 0);
     EXPECT_EQ(app->waitForExit(3000), 0) << "still running " << ending.elapsed() << " ms after SIGTERM";
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, AlertBurstE2eTest, ::testing::ValuesIn(floods),
+                         [](const ::testing::TestParamInfo<Flood> &info) { return std::string(info.param.name); });

@@ -50,7 +50,7 @@ TEST_F(QuibExecutableTest, HelpAndUnknownCommands)
 TEST_F(QuibExecutableTest, NotifyWithoutTheAppPostsAndExitsWithOne)
 {
     QList<DistributedNotifications::Notification> received;
-    DBusNotifications observer(observerConnection);
+    DBusNotifications observer(observerConnection, bus.address());
     const Subscription observation = observer.observe(ExternalAlertListener::name, [&](const auto &notification) { received.append(notification); });
 
     const auto result = quib.run({QStringLiteral("notify"), QStringLiteral("sem"), QStringLiteral("app")});
@@ -72,7 +72,7 @@ TEST_F(QuibExecutableTest, NotifyReachesTheRunningAppAndASecondLaunchEndsAtOnce)
     EXPECT_EQ(observerConnection.interface()->servicePid(RunningQuib::busName).value(), app.processId());
 
     QList<DistributedNotifications::Notification> received;
-    DBusNotifications observer(observerConnection);
+    DBusNotifications observer(observerConnection, bus.address());
     const Subscription observation = observer.observe(ExternalAlertListener::name, [&](const auto &notification) { received.append(notification); });
 
     const auto result = quib.run({QStringLiteral("notify"), QStringLiteral("--title"), QStringLiteral("Build"), QStringLiteral("--silent"),

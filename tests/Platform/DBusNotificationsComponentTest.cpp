@@ -53,8 +53,8 @@ protected:
     PrivateBus bus;
     QDBusConnection senderConnection = bus.connect(QStringLiteral("sender"));
     QDBusConnection receiverConnection = bus.connect(QStringLiteral("receiver"));
-    DBusNotifications sender{senderConnection};
-    DBusNotifications receiver{receiverConnection};
+    DBusNotifications sender{senderConnection, bus.address()};
+    DBusNotifications receiver{receiverConnection, bus.address()};
     QList<Notification> received;
     Subscription observation;
 };
@@ -115,7 +115,7 @@ TEST_F(DBusNotificationsTest, AnEndedObservationHearsNothingMore)
 
 TEST_F(DBusNotificationsTest, AnObservationMayOutliveItsBackend)
 {
-    auto early = std::make_unique<DBusNotifications>(receiverConnection);
+    auto early = std::make_unique<DBusNotifications>(receiverConnection, bus.address());
     const auto captured = std::make_shared<int>();
     std::optional<Subscription> subscription = early->observe(notifyName, [captured](const Notification &) {});
     std::optional<Subscription> reopen = early->observeReopen([captured] {});
@@ -236,7 +236,7 @@ TEST(DBusNotificationsWithoutBus, DisconnectedConnectionFailsQuietly)
 {
     QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/quib-bus"), QStringLiteral("nowhere"));
     ASSERT_FALSE(nowhere.isConnected());
-    DBusNotifications notifications(nowhere);
+    DBusNotifications notifications(nowhere, QStringLiteral("unix:path=/nonexistent/quib-bus"));
     notifications.post(notifyName, QString(), {{QStringLiteral("title"), QStringLiteral("x")}});
     notifications.flush();
     const Subscription nothing = notifications.observe(notifyName, [](const Notification &) {});

@@ -26,7 +26,7 @@ protected:
 
     PrivateBus bus;
     QDBusConnection receiverConnection = bus.connect(QStringLiteral("receiver"));
-    DBusNotifications receiver{receiverConnection};
+    DBusNotifications receiver{receiverConnection, bus.address()};
     QList<Notification> received;
     Subscription observation;
 };
