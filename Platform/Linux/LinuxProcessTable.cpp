@@ -241,8 +241,8 @@ std::optional<LinuxProcessTable::Entry> LinuxProcessTable::entry(const std::stri
     // folders. Refused ones are not kept, so they cost no memory.
     if (!isEntryIdentifier(id))
         return std::nullopt;
-    if (const auto it = m_entries.find(id); it != m_entries.end())
-        return it->second;
+    if (const std::optional<Entry> *kept = keptEntry(id))
+        return *kept;
     // An entry in a subfolder has the folder in its id ("kde4-foo" is
     // kde4/foo.desktop); the first folder that has the id wins.
     std::vector<std::string> relativePaths{id + ".desktop"};
@@ -257,12 +257,36 @@ std::optional<LinuxProcessTable::Entry> LinuxProcessTable::entry(const std::stri
                 continue;
             if (const auto entry = file.contents ? DesktopEntry::parse(*file.contents) : std::nullopt)
                 found = entryOf(id, path, *entry);
-            m_entries.emplace(id, found);
+            keepEntry(id, found);
             return found;
         }
     }
-    m_entries.emplace(id, found);
+    keepEntry(id, found);
     return found;
+}
+
+const std::optional<LinuxProcessTable::Entry> *LinuxProcessTable::keptEntry(const std::string &id) const
+{
+    const auto it = m_entriesById.find(id);
+    if (it == m_entriesById.end())
+        return nullptr;
+    m_entries.splice(m_entries.begin(), m_entries, it->second);
+    return &it->second->second;
+}
+
+void LinuxProcessTable::keepEntry(const std::string &id, std::optional<Entry> entry) const
+{
+    if (const auto it = m_entriesById.find(id); it != m_entriesById.end()) {
+        it->second->second = std::move(entry);
+        m_entries.splice(m_entries.begin(), m_entries, it->second);
+        return;
+    }
+    m_entries.emplace_front(id, std::move(entry));
+    m_entriesById.emplace(id, m_entries.begin());
+    if (m_entries.size() > keptEntries) {
+        m_entriesById.erase(m_entries.back().first);
+        m_entries.pop_back();
+    }
 }
 
 void LinuxProcessTable::loadPrograms() const
@@ -320,7 +344,7 @@ void LinuxProcessTable::scanPrograms() const
             const auto entry = file.contents ? DesktopEntry::parse(*file.contents) : std::nullopt;
             if (!entry)
                 continue;
-            m_entries.insert_or_assign(id, entryOf(id, path.string(), *entry));
+            keepEntry(id, entryOf(id, path.string(), *entry));
             for (const std::string &program : {execProgram(entry->string("Exec")), programName(entry->string("TryExec")), lowered(entry->string("StartupWMClass"))}) {
                 // Entries that only open a file with another program say
                 // nothing about who runs it.

@@ -3,10 +3,13 @@
 #include "Platform/ProcessTable.h"
 
 #include <cstddef>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 // The processes of a Linux desktop: /proc for processes and parents,
 // application identity from the XDG desktop entries (read with GLib's
@@ -41,6 +44,9 @@ public:
     static constexpr std::size_t largestDesktopEntry = 1024 * 1024;
     // A file name has at most 255 bytes, ".desktop" included.
     static constexpr std::size_t maximumIdentifierBytes = 255 - 8;
+    // How many looked-up entries are kept: far more than the applications
+    // a desktop runs at once.
+    static constexpr std::size_t keptEntries = 256;
 
     // Whether `id`, from another program, may name a desktop entry: not
     // empty, at most `maximumIdentifierBytes`, without control characters,
@@ -57,13 +63,23 @@ public:
     std::optional<Entry> entryForProcess(long pid) const;
 
 private:
+    using KeptEntries = std::list<std::pair<std::string, std::optional<Entry>>>;
+
     void loadPrograms() const;
     void scanPrograms() const;
+    // The kept lookup of `id`, now the most recent; none when it is not kept.
+    const std::optional<Entry> *keptEntry(const std::string &id) const;
+    // Keeps the lookup of `id` as the most recent, letting the oldest go
+    // past the bound.
+    void keepEntry(const std::string &id, std::optional<Entry> entry) const;
 
     const std::string m_programCache;
     mutable std::optional<std::string> m_ownExecutable;
-    // Entries looked up so far by id; none for an id without an entry.
-    mutable std::map<std::string, std::optional<Entry>> m_entries;
+    // Entries looked up by id, the most recently used first; none for an id
+    // without an entry. Bounded: other programs' notifications may name
+    // endless distinct ids.
+    mutable KeptEntries m_entries;
+    mutable std::unordered_map<std::string, KeptEntries::iterator> m_entriesById;
     mutable bool m_programsLoaded = false;
     // Executable names and window classes (lower case) to desktop ids.
     mutable std::map<std::string, std::string> m_idsByProgram;

@@ -142,6 +142,33 @@ TEST_F(LinuxProcessTableTest, EntriesAreFoundByIdAsTheDesktopListsThem)
     EXPECT_EQ(terminal->name, "Console");
 }
 
+// Other programs may name endless distinct ids: the table keeps the entries
+// it looked up most recently, up to its bound, and reads one it let go from
+// its file again. The entries' files are gone once looked up, so only a
+// kept lookup still finds them.
+TEST_F(LinuxProcessTableTest, LookedUpEntriesAreKeptUpToABoundTheMostRecentFirst)
+{
+    writeEntry(QStringLiteral("quibtreekept.desktop"), QStringLiteral("Type=Application\nName=Kept\nExec=true\n"));
+    writeEntry(QStringLiteral("quibtreeoldest.desktop"), QStringLiteral("Type=Application\nName=Oldest\nExec=true\n"));
+    const LinuxProcessTable table(cache);
+    ASSERT_TRUE(table.entry("quibtreeoldest"));
+    ASSERT_TRUE(table.entry("quibtreekept"));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("data/applications/quibtreekept.desktop"))));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("data/applications/quibtreeoldest.desktop"))));
+
+    // As many other ids as the table keeps, the kept entry used now and then.
+    for (std::size_t index = 0; index < LinuxProcessTable::keptEntries; ++index) {
+        EXPECT_EQ(table.entry("quibtreeflood" + std::to_string(index)), std::nullopt);
+        if (index % 16 == 0) {
+            const auto kept = table.entry("quibtreekept");
+            ASSERT_TRUE(kept) << "after " << index << " other ids";
+            EXPECT_EQ(kept->name, "Kept");
+        }
+    }
+    EXPECT_TRUE(table.entry("quibtreekept")) << "a recently used entry is kept";
+    EXPECT_EQ(table.entry("quibtreeoldest"), std::nullopt) << "the least recently used entry is let go";
+}
+
 // Other programs name entries (a notification's desktop-entry hint or
 // application name, a player's identity): an id that climbs out of the
 // entries' folders is refused though a file is there, and what sits in an
