@@ -92,6 +92,8 @@ AudioMixer::AudioMixer(AudioSystem &audio, Workspace &workspace, UserDefaults &d
     m_connectionListener = QObject::connect(&audio, &AudioSystem::connectionStateChanged, [this](AudioSystem::ConnectionState state) {
         m_isServerRunning = state == AudioSystem::ConnectionState::Ready;
     });
+    m_gainFailure = audio.tapRecordFailure();
+    m_gainFailureListener = QObject::connect(&audio, &AudioSystem::tapRecordFailureChanged, [this] { m_gainFailure = m_audio.tapRecordFailure(); });
 
     if (!m_gains.value().isEmpty()) {
         refresh();
@@ -104,6 +106,7 @@ AudioMixer::~AudioMixer()
     QObject::disconnect(m_outputListener);
     QObject::disconnect(m_streamsListener);
     QObject::disconnect(m_connectionListener);
+    QObject::disconnect(m_gainFailureListener);
 }
 
 void AudioMixer::setVisibleCount(int count)

@@ -4,6 +4,7 @@
 #include "Audio/AudioProcesses.h"
 #include "Audio/SystemVolume.h"
 #include "Support/Delay.h"
+#include "Support/FileError.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
@@ -52,6 +53,11 @@ public:
     // without one.
     bool isServerRunning() const { return m_isServerRunning.value(); }
     QBindable<bool> bindableIsServerRunning() { return &m_isServerRunning; }
+    // Why the gains are not applied now: the record that gives the streams
+    // their own level back could not be written, so they keep it until a
+    // later write works. None while the gains apply.
+    std::optional<FileError> gainFailure() const { return m_gainFailure.value(); }
+    QBindable<std::optional<FileError>> bindableGainFailure() { return &m_gainFailure; }
 
     // How many mixer views are open; kept by the panel's controller, which
     // then observes the system volume, refreshes and schedules the timer.
@@ -90,6 +96,7 @@ private:
     QProperty<QHash<QString, double>> m_gains;
     SystemVolume m_systemVolume;
     QProperty<bool> m_isServerRunning;
+    QProperty<std::optional<FileError>> m_gainFailure;
     QHash<QString, std::shared_ptr<AppVolumeTap>> m_taps;
     int m_visibleCount = 0;
     std::unique_ptr<RepeatingTimer> m_timer;
@@ -103,4 +110,5 @@ private:
     QMetaObject::Connection m_outputListener;
     QMetaObject::Connection m_streamsListener;
     QMetaObject::Connection m_connectionListener;
+    QMetaObject::Connection m_gainFailureListener;
 };

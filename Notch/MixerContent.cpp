@@ -2,10 +2,12 @@
 
 #include "Alerts/CloseButton.h"
 #include "Audio/AudioMixer.h"
+#include "Notch/NotchSizes.h"
 #include "Notch/NotchSlider.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/Symbols.h"
 #include "Platform/Workspace.h"
+#include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 #include "Support/Easing.h"
 
@@ -64,6 +66,39 @@ public:
 private:
     QString m_text;
     double m_height;
+    double m_width = 0;
+};
+
+// Red text under the list, wrapped on up to two lines.
+class MixerFailureLine final : public QGraphicsObject {
+public:
+    static QFont font() { return Typography::systemFont(11); }
+
+    explicit MixerFailureLine(QGraphicsItem *parent)
+        : QGraphicsObject(parent)
+    {
+    }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        update();
+    }
+    QString text() const { return m_text; }
+    void setWidth(double width)
+    {
+        prepareGeometryChange();
+        m_width = width;
+    }
+    QRectF boundingRect() const override { return QRectF(0, 0, m_width, NotchSizes::mixerGainFailureHeight); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->setFont(font());
+        painter->setPen(AppColors::red());
+        painter->drawText(boundingRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
+    }
+
+private:
+    QString m_text;
     double m_width = 0;
 };
 
@@ -169,6 +204,13 @@ double MixerContent::closeButtonTop(double notchHeight)
     return std::max((notchHeight - CloseButton::side) / 2, minimumCloseTop);
 }
 
+QString MixerContent::gainFailureText(const FileError &error)
+{
+    // The reason alone: the record's path would not fit the panel.
+    return QStringLiteral("Não deu para salvar o volume dos apps: ") + FileError::reasonText(error.kind, error.offset, error.number)
+           + QStringLiteral(". Cada app segue no próprio volume até dar certo.");
+}
+
 MixerContent::MixerContent(NotchViewModel &viewModel, AudioMixer &mixer, Scheduler &scheduler, Workspace &workspace, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_viewModel(viewModel)
@@ -184,6 +226,7 @@ MixerContent::MixerContent(NotchViewModel &viewModel, AudioMixer &mixer, Schedul
     m_systemRow->setTitle(QStringLiteral("Geral"));
     m_placeholder = new MixerPlaceholder(QStringLiteral("Nenhum app tocando agora"), placeholderHeight, this);
     m_noServer = new MixerPlaceholder(QStringLiteral("Nenhum servidor de som em execução"), MixerRow::systemHeight, this);
+    m_gainFailure = new MixerFailureLine(this);
     m_closeButton = new CloseButton(
         [this] {
             // Closing may remove this content: nothing of it is used after.
@@ -194,7 +237,12 @@ MixerContent::MixerContent(NotchViewModel &viewModel, AudioMixer &mixer, Schedul
     m_closeButton->setToolTip(QStringLiteral("Fechar o mixer"));
 
     m_reading.setBinding([this, &mixer] {
-        return Reading{mixer.apps(), mixer.gains(), mixer.systemVolume().volume(), m_viewModel.isMixerPinned(), mixer.isServerRunning()};
+        return Reading{mixer.apps(),
+                       mixer.gains(),
+                       mixer.systemVolume().volume(),
+                       m_viewModel.isMixerPinned(),
+                       mixer.isServerRunning(),
+                       mixer.gainFailure()};
     });
     m_readingNotifier = m_reading.addNotifier([this] { apply(); });
     apply();
@@ -240,6 +288,16 @@ QGraphicsObject *MixerContent::noServerNotice() const
     return m_noServer;
 }
 
+QGraphicsObject *MixerContent::gainFailureLine() const
+{
+    return m_gainFailure;
+}
+
+QString MixerContent::gainFailureLineText() const
+{
+    return m_gainFailure->text();
+}
+
 double MixerContent::rowWidth() const
 {
     return std::max(0.0, m_size.width() - horizontalPadding * 2);
@@ -248,6 +306,11 @@ double MixerContent::rowWidth() const
 double MixerContent::listTop() const
 {
     return m_notchHeight + topSpacing + MixerRow::systemHeight + dividerSpacing * 2 + 1;
+}
+
+double MixerContent::gainFailureTop() const
+{
+    return listTop() + MixerRow::applicationHeight * double(std::max<qsizetype>(applicationRows().size(), 1));
 }
 
 QRectF MixerContent::dividerRect() const
@@ -275,6 +338,9 @@ void MixerContent::apply()
     }
     if (ids != shown)
         moveList(ids);
+    m_gainFailure->setVisible(reading.gainFailure.has_value());
+    m_gainFailure->setText(reading.gainFailure ? gainFailureText(*reading.gainFailure) : QString());
+    m_gainFailure->setPos(horizontalPadding, gainFailureTop());
 
     for (const AudioApp &app : reading.apps) {
         MixerRow *row = applicationRow(app.id);
@@ -360,6 +426,8 @@ void MixerContent::relayout()
         entry.row->setWidth(width);
     m_placeholder->setPos(horizontalPadding, listTop());
     m_placeholder->setWidth(width);
+    m_gainFailure->setPos(horizontalPadding, gainFailureTop());
+    m_gainFailure->setWidth(width);
     m_closeButton->setPos(m_size.width() - closeTrailingPadding - CloseButton::side, closeButtonTop(m_notchHeight));
 }
 

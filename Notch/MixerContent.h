@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/AudioProcesses.h"
+#include "Support/FileError.h"
 #include "Support/FrameAnimation.h"
 
 #include <QFont>
@@ -12,10 +13,12 @@
 #include <QPropertyNotifier>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AudioMixer;
 class CloseButton;
+class MixerFailureLine;
 class MixerPlaceholder;
 class NotchSlider;
 class NotchViewModel;
@@ -96,7 +99,8 @@ private:
 // "Geral" row for the output volume, a divider, and one row per application
 // the mixer shows (or a line saying that none plays). The sliders write the
 // volume and the applications' gains as they move. A change of the list
-// slides and fades the rows. While the mixer is pinned, a close button sits
+// slides and fades the rows. While the gains cannot be applied, a red line
+// under the list says why. While the mixer is pinned, a close button sits
 // in the notch band's trailing corner.
 class MixerContent : public QGraphicsObject {
     Q_OBJECT
@@ -114,6 +118,8 @@ public:
     // The close button's distance from the top: centred in the notch band,
     // but at least 3 points.
     static double closeButtonTop(double notchHeight);
+    // The red line shown while the gains are not applied.
+    static QString gainFailureText(const FileError &error);
 
     // The panel's view model gives the notch height, whether the mixer is
     // pinned and the action that closes it.
@@ -133,6 +139,10 @@ public:
     QGraphicsObject *placeholder() const;
     // The text shown instead of the "Geral" row while no sound server runs.
     QGraphicsObject *noServerNotice() const;
+    // The line under the list that says why the gains are not applied;
+    // hidden while they are.
+    QGraphicsObject *gainFailureLine() const;
+    QString gainFailureLineText() const;
     CloseButton *closeButton() const { return m_closeButton; }
     QRectF dividerRect() const;
     bool isAnimatingList() const { return m_listChange.isRunning(); }
@@ -147,6 +157,7 @@ private:
         float volume;
         bool isPinned;
         bool isServerRunning;
+        std::optional<FileError> gainFailure;
         bool operator==(const Reading &) const = default;
     };
     // An application row and where it is going.
@@ -161,6 +172,8 @@ private:
 
     double rowWidth() const;
     double listTop() const;
+    // Under the list's rows, the placeholder's counting as one.
+    double gainFailureTop() const;
     void apply();
     MixerRow *makeApplicationRow(const QString &id);
     void moveList(const QStringList &ids);
@@ -177,6 +190,7 @@ private:
     std::vector<Entry> m_entries;
     MixerPlaceholder *m_placeholder;
     MixerPlaceholder *m_noServer;
+    MixerFailureLine *m_gainFailure;
     double m_placeholderFrom = 1;
     CloseButton *m_closeButton;
     FrameAnimation m_listChange;

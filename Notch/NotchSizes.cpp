@@ -113,7 +113,8 @@ QSizeF NotchSizes::mixerSize() const
 {
     const QSizeF notch = m_metrics.notchSize;
     const qsizetype rows = std::clamp<qsizetype>(m_inputs.mixerApplicationCount, 1, 4);
-    return QSizeF(std::max(notch.width() + 220, 420.0), notch.height() + 47 + 32 * qreal(rows));
+    const qreal failure = m_inputs.showsMixerGainFailure ? mixerGainFailureHeight : 0;
+    return QSizeF(std::max(notch.width() + 220, 420.0), notch.height() + 47 + 32 * qreal(rows) + failure);
 }
 
 QSizeF NotchSizes::windowSize() const

@@ -26,6 +26,8 @@ public:
         bool showsClaudeUsage = false;
         // Applications listed by the volume mixer.
         qsizetype mixerApplicationCount = 0;
+        // The mixer says under its list why the gains are not applied.
+        bool showsMixerGainFailure = false;
         // Side width of the current alert strip; none while no alert is shown.
         std::optional<qreal> alertSideWidth;
     };
@@ -38,6 +40,9 @@ public:
 
         bool operator==(const Radii &) const = default;
     };
+
+    // The mixer's line on gains that are not applied: two lines of text.
+    static constexpr qreal mixerGainFailureHeight = 32;
 
     NotchSizes(const NotchMetrics &metrics, const Inputs &inputs);
 

@@ -95,6 +95,7 @@ NotchViewModel::Inputs NotchViewModel::inputs() const
     in.isTimerRunning = m_app.timers.isRunning();
     in.openWidth = preferences.openWidth.value();
     in.mixerApplicationCount = m_app.mixer.apps().size();
+    in.showsMixerGainFailure = m_app.mixer.gainFailure().has_value();
     return in;
 }
 
@@ -138,6 +139,7 @@ NotchSizes NotchViewModel::sizes() const
     sized.showsEventProgress = in.showsEventProgress;
     sized.showsClaudeUsage = in.showsClaudeUsage;
     sized.mixerApplicationCount = in.mixerApplicationCount;
+    sized.showsMixerGainFailure = in.showsMixerGainFailure;
     sized.alertSideWidth = in.alertSideWidth;
     return NotchSizes(m_metrics, sized);
 }

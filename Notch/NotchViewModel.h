@@ -79,6 +79,7 @@ private:
         bool timerInNotch, isTimerRunning;
         qreal openWidth;
         qsizetype mixerApplicationCount;
+        bool showsMixerGainFailure;
     };
     Inputs inputs() const;
     static NotchState state(const Inputs &inputs);

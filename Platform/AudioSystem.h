@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/FileError.h"
+
 #include <QObject>
 #include <QString>
 
@@ -132,6 +134,11 @@ public:
     // A tap as described; none when the server cannot make one (not
     // connected, or it refused).
     virtual std::unique_ptr<AudioTap> createTap(const AudioTapDescription &description) = 0;
+    // Why the levels of taps are not applied: a backend that changes
+    // streams first writes what would undo it after a crash, and while that
+    // write fails (a full disk) the streams keep their own level; it is tried
+    // again a while later. None while nothing waits for such a write.
+    virtual std::optional<FileError> tapRecordFailure() const = 0;
 
 Q_SIGNALS:
     void connectionStateChanged(AudioSystem::ConnectionState state);
@@ -142,4 +149,5 @@ Q_SIGNALS:
     // A stream appeared or went away, or one was corked, uncorked or changed
     // volume.
     void streamsChanged();
+    void tapRecordFailureChanged();
 };

@@ -116,6 +116,12 @@ void FakeAudioSystem::changeDevice(AudioScope scope, const AudioDevice &device)
     Q_EMIT deviceChanged(scope, device.id);
 }
 
+void FakeAudioSystem::changeTapRecordFailure(std::optional<FileError> failure)
+{
+    m_tapRecordFailure = std::move(failure);
+    Q_EMIT tapRecordFailureChanged();
+}
+
 QList<AudioStream> FakeAudioSystem::streams() const
 {
     return state == ConnectionState::Ready ? streamList : QList<AudioStream>();

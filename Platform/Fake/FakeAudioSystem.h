@@ -36,6 +36,7 @@ public:
 
     QList<AudioStream> streams() const override;
     std::unique_ptr<AudioTap> createTap(const AudioTapDescription &description) override;
+    std::optional<FileError> tapRecordFailure() const override { return m_tapRecordFailure; }
 
     struct TapRecord {
         AudioTapDescription description;
@@ -60,6 +61,8 @@ public:
     void addDevice(AudioScope scope, const AudioDevice &device);
     void changeDefault(AudioScope scope, const QString &id);
     void changeDevice(AudioScope scope, const AudioDevice &device);
+    // The record that taps wait for fails, or works again.
+    void changeTapRecordFailure(std::optional<FileError> failure);
 
     ConnectionState state = ConnectionState::Ready;
     QHash<AudioScope, QHash<QString, AudioDevice>> devices;
@@ -74,6 +77,7 @@ public:
     bool refusesTaps = false;
 
 private:
+    std::optional<FileError> m_tapRecordFailure;
     struct Echo {
         AudioScope scope;
         QString id;

@@ -240,6 +240,8 @@ struct PulseAudioSystem::Private {
     // Writes the record again after the disk refused it while a level
     // waits for it.
     Delay recordRetry;
+    // Why the levels that wait for the record are not written.
+    std::optional<FileError> recordFailure;
     Delay unscaledCheck;
     // Streams scaled before a crash or a lost connection, restored before
     // the connection reports ready.
@@ -631,16 +633,19 @@ struct PulseAudioSystem::Private {
     // The record write `number` has ended: the levels it holds can be
     // written to their streams; a refused one leaves them at the level they
     // have, and is tried again a while later.
-    void recordWritten(quint64 number, bool isOnDisk)
+    void recordWritten(quint64 number, const std::optional<FileError> &failure)
     {
         const auto waits = [&](const ScaledStream &entry) { return !entry.isTargetOnRecord && entry.targetRecord != 0; };
-        if (!isOnDisk) {
-            if (std::any_of(scaled.constBegin(), scaled.constEnd(), waits) && !recordRetry.isPending()) {
+        if (failure) {
+            const bool isWaiting = std::any_of(scaled.constBegin(), scaled.constEnd(), waits);
+            if (isWaiting && !recordRetry.isPending()) {
                 qCWarning(lcAudio, "Quib: streams keep their own volume until the record of changed stream volumes can be written");
                 recordRetry.start(recordRetrySeconds, [this] { saveRecord(); });
             }
+            setRecordFailure(isWaiting ? failure : std::nullopt);
             return;
         }
+        setRecordFailure(std::nullopt);
         QList<uint32_t> recorded;
         for (auto it = scaled.begin(); it != scaled.end(); ++it) {
             if (waits(*it) && it->targetRecord <= number) {
@@ -650,6 +655,14 @@ struct PulseAudioSystem::Private {
         }
         for (const uint32_t index : recorded)
             syncStream(index);
+    }
+
+    void setRecordFailure(const std::optional<FileError> &failure)
+    {
+        if (failure == recordFailure)
+            return;
+        recordFailure = failure;
+        Q_EMIT q->tapRecordFailureChanged();
     }
 
     void writeStreamVolume(uint32_t index, const pa_cvolume &volume)
@@ -1047,7 +1060,7 @@ PulseAudioSystem::PulseAudioSystem(Scheduler &scheduler, const QString &recordPa
         return;
     }
     d->mainloop = pa_glib_mainloop_new(nullptr);
-    d->record.onWritten(this, [this](quint64 number, bool isOnDisk) { d->recordWritten(number, isOnDisk); });
+    d->record.onWritten(this, [this](quint64 number, const std::optional<FileError> &failure) { d->recordWritten(number, failure); });
     d->record.read(this, [this](const StreamVolumeRecord::Contents &contents) {
         d->leftScaled.append(contents.streams);
         for (const RememberedLevelEntry &entry : contents.applications) {
@@ -1075,6 +1088,11 @@ PulseAudioSystem::~PulseAudioSystem()
 AudioSystem::ConnectionState PulseAudioSystem::connectionState() const
 {
     return d->state;
+}
+
+std::optional<FileError> PulseAudioSystem::tapRecordFailure() const
+{
+    return d->recordFailure;
 }
 
 QString PulseAudioSystem::defaultDevice(AudioScope scope) const

@@ -48,6 +48,7 @@ public:
     [[nodiscard]] bool finishRequests(std::chrono::milliseconds timeout) override;
     QList<AudioStream> streams() const override;
     std::unique_ptr<AudioTap> createTap(const AudioTapDescription &description) override;
+    std::optional<FileError> tapRecordFailure() const override;
 
 private:
     friend class PulseStreamTap;

@@ -14,7 +14,10 @@
 #include <pulse/def.h>
 #include <pulse/volume.h>
 
+#include <cerrno>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -81,7 +84,7 @@ void StreamVolumeRecord::read(QObject *context, std::function<void(Contents)> do
     });
 }
 
-void StreamVolumeRecord::onWritten(QObject *context, std::function<void(quint64, bool)> written)
+void StreamVolumeRecord::onWritten(QObject *context, std::function<void(quint64, const std::optional<FileError> &)> written)
 {
     m_writtenContext = context;
     m_written = std::move(written);
@@ -112,21 +115,19 @@ void StreamVolumeRecord::writeLatest()
         entries = *std::exchange(m_latest, std::nullopt);
         number = m_number;
     }
-    bool isOnDisk = true;
+    std::optional<FileError> failure;
     if (entries.isEmpty()) {
-        if (QFile::exists(m_path) && !QFile::remove(m_path)) {
-            qCWarning(lcAudio, "Quib: could not remove the record of changed stream volumes %s", qPrintable(m_path));
-            isOnDisk = false;
-        }
+        if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT)
+            failure = FileError::fromNumber(FileError::Step::remove, m_path, errno);
     } else {
         FileError error;
-        isOnDisk = AtomicFile::write(m_path, serialize(entries), &error);
-        if (!isOnDisk)
-            qCWarning(lcAudio, "Quib: could not write the record of changed stream volumes %s: %s", qPrintable(m_path),
-                      qPrintable(error.description()));
+        if (!AtomicFile::write(m_path, serialize(entries), &error))
+            failure = error;
     }
+    if (failure)
+        qCWarning(lcAudio, "Quib: could not keep the record of changed stream volumes: %s", qPrintable(failure->description()));
     if (m_written)
-        QMetaObject::invokeMethod(m_writtenContext, [written = m_written, number, isOnDisk] { written(number, isOnDisk); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_writtenContext, [written = m_written, number, failure] { written(number, failure); }, Qt::QueuedConnection);
 }
 
 QByteArray StreamVolumeRecord::serialize(const Contents &contents)

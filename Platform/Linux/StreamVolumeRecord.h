@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/FileError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -69,10 +71,10 @@ public:
     // on `context`'s thread (nothing when `context` is gone by then). A
     // missing or unreadable file gives none.
     void read(QObject *context, std::function<void(Contents)> done);
-    // Called on `context`'s thread after each write with its number and
-    // whether the record is on disk as asked (a failed write leaves the
-    // file as it was). `context` outlives the record.
-    void onWritten(QObject *context, std::function<void(quint64 number, bool isOnDisk)> written);
+    // Called on `context`'s thread after each write with its number and,
+    // unless the record is on disk as asked, why not (a failed write leaves
+    // the file as it was). `context` outlives the record.
+    void onWritten(QObject *context, std::function<void(quint64 number, const std::optional<FileError> &failure)> written);
     // The write's number: every write has a greater one than those before.
     quint64 write(Contents contents);
     // Waits until every write asked for has ended.
@@ -97,6 +99,6 @@ private:
     quint64 m_number = 0;
     // Set before the first write.
     QObject *m_writtenContext = nullptr;
-    std::function<void(quint64, bool)> m_written;
+    std::function<void(quint64, const std::optional<FileError> &)> m_written;
     QThreadPool m_thread;
 };

@@ -6,8 +6,11 @@
 #include "NotchFixture.h"
 #include "SceneDriver.h"
 #include "Settings/SettingsStyle.h"
+#include "Shared/AppColors.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -348,8 +351,9 @@ TEST_F(MixerContentUi, AChangeOfTheListSlidesAndFadesTheRowsOverAFifthOfASecond)
     platform.scheduler.advance(0.12);
     EXPECT_EQ(content->placeholder()->opacity(), 1);
     // The leaving rows are gone: the general row, the two placeholders
-    // (no application, no sound server) and the close button remain.
-    EXPECT_EQ(content->childItems().size(), 4);
+    // (no application, no sound server), the line on gains not applied and
+    // the close button remain.
+    EXPECT_EQ(content->childItems().size(), 5);
 }
 
 TEST_F(MixerContentUi, AnApplicationThatComesBackWhileLeavingKeepsItsRow)
@@ -382,4 +386,44 @@ TEST_F(MixerContentUi, WithoutASoundServerItSaysSoInsteadOfTheGeneralRow)
     Q_EMIT platform.audio.connectionStateChanged(platform.audio.state);
     EXPECT_TRUE(content->systemRow()->isVisible());
     EXPECT_FALSE(content->noServerNotice()->isVisible());
+}
+
+// A gain the app could not apply (the record that gives streams their own
+// level back could not be written) is said in red under the list, with the
+// reason, until a later write works: the panel grows by the line, and the
+// rows stay where they were.
+TEST_F(MixerContentUi, AGainThatCannotBeAppliedIsSaidInRedUnderTheListUntilAWriteWorks)
+{
+    setStreams({playback(1, 501)});
+    mixer().setGain(0.5, music);
+    const QSizeF plain = model.shapeSize(NotchState::mixer());
+    const QString record = QStringLiteral("/home/user/.local/share/quib/stream-volumes.json");
+    platform.audio.changeTapRecordFailure(FileError::fromNumber(FileError::Step::write, record, ENOSPC));
+    show();
+    EXPECT_EQ(size, QSizeF(420, notchHeight + 79 + 32));
+    EXPECT_EQ(plain, QSizeF(420, notchHeight + 79));
+    ASSERT_NE(content->applicationRow(music), nullptr);
+    EXPECT_EQ(content->applicationRow(music)->pos(), QPointF(rowsLeft, listTop));
+    EXPECT_TRUE(content->gainFailureLine()->isVisible());
+    EXPECT_EQ(content->gainFailureLine()->pos(), QPointF(rowsLeft, listTop + 32));
+    EXPECT_EQ(content->gainFailureLine()->boundingRect(), QRectF(0, 0, rowsWidth, 32));
+    EXPECT_EQ(content->gainFailureLineText(),
+              QStringLiteral("Não deu para salvar o volume dos apps: não há espaço livre no disco. Cada app segue no próprio volume até dar certo."));
+
+    // Each reason fits the line's two lines, in red, and only there.
+    const QRect line(int(rowsLeft), int(listTop) + 32, int(rowsWidth), 32);
+    for (const int number : {ENOSPC, EROFS, EACCES, ENOTDIR, EIO}) {
+        SCOPED_TRACE(number);
+        platform.audio.changeTapRecordFailure(FileError::fromNumber(FileError::Step::write, record, number));
+        const QImage image = render();
+        const QRect whole(0, 0, image.width(), image.height());
+        EXPECT_GT(Rendering::pixelsOfColor(image, line, AppColors::red(), 8), 20);
+        EXPECT_EQ(Rendering::pixelsOfColor(image, whole, AppColors::red(), 8), Rendering::pixelsOfColor(image, line, AppColors::red(), 8))
+            << "red outside the line";
+        EXPECT_TRUE(line.contains(Rendering::inkBounds(image, QRect(0, line.top() - 2, image.width(), line.height() + 8)))) << "the text overflows its line";
+    }
+
+    platform.audio.changeTapRecordFailure(std::nullopt);
+    EXPECT_FALSE(content->gainFailureLine()->isVisible());
+    EXPECT_EQ(model.shapeSize(NotchState::mixer()), plain);
 }

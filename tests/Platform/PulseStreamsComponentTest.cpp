@@ -245,8 +245,9 @@ TEST_F(PulseStreamsComponentTest, TheNextStartRestoresWhatACrashLeftScaled)
 }
 
 // The disk under the record is full: no level is written that the record
-// could not undo after a crash, so the stream keeps its own level; once the
-// disk has room, the record's next attempt lets the tap scale it.
+// could not undo after a crash, so the stream keeps its own level, and the
+// reason is told until the record's next attempt, once the disk has room,
+// lets the tap scale it.
 TEST_F(PulseStreamsComponentTest, AStreamKeepsItsOwnLevelWhileTheRecordCannotBeWritten)
 {
     audio.reset();
@@ -265,11 +266,16 @@ TEST_F(PulseStreamsComponentTest, AStreamKeepsItsOwnLevelWhileTheRecordCannotBeW
     EXPECT_FALSE(waitUntil([&] { return PulseServer::stream("sink-inputs", player.pid())->volume != QList<quint32>({32768, 32768}); }, 2000))
         << "scaled with nothing on disk to undo it";
     EXPECT_FALSE(QFile::exists(record));
+    ASSERT_TRUE(audio->tapRecordFailure().has_value()) << "the reason is told";
+    EXPECT_EQ(audio->tapRecordFailure()->kind, FileError::Kind::noSpace);
 
+    QSignalSpy failureChanges(audio.get(), &AudioSystem::tapRecordFailureChanged);
     disk.release();
     scheduler.advance(30);
     EXPECT_NEAR(PulseServer::settledDecibels(player.pid(), halfSliderDecibels + halfAmplitudeDecibels), halfSliderDecibels + halfAmplitudeDecibels, 0.05);
     EXPECT_TRUE(QFile::exists(record));
+    EXPECT_EQ(audio->tapRecordFailure(), std::nullopt) << "the written record ends the failure";
+    EXPECT_EQ(failureChanges.size(), 1);
 }
 
 // A record entry restores only the stream it was written for: same index,
