@@ -15,6 +15,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -117,10 +118,10 @@ public:
         return false;
     }
 
-    // The members of `interface` whose signals the connection `sender` has
-    // asked for, up to now: the bus handles one connection's messages in
-    // order, so a rule of this test's, added now, comes after them.
-    QStringList signalsAskedForBy(const QString &sender, const QString &interface)
+    // The members of `interface` whose signals any connection of `process`
+    // has asked for since the last look, up to a rule of this test's added
+    // now.
+    QStringList signalsAskedForBy(qint64 process, const QString &interface)
     {
         const QString marker = addMarker();
         static const QRegularExpression header(QStringLiteral(R"(^method call .* sender=(\S+) )"));
@@ -133,7 +134,7 @@ public:
                 break;
             if (const QRegularExpressionMatch match = header.match(text); match.hasMatch()) {
                 from = match.captured(1);
-            } else if (const QRegularExpressionMatch match = rule.match(text); match.hasMatch() && from == sender) {
+            } else if (const QRegularExpressionMatch match = rule.match(text); match.hasMatch() && processOf(from) == process) {
                 if (match.captured(1).contains(QStringLiteral("interface='%1'").arg(interface))) {
                     static const QRegularExpression member(QStringLiteral("member='([^']*)'"));
                     members.append(member.match(match.captured(1)).captured(1));
@@ -145,6 +146,13 @@ public:
     }
 
 private:
+    qint64 processOf(const QString &connection)
+    {
+        if (!m_processes.contains(connection))
+            m_processes.insert(connection, m_connection.interface()->servicePid(connection).value());
+        return m_processes.value(connection);
+    }
+
     QString addMarker()
     {
         const QString marker = QStringLiteral("quibTestMarker%1").arg(++m_markers);
@@ -159,6 +167,7 @@ private:
     LineProcess m_process;
     bool m_started = false;
     int m_markers = 0;
+    QHash<QString, qint64> m_processes;
 };
 
 } // namespace
@@ -181,10 +190,7 @@ TEST(DBusInterface, TheInterfaceFileIsWhatTheAppAnswersListensToAndIsSent)
     quib.writeDefaults(QJsonObject{{QStringLiteral("debugHooks"), true}});
     RunningQuib app(quib);
     ASSERT_TRUE(app.waitUntilReady(observer));
-    const QString appConnection = observer.interface()->serviceOwner(RunningQuib::busName).value();
 
-    // Answered once the app has started, so after every rule it asks for as
-    // it starts.
     const QDBusMessage introspection = observer.call(
         QDBusMessage::createMethodCall(RunningQuib::busName, objectPath, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")),
         QDBus::Block, 5000);
@@ -192,7 +198,14 @@ TEST(DBusInterface, TheInterfaceFileIsWhatTheAppAnswersListensToAndIsSent)
     const Interface exported = interfaceIn(introspection.arguments().value(0).toString().toUtf8());
     EXPECT_EQ(exported.methods, declared.methods);
     EXPECT_EQ(exported.properties, declared.properties);
-    EXPECT_EQ(monitor.signalsAskedForBy(appConnection, interfaceName), declared.signalSignatures.keys());
+    // The app asks for its signals on a connection of its own, whose rules
+    // the bus may handle after the answer above: looked for until as many
+    // came as the file declares.
+    QStringList asked;
+    for (int look = 0; look < 50 && asked.size() < declared.signalSignatures.size(); ++look)
+        asked += monitor.signalsAskedForBy(app.processId(), interfaceName);
+    asked.sort();
+    EXPECT_EQ(asked, declared.signalSignatures.keys());
 
     SignalRecorder recorder;
     for (const QString &name : declared.signalSignatures.keys())
