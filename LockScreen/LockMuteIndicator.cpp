@@ -86,7 +86,7 @@ LockMuteIndicator::~LockMuteIndicator() = default;
 bool LockMuteIndicator::wantsIndicator() const
 {
     const Preferences &preferences = m_model.preferences;
-    return m_locked
+    return m_locked && m_model.services().windowServer.showsAboveScreenLocker()
         && ((preferences.showSoundMutedIcon.value() && m_model.outputMute.isMuted())
             || (preferences.showMicMutedIcon.value() && m_model.micMute.isMuted()));
 }

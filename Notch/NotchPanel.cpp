@@ -1,11 +1,26 @@
 #include "Notch/NotchPanel.h"
 
+#include "Model/AppModel.h"
+#include "Platform/Pointer.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
+namespace {
+
+// Where the pointer is seen only over the app's windows, the panel takes
+// pointer events on its silhouette at all times, to see it arrive.
+Panel::Input inputFor(const AppModel &model)
+{
+    return model.services().pointer.reach() == Pointer::Reach::ownWindows ? Panel::Input::silhouette : Panel::Input::window;
+}
+
+} // namespace
+
 NotchPanel::NotchPanel(const QRect &frame, QGraphicsScene *scene, AppModel &model)
-    : Panel(frame, scene, model, Input::window)
+    : Panel(frame, scene, model, inputFor(model))
+    , m_takesSilhouette(inputFor(model) == Input::silhouette)
 {
     setMouseTracking(true);
 }
@@ -13,6 +28,8 @@ NotchPanel::NotchPanel(const QRect &frame, QGraphicsScene *scene, AppModel &mode
 void NotchPanel::setIgnoresMouseEvents(bool ignores)
 {
     m_ignoresMouseEvents = ignores;
+    if (m_takesSilhouette)
+        return;
     // The platform window exists from the first show on; before that the
     // flag is applied when it is created.
     if (QWindow *window = windowHandle())

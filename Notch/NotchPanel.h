@@ -12,7 +12,9 @@ class QGraphicsScene;
 // the visible notch is the silhouette drawn in its scene.
 //
 // Clicks pass through it to whatever lies below while it ignores mouse
-// events (an empty X11 input shape).
+// events (an empty X11 input shape). Where the pointer is seen only over the
+// app's own windows (Wayland) the panel takes pointer events on its
+// silhouette at all times instead, and clicks pass through around it.
 class NotchPanel : public Panel {
     Q_OBJECT
 public:
@@ -38,4 +40,6 @@ protected:
 
 private:
     bool m_ignoresMouseEvents = false;
+    // Takes pointer events on its silhouette whether it ignores them or not.
+    const bool m_takesSilhouette;
 };

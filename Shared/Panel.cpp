@@ -50,7 +50,31 @@ Panel::Panel(const QRect &frame, QGraphicsScene *scene, AppModel &model, Input i
     m_compositorNotifier = model.bindableHasCompositor().addNotifier([this] { setTransparency(transparencyFor(m_model.hasCompositor())); });
 }
 
-Panel::~Panel() = default;
+Panel::~Panel()
+{
+    if (m_placed && windowHandle())
+        m_model.services().windowServer.hidePanel(*windowHandle());
+}
+
+void Panel::setVisible(bool visible)
+{
+    if (!visible) {
+        if (std::exchange(m_placed, false) && windowHandle())
+            m_model.services().windowServer.hidePanel(*windowHandle());
+        QGraphicsView::setVisible(false);
+        return;
+    }
+    if (m_placed) {
+        QGraphicsView::setVisible(true);
+        return;
+    }
+    m_placed = true;
+    // The window exists, unshown, for the window server to place it.
+    create();
+    // The panel lives as long as its window: the window server drops the call
+    // of a window destroyed before it is placed.
+    m_model.services().windowServer.showPanel(*windowHandle(), geometry(), [this] { QGraphicsView::setVisible(true); });
+}
 
 QImage Panel::grabScreen(WindowServer &windowServer, const QRect &area)
 {
