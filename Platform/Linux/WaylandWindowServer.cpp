@@ -23,9 +23,9 @@
 
 namespace {
 
-// The layer shell's version this is written for: set_layer (2) and the
-// shell's destroy (3) are not used, so any version will do.
-constexpr uint32_t layerShellVersion = 1;
+// The layer shell's version this is written for: set_layer (2) is not used,
+// the shell's destroy (3) only where offered.
+constexpr uint32_t layerShellVersion = 3;
 constexpr uint32_t compositorVersion = 1;
 const char *const panelNamespace = "quib";
 
@@ -208,8 +208,11 @@ WaylandWindowServer::~WaylandWindowServer()
         if (panel->role)
             zwlr_layer_surface_v1_destroy(panel->role);
     }
-    if (d->shell)
+    // Before version 3 the shell has no destroy request: only the proxy goes.
+    if (d->shell && wl_proxy_get_version(reinterpret_cast<wl_proxy *>(d->shell)) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
         zwlr_layer_shell_v1_destroy(d->shell);
+    else if (d->shell)
+        wl_proxy_destroy(reinterpret_cast<wl_proxy *>(d->shell));
     if (d->compositor)
         wl_compositor_destroy(d->compositor);
     wl_registry_destroy(d->registry);

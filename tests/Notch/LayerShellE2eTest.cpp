@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <functional>
 #include <memory>
 
@@ -163,6 +165,11 @@ TEST_F(LayerShellE2eTest, TheSettingsWindowOpensAsAnOrdinaryWindow)
     })) << "no window of the app's in sway's tree";
     EXPECT_EQ(windows.first()[QStringLiteral("shell")].toString(), QLatin1String("xdg_shell"));
     EXPECT_EQ(windows.first()[QStringLiteral("name")].toString(), QLatin1String("Ajustes do Quib"));
+
+    // Quitting ends every object it made without a protocol error, which
+    // would end the app at once with a failure.
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    EXPECT_EQ(app->waitForExit(), std::optional<int>(0)) << app->errorOutput().toStdString();
 }
 
 TEST_F(LayerShellE2eTest, EveryOutputHasItsNotchAsOutputsComeAndGo)
