@@ -53,8 +53,6 @@ struct LayerSurface {
 struct WaylandWindowServer::Private {
     void announce(wl_registry *from, uint32_t name, const char *interface, uint32_t version);
     void place(LayerSurface &panel);
-    void configure(LayerSurface &panel, uint32_t serial);
-    void closed(LayerSurface &panel);
     void forget(QWindow *window);
     void dispatch();
 
