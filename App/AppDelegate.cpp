@@ -19,6 +19,7 @@
 #include "Platform/NotificationDatabase.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserFolders.h"
+#include "Platform/WindowServer.h"
 #include "Settings/SettingsView.h"
 #include "Shared/AppColors.h"
 #include "Support/Log.h"
@@ -196,6 +197,8 @@ void AppDelegate::quit()
 
 QMenu *AppDelegate::makeMenu(NotchWindowController &owner)
 {
+    if (!m_model.services().windowServer.showsMenusOnPanels())
+        return nullptr;
     auto *menu = new QMenu;
     // Deleted on the next turn of the event loop, after a chosen action ran.
     QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);

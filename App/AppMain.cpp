@@ -5,6 +5,7 @@
 #include "Platform/DistributedNotifications.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/TerminationSignals.h"
+#include "Platform/Linux/WaylandWindowServer.h"
 #include "Shared/ApplicationIcon.h"
 #include "Support/Log.h"
 
@@ -49,9 +50,16 @@ int quibRunApp(int argc, char **argv)
 {
     // A write to a child process that has ended must not kill the app.
     std::signal(SIGPIPE, SIG_IGN);
-    // The panels need global positioning, stacking and input shapes, which
-    // only X11 offers; on Wayland this runs through XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    // The panels need a place of their own above other windows, a stacking
+    // and input shapes: X11 offers them, and a Wayland compositor that offers
+    // the layer shell (KDE Plasma, the wlroots desktops). Elsewhere (GNOME)
+    // this runs through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && WaylandWindowServer::compositorOffersLayerShell()) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        // Qt gives a window that bypasses the window manager (the panels) a
+        // surface without a role, for the layer shell to give it one.
+        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             qCCritical(lcApp, "Quib: no X11 display (DISPLAY is not set); the notch needs one");
             return 1;

@@ -92,7 +92,7 @@ LockMuteIndicator::~LockMuteIndicator() = default;
 
 bool LockMuteIndicator::wantsIndicator() const
 {
-    return m_locked
+    return m_locked && m_services.windowServer.showsAboveScreenLocker()
         && ((m_preferences.showSoundMutedIcon.value() && m_outputMute.isMuted())
             || (m_preferences.showMicMutedIcon.value() && m_micMute.isMuted()));
 }

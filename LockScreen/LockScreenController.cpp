@@ -150,8 +150,11 @@ bool LockScreenController::wantsWeather() const
 
 void LockScreenController::refresh()
 {
-    const bool player = wantsPlayer();
-    const bool weather = wantsWeather();
+    // Where nothing shows above the locker (a Wayland session), the panels
+    // stay off while locked; the settings' preview still shows them.
+    const bool shows = !m_isLocked || m_model.services().windowServer.showsAboveScreenLocker();
+    const bool player = shows && wantsPlayer();
+    const bool weather = shows && wantsWeather();
     // The player view animates its widgets in and out on these.
     m_state.setShowsPlayer(player);
     m_state.setShowsWeather(weather);

@@ -4,8 +4,21 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-NotchPanel::NotchPanel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServer, QBindable<bool> hasCompositor)
-    : Panel(frame, scene, windowServer, hasCompositor, Input::window)
+namespace {
+
+// Where the pointer is seen only over the app's windows, the panel takes
+// pointer events on its silhouette at all times, to see it arrive.
+Panel::Input inputFor(Pointer::Reach pointerReach)
+{
+    return pointerReach == Pointer::Reach::ownWindows ? Panel::Input::silhouette : Panel::Input::window;
+}
+
+} // namespace
+
+NotchPanel::NotchPanel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServer, QBindable<bool> hasCompositor,
+                       Pointer::Reach pointerReach)
+    : Panel(frame, scene, windowServer, hasCompositor, inputFor(pointerReach))
+    , m_takesSilhouette(inputFor(pointerReach) == Input::silhouette)
 {
     setMouseTracking(true);
 }
@@ -13,6 +26,8 @@ NotchPanel::NotchPanel(const QRect &frame, QGraphicsScene *scene, WindowServer &
 void NotchPanel::setIgnoresMouseEvents(bool ignores)
 {
     m_ignoresMouseEvents = ignores;
+    if (m_takesSilhouette)
+        return;
     // The platform window exists from the first show on; before that the
     // flag is applied when it is created.
     if (QWindow *window = windowHandle())

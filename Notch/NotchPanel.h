@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Pointer.h"
 #include "Shared/Panel.h"
 
 #include <functional>
@@ -11,12 +12,15 @@ class QGraphicsScene;
 // the visible notch is the silhouette drawn in its scene.
 //
 // Clicks pass through it to whatever lies below while it ignores mouse
-// events (an empty X11 input shape).
+// events (an empty X11 input shape). Where the pointer is seen only over the
+// app's own windows (Wayland) the panel takes pointer events on its
+// silhouette at all times instead, and clicks pass through around it.
 class NotchPanel : public Panel {
     Q_OBJECT
 public:
     // `frame` in the desktop's global coordinates; the scene fills it.
-    NotchPanel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServer, QBindable<bool> hasCompositor);
+    NotchPanel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServer, QBindable<bool> hasCompositor,
+               Pointer::Reach pointerReach);
 
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
     void setIgnoresMouseEvents(bool ignores);
@@ -37,4 +41,6 @@ protected:
 
 private:
     bool m_ignoresMouseEvents = false;
+    // Takes pointer events on its silhouette whether it ignores them or not.
+    const bool m_takesSilhouette;
 };

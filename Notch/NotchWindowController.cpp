@@ -50,7 +50,8 @@ NotchWindowController::NotchWindowController(const Screens::Screen &screen, AppM
 
     // X11 has no way to keep a window out of screen captures, so the setting
     // hideFromScreenCapture has no effect on the panel.
-    m_panel = std::make_unique<NotchPanel>(frame, m_scene.get(), app.services().windowServer, app.bindableHasCompositor());
+    m_panel = std::make_unique<NotchPanel>(frame, m_scene.get(), app.services().windowServer, app.bindableHasCompositor(),
+                                           app.services().pointer.reach());
     m_panel->onLeftMouseDown = [this] { mouseDown(); };
     m_panel->onRightMouseDown = [this](const QPoint &position) { return rightMouseDown(position); };
     m_panel->setIgnoresMouseEvents(true);

@@ -12,7 +12,16 @@
 // pointer events reach the app. Main thread only.
 class Pointer {
 public:
+    // Where the pointer can be seen: anywhere on the desktop (X11), or only
+    // over the app's own windows while they take pointer events (a Wayland
+    // compositor tells a program nothing else). With the latter a panel that
+    // wants to know when the pointer arrives takes pointer events wherever
+    // it could arrive.
+    enum class Reach { desktop, ownWindows };
+
     virtual ~Pointer() = default;
+
+    virtual Reach reach() const { return Reach::desktop; }
 
     // In the desktop's global coordinates, logical pixels; none when there is
     // no pointer to read, or when it is out of the app's sight: it left one

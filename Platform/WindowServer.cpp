@@ -7,3 +7,10 @@ std::optional<QString> WindowServer::identifier(const QScreen &screen)
     const QString name = screen.name();
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
+
+void WindowServer::showPanel(QWindow &, const QRect &, std::function<void()> show)
+{
+    show();
+}
+
+void WindowServer::hidePanel(QWindow &) {}

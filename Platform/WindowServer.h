@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QRect;
 class QRegion;
 class QScreen;
 class QWindow;
@@ -46,6 +47,14 @@ public:
     // included, so it shows while the session is locked; false when it
     // cannot.
     [[nodiscard]] virtual bool moveToLockScreen(QWindow &window) = 0;
+    // Whether a menu can pop up from a panel. The toolkit makes a Wayland
+    // menu a popup of the window it opens from, and a panel that is the
+    // compositor's layer surface is no window the toolkit can give one: the
+    // menu would open as a window of its own.
+    virtual bool showsMenusOnPanels() { return true; }
+    // Whether a window moved there can show above a screen locker at all:
+    // no Wayland compositor lets a program's surface above its locker.
+    virtual bool showsAboveScreenLocker() { return true; }
 
     // Whether a capture of the screen shows what the screen shows. Inside a
     // Wayland session it does not: the X server sees only its own windows,
@@ -68,6 +77,17 @@ public:
     // its whole rectangle, clear parts included, where the window draws its
     // own silhouette.
     virtual void excludeFromShadows(QWindow &window) = 0;
+
+    // Shows the created `window` of one of the app's panels, whose frame is
+    // `frame` (the desktop's global coordinates), by calling `show`: at once
+    // where the window's own geometry places it (X11); where the compositor
+    // places windows, once the compositor has made it a panel of the output
+    // that holds the frame (a Wayland compositor's layer shell), which may
+    // be later, on the main thread, or never for a window destroyed before.
+    virtual void showPanel(QWindow &window, const QRect &frame, std::function<void()> show);
+    // Called before the panel's `window` hides: the compositor forgets it as
+    // a panel, so that a next showPanel() makes it one again.
+    virtual void hidePanel(QWindow &window);
 
     // The identifier of `screen` in the form the set above uses (the monitor
     // name, "HDMI-1"); none when the screen has no name.

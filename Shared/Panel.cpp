@@ -50,7 +50,31 @@ Panel::Panel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServ
     m_compositorNotifier = m_hasCompositor.addNotifier([this] { setTransparency(transparencyFor(m_hasCompositor.value())); });
 }
 
-Panel::~Panel() = default;
+Panel::~Panel()
+{
+    if (m_placed && windowHandle())
+        m_windowServer.hidePanel(*windowHandle());
+}
+
+void Panel::setVisible(bool visible)
+{
+    if (!visible) {
+        if (std::exchange(m_placed, false) && windowHandle())
+            m_windowServer.hidePanel(*windowHandle());
+        QGraphicsView::setVisible(false);
+        return;
+    }
+    if (m_placed) {
+        QGraphicsView::setVisible(true);
+        return;
+    }
+    m_placed = true;
+    // The window exists, unshown, for the window server to place it.
+    create();
+    // The panel lives as long as its window: the window server drops the call
+    // of a window destroyed before it is placed.
+    m_windowServer.showPanel(*windowHandle(), geometry(), [this] { QGraphicsView::setVisible(true); });
+}
 
 QImage Panel::grabScreen(WindowServer &windowServer, const QRect &area)
 {

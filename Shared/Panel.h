@@ -52,6 +52,10 @@ public:
     void setSilhouette(const QPainterPath &silhouette);
     QRegion silhouetteRegion() const;
 
+    // Shows through the window server, which may show the window only once
+    // the compositor has placed it; hides it at once.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -72,5 +76,8 @@ private:
     // The panel hid itself because its silhouette is empty; it shows again
     // with a silhouette, or when the window needs no shape.
     bool m_hiddenForShape = false;
+    // The window server was asked to show the window and has not hidden it
+    // since.
+    bool m_placed = false;
     QPropertyNotifier m_compositorNotifier;
 };

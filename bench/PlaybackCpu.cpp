@@ -13,9 +13,14 @@
 // - repaint_px_per_s, repaint_rects_per_s: the pixels and rectangles the
 //   app's windows received from it, as the X server reports them (DAMAGE);
 //   windows: how many of the app's windows were followed.
+// The same runs on a headless sway, where the app's panels are the
+// compositor's layer surfaces (compact strip and open panel: no lock-screen
+// panel shows there), measure the CPU time and wake-ups alone: no repaints
+// are counted there.
 
 #include "DBusMockTemplate.h"
 #include "DamageCounter.h"
+#include "HeadlessSway.h"
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
 #include "ProcessUsage.h"
@@ -64,6 +69,36 @@ bool lock(DBusMockTemplate &locker)
                        {QString(), QStringLiteral("ActiveChanged"), QStringLiteral("b"), QVariantList{true}});
 }
 
+// Starts `player` playing a song with a title long enough to scroll and an
+// artwork kept in `folder`; false when it does not.
+bool startPlaying(ScriptedPlayer &player, const QTemporaryDir &folder)
+{
+    const QString artwork = writeArtwork(folder.path());
+    const QString metadata = QStringLiteral(R"({"title": "Uma canção de título longo o bastante para rolar pelo campo inteiro", )"
+                                            R"("artist": ["Artista Convidado"], "length": 600000000, "trackid": "/t/1", "artUrl": "%1"})")
+                                 .arg(QUrl::fromLocalFile(artwork).toString());
+    return !artwork.isEmpty() && player.start(QStringLiteral("bench")) && player.run(QStringLiteral("metadata ") + metadata)
+        && player.run(QStringLiteral("status Playing"));
+}
+
+// The app's CPU time and wake-ups over `span`, as the counters.
+void reportUsage(benchmark::State &state, const UsageSpan &span)
+{
+    const double elapsed = span.seconds;
+    const double cpu = span.after.cpuSeconds - span.before.cpuSeconds;
+    state.counters["cpu_percent"] = benchmark::Counter(100 * cpu / elapsed);
+    double liveCpu = 0;
+    double wakeups = 0;
+    for (const ProcessUsage::Thread &thread : threadUseBetween(span.before, span.after)) {
+        liveCpu += thread.cpuSeconds;
+        wakeups += double(thread.voluntarySwitches);
+        if (thread.cpuSeconds > 0)
+            state.counters["cpu_percent_" + counterName(thread.name)] = benchmark::Counter(100 * thread.cpuSeconds / elapsed);
+    }
+    state.counters["cpu_percent_ended_threads"] = benchmark::Counter(std::max(0.0, 100 * (cpu - liveCpu) / elapsed));
+    state.counters["wakeups_per_s"] = benchmark::Counter(wakeups / elapsed);
+}
+
 void playbackCpu(benchmark::State &state, Setting setting)
 {
     PrivateDisplay display(desktop);
@@ -73,13 +108,8 @@ void playbackCpu(benchmark::State &state, Setting setting)
         state.SkipWithError("no private X server, session bus or folder");
         return;
     }
-    const QString artwork = writeArtwork(folder.path());
     ScriptedPlayer player;
-    const QString metadata = QStringLiteral(R"({"title": "Uma canção de título longo o bastante para rolar pelo campo inteiro", )"
-                                            R"("artist": ["Artista Convidado"], "length": 600000000, "trackid": "/t/1", "artUrl": "%1"})")
-                                 .arg(QUrl::fromLocalFile(artwork).toString());
-    if (artwork.isEmpty() || !player.start(QStringLiteral("bench")) || !player.run(QStringLiteral("metadata ") + metadata)
-        || !player.run(QStringLiteral("status Playing"))) {
+    if (!startPlaying(player, folder)) {
         state.SkipWithError("the scripted player did not start playing");
         return;
     }
@@ -137,26 +167,62 @@ void playbackCpu(benchmark::State &state, Setting setting)
         state.SkipWithError("could not read the app's /proc entries");
         return;
     }
+    reportUsage(state, *span);
     const double elapsed = span->seconds;
-    const double cpu = span->after.cpuSeconds - span->before.cpuSeconds;
-    state.counters["cpu_percent"] = benchmark::Counter(100 * cpu / elapsed);
-    double liveCpu = 0;
-    double wakeups = 0;
-    for (const ProcessUsage::Thread &thread : threadUseBetween(span->before, span->after)) {
-        liveCpu += thread.cpuSeconds;
-        wakeups += double(thread.voluntarySwitches);
-        if (thread.cpuSeconds > 0)
-            state.counters["cpu_percent_" + counterName(thread.name)] = benchmark::Counter(100 * thread.cpuSeconds / elapsed);
-    }
-    state.counters["cpu_percent_ended_threads"] = benchmark::Counter(std::max(0.0, 100 * (cpu - liveCpu) / elapsed));
-    state.counters["wakeups_per_s"] = benchmark::Counter(wakeups / elapsed);
     state.counters["repaint_px_per_s"] = benchmark::Counter(double(repainted.pixels) / elapsed);
     state.counters["repaint_rects_per_s"] = benchmark::Counter(double(repainted.rectangles) / elapsed);
     state.counters["windows"] = benchmark::Counter(windows);
 }
 
+void playbackCpuOnSway(benchmark::State &state, Setting setting)
+{
+    if (const QStringList missing = HeadlessSway::missingPrograms(); !missing.isEmpty()) {
+        state.SkipWithError(("missing " + missing.join(QStringLiteral(", "))).toUtf8().constData());
+        return;
+    }
+    HeadlessSway sway(desktop);
+    PrivateBus bus;
+    QTemporaryDir folder;
+    VirtualPointer pointer;
+    if (!bus.isRunning() || !folder.isValid() || !sway.start() || !pointer.start(sway) || !pointer.move(QPoint(desktop.width() / 2, 600))) {
+        state.SkipWithError(("no headless sway, session bus or folder: " + sway.log()).constData());
+        return;
+    }
+    ScriptedPlayer player;
+    if (!startPlaying(player, folder)) {
+        state.SkipWithError("the scripted player did not start playing");
+        return;
+    }
+    QuibProcess quib;
+    // The app chooses the compositor's layer shell by itself.
+    quib.environment().remove(QStringLiteral("QT_QPA_PLATFORM"));
+    quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
+    quib.environment().insert(QStringLiteral("DISPLAY"), sway.x11Display());
+    RunningQuib app(quib);
+    if (!app.waitUntilReady(bus.connect(QStringLiteral("bench")))) {
+        state.SkipWithError("the app did not start");
+        return;
+    }
+    QThread::sleep(settleSeconds);
+    if (setting == Setting::openPanel && !pointer.move(QPoint(desktop.width() / 2, 10))) {
+        state.SkipWithError("the pointer did not move");
+        return;
+    }
+    QThread::sleep(settleSeconds);
+    std::optional<UsageSpan> span;
+    for (auto _ : state)
+        span = usageDuring(app.processId(), [] { QThread::sleep(measureSeconds); });
+    if (!span || !app.isRunning()) {
+        state.SkipWithError("could not read the app's /proc entries");
+        return;
+    }
+    reportUsage(state, *span);
+}
+
 BENCHMARK_CAPTURE(playbackCpu, compactStrip, Setting::compactStrip)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_CAPTURE(playbackCpu, openPanel, Setting::openPanel)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_CAPTURE(playbackCpu, lockScreenPlayer, Setting::lockScreenPlayer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(playbackCpuOnSway, compactStrip, Setting::compactStrip)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(playbackCpuOnSway, openPanel, Setting::openPanel)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

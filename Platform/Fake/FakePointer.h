@@ -7,6 +7,7 @@
 // move()); counts how often it was read.
 class FakePointer final : public Pointer {
 public:
+    Reach reach() const override { return seenIn; }
     std::optional<QPoint> position() const override
     {
         ++reads;
@@ -27,6 +28,7 @@ public:
     }
 
     std::optional<QPoint> at;
+    Reach seenIn = Reach::desktop;
     mutable int reads = 0;
     // Whether observeMotion takes a handler; a polled pointer otherwise.
     bool reportsMotion = false;

@@ -28,11 +28,19 @@ public:
     [[nodiscard]] Subscription observeCompositor(Handler handler) override { return m_compositor.add(std::move(handler)); }
     void setInputRegion(QWindow &window, const QRegion &region) override { inputRegions[&window] = region; }
     void excludeFromShadows(QWindow &window) override { withoutShadows.insert(&window); }
+    void showPanel(QWindow &window, const QRect &frame, std::function<void()> show) override
+    {
+        panelFrames[&window] = frame;
+        show();
+    }
+    void hidePanel(QWindow &window) override { panelFrames.erase(&window); }
     [[nodiscard]] bool moveToLockScreen(QWindow &window) override
     {
         movedToLockScreen.push_back(&window);
         return movesToLockScreen;
     }
+
+    bool showsAboveScreenLocker() override { return showsAboveLocker; }
 
     void activate() { m_activation.notify(); }
     void changeFullscreenState() { m_fullscreenStates.notify(); }
@@ -51,8 +59,11 @@ public:
     // What moveToLockScreen answers, and the windows it was given.
     bool movesToLockScreen = true;
     std::vector<QWindow *> movedToLockScreen;
+    bool showsAboveLocker = true;
     // The last input region given to each window.
     std::map<QWindow *, QRegion> inputRegions;
+    // The frames of the panels shown and not hidden since.
+    std::map<QWindow *, QRect> panelFrames;
     // The windows compositors were asked to cast no shadow under.
     std::set<QWindow *> withoutShadows;
 

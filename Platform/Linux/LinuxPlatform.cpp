@@ -21,8 +21,10 @@
 #include "Platform/Linux/ProcessSoundPlayer.h"
 #include "Platform/Linux/PulseAudioSystem.h"
 #include "Platform/Linux/StreamVolumeRecord.h"
+#include "Platform/Linux/SurfacePointer.h"
 #include "Platform/Linux/SysfsPowerSources.h"
 #include "Platform/Linux/UPowerPowerSources.h"
+#include "Platform/Linux/WaylandWindowServer.h"
 #include "Platform/Linux/X11KeyCapture.h"
 #include "Platform/Linux/X11WindowServer.h"
 #include "Platform/Linux/XcbConnection.h"
@@ -109,8 +111,19 @@ std::unique_ptr<XcbConnection> openDisplay()
     return x11;
 }
 
+// The app runs on Qt's own Wayland platform where the compositor offers the
+// layer shell (AppMain chose it), else through the X server.
+bool runsNativelyOnWayland()
+{
+    return qGuiApp && QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 std::unique_ptr<WindowServer> makeWindowServer(XcbConnection *x11)
 {
+    if (runsNativelyOnWayland()) {
+        qCInfo(lcPlatform, "Quib: a Wayland session; the panels are the compositor's layer surfaces");
+        return std::make_unique<WaylandWindowServer>();
+    }
     if (!x11)
         return std::make_unique<InertWindowServer>();
     // A Wayland session runs the app through XWayland.
@@ -135,8 +148,10 @@ public:
     [[nodiscard]] std::optional<Subscription> observeMotion(std::function<void()>) override { return std::nullopt; }
 };
 
-std::unique_ptr<Pointer> makePointer(XcbConnection *x11)
+std::unique_ptr<Pointer> makePointer(XcbConnection *x11, WindowServer &windowServer)
 {
+    if (auto *wayland = dynamic_cast<WaylandWindowServer *>(&windowServer))
+        return std::make_unique<SurfacePointer>([wayland](const QWindow &window) { return wayland->panelFrame(window); });
     if (qGuiApp)
         return std::make_unique<CursorPointer>(x11);
     return std::make_unique<InertPointer>();
@@ -237,7 +252,7 @@ struct LinuxPlatform::Private {
     IcsEventStore eventStore{IcsEventStore::calendarsFolder(folders.data()), IcsEventStore::extraFiles(folders.data())};
     std::unique_ptr<LocationProvider> location = makeLocationProvider();
     LinuxCredentials credentials{LinuxCredentials::files(folders.home())};
-    std::unique_ptr<Pointer> pointer = makePointer(x11.get());
+    std::unique_ptr<Pointer> pointer = makePointer(x11.get(), *windowServer);
     std::unique_ptr<Backlights> backlights = makeBacklights();
     AppcastUpdateFramework updates{scheduler, defaults, workspace, BundleInfo::main()};
     std::unique_ptr<PowerSources> powerSources = makePowerSources();

@@ -485,3 +485,26 @@ TEST_F(LockScreenControllerTest, TheMuteIndicatorFollowsTheLock)
     EXPECT_FALSE(controller->muteIndicator().isLocked());
     EXPECT_EQ(controller->muteIndicator().panel(), nullptr);
 }
+
+// No Wayland compositor lets a program's surface above its screen locker.
+TEST_F(LockScreenControllerTest, WhereNothingShowsAboveTheLockerThePanelsStayOffWhileLocked)
+{
+    platform.windowServer.showsAboveLocker = false;
+    AudioDevice speakers = FakeAudioSystem::switchedDevice(QStringLiteral("speakers"));
+    speakers.isMuted = true;
+    platform.audio.changeDevice(AudioScope::Output, speakers);
+    song(true);
+    weather(21, 1);
+    lock();
+    EXPECT_TRUE(controller->isLocked());
+    EXPECT_EQ(controller->playerPanel(), nullptr);
+    EXPECT_TRUE(controller->backdrops().isEmpty());
+    EXPECT_FALSE(controller->state().showsPlayer());
+    EXPECT_EQ(controller->muteIndicator().panel(), nullptr);
+    EXPECT_TRUE(platform.windowServer.movedToLockScreen.empty());
+    unlock();
+
+    // The settings' preview shows the player on the desktop all the same.
+    controller->preview();
+    EXPECT_NE(controller->playerPanel(), nullptr);
+}

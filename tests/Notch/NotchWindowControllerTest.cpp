@@ -509,3 +509,59 @@ TEST_F(NotchWindowControllerTest, TheMixersCloseButtonOnThePanelUnpinsAndClosesI
     advance(1);
     EXPECT_FALSE(findContent<MixerContent>());
 }
+
+// A Wayland compositor shows the app the pointer only over its own windows:
+// the panel takes pointer events on its silhouette at all times (clicks
+// beside it pass through), and hover and leave come from them.
+TEST_F(NotchWindowControllerTest, WhereThePointerIsSeenOnlyOverItsWindowsThePanelTakesItOnItsSilhouette)
+{
+    controller->close();
+    controller.reset();
+    platform.pointer.seenIn = Pointer::Reach::ownWindows;
+    platform.pointer.reportsMotion = true;
+    platform.pointer.at.reset();
+    controller = makeController();
+    NotchPanel &panel = controller->panel();
+    QWindow *window = panel.windowHandle();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(platform.windowServer.panelFrames[window], QRect(496, 0, 929, 296));
+    const auto inputRegion = [&] { return platform.windowServer.inputRegions[window]; };
+    const auto takesInput = [&] { return !window->flags().testFlag(Qt::WindowTransparentForInput); };
+
+    // The closed notch at the panel's top centre, and nothing beside it.
+    EXPECT_TRUE(panel.ignoresMouseEvents());
+    EXPECT_TRUE(takesInput());
+    const QRegion closed = inputRegion();
+    EXPECT_EQ(closed, panel.silhouetteRegion());
+    EXPECT_EQ(closed.boundingRect().height(), 24);
+    EXPECT_NEAR(closed.boundingRect().center().x() + 0.5, 929 / 2.0, 1);
+    EXPECT_FALSE(closed.contains(QPoint(100, 10)));
+
+    platform.pointer.move(onNotch);
+    advance(1);
+    ASSERT_TRUE(model().isOpen());
+    EXPECT_EQ(inputRegion(), panel.silhouetteRegion());
+    EXPECT_EQ(inputRegion().boundingRect().height(), int(model().shapeSize(NotchState::open()).height()));
+
+    // Onto another program's window: out of sight.
+    platform.pointer.move(std::nullopt);
+    advance(NotchWindowController::closeDelay);
+    EXPECT_FALSE(model().isOpen());
+    advance(1);
+    EXPECT_EQ(inputRegion(), closed);
+    EXPECT_TRUE(takesInput());
+
+    // Suppressed, the notch takes nothing.
+    controller->setSuppressed(true);
+    EXPECT_TRUE(inputRegion().isEmpty());
+}
+
+TEST_F(NotchWindowControllerTest, APanelIsShownThroughTheWindowServerAndForgottenThereWhenClosed)
+{
+    QWindow *window = controller->panel().windowHandle();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(platform.windowServer.panelFrames[window], QRect(496, 0, 929, 296));
+    EXPECT_TRUE(controller->panel().isVisible());
+    controller->close();
+    EXPECT_FALSE(platform.windowServer.panelFrames.contains(window));
+}

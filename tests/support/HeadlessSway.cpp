@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -127,6 +130,8 @@ bool HeadlessSway::start()
     const QByteArray configuration = QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0\n"
                                                     "xwayland force\n"
                                                     "default_border none\n"
+                                                    // Outputs added later: white.
+                                                    "output * bg #ffffff solid_color\n"
                                                     "exec %3\n"
                                                     // The user's shell may be nologin: the terminal runs cat.
                                                     "exec foot cat\n")
@@ -185,7 +190,9 @@ bool HeadlessSway::start()
                 if (!socket.endsWith(QStringLiteral(".lock")))
                     m_waylandDisplay = folder + u'/' + socket;
             }
-            return !m_x11Display.isEmpty() && !m_waylandDisplay.isEmpty();
+            for (const QString &socket : QDir(folder).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System))
+                m_ipcSocket = folder + u'/' + socket;
+            return !m_x11Display.isEmpty() && !m_waylandDisplay.isEmpty() && !m_ipcSocket.isEmpty();
         },
         20000);
     if (!ready || m_sway.state() == QProcess::NotRunning) {
@@ -205,16 +212,56 @@ bool HeadlessSway::start()
     return true;
 }
 
-QImage HeadlessSway::screenshot() const
+QImage HeadlessSway::screenshot(const QString &output) const
 {
     QProcess grim;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
     grim.setProcessEnvironment(environment);
-    grim.start(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});
+    grim.start(QStringLiteral("grim"), {QStringLiteral("-o"), output.isEmpty() ? QStringLiteral("HEADLESS-1") : output, QStringLiteral("-t"),
+                                        QStringLiteral("ppm"), QStringLiteral("-")});
     if (!grim.waitForFinished(10000) || grim.exitStatus() != QProcess::NormalExit || grim.exitCode() != 0)
         return {};
     return QImage::fromData(grim.readAllStandardOutput(), "PPM");
+}
+
+QByteArray HeadlessSway::query(const QString &type) const
+{
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-s"), m_ipcSocket, QStringLiteral("-r"), QStringLiteral("-t"), type});
+    if (!swaymsg.waitForFinished(10000) || swaymsg.exitStatus() != QProcess::NormalExit || swaymsg.exitCode() != 0)
+        return {};
+    return swaymsg.readAllStandardOutput();
+}
+
+bool HeadlessSway::command(const QStringList &words) const
+{
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-s"), m_ipcSocket, QStringLiteral("--")} + words);
+    return swaymsg.waitForFinished(10000) && swaymsg.exitStatus() == QProcess::NormalExit && swaymsg.exitCode() == 0;
+}
+
+QString HeadlessSway::addOutput(const QPoint &position)
+{
+    const auto names = [&] {
+        QStringList found;
+        for (const QJsonValue &output : QJsonDocument::fromJson(query(QStringLiteral("get_outputs"))).array())
+            found.append(output[QStringLiteral("name")].toString());
+        return found;
+    };
+    const QStringList before = names();
+    if (!command({QStringLiteral("create_output")}))
+        return {};
+    QString added;
+    for (const QString &name : names()) {
+        if (!before.contains(name))
+            added = name;
+    }
+    if (added.isEmpty()
+        || !command({QStringLiteral("output"), added, QStringLiteral("resolution"), QStringLiteral("%1x%2").arg(m_size.width()).arg(m_size.height()),
+                     QStringLiteral("position"), QString::number(position.x()), QString::number(position.y())}))
+        return {};
+    return added;
 }
 
 QByteArray HeadlessSway::log()
@@ -234,7 +281,17 @@ bool VirtualPointer::start(const HeadlessSway &sway)
 
 bool VirtualPointer::move(const QPoint &to)
 {
+    return send("move", to);
+}
+
+bool VirtualPointer::rightClick(const QPoint &at)
+{
+    return send("right-click", at);
+}
+
+bool VirtualPointer::send(const QByteArray &command, const QPoint &to)
+{
     const QByteArray position = QByteArray::number(to.x()) + ' ' + QByteArray::number(to.y());
-    m_process.writeLine("move " + position);
+    m_process.writeLine(command + ' ' + position);
     return m_process.waitForLine([&](const QByteArray &line) { return line == "moved " + position; }, 10000).has_value();
 }

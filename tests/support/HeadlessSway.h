@@ -37,8 +37,17 @@ public:
     // The value for DISPLAY: XWayland's ":N".
     QString x11Display() const { return m_x11Display; }
     QSize size() const { return m_size; }
-    // A picture of the whole output (grim); a null image when it fails.
-    QImage screenshot() const;
+    // A picture of the whole first output, or of the output named `output`
+    // (grim); a null image when it fails.
+    QImage screenshot(const QString &output = {}) const;
+    // Runs a command of sway's (swaymsg), such as "fullscreen enable";
+    // whether sway took it.
+    bool command(const QStringList &words) const;
+    // What sway answers about `type` ("get_tree", "get_outputs"), as JSON.
+    QByteArray query(const QString &type) const;
+    // Adds an output of this size at `position` of the layout, white where
+    // nothing covers it; its name ("HEADLESS-2"), empty when sway refused.
+    QString addOutput(const QPoint &position);
     // What sway and its clients wrote, and why start() failed.
     QByteArray log();
 
@@ -48,6 +57,7 @@ private:
     QProcess m_sway;
     QString m_waylandDisplay;
     QString m_x11Display;
+    QString m_ipcSocket;
     QByteArray m_errors;
 };
 
@@ -60,7 +70,11 @@ public:
     // Moves it to `to` and waits (bounded) until the compositor has handled
     // the move; false when it has not.
     bool move(const QPoint &to);
+    // Moves it to `at` and clicks the right button there, the same way.
+    bool rightClick(const QPoint &at);
 
 private:
+    bool send(const QByteArray &command, const QPoint &at);
+
     LineProcess m_process;
 };

@@ -1,8 +1,9 @@
 // A pointer for a Wayland compositor that offers wlroots' virtual-pointer
 // protocol (sway): moves it to where each line of its input says,
 // "move X Y" in the compositor's layout of `WIDTH` × `HEIGHT` (its
-// arguments); prints "ready" once the pointer exists and "moved X Y" once the
-// compositor has handled each move. Ends when its input closes.
+// arguments), or "right-click X Y" (a move, then a press and a release of
+// the right button there); prints "ready" once the pointer exists and "moved
+// X Y" once the compositor has handled each. Ends when its input closes.
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -71,13 +72,22 @@ int main(int argc, char **argv)
         std::string command;
         uint32_t x = 0;
         uint32_t y = 0;
-        if (!(words >> command >> x >> y) || command != "move") {
+        if (!(words >> command >> x >> y) || (command != "move" && command != "right-click")) {
             std::fprintf(stderr, "not a command: %s\n", line.c_str());
             continue;
         }
         time += 10;
         zwlr_virtual_pointer_v1_motion_absolute(pointer, time, x, y, width, height);
         zwlr_virtual_pointer_v1_frame(pointer);
+        if (command == "right-click") {
+            // The kernel's code of the right button.
+            constexpr uint32_t rightButton = 0x111;
+            for (const auto state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+                time += 10;
+                zwlr_virtual_pointer_v1_button(pointer, time, rightButton, state);
+                zwlr_virtual_pointer_v1_frame(pointer);
+            }
+        }
         if (wl_display_roundtrip(display) < 0)
             return 1;
         std::printf("moved %u %u\n", x, y);

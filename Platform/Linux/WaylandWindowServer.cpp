@@ -1,0 +1,264 @@
+#include "Platform/Linux/WaylandWindowServer.h"
+
+#include "Platform/Linux/LayerSurfacePlacement.h"
+#include "Support/Log.h"
+
+#include <QAbstractEventDispatcher>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QRegion>
+#include <QScreen>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
+// The protocol names an argument `namespace`, a C++ keyword.
+#define namespace layerNamespace
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The layer shell's version this is written for: set_layer (2) is not used,
+// the shell's destroy (3) only where offered.
+constexpr uint32_t layerShellVersion = 3;
+constexpr uint32_t compositorVersion = 1;
+const char *const panelNamespace = "quib";
+
+QPlatformNativeInterface &native()
+{
+    return *QGuiApplication::platformNativeInterface();
+}
+
+wl_surface *surfaceOf(QWindow &window)
+{
+    return static_cast<wl_surface *>(native().nativeResourceForWindow("surface", &window));
+}
+
+} // namespace
+
+// One panel, from showPanel() until hidePanel() or its window's end.
+struct LayerSurface {
+    QPointer<QWindow> window;
+    QRect frame;
+    std::function<void()> show;
+    zwlr_layer_surface_v1 *role = nullptr;
+    bool configured = false;
+};
+
+struct WaylandWindowServer::Private {
+    void announce(wl_registry *from, uint32_t name, const char *interface, uint32_t version);
+    void place(LayerSurface &panel);
+    void forget(QWindow *window);
+    void dispatch();
+
+    wl_display *display = nullptr;
+    wl_event_queue *queue = nullptr;
+    wl_registry *registry = nullptr;
+    zwlr_layer_shell_v1 *shell = nullptr;
+    wl_compositor *compositor = nullptr;
+    std::vector<std::unique_ptr<LayerSurface>> panels;
+    QMetaObject::Connection dispatching;
+
+    static const wl_registry_listener registryListener;
+};
+
+const wl_registry_listener WaylandWindowServer::Private::registryListener{
+    [](void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
+        static_cast<Private *>(data)->announce(registry, name, interface, version);
+    },
+    [](void *, wl_registry *, uint32_t) {}};
+
+void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, const char *interface, uint32_t version)
+{
+    if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !shell) {
+        shell = static_cast<zwlr_layer_shell_v1 *>(wl_registry_bind(from, name, &zwlr_layer_shell_v1_interface, std::min(version, layerShellVersion)));
+        for (const auto &panel : panels)
+            place(*panel);
+    } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !compositor) {
+        compositor = static_cast<wl_compositor *>(wl_registry_bind(from, name, &wl_compositor_interface, std::min(version, compositorVersion)));
+    }
+}
+
+namespace {
+
+void configured(void *data, zwlr_layer_surface_v1 *, uint32_t serial, uint32_t, uint32_t)
+{
+    auto *panel = static_cast<LayerSurface *>(data);
+    zwlr_layer_surface_v1_ack_configure(panel->role, serial);
+    if (std::exchange(panel->configured, true) || !panel->window)
+        return;
+    // Shown on a later turn of the event loop, outside this dispatch: the
+    // toolkit talks to the compositor as it shows a window.
+    QMetaObject::invokeMethod(panel->window, std::move(panel->show), Qt::QueuedConnection);
+}
+
+void closedByCompositor(void *data, zwlr_layer_surface_v1 *role)
+{
+    // The output went away; the screens' change replaces the panels.
+    auto *panel = static_cast<LayerSurface *>(data);
+    zwlr_layer_surface_v1_destroy(role);
+    panel->role = nullptr;
+}
+
+const zwlr_layer_surface_v1_listener layerSurfaceListener{configured, closedByCompositor};
+
+} // namespace
+
+void WaylandWindowServer::Private::place(LayerSurface &panel)
+{
+    if (!shell || panel.role || !panel.window)
+        return;
+    wl_surface *surface = surfaceOf(*panel.window);
+    if (!surface) {
+        qCWarning(lcPlatform, "Quib: a panel has no Wayland surface; it stays hidden");
+        return;
+    }
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QList<QRect> outputs;
+    for (const QScreen *screen : screens)
+        outputs.append(screen->geometry());
+    const LayerSurfacePlacement placement = LayerSurfacePlacement::forPanel(panel.frame, outputs);
+    auto *output = placement.output ? static_cast<wl_output *>(native().nativeResourceForScreen("output", screens[*placement.output])) : nullptr;
+
+    panel.role = zwlr_layer_shell_v1_get_layer_surface(shell, surface, output, uint32_t(placement.layer), panelNamespace);
+    zwlr_layer_surface_v1_add_listener(panel.role, &layerSurfaceListener, &panel);
+    zwlr_layer_surface_v1_set_size(panel.role, uint32_t(placement.size.width()), uint32_t(placement.size.height()));
+    zwlr_layer_surface_v1_set_anchor(panel.role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
+    // Over a top panel's reserved space, not moved below it.
+    zwlr_layer_surface_v1_set_exclusive_zone(panel.role, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(panel.role, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    // Without a buffer: the compositor answers with the configure that lets
+    // the toolkit draw.
+    wl_surface_commit(surface);
+    wl_display_flush(display);
+}
+
+void WaylandWindowServer::Private::forget(QWindow *window)
+{
+    const auto found = std::find_if(panels.begin(), panels.end(), [window](const auto &panel) { return panel->window == window || !panel->window; });
+    if (found == panels.end())
+        return;
+    if ((*found)->role)
+        zwlr_layer_surface_v1_destroy((*found)->role);
+    panels.erase(found);
+    wl_display_flush(display);
+}
+
+void WaylandWindowServer::Private::dispatch()
+{
+    // What the toolkit's reader has put on this queue; never reads or waits.
+    if (wl_display_dispatch_queue_pending(display, queue) < 0)
+        qCWarning(lcPlatform, "Quib: the Wayland connection failed (error %d)", wl_display_get_error(display));
+    wl_display_flush(display);
+}
+
+bool WaylandWindowServer::compositorOffersLayerShell()
+{
+    wl_display *display = wl_display_connect(nullptr);
+    if (!display)
+        return false;
+    bool offered = false;
+    wl_registry *registry = wl_display_get_registry(display);
+    const wl_registry_listener listener{
+        [](void *data, wl_registry *, uint32_t, const char *interface, uint32_t) {
+            if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0)
+                *static_cast<bool *>(data) = true;
+        },
+        [](void *, wl_registry *, uint32_t) {}};
+    wl_registry_add_listener(registry, &listener, &offered);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return answered && offered;
+}
+
+WaylandWindowServer::WaylandWindowServer()
+    : d(std::make_unique<Private>())
+{
+    d->display = static_cast<wl_display *>(native().nativeResourceForIntegration("wl_display"));
+    if (!d->display) {
+        qCWarning(lcPlatform, "Quib: no Wayland connection; the panels stay hidden");
+        return;
+    }
+    d->queue = wl_display_create_queue(d->display);
+    auto *onQueue = static_cast<wl_display *>(wl_proxy_create_wrapper(d->display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(onQueue), d->queue);
+    d->registry = wl_display_get_registry(onQueue);
+    wl_proxy_wrapper_destroy(onQueue);
+    wl_registry_add_listener(d->registry, &Private::registryListener, d.get());
+    wl_display_flush(d->display);
+    // The toolkit's reader thread reads the socket for every queue and wakes
+    // the main thread; before it sleeps again, this queue's events run.
+    d->dispatching = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] { d->dispatch(); });
+}
+
+WaylandWindowServer::~WaylandWindowServer()
+{
+    QObject::disconnect(d->dispatching);
+    if (!d->display)
+        return;
+    for (const auto &panel : d->panels) {
+        if (panel->role)
+            zwlr_layer_surface_v1_destroy(panel->role);
+    }
+    // Before version 3 the shell has no destroy request: only the proxy goes.
+    if (d->shell && wl_proxy_get_version(reinterpret_cast<wl_proxy *>(d->shell)) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
+        zwlr_layer_shell_v1_destroy(d->shell);
+    else if (d->shell)
+        wl_proxy_destroy(reinterpret_cast<wl_proxy *>(d->shell));
+    if (d->compositor)
+        wl_compositor_destroy(d->compositor);
+    wl_registry_destroy(d->registry);
+    wl_display_flush(d->display);
+    wl_event_queue_destroy(d->queue);
+}
+
+void WaylandWindowServer::showPanel(QWindow &window, const QRect &frame, std::function<void()> show)
+{
+    if (!d->display)
+        return;
+    d->forget(&window);
+    auto panel = std::make_unique<LayerSurface>();
+    panel->window = &window;
+    panel->frame = frame;
+    panel->show = std::move(show);
+    LayerSurface &placed = *panel;
+    d->panels.push_back(std::move(panel));
+    QObject::connect(&window, &QObject::destroyed, &window, [this, &window] { d->forget(&window); });
+    d->place(placed);
+}
+
+void WaylandWindowServer::hidePanel(QWindow &window)
+{
+    if (d->display)
+        d->forget(&window);
+}
+
+void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
+{
+    wl_surface *surface = d->display && d->compositor ? surfaceOf(window) : nullptr;
+    if (!surface)
+        return;
+    wl_region *input = wl_compositor_create_region(d->compositor);
+    for (const QRect &rect : LayerSurfacePlacement::inputRegion(region))
+        wl_region_add(input, rect.x(), rect.y(), rect.width(), rect.height());
+    wl_surface_set_input_region(surface, input);
+    wl_region_destroy(input);
+    // Applied now, not at the next frame the toolkit draws.
+    wl_surface_commit(surface);
+    wl_display_flush(d->display);
+}
+
+std::optional<QRect> WaylandWindowServer::panelFrame(const QWindow &window) const
+{
+    for (const auto &panel : d->panels) {
+        if (panel->window == &window)
+            return panel->frame;
+    }
+    return std::nullopt;
+}
