@@ -34,7 +34,7 @@ LockBackdropView::LockBackdropView(LockScreenState &state, AppModel &model, QSiz
     , m_size(size)
     , m_role(role)
     , m_grabsBeneath(beneath.isNull())
-    , m_blur(new BlurBackdrop(size, {}, this))
+    , m_blur(new BlurBackdrop(size, this))
     , m_lyricsAnimation(model.services().scheduler, lyricsAnimationDuration, [this] { applyLyricsProgress(); })
 {
     setFlag(ItemHasNoContents);
