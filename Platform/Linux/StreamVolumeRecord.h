@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include "Support/Worker.h"
+
 #include <QList>
-#include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -66,12 +67,12 @@ public:
     static QString pathIn(const QString &dataFolder);
 
     // Reads the file off the main thread and hands its entries to `done`
-    // on `context`'s thread (nothing when `context` is gone by then). A
+    // on the record's thread (nothing when `context` is gone by then). A
     // missing or unreadable file gives none.
     void read(QObject *context, std::function<void(Contents)> done);
-    // Called on `context`'s thread after each write with its number and
+    // Called on the record's thread after each write with its number and
     // whether the record is on disk as asked (a failed write leaves the
-    // file as it was). `context` outlives the record.
+    // file as it was), while `context` lives.
     void onWritten(QObject *context, std::function<void(quint64 number, bool isOnDisk)> written);
     // The write's number: every write has a greater one than those before.
     quint64 write(Contents contents);
@@ -86,17 +87,13 @@ public:
     static std::optional<Contents> parse(const QByteArray &contents);
 
 private:
-    // On the writer thread: the latest entries asked for.
-    void writeLatest();
+    // On the writer thread: whether `entries` are on disk.
+    bool writeEntries(const Contents &entries);
 
     QString m_path;
-    QMutex m_mutex;
-    // The contents of the write not yet started and its number (guarded by
-    // m_mutex).
-    std::optional<Contents> m_latest;
     quint64 m_number = 0;
     // Set before the first write.
-    QObject *m_writtenContext = nullptr;
+    QPointer<QObject> m_writtenContext;
     std::function<void(quint64, bool)> m_written;
-    QThreadPool m_thread;
+    Worker m_thread{QStringLiteral("quib.audio.record")};
 };
