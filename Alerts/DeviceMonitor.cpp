@@ -15,11 +15,11 @@ DeviceMonitor::DeviceMonitor(AppModel &model)
     , m_followUp(model.services().scheduler)
 {
     takeCurrentOutput();
-    QObject::connect(&m_audio, &AudioSystem::defaultDeviceChanged, &m_receiver, [this](AudioScope scope) {
+    QObject::connect(&m_audio, &AudioSystem::defaultDeviceChanged, &m_context, [this](AudioScope scope) {
         if (scope == AudioScope::Output && m_audio.connectionState() == AudioSystem::ConnectionState::Ready)
             outputChanged();
     });
-    QObject::connect(&m_audio, &AudioSystem::connectionStateChanged, &m_receiver, [this](AudioSystem::ConnectionState state) {
+    QObject::connect(&m_audio, &AudioSystem::connectionStateChanged, &m_context, [this](AudioSystem::ConnectionState state) {
         if (state == AudioSystem::ConnectionState::Ready)
             takeCurrentOutput();
     });

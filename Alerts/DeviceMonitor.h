@@ -67,5 +67,5 @@ private:
     Delay m_followUp;
     bool m_warnedLow = false;
     // Context of the sound system's connections: they end with the monitor.
-    QObject m_receiver;
+    QObject m_context;
 };

@@ -38,12 +38,12 @@ HUDController::HUDController(AppModel &model)
         // What the press found may have changed (a backlight came or went).
         updateTaking(MediaKeyMonitor::groupOf(key));
     };
-    QObject::connect(&model.permissionNotifications, &PermissionNotifications::quibPermissionsChanged, &m_receiver, [this] { startIfPossible(); });
+    QObject::connect(&model.permissionNotifications, &PermissionNotifications::quibPermissionsChanged, &m_context, [this] { startIfPossible(); });
     AudioSystem &audio = model.services().audio;
     const auto outputChanged = [this] { updateTaking(MediaKeyGroup::volume); };
-    QObject::connect(&audio, &AudioSystem::connectionStateChanged, &m_receiver, outputChanged);
-    QObject::connect(&audio, &AudioSystem::defaultDeviceChanged, &m_receiver, outputChanged);
-    QObject::connect(&audio, &AudioSystem::deviceChanged, &m_receiver, outputChanged);
+    QObject::connect(&audio, &AudioSystem::connectionStateChanged, &m_context, outputChanged);
+    QObject::connect(&audio, &AudioSystem::defaultDeviceChanged, &m_context, outputChanged);
+    QObject::connect(&audio, &AudioSystem::deviceChanged, &m_context, outputChanged);
     startIfPossible();
 }
 

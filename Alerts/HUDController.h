@@ -75,5 +75,5 @@ private:
     ObservationLoop m_settingsLoop;
     // Ends the connections to the permission notice and the sound server
     // with the controller.
-    QObject m_receiver;
+    QObject m_context;
 };

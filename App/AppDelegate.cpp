@@ -69,7 +69,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_model.timers.onFinish = m_lifetime.guard([this] { timerFinished(); });
     m_reopenRequests = m_model.services().notifications.observeReopen([this] { applicationShouldHandleReopen(); });
     m_microphoneToggleRequests = m_model.services().notifications.observeMicrophoneToggle([this] { microphoneToggleRequested(); });
-    QObject::connect(&m_model.permissionNotifications, &PermissionNotifications::quibShowPermissions, &m_menuReceiver, [this] { showOnboarding(); });
+    QObject::connect(&m_model.permissionNotifications, &PermissionNotifications::quibShowPermissions, &m_context, [this] { showOnboarding(); });
     setUpDebugHooks();
     if (m_model.services().defaults.boolForKey(onboardingDoneKey))
         m_fullDiskAccessHint.start(fullDiskAccessHintDelay, [this] { suggestFullDiskAccess(); });
@@ -205,7 +205,7 @@ QMenu *AppDelegate::makeMenu(NotchWindowController &owner)
     auto add = [this](QMenu *to, const QString &title, std::function<void()> action, const QKeySequence &shortcut = {}) {
         QAction *item = to->addAction(title);
         item->setShortcut(shortcut);
-        QObject::connect(item, &QAction::triggered, &m_menuReceiver, [action = std::move(action)] { action(); });
+        QObject::connect(item, &QAction::triggered, &m_context, [action = std::move(action)] { action(); });
         return item;
     };
 

@@ -140,7 +140,7 @@ private:
     std::unique_ptr<DebugCommands> m_debugCommands;
     // Context of the menus' and the permission requests' connections: they
     // end with the delegate.
-    QObject m_menuReceiver;
+    QObject m_context;
     // Delegate work handed to longer-lived objects does nothing once the
     // delegate is gone.
     Lifetime m_lifetime;

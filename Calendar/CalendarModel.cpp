@@ -66,7 +66,7 @@ void CalendarModel::start()
         scheduleDayChange();
     });
     m_clockWatch.emplace(m_scheduler, [this] { followClockStep(); });
-    QObject::connect(&m_permissions, &PermissionNotifications::quibPermissionsChanged, &m_permissionsReceiver, [this] { checkAuthorization(); });
+    QObject::connect(&m_permissions, &PermissionNotifications::quibPermissionsChanged, &m_context, [this] { checkAuthorization(); });
     scheduleDayChange();
     scheduleChime();
     checkAuthorization();

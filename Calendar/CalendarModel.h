@@ -117,7 +117,7 @@ private:
     // Counts reloads, so the answer to an older one is dropped.
     quint64 m_reloads = 0;
     // Receives the permission notices for as long as the model lives.
-    QObject m_permissionsReceiver;
+    QObject m_context;
     // A load's answer finds nothing once the model is gone.
     Lifetime m_lifetime;
     // Declared last, ended first.

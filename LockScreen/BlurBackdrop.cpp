@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -60,10 +59,9 @@ void boxBlur(QImage &image, int radius, Qt::Orientation orientation)
 
 } // namespace
 
-BlurBackdrop::BlurBackdrop(const QSizeF &size, BackgroundRunner runner, QGraphicsItem *parent)
+BlurBackdrop::BlurBackdrop(const QSizeF &size, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_size(size)
-    , m_runner(runnerOrGlobalThreadPool(std::move(runner)))
 {
     updateMask(false);
 }
@@ -89,26 +87,20 @@ void BlurBackdrop::setSize(const QSizeF &size)
 
 void BlurBackdrop::setBeneath(const QImage &beneath)
 {
-    const quint64 generation = ++m_beneathGeneration;
+    // Only the newest grab's blur is taken.
+    m_blurs.supersedeLatest();
     m_beneath = beneath;
     m_blurred = QImage();
     updateCover();
     if (beneath.isNull())
         return;
     const double radius = blurRadius * beneath.width() / std::max(1.0, m_size.width());
-    m_runner([this, guard = QPointer<BlurBackdrop>(this), beneath, radius, generation] {
-        QImage result = blurred(beneath, radius);
-        QMetaObject::invokeMethod(
-            guard.get(),
-            [this, result = std::move(result), generation] {
-                if (generation != m_beneathGeneration)
-                    return;
-                m_blurred = result;
-                updateCover();
-                Q_EMIT beneathBlurred();
-            },
-            Qt::QueuedConnection);
-    });
+    m_blurs.runLatest([beneath, radius](const std::atomic<bool> &) { return blurred(beneath, radius); },
+                      [this](const QImage &result) {
+                          m_blurred = result;
+                          updateCover();
+                          Q_EMIT beneathBlurred();
+                      });
 }
 
 void BlurBackdrop::setSeesThrough(bool seesThrough)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LockScreen/LoginUILocator.h"
-#include "Support/BackgroundRunner.h"
+#include "Support/Worker.h"
 
 #include <QGraphicsObject>
 #include <QImage>
@@ -24,7 +24,7 @@ public:
     // The blur of the grab, in points.
     static constexpr double blurRadius = 40;
 
-    explicit BlurBackdrop(const QSizeF &size, BackgroundRunner runner = {}, QGraphicsItem *parent = nullptr);
+    explicit BlurBackdrop(const QSizeF &size, QGraphicsItem *parent = nullptr);
     ~BlurBackdrop() override;
 
     // The holes, in this item's coordinates. A change rebuilds the mask at
@@ -71,7 +71,6 @@ private:
     void updateCover();
 
     QSizeF m_size;
-    BackgroundRunner m_runner;
     QList<LoginUILocator::Item> m_cutouts;
     QSizeF m_maskSize;
     QImage m_mask;
@@ -79,6 +78,5 @@ private:
     QImage m_blurred;
     QImage m_cover;
     bool m_seesThrough = true;
-    // Only the newest grab's blur is taken.
-    quint64 m_beneathGeneration = 0;
+    Worker m_blurs{QStringLiteral("quib.lock.blur")};
 };

@@ -39,7 +39,7 @@ LockBackdropView::LockBackdropView(LockScreenState &state, LyricsModel &lyrics, 
     , m_size(size)
     , m_role(role)
     , m_grabsBeneath(beneath.isNull())
-    , m_blur(new BlurBackdrop(size, {}, this))
+    , m_blur(new BlurBackdrop(size, this))
     , m_lyricsAnimation(scheduler, lyricsAnimationDuration, [this] { applyLyricsProgress(); })
 {
     setFlag(ItemHasNoContents);

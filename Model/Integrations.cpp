@@ -96,11 +96,13 @@ Integrations::Integrations(UserDefaults &defaults, QString homeFolder, std::opti
     , m_home(std::move(homeFolder))
     , m_executable(std::move(executable))
 {
-    m_files.setMaxThreadCount(1);
-    m_files.setObjectName(QStringLiteral("quib.integrations.files"));
 }
 
-Integrations::~Integrations() = default;
+Integrations::~Integrations()
+{
+    // An action asked for reaches the disk; its outcome is dropped.
+    m_files.waitForDone();
+}
 
 void Integrations::refresh()
 {
@@ -220,10 +222,7 @@ void Integrations::disconnectStatusLine()
 void Integrations::enqueue(std::optional<Action> action, std::function<Outcome()> work)
 {
     ++m_pending;
-    m_files.start([this, action, work = std::move(work)] {
-        Outcome outcome = work();
-        QMetaObject::invokeMethod(&m_receiver, [this, action, outcome] { apply(action, outcome); }, Qt::QueuedConnection);
-    });
+    m_files.run(std::move(work), [this, action](const Outcome &outcome) { apply(action, outcome); });
 }
 
 void Integrations::apply(std::optional<Action> action, const Outcome &outcome)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/FileError.h"
+#include "Support/Worker.h"
 
 #include <QBindable>
 #include <QJsonArray>
@@ -9,7 +10,6 @@
 #include <QProperty>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -158,9 +158,7 @@ private:
     QProperty<std::optional<Action>> m_lastErrorAction;
 
     int m_pending = 0;
-    // Outcomes arrive through its queue; declared before the thread pool so
-    // that the pool (destroyed first) has ended its work when it goes.
-    QObject m_receiver;
-    // One thread: actions reach the disk in call order.
-    QThreadPool m_files;
+    // Actions reach the disk in call order. Declared last: ends its work
+    // before what the work reads goes.
+    Worker m_files{QStringLiteral("quib.integrations.files")};
 };

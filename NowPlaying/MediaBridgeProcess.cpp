@@ -6,29 +6,27 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QProcess>
 #include <QStringDecoder>
-#include <QThreadPool>
 
 #include <algorithm>
 
-// Lives on the parse queue: only its tasks touch it, one at a time.
+// Lives on the worker: only its work touches it, one at a time.
 struct MediaBridgeProcess::LineReader {
     const qsizetype maximumLineLength;
     QByteArray buffer;
-    quint64 generation = 0;
     // Inside a line that grew past the limit: skip up to its line feed.
     bool skippingLongLine = false;
 
-    // Cuts `chunk` of child `childGeneration` into lines and returns the
-    // objects among them, in order.
-    QList<QJsonObject> consume(const QByteArray &chunk, quint64 childGeneration)
+    // For the next child: what the last one left unfinished is dropped.
+    void restart()
     {
-        if (childGeneration != generation) {
-            buffer.clear();
-            skippingLongLine = false;
-            generation = childGeneration;
-        }
+        buffer.clear();
+        skippingLongLine = false;
+    }
+
+    // Cuts `chunk` into lines and returns the objects among them, in order.
+    QList<QJsonObject> consume(const QByteArray &chunk)
+    {
         qsizetype start = 0;
         if (skippingLongLine) {
             const qsizetype end = chunk.indexOf('\n');
@@ -70,18 +68,13 @@ MediaBridgeProcess::MediaBridgeProcess(Scheduler &scheduler, MessageHandler onMe
     , m_onMessage(std::move(onMessage))
     , m_files(std::move(files))
     , m_relaunch(scheduler)
-    , m_reader(std::make_shared<LineReader>(LineReader{.maximumLineLength = maximumLineLength, .buffer = {}}))
-    , m_mainThread(std::make_unique<QObject>())
-    , m_parseQueue(std::make_unique<QThreadPool>())
+    , m_reader(std::make_unique<LineReader>(LineReader{.maximumLineLength = maximumLineLength, .buffer = {}}))
 {
-    m_parseQueue->setMaxThreadCount(1); // one worker: chunks are read in order
-    m_parseQueue->setObjectName(QStringLiteral("quib.bridge.parse"));
 }
 
 MediaBridgeProcess::~MediaBridgeProcess()
 {
     m_stopped = true;
-    m_parseQueue->clear();
     if (!m_process)
         return;
     m_process->disconnect();
@@ -91,7 +84,6 @@ MediaBridgeProcess::~MediaBridgeProcess()
         m_process->kill();
         m_process->waitForFinished(1000);
     }
-    delete m_process;
 }
 
 void MediaBridgeProcess::start()
@@ -108,25 +100,23 @@ void MediaBridgeProcess::launch()
     }
     if (m_process) {
         m_process->disconnect();
-        m_process->deleteLater();
+        // It may be inside one of its own signals.
+        m_process.release()->deleteLater();
     }
-    const quint64 generation = ++m_generation;
-    m_process = new QProcess;
-    QProcess *process = m_process;
-    const std::weak_ptr<LineReader> reader = m_reader;
-    const QPointer<QObject> mainThread = m_mainThread.get();
+    m_process = std::make_unique<QProcess>();
+    QProcess *process = m_process.get();
+    // Chunks are cut in order, this child's after the last one's.
+    m_parser.run([this] { m_reader->restart(); });
 
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [this, process, generation, reader, mainThread] {
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [this, process] {
         const QByteArray chunk = process->readAllStandardOutput();
         if (chunk.isEmpty())
             return;
-        m_parseQueue->start([this, chunk, generation, reader, mainThread] {
-            const auto lines = reader.lock();
-            if (!lines)
-                return;
-            for (const QJsonObject &object : lines->consume(chunk, generation))
-                QMetaObject::invokeMethod(mainThread, [this, object] { deliver(object); }, Qt::QueuedConnection);
-        });
+        m_parser.run([this, chunk] { return m_reader->consume(chunk); },
+                     [this](const QList<QJsonObject> &objects) {
+                         for (const QJsonObject &object : objects)
+                             deliver(object);
+                     });
     });
     QObject::connect(process, &QProcess::readyReadStandardError, process, [process] {
         QStringDecoder decoder(QStringDecoder::Utf8);
@@ -134,12 +124,10 @@ void MediaBridgeProcess::launch()
         if (!decoder.hasError() && !text.isEmpty())
             qCWarning(lcMedia, "Quib bridge: %s", qPrintable(text));
     });
-    QObject::connect(process, &QProcess::finished, process, [this, generation, mainThread] {
+    QObject::connect(process, &QProcess::finished, process, [this, process] {
         // Handled behind the child's last chunks, so that an object it wrote
         // just before ending has reset the delay.
-        m_parseQueue->start([this, generation, mainThread] {
-            QMetaObject::invokeMethod(mainThread, [this, generation] { childEnded(generation); }, Qt::QueuedConnection);
-        });
+        m_parser.run([] {}, [this, child = QPointer<QProcess>(process)] { childEnded(child); });
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -149,10 +137,11 @@ void MediaBridgeProcess::launch()
     m_childRunning = true;
 }
 
-void MediaBridgeProcess::childEnded(quint64 generation)
+void MediaBridgeProcess::childEnded(const QProcess *child)
 {
-    // A child stopped and replaced by a new launch meanwhile: its end is old news.
-    if (generation != m_generation)
+    // A child stopped and replaced by a new launch meanwhile (null once
+    // deleted): its end is old news.
+    if (child != m_process.get())
         return;
     m_childRunning = false;
     if (m_stopped)

@@ -2,16 +2,14 @@
 
 #include "Support/Delay.h"
 #include "Support/Scheduler.h"
+#include "Support/Worker.h"
 
 #include <QJsonObject>
+#include <QProcess>
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-class QProcess;
-class QObject;
-class QThreadPool;
 
 // Runs the media bridge as a child process (/usr/bin/perl bridge.pl
 // libQuibMediaBridge.so), hands each JSON object it writes to the main
@@ -63,7 +61,7 @@ private:
     struct LineReader;
 
     void launch();
-    void childEnded(quint64 generation);
+    void childEnded(const QProcess *child);
     void deliver(const QJsonObject &object);
 
     Scheduler &m_scheduler;
@@ -72,13 +70,10 @@ private:
     bool m_stopped = false;
     bool m_childRunning = false;
     double m_restartDelay = firstRestartDelay;
-    quint64 m_generation = 0;
     Delay m_relaunch;
-    std::shared_ptr<LineReader> m_reader;
-    // Receives the worker's results on the main thread; what is still queued
-    // for it is dropped when it goes.
-    std::unique_ptr<QObject> m_mainThread;
-    QProcess *m_process = nullptr;
+    std::unique_ptr<QProcess> m_process;
+    // Used on the worker only.
+    std::unique_ptr<LineReader> m_reader;
     // Declared last, destroyed first: waits for the worker before the rest goes.
-    std::unique_ptr<QThreadPool> m_parseQueue;
+    Worker m_parser{QStringLiteral("quib.bridge.parse")};
 };

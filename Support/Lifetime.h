@@ -8,7 +8,10 @@
 // owner holds a Lifetime; guard(work) wraps `work` so that it does nothing
 // once the Lifetime is gone. A guarded work may be carried through other
 // threads, but is called on the owner's thread, where the owner is
-// destroyed.
+// destroyed. No guard is needed for a result that comes back through a
+// Worker the owner holds as its last member (the worker drops it once the
+// owner's destruction begins), nor for a connection whose context is a
+// member of the owner.
 class Lifetime {
 public:
     Lifetime() = default;

@@ -4,9 +4,9 @@
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
 #include "Support/OutsideFile.h"
+#include "Support/Worker.h"
 
 #include <QDir>
-#include <QThreadPool>
 
 #include <gio/gio.h>
 
@@ -30,15 +30,15 @@ bool hasBannersKey()
 
 struct GSettingsFocusWriter::Private {
     QString folder;
-    // One thread, so the writes land in the order of the changes.
-    QThreadPool writes;
     GSettings *settings = nullptr;
     gulong handler = 0;
+    // The writes land in the order of the changes.
+    Worker writes{QStringLiteral("quib.focus.write")};
 
     void write()
     {
         const bool doNotDisturb = !g_settings_get_boolean(settings, bannersKey);
-        writes.start([folder = folder, doNotDisturb] {
+        writes.run([folder = folder, doNotDisturb] {
             const QDir dir(folder);
             // The modes first, so that an active assertion always finds its
             // mode.
@@ -65,7 +65,6 @@ GSettingsFocusWriter::GSettingsFocusWriter(QString folder)
     : d(std::make_unique<Private>())
 {
     d->folder = std::move(folder);
-    d->writes.setMaxThreadCount(1);
     // Without the key there is no folder, so the Focus settings say what is
     // missing rather than that no Focus is on.
     if (!hasBannersKey()) {

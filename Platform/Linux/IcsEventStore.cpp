@@ -143,18 +143,10 @@ IcsEventStore::IcsEventStore(QString calendarsFolder, QStringList extraFiles)
     auto changed = [this] { m_coalesce.start(); };
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_coalesce, changed);
     QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_coalesce, changed);
-    // One load at a time: a superseded one stops early and the next follows.
-    m_loads.setMaxThreadCount(1);
-    m_loads.setObjectName(QStringLiteral("quib.calendar.load"));
     watch();
 }
 
-IcsEventStore::~IcsEventStore()
-{
-    if (m_cancelLoad)
-        m_cancelLoad->store(true);
-    m_loads.clear();
-}
+IcsEventStore::~IcsEventStore() = default;
 
 QString IcsEventStore::calendarsFolder(const QString &dataFolder)
 {
@@ -168,23 +160,13 @@ QStringList IcsEventStore::extraFiles(const QString &dataFolder)
 
 void IcsEventStore::load(const QDateTime &start, const QDateTime &end, const QSet<QString> &leftOutCalendarIdentifiers, std::function<void(Snapshot)> done)
 {
-    if (m_cancelLoad)
-        m_cancelLoad->store(true);
-    // Loads still waiting for the worker never start.
-    m_loads.clear();
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    m_cancelLoad = cancelled;
-    m_loads.start([this, folder = m_folder, extraFiles = m_extraFiles, start, end, leftOutCalendarIdentifiers, cancelled, done = std::move(done)] {
-        Snapshot snapshot = readCalendars(findSources(folder, extraFiles), start, end, leftOutCalendarIdentifiers, *cancelled, m_parsedFiles);
-        // Checked again on the main thread, where a newer load sets it.
-        QMetaObject::invokeMethod(
-            &m_mainThread,
-            [cancelled, done, snapshot = std::move(snapshot)]() mutable {
-                if (!cancelled->load())
-                    done(std::move(snapshot));
-            },
-            Qt::QueuedConnection);
-    });
+    // A newer load supersedes this one, which then never answers: one not
+    // started is skipped, one running stops at its next file or occurrence.
+    m_worker.runLatest(
+        [this, folder = m_folder, extraFiles = m_extraFiles, start, end, leftOutCalendarIdentifiers](const std::atomic<bool> &superseded) {
+            return readCalendars(findSources(folder, extraFiles), start, end, leftOutCalendarIdentifiers, superseded, m_parsedFiles);
+        },
+        std::move(done));
 }
 
 EventStore::AuthorizationStatus IcsEventStore::authorizationStatus() const
@@ -201,17 +183,15 @@ EventStore::AuthorizationStatus IcsEventStore::authorizationStatus() const
 
 void IcsEventStore::requestFullAccess(std::function<void()> done)
 {
-    m_accessRequests.start([this, folder = m_folder, done = std::move(done)] {
-        if (!QDir().mkpath(folder))
-            qCWarning(lcPlatform, "Quib: could not create the calendars folder %s", qPrintable(folder));
-        QMetaObject::invokeMethod(
-            &m_mainThread,
-            [this, done] {
-                watch();
-                done();
-            },
-            Qt::QueuedConnection);
-    });
+    m_worker.run(
+        [folder = m_folder] {
+            if (!QDir().mkpath(folder))
+                qCWarning(lcPlatform, "Quib: could not create the calendars folder %s", qPrintable(folder));
+        },
+        [this, done = std::move(done)] {
+            watch();
+            done();
+        });
 }
 
 Subscription IcsEventStore::observeChanges(std::function<void()> handler)

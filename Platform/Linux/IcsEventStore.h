@@ -2,14 +2,12 @@
 
 #include "Platform/EventStore.h"
 #include "Support/Observers.h"
+#include "Support/Worker.h"
 
 #include <QFileSystemWatcher>
-#include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
-#include <memory>
 
 // Calendars kept as iCalendar data, read with libical. Every "*.ics" file
 // and every vdir folder (a folder of ".ics" files, one item each, with
@@ -56,15 +54,8 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_coalesce;
     Observers<> m_observers;
-    // Receives the results of the worker on the main thread.
-    QObject m_mainThread;
     std::atomic<int> m_parsedFiles{0};
-    // Set when the running load is superseded or the store goes.
-    std::shared_ptr<std::atomic<bool>> m_cancelLoad;
-    // Makes the calendars folder for an access request, apart from the
-    // loads, which drop work that has not started.
-    QThreadPool m_accessRequests;
     // Last member: its destruction waits for the running load, which stops
-    // soon once cancelled, before anything that load uses goes.
-    QThreadPool m_loads;
+    // soon once superseded, before anything that load uses goes.
+    Worker m_worker{QStringLiteral("quib.calendar.load")};
 };

@@ -1,7 +1,6 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
 #include "Support/AtomicFile.h"
-#include "Support/BackgroundRunner.h"
 #include "Support/Log.h"
 #include "Support/OutsideFile.h"
 
@@ -132,8 +131,6 @@ JsonUserDefaults::JsonUserDefaults(Scheduler &scheduler, QString path)
     : m_path(std::move(path))
     , m_writeDelay(scheduler)
 {
-    m_writer.setMaxThreadCount(1);
-    m_writer.setObjectName(QStringLiteral("quib.settings.write"));
     if (read(m_path, m_values) == ReadResult::Broken)
         qCWarning(lcSettings, "Quib: the settings file %s is unreadable; using the defaults", qPrintable(m_path));
 }
@@ -192,10 +189,11 @@ void JsonUserDefaults::writePending()
 {
     if (m_changes.isEmpty())
         return;
-    m_writer.start([this, changes = std::exchange(m_changes, {}), known = m_values] { write(changes, known); });
+    m_writer.run([this, changes = std::exchange(m_changes, {}), known = m_values] { return write(changes, known); },
+                 [this](const std::optional<FileError> &result) { setWriteFailure(result); });
 }
 
-void JsonUserDefaults::write(const QVariantMap &changes, const QVariantMap &known)
+std::optional<FileError> JsonUserDefaults::write(const QVariantMap &changes, const QVariantMap &known)
 {
     // Changes an earlier write could not store come along, older first.
     QVariantMap unwritten = std::exchange(m_unwritten, {});
@@ -231,5 +229,5 @@ void JsonUserDefaults::write(const QVariantMap &changes, const QVariantMap &know
         m_unwritten = std::move(unwritten);
         result = failure;
     }
-    onMainThread(m_lifetime.guard([this, result] { setWriteFailure(result); }));
+    return result;
 }

@@ -2,10 +2,9 @@
 
 #include "Platform/UserDefaults.h"
 #include "Support/Delay.h"
-#include "Support/Lifetime.h"
 #include "Support/Scheduler.h"
+#include "Support/Worker.h"
 
-#include <QThreadPool>
 #include <QVariantMap>
 
 // User defaults kept as one JSON document ($XDG_CONFIG_HOME/quib/defaults.json
@@ -48,8 +47,9 @@ private:
     // Hands the pending changes to the writer thread.
     void writePending();
     // On the writer thread: `changes` over the file as it is now, or over
-    // `known` (this process's values) when it holds nothing readable.
-    void write(const QVariantMap &changes, const QVariantMap &known);
+    // `known` (this process's values) when it holds nothing readable; the
+    // failure, if any.
+    std::optional<FileError> write(const QVariantMap &changes, const QVariantMap &known);
 
     QString m_path;
     QVariantMap m_values;
@@ -59,8 +59,7 @@ private:
     Delay m_writeDelay;
     // Changes a failed write could not store (writer thread only).
     QVariantMap m_unwritten;
-    // One thread, so writes reach the file in the order they were made.
-    QThreadPool m_writer;
-    // The writes' results come back only while this object lives.
-    Lifetime m_lifetime;
+    // Writes reach the file in the order they were made. Declared last, so
+    // that it ends before what the writes use goes.
+    Worker m_writer{QStringLiteral("quib.settings.write")};
 };

@@ -2,40 +2,34 @@
 
 #include "Support/Log.h"
 #include "Support/Resources.h"
+#include "Support/Worker.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 class ProcessSoundPlayer::PlayerThread {
 public:
-    PlayerThread()
-    {
-        m_thread.setObjectName(QStringLiteral("quib.sounds"));
-        m_processes.moveToThread(&m_thread);
-        m_thread.start();
-    }
+    PlayerThread() = default;
 
     ~PlayerThread()
     {
         // Players still sounding end with the app; each is reaped before the
         // thread goes.
-        QMetaObject::invokeMethod(
-            &m_processes,
-            [this] {
-                for (QProcess *process : m_processes.findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
-                    if (process->state() != QProcess::NotRunning) {
-                        process->kill();
-                        process->waitForFinished(1000);
-                    }
-                    delete process;
+        m_worker.run([this] {
+            if (!m_processes)
+                return;
+            for (QProcess *process : m_processes->findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+                if (process->state() != QProcess::NotRunning) {
+                    process->kill();
+                    process->waitForFinished(1000);
                 }
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+                delete process;
+            }
+            m_processes.reset();
+        });
+        m_worker.waitForDone();
     }
 
     PlayerThread(const PlayerThread &) = delete;
@@ -45,14 +39,18 @@ public:
     // processes it starts are children of `processes`.
     void post(std::function<void(QObject &processes)> work)
     {
-        QMetaObject::invokeMethod(&m_processes, [this, work = std::move(work)] { work(m_processes); }, Qt::QueuedConnection);
+        m_worker.run([this, work = std::move(work)] {
+            if (!m_processes)
+                m_processes = std::make_unique<QObject>();
+            work(*m_processes);
+        });
     }
 
 private:
-    QThread m_thread;
-    // Lives on the thread; the parent of the running players. Declared last,
-    // destroyed first, once the thread has ended.
-    QObject m_processes;
+    // Made, used and deleted on the thread: the parent of the running
+    // players.
+    std::unique_ptr<QObject> m_processes;
+    Worker m_worker{QStringLiteral("quib.sounds")};
 };
 
 namespace {

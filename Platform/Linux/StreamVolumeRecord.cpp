@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMetaObject>
 
 #include <pulse/channelmap.h>
 #include <pulse/def.h>
@@ -51,8 +50,6 @@ std::optional<QList<quint32>> volumeFrom(const QJsonValue &value)
 StreamVolumeRecord::StreamVolumeRecord(QString path)
     : m_path(std::move(path))
 {
-    m_thread.setMaxThreadCount(1);
-    m_thread.setObjectName(QStringLiteral("quib.audio.record"));
 }
 
 StreamVolumeRecord::~StreamVolumeRecord()
@@ -65,23 +62,25 @@ QString StreamVolumeRecord::pathIn(const QString &dataFolder)
     return dataFolder + QStringLiteral("/quib/stream-volumes.json");
 }
 
-// `context` outlives the record (its owner destroys the record first, which
-// waits for this read), so it is valid here; a call queued to it is dropped
-// if it is destroyed before the call runs.
 void StreamVolumeRecord::read(QObject *context, std::function<void(Contents)> done)
 {
-    m_thread.start([path = m_path, context, done = std::move(done)] {
-        Contents entries;
-        if (QFile::exists(path)) {
-            const std::optional<QByteArray> contents = OutsideFile::read(path);
-            const std::optional<Contents> parsed = contents ? parse(*contents) : std::nullopt;
-            if (parsed)
-                entries = *parsed;
-            else
-                qCWarning(lcAudio, "Quib: the record of changed stream volumes %s is unreadable; it is discarded", qPrintable(path));
-        }
-        QMetaObject::invokeMethod(context, [done, entries] { done(entries); }, Qt::QueuedConnection);
-    });
+    m_thread.run(
+        [path = m_path] {
+            Contents entries;
+            if (QFile::exists(path)) {
+                const std::optional<QByteArray> contents = OutsideFile::read(path);
+                const std::optional<Contents> parsed = contents ? parse(*contents) : std::nullopt;
+                if (parsed)
+                    entries = *parsed;
+                else
+                    qCWarning(lcAudio, "Quib: the record of changed stream volumes %s is unreadable; it is discarded", qPrintable(path));
+            }
+            return entries;
+        },
+        [context = QPointer<QObject>(context), done = std::move(done)](const Contents &entries) {
+            if (context)
+                done(entries);
+        });
 }
 
 void StreamVolumeRecord::onWritten(QObject *context, std::function<void(quint64, const std::optional<FileError> &)> written)
@@ -92,12 +91,12 @@ void StreamVolumeRecord::onWritten(QObject *context, std::function<void(quint64,
 
 quint64 StreamVolumeRecord::write(Contents entries)
 {
-    QMutexLocker locker(&m_mutex);
-    const bool queued = m_latest.has_value();
-    m_latest = std::move(entries);
     const quint64 number = ++m_number;
-    if (!queued)
-        m_thread.start([this] { writeLatest(); });
+    m_thread.runCoalesced([this, entries = std::move(entries)] { return writeEntries(entries); },
+                          [this, number](const std::optional<FileError> &failure) {
+                              if (m_written && m_writtenContext)
+                                  m_written(number, failure);
+                          });
     return number;
 }
 
@@ -106,15 +105,8 @@ void StreamVolumeRecord::finish()
     m_thread.waitForDone();
 }
 
-void StreamVolumeRecord::writeLatest()
+std::optional<FileError> StreamVolumeRecord::writeEntries(const Contents &entries)
 {
-    Contents entries;
-    quint64 number = 0;
-    {
-        QMutexLocker locker(&m_mutex);
-        entries = *std::exchange(m_latest, std::nullopt);
-        number = m_number;
-    }
     std::optional<FileError> failure;
     if (entries.isEmpty()) {
         if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT)
@@ -126,8 +118,7 @@ void StreamVolumeRecord::writeLatest()
     }
     if (failure)
         qCWarning(lcAudio, "Quib: could not keep the record of changed stream volumes: %s", qPrintable(failure->description()));
-    if (m_written)
-        QMetaObject::invokeMethod(m_writtenContext, [written = m_written, number, failure] { written(number, failure); }, Qt::QueuedConnection);
+    return failure;
 }
 
 QByteArray StreamVolumeRecord::serialize(const Contents &contents)

@@ -2,12 +2,13 @@
 
 #include "Support/FileError.h"
 
+#include "Support/Worker.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -68,12 +69,12 @@ public:
     static QString pathIn(const QString &dataFolder);
 
     // Reads the file off the main thread and hands its entries to `done`
-    // on `context`'s thread (nothing when `context` is gone by then). A
+    // on the record's thread (nothing when `context` is gone by then). A
     // missing or unreadable file gives none.
     void read(QObject *context, std::function<void(Contents)> done);
-    // Called on `context`'s thread after each write with its number and,
+    // Called on the record's thread after each write with its number and,
     // unless the record is on disk as asked, why not (a failed write leaves
-    // the file as it was). `context` outlives the record.
+    // the file as it was), while `context` lives.
     void onWritten(QObject *context, std::function<void(quint64 number, const std::optional<FileError> &failure)> written);
     // The write's number: every write has a greater one than those before.
     quint64 write(Contents contents);
@@ -88,17 +89,13 @@ public:
     static std::optional<Contents> parse(const QByteArray &contents);
 
 private:
-    // On the writer thread: the latest entries asked for.
-    void writeLatest();
+    // On the writer thread: puts `entries` on disk; why not when it fails.
+    std::optional<FileError> writeEntries(const Contents &entries);
 
     QString m_path;
-    QMutex m_mutex;
-    // The contents of the write not yet started and its number (guarded by
-    // m_mutex).
-    std::optional<Contents> m_latest;
     quint64 m_number = 0;
     // Set before the first write.
-    QObject *m_writtenContext = nullptr;
+    QPointer<QObject> m_writtenContext;
     std::function<void(quint64, const std::optional<FileError> &)> m_written;
-    QThreadPool m_thread;
+    Worker m_thread{QStringLiteral("quib.audio.record")};
 };

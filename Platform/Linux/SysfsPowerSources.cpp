@@ -78,7 +78,6 @@ std::optional<PowerSources::InternalBattery> SysfsPowerSources::readBattery(cons
 SysfsPowerSources::SysfsPowerSources(const QString &root)
     : m_root(root)
 {
-    m_reads.setMaxThreadCount(1);
     m_uevents = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT);
     sockaddr_nl address{};
     address.nl_family = AF_NETLINK;
@@ -97,34 +96,18 @@ SysfsPowerSources::SysfsPowerSources(const QString &root)
 
 SysfsPowerSources::~SysfsPowerSources()
 {
-    // A read still running posts to this object: it ends first.
-    m_reads.waitForDone();
     if (m_uevents >= 0)
         ::close(m_uevents);
 }
 
 void SysfsPowerSources::reload()
 {
-    if (m_reading) {
-        m_readAgain = true;
-        return;
-    }
-    m_reading = true;
-    m_reads.start([this, root = m_root] {
-        auto battery = readBattery(root);
-        QMetaObject::invokeMethod(
-            this,
-            [this, battery] {
-                m_reading = false;
-                m_battery = battery;
-                m_observers.notify();
-                if (m_readAgain) {
-                    m_readAgain = false;
-                    reload();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    // A change while a read runs reads again after it, once for a burst.
+    m_reads.runCoalesced([root = m_root] { return readBattery(root); },
+                         [this](const std::optional<InternalBattery> &battery) {
+                             m_battery = battery;
+                             m_observers.notify();
+                         });
 }
 
 void SysfsPowerSources::readUevents()

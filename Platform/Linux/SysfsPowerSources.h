@@ -2,10 +2,10 @@
 
 #include "Platform/PowerSources.h"
 #include "Support/Observers.h"
+#include "Support/Worker.h"
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 class QSocketNotifier;
 
@@ -38,12 +38,9 @@ private:
     void readUevents();
 
     QString m_root;
-    QThreadPool m_reads;
     std::optional<InternalBattery> m_battery;
-    // A read is running; a change meanwhile reads again after it.
-    bool m_reading = false;
-    bool m_readAgain = false;
     int m_uevents = -1;
     QSocketNotifier *m_ueventNotifier = nullptr;
     Observers<> m_observers;
+    Worker m_reads{QStringLiteral("quib.power.read")};
 };

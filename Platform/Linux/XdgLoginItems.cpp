@@ -38,12 +38,11 @@ XdgLoginItems::XdgLoginItems(QString entryPath, QString executable)
     : m_entryPath(std::move(entryPath))
     , m_executable(std::move(executable))
 {
-    m_files.setMaxThreadCount(1);
 }
 
 XdgLoginItems::~XdgLoginItems()
 {
-    // A change under way finishes; its answer is dropped with the receiver.
+    // A change asked for is made; its answer is dropped.
     m_files.waitForDone();
 }
 
@@ -81,14 +80,10 @@ bool XdgLoginItems::isEnabled(const QString &path)
 template <typename Result>
 void XdgLoginItems::run(std::function<Result()> work, QObject *context, std::function<void(Result)> answer)
 {
-    // Made and read on the main thread only.
-    auto deliver = [context = QPointer<QObject>(context), answer = std::move(answer)](Result result) {
+    // Read on the main thread only.
+    m_files.run(std::move(work), [context = QPointer<QObject>(context), answer = std::move(answer)](Result result) {
         if (context)
             answer(std::move(result));
-    };
-    m_files.start([this, work = std::move(work), deliver = std::move(deliver)]() mutable {
-        QMetaObject::invokeMethod(&m_receiver, [deliver = std::move(deliver), result = work()]() mutable { deliver(std::move(result)); },
-                                  Qt::QueuedConnection);
     });
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "Platform/LoginItems.h"
-
-#include <QObject>
-#include <QThreadPool>
+#include "Support/Worker.h"
 
 // Opening at login as an XDG autostart entry: the app opens at login while
 // its entry exists and is not marked `Hidden=true`. Switching on writes the
@@ -36,7 +34,5 @@ private:
 
     const QString m_entryPath;
     const QString m_executable;
-    // Answers come back through this object, which lives on the main thread.
-    QObject m_receiver;
-    QThreadPool m_files;
+    Worker m_files{QStringLiteral("quib.login.files")};
 };

@@ -212,7 +212,7 @@ TEST(BlurBackdropPaint, TheGrabIsBlurredAndDimmedAndTheHolesShowWhatTheWindowCan
     for (const bool seesThrough : {true, false}) {
         SCOPED_TRACE(seesThrough ? "with a compositor" : "without a compositor");
         QGraphicsScene scene;
-        auto *backdrop = new BlurBackdrop(QSizeF(400, 300), [](std::function<void()> work) { work(); });
+        auto *backdrop = new BlurBackdrop(QSizeF(400, 300));
         scene.addItem(backdrop);
         backdrop->setSeesThrough(seesThrough);
         backdrop->setCutouts({{QRectF(60, 60, 40, 40), Item::Shape::circle}});

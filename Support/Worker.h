@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+// One thread of its own that runs the work its owner hands it, one piece
+// after the other in the order handed (the thread runs an event loop, so the
+// work may use objects that need one, such as QProcess). A result comes back
+// to the thread that made the worker (the owner's) and reaches its handler
+// there only while the worker lives: an owner that holds its worker as its
+// last member is never called back once its destruction began.
+//
+// The destructor lets the work that is running end, skips the work not
+// started yet (an owner whose writes must land first calls waitForDone()),
+// and drops every result not yet delivered. Work may therefore use the
+// owner's members declared before the worker.
+//
+// Calls are made on the owner's thread.
+class Worker {
+public:
+    // `name` names the thread.
+    explicit Worker(const QString &name);
+    ~Worker();
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+
+    // Runs `work` after everything handed before it.
+    void run(std::function<void()> work);
+
+    // Runs `work` as run() does, then calls `deliver` on the owner's thread
+    // with what `work` returns (if anything).
+    template <typename Work, typename Deliver>
+    void run(Work work, Deliver deliver)
+    {
+        run([this, work = std::move(work), deliver = std::move(deliver)]() mutable {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
+                work();
+                post(std::move(deliver));
+            } else {
+                post([deliver = std::move(deliver), result = work()]() mutable { deliver(std::move(result)); });
+            }
+        });
+    }
+
+    // The latest result wins: a later runLatest() supersedes this one. A
+    // superseded work that has not started is skipped; one that runs sees
+    // `superseded` set (so that a long one may stop early) and its result is
+    // dropped. The destructor supersedes the last one too.
+    template <typename Work, typename Deliver>
+    void runLatest(Work work, Deliver deliver)
+    {
+        supersedeLatest();
+        auto superseded = std::make_shared<std::atomic<bool>>(false);
+        m_latest = superseded;
+        run([this, superseded, work = std::move(work), deliver = std::move(deliver)]() mutable {
+            if (superseded->load())
+                return;
+            // Checked again on the owner's thread, where a later call sets it.
+            post([superseded, deliver = std::move(deliver), result = work(*superseded)]() mutable {
+                if (!superseded->load())
+                    deliver(std::move(result));
+            });
+        });
+    }
+
+    // Supersedes the last runLatest() without handing a new one.
+    void supersedeLatest()
+    {
+        if (m_latest)
+            m_latest->store(true);
+    }
+
+    // The latest waiting work wins: a later runCoalesced() replaces this one
+    // while it has not started; once started, it ends and delivers, and the
+    // later one follows it. A burst of calls thus costs one work running and
+    // one to follow.
+    template <typename Work, typename Deliver>
+    void runCoalesced(Work work, Deliver deliver)
+    {
+        if (m_waiting)
+            m_waiting->store(true);
+        auto replaced = std::make_shared<std::atomic<bool>>(false);
+        m_waiting = replaced;
+        run([this, replaced, work = std::move(work), deliver = std::move(deliver)]() mutable {
+            // Cannot be replaced any more once it starts.
+            if (replaced->exchange(true))
+                return;
+            post([deliver = std::move(deliver), result = work()]() mutable { deliver(std::move(result)); });
+        });
+    }
+
+    // Returns once every work handed so far has ended (not skipped). Their
+    // results are still delivered through the owner's event loop.
+    void waitForDone();
+
+private:
+    // Queues `deliver` for the owner's thread; called on the worker's thread.
+    void post(std::function<void()> deliver);
+
+    // Lives on the owner's thread; what is queued for it goes with it.
+    QObject m_owner;
+    QThread m_thread;
+    // Lives on the worker's thread, which runs what is queued for it.
+    std::unique_ptr<QObject> m_queue;
+    bool m_started = false;
+    std::atomic<bool> m_stopping{false};
+    std::shared_ptr<std::atomic<bool>> m_latest;
+    std::shared_ptr<std::atomic<bool>> m_waiting;
+};

@@ -1,0 +1,284 @@
+#include "Support/Worker.h"
+
+#include "Wait.h"
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <numeric>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Holds the worker's thread until opened, so that what is handed meanwhile
+// waits behind it.
+class Gate {
+public:
+    // Hands the worker a work that waits until open() is called.
+    void close(Worker &worker)
+    {
+        worker.run([this] {
+            m_reached.release();
+            m_open.acquire();
+        });
+        m_reached.acquire();
+    }
+    void open() { m_open.release(); }
+
+private:
+    QSemaphore m_reached;
+    QSemaphore m_open;
+};
+
+// Runs the event loop until everything queued for the main thread before
+// this call has been handled.
+void drainMainThread()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { reached = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return reached; }));
+}
+
+// A work that runs until it is superseded, which only the owner's thread can
+// do; bounded so that a fault fails the test instead of hanging it.
+bool waitForSuperseded(const std::atomic<bool> &superseded)
+{
+    for (int spins = 0; spins < 1'000'000 && !superseded.load(); ++spins)
+        QThread::yieldCurrentThread();
+    return superseded.load();
+}
+
+} // namespace
+
+TEST(Worker, WorkRunsOffTheOwnersThreadInOrderAndResultsComeBackOnItInOrder)
+{
+    Worker worker(QStringLiteral("test.worker"));
+    std::vector<int> ranOn;
+    std::vector<QThread *> workThreads;
+    std::vector<int> delivered;
+    std::vector<QThread *> deliveryThreads;
+    for (int index = 0; index < 50; ++index) {
+        worker.run(
+            [&, index] {
+                // Only the worker's thread touches these until waitForDone().
+                ranOn.push_back(index);
+                workThreads.push_back(QThread::currentThread());
+                return index;
+            },
+            [&](int result) {
+                delivered.push_back(result);
+                deliveryThreads.push_back(QThread::currentThread());
+            });
+    }
+    worker.waitForDone();
+    ASSERT_EQ(ranOn.size(), 50U);
+    ASSERT_TRUE(waitUntil([&] { return delivered.size() == 50; }));
+
+    std::vector<int> expected(50);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(ranOn, expected);
+    EXPECT_EQ(delivered, expected);
+    for (QThread *thread : workThreads) {
+        EXPECT_EQ(thread, workThreads.front()) << "one thread runs every work";
+        EXPECT_NE(thread, QThread::currentThread());
+    }
+    for (QThread *thread : deliveryThreads)
+        EXPECT_EQ(thread, QThread::currentThread());
+}
+
+TEST(Worker, WorkMayUseObjectsThatNeedAnEventLoop)
+{
+    Worker worker(QStringLiteral("test.worker"));
+    std::atomic<QThread *> firedOn = nullptr;
+    worker.run([&] { QTimer::singleShot(0, [&] { firedOn = QThread::currentThread(); }); });
+    ASSERT_TRUE(waitUntil([&] { return firedOn.load() != nullptr; }));
+    EXPECT_NE(firedOn.load(), QThread::currentThread());
+}
+
+TEST(Worker, WaitForDoneReturnsOnceEveryWorkHandedHasEnded)
+{
+    Worker worker(QStringLiteral("test.worker"));
+    std::atomic<int> ended = 0;
+    for (int index = 0; index < 20; ++index)
+        worker.run([&] {
+            QThread::yieldCurrentThread();
+            ++ended;
+        });
+    worker.waitForDone();
+    EXPECT_EQ(ended.load(), 20);
+    // A worker that was never handed anything has nothing to wait for.
+    Worker idle(QStringLiteral("test.idle"));
+    idle.waitForDone();
+}
+
+TEST(Worker, NothingIsDeliveredOnceTheWorkerIsGone)
+{
+    int delivered = 0;
+    {
+        Worker worker(QStringLiteral("test.worker"));
+        worker.run([] { return 1; }, [&](int) { ++delivered; });
+        worker.runLatest([](const std::atomic<bool> &) { return 2; }, [&](int) { ++delivered; });
+        worker.runCoalesced([] { return 3; }, [&](int) { ++delivered; });
+        // The results are queued for this thread, which has not yet turned.
+        worker.waitForDone();
+    }
+    drainMainThread();
+    EXPECT_EQ(delivered, 0);
+}
+
+TEST(Worker, TheDestructorLetsTheRunningWorkEndAndSkipsTheWorkNotStarted)
+{
+    std::atomic<bool> runningEnded = false;
+    std::atomic<bool> sawSuperseded = false;
+    std::atomic<bool> waitingRan = false;
+    {
+        Worker worker(QStringLiteral("test.worker"));
+        QSemaphore started;
+        // Runs until the destructor tells it to stop: it can end only once
+        // the destructor has begun.
+        worker.runLatest(
+            [&](const std::atomic<bool> &superseded) {
+                started.release();
+                sawSuperseded = waitForSuperseded(superseded);
+                runningEnded = true;
+                return 0;
+            },
+            [](int) {});
+        worker.run([&] { waitingRan = true; });
+        started.acquire();
+    }
+    EXPECT_TRUE(sawSuperseded);
+    EXPECT_TRUE(runningEnded) << "the destructor returned before the running work ended";
+    EXPECT_FALSE(waitingRan);
+}
+
+TEST(Worker, TheLatestResultWins)
+{
+    Worker worker(QStringLiteral("test.worker"));
+    std::vector<int> ran;
+    std::vector<int> delivered;
+    const auto latest = [&](int value) {
+        worker.runLatest(
+            [&ran, value](const std::atomic<bool> &) {
+                ran.push_back(value);
+                return value;
+            },
+            [&](int result) { delivered.push_back(result); });
+    };
+
+    // Superseded before they start: skipped.
+    Gate gate;
+    gate.close(worker);
+    latest(1);
+    latest(2);
+    latest(3);
+    gate.open();
+    worker.waitForDone();
+    ASSERT_TRUE(waitUntil([&] { return !delivered.empty(); }));
+    EXPECT_EQ(ran, std::vector<int>{3});
+
+    // Superseded after its result was queued for this thread: dropped.
+    latest(4);
+    worker.waitForDone();
+    latest(5);
+    worker.waitForDone();
+    ASSERT_TRUE(waitUntil([&] { return delivered.size() == 2; }));
+    EXPECT_EQ(ran, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(delivered, (std::vector<int>{3, 5}));
+
+    // Superseded without a new work: nothing of it comes back.
+    latest(6);
+    worker.waitForDone();
+    worker.supersedeLatest();
+    worker.run([] { return 7; }, [&](int result) { delivered.push_back(result); });
+    worker.waitForDone();
+    ASSERT_TRUE(waitUntil([&] { return delivered.size() == 3; }));
+    EXPECT_EQ(delivered, (std::vector<int>{3, 5, 7}));
+}
+
+TEST(Worker, ASupersededRunningWorkIsToldToStopAndItsResultIsDropped)
+{
+    Worker worker(QStringLiteral("test.worker"));
+    QSemaphore started;
+    std::optional<bool> firstSawSuperseded;
+    std::vector<int> delivered;
+    worker.runLatest(
+        [&](const std::atomic<bool> &superseded) {
+            started.release();
+            firstSawSuperseded = waitForSuperseded(superseded);
+            return 1;
+        },
+        [&](int result) { delivered.push_back(result); });
+    started.acquire();
+    worker.runLatest([](const std::atomic<bool> &superseded) { return superseded.load() ? -2 : 2; }, [&](int result) { delivered.push_back(result); });
+    worker.waitForDone();
+    ASSERT_TRUE(waitUntil([&] { return !delivered.empty(); }));
+    drainMainThread();
+    EXPECT_EQ(firstSawSuperseded, true);
+    EXPECT_EQ(delivered, std::vector<int>{2});
+}
+
+TEST(Worker, OnlyTheLatestWaitingCoalescedWorkFollowsTheRunningOne)
+{
+    Worker worker(QStringLiteral("test.worker"));
+    QSemaphore started;
+    QSemaphore release;
+    std::vector<int> ran;
+    std::vector<int> delivered;
+    const auto deliver = [&](int result) { delivered.push_back(result); };
+    worker.runCoalesced(
+        [&] {
+            started.release();
+            release.acquire();
+            ran.push_back(1);
+            return 1;
+        },
+        deliver);
+    started.acquire();
+    // The first one runs: these wait behind it, and each replaces the last.
+    for (int value : {2, 3, 4})
+        worker.runCoalesced(
+            [&ran, value] {
+                ran.push_back(value);
+                return value;
+            },
+            deliver);
+    // Work handed otherwise is never replaced.
+    worker.run([&ran] { ran.push_back(0); });
+    release.release();
+    worker.waitForDone();
+    ASSERT_TRUE(waitUntil([&] { return delivered.size() == 2; }));
+    drainMainThread();
+    EXPECT_EQ(ran, (std::vector<int>{1, 4, 0}));
+    EXPECT_EQ(delivered, (std::vector<int>{1, 4}));
+}
+
+TEST(Worker, ResultsComeBackToTheThreadThatMadeTheWorker)
+{
+    // An owner on a thread of its own, with its own event loop.
+    QThread owner;
+    QObject onOwner;
+    onOwner.moveToThread(&owner);
+    owner.start();
+    std::atomic<QThread *> deliveredOn = nullptr;
+    std::unique_ptr<Worker> worker;
+    QMetaObject::invokeMethod(
+        &onOwner,
+        [&] {
+            worker = std::make_unique<Worker>(QStringLiteral("test.worker"));
+            worker->run([] { return 0; }, [&](int) { deliveredOn = QThread::currentThread(); });
+        },
+        Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return deliveredOn.load() != nullptr; }));
+    EXPECT_EQ(deliveredOn.load(), &owner);
+    QMetaObject::invokeMethod(&onOwner, [&] { worker.reset(); }, Qt::BlockingQueuedConnection);
+    owner.quit();
+    owner.wait();
+}
