@@ -69,7 +69,7 @@ TEST(NotchTexts, ThePlayersHintWithoutMediaIsShownWhole)
 {
     FakePlatform platform;
     AppModel app{platform.services()};
-    PlayerSection section(app);
+    PlayerSection section(app.nowPlaying, app.preferences, app.songPeek, platform.scheduler);
     section.setWidth(openColumns().player->width());
     ASSERT_EQ(section.artistText(), QStringLiteral("Dê play em algum app"));
     EXPECT_EQ(section.artistLine().text, section.artistText());
