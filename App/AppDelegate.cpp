@@ -74,6 +74,8 @@ void AppDelegate::applicationDidFinishLaunching()
         m_fullDiskAccessHint.start(fullDiskAccessHintDelay, [this] { suggestFullDiskAccess(); });
     else
         showOnboarding();
+    // Said last: whoever reads the log knows that every part listens now.
+    qCInfo(lcApp, "Quib: started");
 }
 
 void AppDelegate::showOnboarding()
