@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Notch/ClickableItem.h"
+#include "Notch/HolderItem.h"
 #include "Notch/PlayerTimeRow.h"
 #include "Shared/ArtworkView.h"
 #include "Shared/CrossFade.h"
@@ -18,18 +19,6 @@ namespace {
 
 QFont titleFont() { return Typography::systemFont(15, QFont::DemiBold); }
 QFont artistFont() { return Typography::systemFont(13); }
-
-// A holder of children that draws nothing itself.
-class Holder final : public QGraphicsObject {
-public:
-    explicit Holder(QGraphicsItem *parent)
-        : QGraphicsObject(parent)
-    {
-        setFlag(ItemHasNoContents);
-    }
-    QRectF boundingRect() const override { return {}; }
-    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
-};
 
 // The artwork square: one click opens the playing application.
 class ArtworkButton final : public ClickableItem {
@@ -184,7 +173,7 @@ PlayerSection::PlayerSection(AppModel &app, QGraphicsItem *parent)
     setFlag(ItemHasNoContents);
     m_artistLine = new ArtistLine([this](QPainter &painter) { drawArtist(painter); }, this);
 
-    m_controls = new Holder(this);
+    m_controls = new HolderItem(this);
     m_timeRow = new PlayerTimeRow(app.nowPlaying, app.services().scheduler, m_controls);
     m_previous = new MediaButton(scheduler, QStringLiteral("backward.fill"), transportSymbolSize, false, [&nowPlaying] { nowPlaying.previousTrack(); },
                                  m_controls);
