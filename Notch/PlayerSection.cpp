@@ -81,26 +81,15 @@ CopyButton::CopyButton(AppModel &app, double size, QGraphicsItem *parent)
           app.services().scheduler, QStringLiteral("link"), size, false,
           [this, &app] {
               app.nowPlaying.copyToPasteboard();
-              setCopied(true);
-              m_resets.push_back(m_scheduler.scheduleAfter(confirmationDuration, [this] { setCopied(false); }));
+              m_confirmation.confirm();
           },
           parent)
-    , m_scheduler(app.services().scheduler)
+    , m_confirmation(app.services().scheduler, [this] {
+        const auto look = PlayerSection::extraButtonLook(ExtraButton::copy, 0, 0, m_confirmation.isShown());
+        setSymbol(look->symbol);
+        setActive(look->active);
+    })
 {
-}
-
-CopyButton::~CopyButton()
-{
-    for (const Scheduler::Token token : m_resets)
-        m_scheduler.cancel(token);
-}
-
-void CopyButton::setCopied(bool copied)
-{
-    m_copied = copied;
-    const auto look = PlayerSection::extraButtonLook(ExtraButton::copy, 0, 0, copied);
-    setSymbol(look->symbol);
-    setActive(look->active);
 }
 
 std::optional<PlayerSection::ExtraButtonLook> PlayerSection::extraButtonLook(ExtraButton button, int shuffleMode, int repeatMode, bool copied)

@@ -2,6 +2,7 @@
 
 #include "Notch/MediaButton.h"
 #include "Notch/NotchOptions.h"
+#include "Shared/CopyConfirmation.h"
 #include "Shared/WaveformStyle.h"
 #include "Support/FrameAnimation.h"
 
@@ -9,8 +10,6 @@
 #include <QGraphicsObject>
 #include <QProperty>
 #include <QPropertyNotifier>
-
-#include <vector>
 
 class AppModel;
 class ArtworkView;
@@ -20,24 +19,16 @@ class PlayerTimeRow;
 class WaveformView;
 
 // The copy button of the transport row: puts the song line on the
-// clipboard and shows a check mark for 1.2 s. Every press schedules its own
-// reset and none is cancelled, so quick presses end 1.2 s after the first.
+// clipboard and shows a check mark for a while (CopyConfirmation).
 class CopyButton : public MediaButton {
     Q_OBJECT
 public:
-    static constexpr double confirmationDuration = 1.2;
-
     CopyButton(AppModel &app, double size, QGraphicsItem *parent = nullptr);
-    ~CopyButton() override;
 
-    bool isCopied() const { return m_copied; }
+    bool isCopied() const { return m_confirmation.isShown(); }
 
 private:
-    void setCopied(bool copied);
-
-    Scheduler &m_scheduler;
-    bool m_copied = false;
-    std::vector<Scheduler::Token> m_resets;
+    CopyConfirmation m_confirmation;
 };
 
 // The media column of the open panel: the artwork beside the scrolling
