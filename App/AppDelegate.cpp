@@ -103,7 +103,7 @@ NotchBanner AppDelegate::fullDiskAccessBanner()
     banner.title = QStringLiteral("Mensagens no notch");
     banner.body = QStringLiteral("O Quib não conseguiu ler as notificações do WhatsApp e de outros apps · Clique para saber mais");
     banner.symbol = QStringLiteral("message.fill");
-    banner.color = QColor::fromRgbF(0.2f, 0.78f, 0.35f);
+    banner.color = AppColors::messagesGreen();
     banner.duration = 14.0;
     return banner;
 }

@@ -12,6 +12,7 @@
 #include "Settings/SettingsValueText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"
+#include "Shared/AppColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +107,7 @@ NotificationsSettingsPage::NotificationsSettingsPage(AppModel &model, AppNotific
     SettingsCard *card = addCard();
     ToggleRow::Options messagesIcon;
     messagesIcon.icon = QStringLiteral("message.fill");
-    messagesIcon.iconColor = QColor::fromRgbF(0.2f, 0.78f, 0.35f);
+    messagesIcon.iconColor = AppColors::messagesGreen();
     card->addRow(new ToggleRow(QStringLiteral("Mensagens no notch"), bindingOf(preferences.appNotifications), messagesIcon));
     card->addDivider();
     card->addRow(new SliderRow(QStringLiteral("Duração"), bindingOf(preferences.notificationDuration), 2, 15, 1,
