@@ -30,7 +30,7 @@ TEST(PlaybackPositionTest, WhatTheBarAndItsTimesShow)
         {"no length: a bar of one second", 0, 0, std::nullopt, 1, 0, "0:00", "-0:01"},
         {"no length, playing on", 0, 42, std::nullopt, 1, 1, "0:42", "-0:00"},
         {"a live stream's negative length", -1, 7, std::nullopt, 1, 1, "0:07", "-0:00"},
-        {"a length that is no number", nan, 7, std::nullopt, nan, 0, "0:07", "-0:00"},
+        {"a length that is no number: no length", nan, 7, std::nullopt, 1, 1, "0:07", "-0:00"},
         {"a length under a second", 0.4, 0.25, std::nullopt, 1, 0.25, "0:00", "-0:00"},
         {"past the end: a full bar, nothing left", 200, 250, std::nullopt, 200, 1, "4:10", "-0:00"},
         {"a negative position reads as the start", 200, -3, std::nullopt, 200, 0, "0:00", "-3:23"},
@@ -45,10 +45,7 @@ TEST(PlaybackPositionTest, WhatTheBarAndItsTimesShow)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const PlaybackPosition::Shown shown = PlaybackPosition::shown(c.duration, c.elapsed, c.drag);
-        if (std::isnan(c.length))
-            EXPECT_TRUE(std::isnan(shown.length));
-        else
-            EXPECT_DOUBLE_EQ(shown.length, c.length);
+        EXPECT_DOUBLE_EQ(shown.length, c.length);
         EXPECT_FALSE(std::isnan(shown.fraction));
         EXPECT_DOUBLE_EQ(shown.fraction, c.fraction);
         EXPECT_EQ(shown.elapsedText, QString::fromUtf8(c.elapsedText));
@@ -72,6 +69,7 @@ TEST(PlaybackPositionTest, SeekTargets)
         {"a fraction that is no number", nan, 200, 0},
         {"no length: the one-second bar", 0.5, 0, 0.5},
         {"a live stream", 0.5, -1, 0.5},
+        {"a length that is no number: the one-second bar", 0.5, nan, 0.5},
         {"a length no player has", 1, 1e300, PlaybackPosition::longestSeek},
     };
     for (const Case &c : cases) {
