@@ -2,7 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Notch/EventProgressCompactContent.h"
-#include "Notch/EventProgressRing.h"
+#include "Notch/EventTimeBadge.h"
 #include "Notch/MutedIcons.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/ReminderCompactContent.h"

@@ -1,7 +1,7 @@
 #include "Notch/EventProgressCompactContent.h"
 
 #include "Model/AppModel.h"
-#include "Notch/EventProgressRing.h"
+#include "Notch/EventTimeBadge.h"
 #include "Notch/NotchViewModel.h"
 #include "Shared/Typography.h"
 

@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Notch/ClickableItem.h"
+#include "Notch/CopyButton.h"
 #include "Notch/HolderItem.h"
 #include "Notch/PlayerTimeRow.h"
 #include "Shared/ArtworkView.h"
@@ -75,22 +76,6 @@ private:
     std::function<void(QPainter &)> m_draw;
     QRectF m_rect;
 };
-
-CopyButton::CopyButton(AppModel &app, double size, QGraphicsItem *parent)
-    : MediaButton(
-          app.services().scheduler, QStringLiteral("link"), size, false,
-          [this, &app] {
-              app.nowPlaying.copyToPasteboard();
-              m_confirmation.confirm();
-          },
-          parent)
-    , m_confirmation(app.services().scheduler, [this] {
-        const auto look = PlayerSection::extraButtonLook(ExtraButton::copy, 0, 0, m_confirmation.isShown());
-        setSymbol(look->symbol);
-        setActive(look->active);
-    })
-{
-}
 
 std::optional<PlayerSection::ExtraButtonLook> PlayerSection::extraButtonLook(ExtraButton button, int shuffleMode, int repeatMode, bool copied)
 {

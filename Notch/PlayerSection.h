@@ -2,7 +2,6 @@
 
 #include "Notch/MediaButton.h"
 #include "Notch/NotchOptions.h"
-#include "Shared/CopyConfirmation.h"
 #include "Shared/WaveformStyle.h"
 #include "Support/FrameAnimation.h"
 
@@ -17,19 +16,6 @@ class ClickableItem;
 class MarqueeText;
 class PlayerTimeRow;
 class WaveformView;
-
-// The copy button of the transport row: puts the song line on the
-// clipboard and shows a check mark for a while (CopyConfirmation).
-class CopyButton : public MediaButton {
-    Q_OBJECT
-public:
-    CopyButton(AppModel &app, double size, QGraphicsItem *parent = nullptr);
-
-    bool isCopied() const { return m_confirmation.isShown(); }
-
-private:
-    CopyConfirmation m_confirmation;
-};
 
 // The media column of the open panel: the artwork beside the scrolling
 // title, the artist and a small waveform; the time row with the scrub bar;

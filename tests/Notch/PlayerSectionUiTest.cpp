@@ -1,4 +1,5 @@
 #include "Model/AppModel.h"
+#include "Notch/CopyButton.h"
 #include "Notch/PlayerSection.h"
 #include "Notch/PlayerTimeRow.h"
 #include "Platform/Fake/FakePlatform.h"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Notch/MediaButton.h"
+#include "Shared/CopyConfirmation.h"
+
+class AppModel;
+
+// The copy button of the transport row: puts the song line on the
+// clipboard and shows a check mark for a while (CopyConfirmation).
+class CopyButton : public MediaButton {
+    Q_OBJECT
+public:
+    CopyButton(AppModel &app, double size, QGraphicsItem *parent = nullptr);
+
+    bool isCopied() const { return m_confirmation.isShown(); }
+
+private:
+    CopyConfirmation m_confirmation;
+};
