@@ -9,6 +9,7 @@
 #include "Platform/Workspace.h"
 #include "Shared/AppColors.h"
 #include "Support/DiagnosticFile.h"
+#include "Support/Log.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -120,6 +121,10 @@ void AppNotificationMonitor::finish(const Poll &poll)
         m_hasAccess = poll.opened;
     if (poll.identifiers)
         loadKnownApps(*poll.identifiers);
+    // What arrives from now on shows; what came before the file was open
+    // does not.
+    if (poll.opened)
+        qCInfo(lcAlerts, "Quib: reading other applications' notifications from %s", qPrintable(m_path));
 
     // One banner per application, with its latest text; the applications in
     // the order of their first new record, the newest three of them.

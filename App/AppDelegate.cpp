@@ -75,6 +75,8 @@ void AppDelegate::applicationDidFinishLaunching()
         m_fullDiskAccessHint.start(fullDiskAccessHintDelay, [this] { suggestFullDiskAccess(); });
     else
         showOnboarding();
+    // Said last: whoever reads the log knows that every part listens now.
+    qCInfo(lcApp, "Quib: started");
 }
 
 void AppDelegate::showOnboarding()
@@ -102,7 +104,7 @@ NotchBanner AppDelegate::fullDiskAccessBanner()
     banner.title = QStringLiteral("Mensagens no notch");
     banner.body = QStringLiteral("O Quib não conseguiu ler as notificações do WhatsApp e de outros apps · Clique para saber mais");
     banner.symbol = QStringLiteral("message.fill");
-    banner.color = QColor::fromRgbF(0.2f, 0.78f, 0.35f);
+    banner.color = AppColors::messagesGreen();
     banner.duration = 14.0;
     return banner;
 }

@@ -65,7 +65,7 @@ void CalendarModel::start()
         // The day may have changed while asleep; plan the next midnight anew.
         scheduleDayChange();
     });
-    m_clockWatch.emplace(m_scheduler, [this] { followClockStep(); });
+    m_clockSteps = m_scheduler.observeWallClockSteps([this] { followClockStep(); });
     QObject::connect(&m_permissions, &PermissionNotifications::quibPermissionsChanged, &m_context, [this] { checkAuthorization(); });
     scheduleDayChange();
     scheduleChime();

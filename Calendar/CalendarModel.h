@@ -7,7 +7,6 @@
 #include "Support/Lifetime.h"
 #include "Support/Scheduler.h"
 #include "Support/Subscription.h"
-#include "Support/WallClockWatch.h"
 
 #include <QBindable>
 #include <QList>
@@ -16,6 +15,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 class PermissionNotifications;
 class Preferences;
@@ -111,7 +111,6 @@ private:
     Delay m_announceWork;
     Delay m_chimeTimer;
     Delay m_dayChangeTimer;
-    std::optional<WallClockWatch> m_clockWatch;
     QSet<QString> m_announcedPhases;
     QSet<QString> m_dismissedIDs;
     // Counts reloads, so the answer to an older one is dropped.
@@ -123,4 +122,5 @@ private:
     // Declared last, ended first.
     Subscription m_storeChanges;
     Subscription m_wake;
+    Subscription m_clockSteps;
 };

@@ -3,7 +3,7 @@
 #include "Calendar/CalendarModel.h"
 #include "Model/Preferences.h"
 #include "Notch/EventProgressCompactContent.h"
-#include "Notch/EventProgressRing.h"
+#include "Notch/EventTimeBadge.h"
 #include "Notch/MutedIcons.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/ReminderCompactContent.h"

@@ -3,6 +3,7 @@
 #include "Calendar/CalendarModel.h"
 #include "Model/Preferences.h"
 #include "Notch/EventProgressRing.h"
+#include "Notch/EventTimeBadge.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>

@@ -6,6 +6,7 @@
 #include "Model/AppModel.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/EventProgressCompactContent.h"
+#include "Notch/HolderItem.h"
 #include "Notch/MicMutedCompactContent.h"
 #include "Notch/MixerContent.h"
 #include "Notch/NotchShapeLayers.h"
@@ -48,18 +49,6 @@ std::function<void(const QSizeF &)> addContent(QGraphicsItem *frame, Arguments &
     return [content](const QSizeF &size) { content->setSize(size); };
 }
 
-// A plain holder of children that draws nothing itself.
-class Holder final : public QGraphicsObject {
-public:
-    explicit Holder(QGraphicsItem *parent)
-        : QGraphicsObject(parent)
-    {
-        setFlag(ItemHasNoContents);
-    }
-    QRectF boundingRect() const override { return {}; }
-    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
-};
-
 } // namespace
 
 NotchRootView::NotchRootView(NotchViewModel &viewModel, AppModel &app, Scheduler &scheduler, QGraphicsItem *parent)
@@ -72,7 +61,7 @@ NotchRootView::NotchRootView(NotchViewModel &viewModel, AppModel &app, Scheduler
     , m_frames(scheduler)
 {
     setFlag(ItemHasNoContents);
-    m_container = new Holder(this);
+    m_container = new HolderItem(this);
     // Below a floating pill's gap.
     m_container->setPos(0, viewModel.metrics().topInset);
     if (viewModel.shapes) {
@@ -361,7 +350,7 @@ void NotchRootView::showDisplayedState(Phase phase)
 NotchRootView::Entry NotchRootView::makeEntry(NotchState state)
 {
     Entry entry{state, nullptr, nullptr, {}, Phase::shown, {}, {}, {}};
-    entry.frame = new Holder(m_container);
+    entry.frame = new HolderItem(m_container);
     entry.blur = new QGraphicsBlurEffect;
     entry.blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
     entry.blur->setEnabled(false);

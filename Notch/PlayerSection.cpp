@@ -2,6 +2,8 @@
 
 #include "Model/Preferences.h"
 #include "Notch/ClickableItem.h"
+#include "Notch/CopyButton.h"
+#include "Notch/HolderItem.h"
 #include "Notch/PlayerTimeRow.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SongPeek.h"
@@ -23,18 +25,6 @@ QFont artistFont() { return Typography::systemFont(13); }
 // In the artist's place without media; read only whole, so it shrinks rather
 // than being cut.
 const QString noMediaHint = QStringLiteral("Dê play em algum app");
-
-// A holder of children that draws nothing itself.
-class Holder final : public QGraphicsObject {
-public:
-    explicit Holder(QGraphicsItem *parent)
-        : QGraphicsObject(parent)
-    {
-        setFlag(ItemHasNoContents);
-    }
-    QRectF boundingRect() const override { return {}; }
-    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
-};
 
 // The artwork square: one click opens the playing application.
 class ArtworkButton final : public ClickableItem {
@@ -91,33 +81,6 @@ private:
     std::function<void(QPainter &)> m_draw;
     QRectF m_rect;
 };
-
-CopyButton::CopyButton(NowPlayingModel &nowPlaying, Scheduler &scheduler, double size, QGraphicsItem *parent)
-    : MediaButton(
-          scheduler, QStringLiteral("link"), size, false,
-          [this, &nowPlaying] {
-              nowPlaying.copyToPasteboard();
-              setCopied(true);
-              m_resets.push_back(m_scheduler.scheduleAfter(confirmationDuration, [this] { setCopied(false); }));
-          },
-          parent)
-    , m_scheduler(scheduler)
-{
-}
-
-CopyButton::~CopyButton()
-{
-    for (const Scheduler::Token token : m_resets)
-        m_scheduler.cancel(token);
-}
-
-void CopyButton::setCopied(bool copied)
-{
-    m_copied = copied;
-    const auto look = PlayerSection::extraButtonLook(ExtraButton::copy, 0, 0, copied);
-    setSymbol(look->symbol);
-    setActive(look->active);
-}
 
 std::optional<PlayerSection::ExtraButtonLook> PlayerSection::extraButtonLook(ExtraButton button, int shuffleMode, int repeatMode, bool copied)
 {
@@ -191,7 +154,7 @@ PlayerSection::PlayerSection(NowPlayingModel &nowPlaying, Preferences &preferenc
     setFlag(ItemHasNoContents);
     m_artistLine = new ArtistLine([this](QPainter &painter) { drawArtist(painter); }, this);
 
-    m_controls = new Holder(this);
+    m_controls = new HolderItem(this);
     m_timeRow = new PlayerTimeRow(nowPlaying, scheduler, m_controls);
     m_previous = new MediaButton(scheduler, QStringLiteral("backward.fill"), transportSymbolSize, false, [&nowPlaying] { nowPlaying.previousTrack(); },
                                  m_controls);

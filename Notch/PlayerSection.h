@@ -11,8 +11,6 @@
 #include <QProperty>
 #include <QPropertyNotifier>
 
-#include <vector>
-
 class ArtworkView;
 class ClickableItem;
 class MarqueeText;
@@ -21,27 +19,6 @@ class PlayerTimeRow;
 class Preferences;
 class SongPeek;
 class WaveformView;
-
-// The copy button of the transport row: puts the song line on the
-// clipboard and shows a check mark for 1.2 s. Every press schedules its own
-// reset and none is cancelled, so quick presses end 1.2 s after the first.
-class CopyButton : public MediaButton {
-    Q_OBJECT
-public:
-    static constexpr double confirmationDuration = 1.2;
-
-    CopyButton(NowPlayingModel &nowPlaying, Scheduler &scheduler, double size, QGraphicsItem *parent = nullptr);
-    ~CopyButton() override;
-
-    bool isCopied() const { return m_copied; }
-
-private:
-    void setCopied(bool copied);
-
-    Scheduler &m_scheduler;
-    bool m_copied = false;
-    std::vector<Scheduler::Token> m_resets;
-};
 
 // The media column of the open panel: the artwork beside the scrolling
 // title, the artist and a small waveform; the time row with the scrub bar;

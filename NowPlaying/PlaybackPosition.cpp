@@ -20,7 +20,8 @@ QString timeText(double seconds)
 
 double length(double duration)
 {
-    return duration <= 1 ? 1 : duration;
+    // A duration that is no number is no length either.
+    return duration > 1 ? duration : 1;
 }
 
 double clampedFraction(double fraction)

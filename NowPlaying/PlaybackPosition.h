@@ -16,7 +16,7 @@ constexpr double longestSeek = 9.0e12;
 // hours); "0:00" for a value that is not finite or below zero.
 QString timeText(double seconds);
 // The length the bar stands for: the duration, or 1 s for a duration of 1 s
-// or less (no length, or a live stream).
+// or less or one that is no number (no length, or a live stream).
 double length(double duration);
 // A fraction of the bar as drawn: 0 to 1, 0 for one that is not a number.
 double clampedFraction(double fraction);

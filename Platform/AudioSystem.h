@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AudioTap.h"
 #include "Support/FileError.h"
 
 #include <QObject>
@@ -81,16 +82,6 @@ struct AudioTapDescription {
     QString outputDevice;
     float gain = 1.0f;
     AudioRenderBlock render;
-};
-
-// A live tap: the processes it was made for play at its gain, including the
-// playback streams they open later. Destroying it puts every stream it
-// changed back as it was.
-class AudioTap {
-public:
-    virtual ~AudioTap() = default;
-    // The gain is now `gain`, 0...1.
-    virtual void setGain(float gain) = 0;
 };
 
 // The system's default microphone and speakers: mute switches, volumes, names,

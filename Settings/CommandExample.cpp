@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace {
 
 QIcon symbolIcon(const QString &name)
@@ -27,9 +25,9 @@ CommandExample::CommandExample(const QString &command, Workspace &workspace, Sch
     : QWidget(parent)
     , m_command(command)
     , m_workspace(workspace)
-    , m_scheduler(scheduler)
     , m_text(new ElidedLabel(command, this))
     , m_copy(new QToolButton(this))
+    , m_confirmation(scheduler, [this] { showCopyState(); })
 {
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -61,15 +59,14 @@ CommandExample::CommandExample(const QString &command, Workspace &workspace, Sch
     row->addWidget(m_copy, 0, Qt::AlignVCenter);
     connect(m_copy, &QToolButton::clicked, this, &CommandExample::copy);
 
-    const auto showState = [this] { m_copy->setIcon(symbolIcon(m_copied.value() ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"))); };
-    showState();
-    m_redraw = m_copied.addNotifier(showState);
+    showCopyState();
 }
 
-CommandExample::~CommandExample()
+CommandExample::~CommandExample() = default;
+
+void CommandExample::showCopyState()
 {
-    for (const Scheduler::Token token : m_resets)
-        m_scheduler.cancel(token);
+    m_copy->setIcon(symbolIcon(m_confirmation.isShown() ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
 }
 
 QString CommandExample::shownText() const
@@ -80,14 +77,7 @@ QString CommandExample::shownText() const
 void CommandExample::copy()
 {
     m_workspace.setClipboardText(m_command);
-    m_copied = true;
-    // The token is known only once scheduled; the work removes its own.
-    auto token = std::make_shared<Scheduler::Token>(0);
-    *token = m_scheduler.scheduleAfter(copiedDuration, [this, token] {
-        m_resets.erase(std::remove(m_resets.begin(), m_resets.end(), *token), m_resets.end());
-        m_copied = false;
-    });
-    m_resets.push_back(*token);
+    m_confirmation.confirm();
 }
 
 void CommandExample::paintEvent(QPaintEvent *)

@@ -6,7 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -22,54 +21,6 @@ void fillBackground(QWidget *widget, const QColor &color)
 }
 
 } // namespace
-
-RowDivider::RowDivider(QWidget *parent)
-    : QWidget(parent)
-{
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void RowDivider::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(QRectF(12, 0, width() - 12, 1), SettingsStyle::divider());
-}
-
-SettingsCard::SettingsCard(QWidget *parent)
-    : QWidget(parent)
-    , m_rows(new QVBoxLayout(this))
-{
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-void SettingsCard::addRow(QWidget *row)
-{
-    m_rows->addWidget(row);
-}
-
-QWidget *SettingsCard::addDivider()
-{
-    auto *divider = new RowDivider(this);
-    m_rows->addWidget(divider);
-    return divider;
-}
-
-void SettingsCard::paintEvent(QPaintEvent *)
-{
-    constexpr double radius = 12;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(SettingsStyle::card());
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    // Half the line width in, so the stroke lies inside the card's frame.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(SettingsStyle::cardStroke(), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-}
 
 SettingsPage::SettingsPage(SettingsPageID page, QWidget *parent)
     : QWidget(parent)

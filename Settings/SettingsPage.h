@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Settings/SettingsCard.h"
 #include "Settings/SettingsPageID.h"
 
 #include <QWidget>
@@ -7,36 +8,6 @@
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
-
-// The hairline between two rows of a card, from 12 points in to the right
-// edge.
-class RowDivider : public QWidget {
-    Q_OBJECT
-public:
-    explicit RowDivider(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A card of rows: rounded, filled and stroked; rows touch, the page puts a
-// RowDivider between two of them.
-class SettingsCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit SettingsCard(QWidget *parent = nullptr);
-
-    void addRow(QWidget *row);
-    // A hairline that starts 12 points in; returned so that a conditional
-    // row can show and hide it with itself.
-    QWidget *addDivider();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QVBoxLayout *m_rows;
-};
 
 // The frame of every settings page: a pinned header (the page's icon and
 // title, 52 points tall) over a scrolling column of section labels, cards

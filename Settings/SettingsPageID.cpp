@@ -21,7 +21,7 @@ PageLook look(SettingsPageID page)
     case SettingsPageID::general:
         return {"Geral", "gearshape.fill", grey(0.45f)};
     case SettingsPageID::notifications:
-        return {"Mensagens", "message.fill", QColor::fromRgbF(0.2f, 0.78f, 0.35f)};
+        return {"Mensagens", "message.fill", AppColors::messagesGreen()};
     case SettingsPageID::messages:
         return {"Avisos", "bell.badge.fill", QColor::fromRgbF(0.2f, 0.62f, 0.95f)};
     case SettingsPageID::battery:

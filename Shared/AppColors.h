@@ -15,6 +15,9 @@ inline QColor accent() { return QColor::fromRgbF(0.31f, 0.83f, 0.75f, 1.0f); }
 // The muted microphone's and speaker's red (notch, volume strip, lock
 // screen, settings).
 inline QColor mutedRed() { return QColor::fromRgbF(1.0f, 0.32f, 0.30f); }
+// The green of messages: their settings page and its icon, and the banner
+// about reading other applications' notifications.
+inline QColor messagesGreen() { return QColor::fromRgbF(0.2f, 0.78f, 0.35f); }
 
 inline QColor red() { return QColor(255, 69, 58); }
 inline QColor orange() { return QColor(255, 159, 10); }

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "Support/MonotonicTime.h"
+#include "Support/Observers.h"
 
 #include <QDateTime>
 
 #include <functional>
 #include <utility>
-#include <vector>
 
 // The clocks and the main-thread timers of the app. Models read the time and
 // schedule work only through a Scheduler (QtScheduler in the app), so tests
 // drive time by hand (ManualScheduler) and time-dependent rules run instantly
-// and exactly. Delay, RepeatingTimer and WallClockWatch are the owner-held
-// uses of it.
+// and exactly. Delay and RepeatingTimer are the owner-held uses of it.
 //
 // There are two clocks. The wall clock (`now()`) is the date and time the
 // user reads; it can step (set by hand, by time synchronisation, or moved on
@@ -57,20 +56,21 @@ public:
 
     // Calls `observer` on the main thread after each step of the wall clock
     // against the monotonic clock (the time set, or a wake from sleep), once
-    // the wall deadlines are re-armed. Returns a token for cancel().
-    Token observeWallClockSteps(std::function<void()> observer);
+    // the wall deadlines are re-armed: for code that derived something from
+    // the wall time (today's date, the next full hour).
+    [[nodiscard]] Subscription observeWallClockSteps(std::function<void()> observer) { return m_stepObservers.add(std::move(observer)); }
 
-    // Forgets scheduled work that has not run yet, or an observer. Unknown
-    // tokens are ignored.
-    void cancel(Token token);
+    // Forgets scheduled work that has not run yet. Unknown tokens are
+    // ignored.
+    void cancel(Token token) { cancelWork(token); }
 
 protected:
     Token nextToken() { return m_nextToken++; }
     virtual void cancelWork(Token token) = 0;
     // Tells the observers that the wall clock stepped.
-    void notifyWallClockStep();
+    void notifyWallClockStep() { m_stepObservers.notify(); }
 
 private:
     Token m_nextToken = 1;
-    std::vector<std::pair<Token, std::function<void()>>> m_stepObservers;
+    Observers<> m_stepObservers;
 };

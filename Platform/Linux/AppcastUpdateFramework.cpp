@@ -36,7 +36,7 @@ AppcastUpdateFramework::AppcastUpdateFramework(Scheduler &scheduler, UserDefault
     , m_workspace(workspace)
     , m_bundle(bundle)
     , m_scheduledCheck(scheduler)
-    , m_wallClockSteps(scheduler, [this] { schedule(); })
+    , m_wallClockSteps(scheduler.observeWallClockSteps([this] { schedule(); }))
 {
     m_defaults.registerDefaults({{automaticChecksKey, true}, {automaticDownloadsKey, false}});
 }

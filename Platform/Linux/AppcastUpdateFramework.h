@@ -5,7 +5,6 @@
 #include "Support/Delay.h"
 #include "Support/HttpClient.h"
 #include "Support/Scheduler.h"
-#include "Support/WallClockWatch.h"
 
 class UserDefaults;
 class Workspace;
@@ -63,6 +62,7 @@ private:
     // An update found by a scheduled check and left to the application.
     std::optional<Update> m_pending;
     Delay m_scheduledCheck;
-    WallClockWatch m_wallClockSteps;
     HttpClient m_http;
+    // Declared last, ended first.
+    Subscription m_wallClockSteps;
 };

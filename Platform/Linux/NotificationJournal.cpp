@@ -307,6 +307,7 @@ struct NotificationJournal::Private {
         if (!monitor.connection || !becomeMonitor(monitor.connection))
             return;
         watching = true;
+        qCInfo(lcDBus, "Quib: the notification journal follows the session bus");
         int busSocket = -1;
         if (stopSignal < 0 || !dbus_connection_get_unix_fd(monitor.connection, &busSocket))
             return;

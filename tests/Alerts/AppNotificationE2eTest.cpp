@@ -6,7 +6,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -27,6 +26,8 @@ const QSize bannerNotch(380, 104);
 // file of the app's configuration folder, which the `gsettings` tool changes.
 class AppNotificationE2eTest : public DesktopAppTest {
 protected:
+    AppNotificationE2eTest() { appErrors = RunningQuib::ErrorOutput::captured; }
+
     void beforeLaunch() override
     {
         apps.addApplication(mail, QStringLiteral("Correio"), mailIcon);
@@ -38,8 +39,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return observer.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value(); }));
         quib.environment().insert(QStringLiteral("XDG_DATA_HOME"), apps.dataHome());
         quib.environment().insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
-        // Banners go after a second, so a check that nothing shows starts soon
-        // after the control banner has gone.
+        // Banners go after four seconds: long enough that a loaded machine's
+        // screenshots see the settled banner of the one notification sent,
+        // short enough that a check that nothing shows starts soon after.
         ASSERT_NO_FATAL_FAILURE(writeSettings(QStringLiteral("{\"notificationDuration\": %1, \"focusDuration\": 1, \"mutedNotificationApps\": [\"%2\"]}")
                                                   .arg(bannerSeconds())
                                                   .arg(chat)));
@@ -65,20 +67,16 @@ protected:
         ASSERT_TRUE(notifySend.waitForFinished(10000));
     }
 
-    // The monitor shows only what arrives after it has opened the database,
-    // which it does at one of its polls after launch: the notification is
-    // sent again until a banner shows.
-    bool showsBannerOnceReady(const QString &app)
+    // The monitor shows only what arrives after it has opened the database
+    // and the journal writes only what it saw on the bus: once both have
+    // said so, one notification shows.
+    bool showsBannerOnceReady(const QString &application)
     {
-        if (!desktopClient.waitForNotch(closedNotch)
-            || !waitUntil([&] { return QFileInfo::exists(apps.dataHome() + QStringLiteral("/quib/notifications.db")); }))
+        if (!desktopClient.waitForNotch(closedNotch) || !app->waitForLog(QStringLiteral("Quib: the notification journal follows the session bus"))
+            || !app->waitForLog(QStringLiteral("Quib: reading other applications' notifications from ")))
             return false;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            send(app);
-            if (desktopClient.waitForNotch(bannerNotch, 4000))
-                return true;
-        }
-        return false;
+        send(application);
+        return desktopClient.waitForNotch(bannerNotch);
     }
 
     // Sends a notification of `app` once the notch is closed again, and
@@ -118,7 +116,7 @@ protected:
         return count;
     }
 
-    virtual int bannerSeconds() const { return 1; }
+    virtual int bannerSeconds() const { return 4; }
 
     SoundApps apps;
     QProcess server;
@@ -239,7 +237,7 @@ TEST_P(AppNotificationHostileEntryE2eTest, IsRefusedWithoutHoldingTheAppNowOrAtI
 
     ASSERT_EQ(::kill(static_cast<pid_t>(app->processId()), SIGTERM), 0);
     ASSERT_EQ(app->waitForExit(), 0);
-    app = std::make_unique<RunningQuib>(quib);
+    app = std::make_unique<RunningQuib>(quib, appErrors);
     ASSERT_TRUE(app->waitUntilReady(observer));
     // A banner of the next notification shows once the monitor has read
     // the applications of the database, the hostile one among them.

@@ -10,7 +10,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,6 +86,19 @@ protected:
             },
             timeoutMilliseconds);
         return found;
+    }
+
+    // Changes the rate of `player`, the now-playing one: the next line of
+    // the bridge is the snapshot that shows it, when nothing else was on its
+    // way.
+    void expectNextStateHasRate(ScriptedPlayer &player, double rate)
+    {
+        ASSERT_TRUE(player.run(QStringLiteral("rate %1").arg(rate)));
+        const auto line = bridge.nextLine();
+        ASSERT_TRUE(line);
+        const QJsonObject state = parse(*line);
+        EXPECT_EQ(state.value(u"type").toString(), u"state") << line->toStdString();
+        EXPECT_EQ(state.value(u"rate").toDouble(), rate) << line->toStdString();
     }
 
     // The bridge's diagnostics so far.
@@ -436,12 +448,12 @@ TEST_F(MediaBridge, AnswersEveryLineWithOneStatePerBurst)
     // but ask for a snapshot; five lines in one write make one snapshot.
     bridge.process().write("hello\n\nseekx 3\nnope\nstill nothing\n");
     ASSERT_TRUE(nextState());
-    EXPECT_TRUE(bridge.staysQuiet(300));
+    ASSERT_NO_FATAL_FAILURE(expectNextStateHasRate(player, 1.25));
 
     // A line longer than 255 bytes is read in pieces, each taken as a line.
     bridge.writeLine(QByteArray(300, 'x'));
     ASSERT_TRUE(nextState());
-    EXPECT_TRUE(bridge.staysQuiet(300));
+    ASSERT_NO_FATAL_FAILURE(expectNextStateHasRate(player, 1.5));
 }
 
 TEST_F(MediaBridge, EndsWithZeroWhenItsInputCloses)
@@ -680,6 +692,7 @@ class NowPlayingChoice : public MediaBridge, public ::testing::WithParamInterfac
 TEST_P(NowPlayingChoice, FollowsTheMostRecentlyPlayingPlayer)
 {
     startBridge();
+    ASSERT_TRUE(nextState()) << "the first snapshot";
     std::map<char, std::unique_ptr<ScriptedPlayer>> players;
     for (const char *step : GetParam().steps) {
         SCOPED_TRACE(step);
@@ -691,30 +704,29 @@ TEST_P(NowPlayingChoice, FollowsTheMostRecentlyPlayingPlayer)
             players[step[1]] = std::move(player);
         } else if (text.startsWith(u'-')) {
             players.at(step[1])->quit();
+            players.erase(step[1]);
         } else {
             const QString line = text.mid(2);
             static const QStringList statuses{QStringLiteral("Playing"), QStringLiteral("Paused"), QStringLiteral("Stopped")};
             ASSERT_TRUE(players.at(step[0])->run(statuses.contains(line) ? QStringLiteral("status ") + line : line));
         }
     }
-    // Let the snapshots of the steps pass, then ask for a fresh one. A
-    // player's signal could still be on its way then; its own snapshot
-    // follows, so keep asking until the deadline.
-    while (!bridge.staysQuiet(150)) {
+    // Every player still there changes its rate to one no step uses, after
+    // the steps' signals have reached the bus: the first snapshot that shows
+    // it comes after the bridge has taken every step. Without a player left,
+    // the first snapshot without one is the answer.
+    constexpr double markerRate = 0.75;
+    for (const auto &[name, player] : players) {
+        ASSERT_TRUE(player->run(QStringLiteral("rate %1").arg(markerRate)));
     }
+    const auto state = stateWhere([&](const QJsonObject &state) {
+        return players.empty() ? state.value(u"pid").toInteger() == 0 : state.value(u"rate").toDouble() == markerRate;
+    });
+    ASSERT_TRUE(state) << "no snapshot after the steps";
     const Scenario &scenario = GetParam();
     const qint64 pid = scenario.expected == '-' ? 0 : players.at(scenario.expected)->pid();
-    const auto matches = [&](const QJsonObject &state) {
-        return state.value(u"pid").toInteger() == pid && (state.value(u"playing").toInt() == 1) == scenario.playing;
-    };
-    std::optional<QJsonObject> state;
-    const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && !(state && matches(*state))) {
-        bridge.writeLine("");
-        state = nextState();
-    }
-    ASSERT_TRUE(state && matches(*state)) << "expected " << scenario.expected << ", got "
-                                          << (state ? QJsonDocument(*state).toJson().toStdString() : "nothing");
+    EXPECT_EQ(state->value(u"pid").toInteger(), pid) << "expected " << scenario.expected << ", got " << QJsonDocument(*state).toJson().toStdString();
+    EXPECT_EQ(state->value(u"playing").toInt() == 1, scenario.playing);
     if (scenario.expected != '-') {
         EXPECT_EQ(state->value(u"title").toString(), QString(QChar::fromLatin1(scenario.expected)));
     }

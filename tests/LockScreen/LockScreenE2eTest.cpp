@@ -140,14 +140,7 @@ TEST_F(LockScreenE2eTest, TheMateLockerIsHeardAndForgedEndsAreNot)
 
 TEST_F(LockScreenE2eTest, ThePreviewShowsThePlayerOnTheDesktop)
 {
-    // The diagnostic channel is armed at the end of the launch, which the
-    // test cannot see: the command is sent again until the panel shows (a
-    // preview again only restarts its 20 s).
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            EXPECT_NO_FATAL_FAILURE(debug(QStringLiteral("lock-preview")));
-            return waitUntil([&] { return playerWindowMapped(); }, 500);
-        },
-        8000));
+    ASSERT_NO_FATAL_FAILURE(debug(QStringLiteral("lock-preview")));
+    ASSERT_TRUE(waitUntil([&] { return playerWindowMapped(); }, 8000));
     EXPECT_TRUE(waitUntil([&] { return showsText(cardLayout().title); }, 8000));
 }

@@ -57,17 +57,11 @@ protected:
         signal << active;
         ASSERT_TRUE(locker.send(signal));
     }
-    // The diagnostic channel is armed at the end of the launch, which the
-    // test cannot see: the preview is asked for again until the card shows
-    // (a preview again only restarts its 20 s).
-    bool previewUntilTheCardShows()
+    // Asks for the preview once; whether its card shows.
+    bool previewShowsTheCard()
     {
-        return waitUntil(
-            [&] {
-                debug(QStringLiteral("lock-preview"));
-                return waitUntil([&] { return showsCard(); }, 1000);
-            },
-            10000);
+        debug(QStringLiteral("lock-preview"));
+        return waitUntil([&] { return showsCard(); }, 10000);
     }
     // The card in its place, settled: its dark glass at its top edge, and
     // the song's title in light ink on it.
@@ -250,7 +244,7 @@ TEST_F(ComposedLockScreenPanelsE2eTest, TheBackdropBlursTheDesktopNotTheTransluc
 
 TEST_F(LockScreenPanelsE2eTest, ALockDuringThePreviewKeepsTheGlassOnTheDesktop)
 {
-    ASSERT_TRUE(previewUntilTheCardShows());
+    ASSERT_TRUE(previewShowsTheCard());
     const QStringList preview = windowsAt(playerFrame);
     ASSERT_EQ(preview.size(), 1);
     lock(true);
@@ -269,7 +263,7 @@ TEST_F(LockScreenPanelsE2eTest, ALockDuringThePreviewKeepsTheGlassOnTheDesktop)
 TEST_F(LockScreenPanelsE2eTest, ClicksOnTheClearPartOfThePreviewReachTheWindowBelow)
 {
     const xcb_window_t below = desktopClient.showWindow(QRect(300, 40, 680, 700), NotchDesktop::Shade::white);
-    ASSERT_TRUE(previewUntilTheCardShows());
+    ASSERT_TRUE(previewShowsTheCard());
     const QPoint clear = onScreen(QPointF(LockScreenPlayerView::size.width() / 2, 300));
     ASSERT_TRUE(aboveTheCard().contains(clear));
     display.movePointer(clear);
@@ -285,7 +279,7 @@ TEST_F(LockScreenPanelsE2eTest, ClicksOnTheClearPartOfThePreviewReachTheWindowBe
 TEST_F(ComposedLockScreenPanelsE2eTest, ClicksOnTheClearPartOfTheTranslucentPreviewReachTheWindowBelow)
 {
     const xcb_window_t below = desktopClient.showWindow(QRect(300, 40, 680, 700), NotchDesktop::Shade::white);
-    ASSERT_TRUE(previewUntilTheCardShows());
+    ASSERT_TRUE(previewShowsTheCard());
     display.movePointer(onScreen(QPointF(LockScreenPlayerView::size.width() / 2, 300)));
     display.xdotool({QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(waitUntil([&] { return desktopClient.wasClicked(below); }, 5000));
@@ -297,13 +291,13 @@ TEST_F(ComposedLockScreenPanelsE2eTest, WhenTheCompositorStopsThePanelsTakeTheir
     compositor.stop();
     // No black block where the notch's window is.
     EXPECT_TRUE(showsOnlyTheNotch()) << "the notch without a compositor";
-    ASSERT_TRUE(previewUntilTheCardShows());
+    ASSERT_TRUE(previewShowsTheCard());
     EXPECT_EQ(share(desktopClient.screenshot(), aboveTheCard(), 250, 255), 1.0);
 }
 
 TEST_F(LockScreenPanelsE2eTest, WhenACompositorStartsThePanelsTurnTranslucent)
 {
-    ASSERT_TRUE(previewUntilTheCardShows());
+    ASSERT_TRUE(previewShowsTheCard());
     // Without a compositor the glass shows the picture of the white desktop
     // taken before the panel appeared.
     EXPECT_TRUE(waitUntil([&] { return std::abs(glassGrey().value_or(0) - glassOn(255)) <= 6; }, 5000)) << glassGrey().value_or(-1);
@@ -315,7 +309,7 @@ TEST_F(LockScreenPanelsE2eTest, WhenACompositorStartsThePanelsTurnTranslucent)
 
 TEST_F(ShadowingLockScreenPanelsE2eTest, NoShadowFallsOnTheClearPartsOfThePanels)
 {
-    ASSERT_TRUE(previewUntilTheCardShows());
+    ASSERT_TRUE(previewShowsTheCard());
     const QImage shot = desktopClient.screenshot();
     // The compositor's grey desktop, far from every panel.
     const int desktopGrey = qGray(shot.pixel(10, 790));

@@ -1,6 +1,7 @@
 #include "Notch/CompactNotchContent.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/EventProgressRing.h"
+#include "Notch/EventTimeBadge.h"
 #include "Notch/MicMutedCompactContent.h"
 #include "Notch/MutedIcons.h"
 #include "Notch/NotchViewModel.h"

@@ -1,5 +1,6 @@
 #include "Notch/Countdown.h"
 #include "Notch/EventProgressRing.h"
+#include "Notch/EventTimeBadge.h"
 #include "Notch/TimelineText.h"
 #include "QtPrinters.h"
 #include "Support/ManualScheduler.h"

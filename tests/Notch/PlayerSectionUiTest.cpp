@@ -1,4 +1,5 @@
 #include "Model/Preferences.h"
+#include "Notch/CopyButton.h"
 #include "Notch/PlayerSection.h"
 #include "Notch/PlayerTimeRow.h"
 #include "NowPlaying/NowPlayingModel.h"

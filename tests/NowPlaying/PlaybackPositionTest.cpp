@@ -26,29 +26,26 @@ TEST(PlaybackPositionTest, WhatTheBarAndItsTimesShow)
         const char *remainingText;
     };
     const Case cases[] = {
-        {"a song in its middle", 200, 50, std::nullopt, 200, 0.25, "0:50", "-2:30"},
-        {"no length: a bar of one second", 0, 0, std::nullopt, 1, 0, "0:00", "-0:01"},
-        {"no length, playing on", 0, 42, std::nullopt, 1, 1, "0:42", "-0:00"},
-        {"a live stream's negative length", -1, 7, std::nullopt, 1, 1, "0:07", "-0:00"},
-        {"a length that is no number", nan, 7, std::nullopt, nan, 0, "0:07", "-0:00"},
-        {"a length under a second", 0.4, 0.25, std::nullopt, 1, 0.25, "0:00", "-0:00"},
-        {"past the end: a full bar, nothing left", 200, 250, std::nullopt, 200, 1, "4:10", "-0:00"},
-        {"a negative position reads as the start", 200, -3, std::nullopt, 200, 0, "0:00", "-3:23"},
-        {"a position that is no number", 200, nan, std::nullopt, 200, 0, "0:00", "-0:00"},
-        {"an infinite position", 200, infinity, std::nullopt, 200, 1, "0:00", "-0:00"},
-        {"times round down, the time left too", 200, 59.9, std::nullopt, 200, 59.9 / 200, "0:59", "-2:20"},
-        {"a whole minute", 200, 60, std::nullopt, 200, 0.3, "1:00", "-2:20"},
-        {"no hours field", 3725, 3725, std::nullopt, 3725, 1, "62:05", "-0:00"},
-        {"a drag shows the pointer's place", 200, 10, 0.75, 200, 0.75, "2:30", "-0:50"},
-        {"a drag on a song without a length", 0, 30, 0.5, 1, 0.5, "0:00", "-0:00"},
+        {.name = "a song in its middle", .duration = 200, .elapsed = 50, .length = 200, .fraction = 0.25, .elapsedText = "0:50", .remainingText = "-2:30"},
+        {.name = "no length: a bar of one second", .duration = 0, .elapsed = 0, .length = 1, .fraction = 0, .elapsedText = "0:00", .remainingText = "-0:01"},
+        {.name = "no length, playing on", .duration = 0, .elapsed = 42, .length = 1, .fraction = 1, .elapsedText = "0:42", .remainingText = "-0:00"},
+        {.name = "a live stream's negative length", .duration = -1, .elapsed = 7, .length = 1, .fraction = 1, .elapsedText = "0:07", .remainingText = "-0:00"},
+        {.name = "a length that is no number: no length", .duration = nan, .elapsed = 7, .length = 1, .fraction = 1, .elapsedText = "0:07", .remainingText = "-0:00"},
+        {.name = "a length under a second", .duration = 0.4, .elapsed = 0.25, .length = 1, .fraction = 0.25, .elapsedText = "0:00", .remainingText = "-0:00"},
+        {.name = "past the end: a full bar, nothing left", .duration = 200, .elapsed = 250, .length = 200, .fraction = 1, .elapsedText = "4:10", .remainingText = "-0:00"},
+        {.name = "a negative position reads as the start", .duration = 200, .elapsed = -3, .length = 200, .fraction = 0, .elapsedText = "0:00", .remainingText = "-3:23"},
+        {.name = "a position that is no number", .duration = 200, .elapsed = nan, .length = 200, .fraction = 0, .elapsedText = "0:00", .remainingText = "-0:00"},
+        {.name = "an infinite position", .duration = 200, .elapsed = infinity, .length = 200, .fraction = 1, .elapsedText = "0:00", .remainingText = "-0:00"},
+        {.name = "times round down, the time left too", .duration = 200, .elapsed = 59.9, .length = 200, .fraction = 59.9 / 200, .elapsedText = "0:59", .remainingText = "-2:20"},
+        {.name = "a whole minute", .duration = 200, .elapsed = 60, .length = 200, .fraction = 0.3, .elapsedText = "1:00", .remainingText = "-2:20"},
+        {.name = "no hours field", .duration = 3725, .elapsed = 3725, .length = 3725, .fraction = 1, .elapsedText = "62:05", .remainingText = "-0:00"},
+        {.name = "a drag shows the pointer's place", .duration = 200, .elapsed = 10, .drag = 0.75, .length = 200, .fraction = 0.75, .elapsedText = "2:30", .remainingText = "-0:50"},
+        {.name = "a drag on a song without a length", .duration = 0, .elapsed = 30, .drag = 0.5, .length = 1, .fraction = 0.5, .elapsedText = "0:00", .remainingText = "-0:00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const PlaybackPosition::Shown shown = PlaybackPosition::shown(c.duration, c.elapsed, c.drag);
-        if (std::isnan(c.length))
-            EXPECT_TRUE(std::isnan(shown.length));
-        else
-            EXPECT_DOUBLE_EQ(shown.length, c.length);
+        EXPECT_DOUBLE_EQ(shown.length, c.length);
         EXPECT_FALSE(std::isnan(shown.fraction));
         EXPECT_DOUBLE_EQ(shown.fraction, c.fraction);
         EXPECT_EQ(shown.elapsedText, QString::fromUtf8(c.elapsedText));
@@ -72,6 +69,7 @@ TEST(PlaybackPositionTest, SeekTargets)
         {"a fraction that is no number", nan, 200, 0},
         {"no length: the one-second bar", 0.5, 0, 0.5},
         {"a live stream", 0.5, -1, 0.5},
+        {"a length that is no number: the one-second bar", 0.5, nan, 0.5},
         {"a length no player has", 1, 1e300, PlaybackPosition::longestSeek},
     };
     for (const Case &c : cases) {

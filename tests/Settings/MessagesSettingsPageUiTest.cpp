@@ -10,6 +10,7 @@
 #include "Settings/ToggleRow.h"
 #include "SettingsFilePages.h"
 #include "Shared/AppColors.h"
+#include "Shared/CopyConfirmation.h"
 #include "Wait.h"
 
 #include <QComboBox>
@@ -411,6 +412,6 @@ TEST_F(MessagesSettingsPageTest, TheFirstExampleCopiesItsCommandWithItsQuotes)
     EXPECT_EQ(platform.workspace.clipboard, QStringLiteral("quib notify \"Build terminou\""));
     EXPECT_TRUE(examples[0]->isCopied());
     EXPECT_FALSE(examples[1]->isCopied());
-    platform.scheduler.advance(CommandExample::copiedDuration);
+    platform.scheduler.advance(CopyConfirmation::duration);
     EXPECT_FALSE(examples[0]->isCopied());
 }

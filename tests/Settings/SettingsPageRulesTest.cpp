@@ -1,6 +1,7 @@
 #include "Calendar/WeatherCode.h"
 #include "QtPrinters.h"
 #include "Settings/CalendarSettingsPage.h"
+#include "Settings/CalendarToggleRow.h"
 #include "Settings/LockScreenSettingsPage.h"
 #include "Settings/SettingsValueText.h"
 

@@ -49,5 +49,8 @@ TEST_F(QtSchedulerComponentTest, AStepForwardRunsAWallDeadlineItPassedAtOnce)
     ASSERT_TRUE(clock.setOffset(61));
     send("stepped");
     EXPECT_EQ(probe.nextLine(10000), QByteArray("ran wall"));
-    EXPECT_TRUE(probe.staysQuiet(500)) << "the delay keeps its 30 s";
+    // A delay of half a second asked after the step runs before the one of
+    // 30 s: the step left that one alone.
+    send("after marker 0.5");
+    EXPECT_EQ(probe.nextLine(10000), QByteArray("ran marker")) << "the delay keeps its 30 s";
 }

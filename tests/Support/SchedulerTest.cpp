@@ -4,7 +4,6 @@
 #include "Support/QtScheduler.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
-#include "Support/WallClockWatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -247,13 +246,12 @@ TEST(ManualScheduler, StepObserversHearEachStepUntilCancelled)
 {
     ManualScheduler scheduler;
     QList<QDateTime> heard;
-    std::optional<WallClockWatch> watch;
-    watch.emplace(scheduler, [&] { heard.append(scheduler.now()); });
-    Scheduler::Token selfCancelling = 0;
+    Subscription watch = scheduler.observeWallClockSteps([&] { heard.append(scheduler.now()); });
+    Subscription selfCancelling;
     int once = 0;
     selfCancelling = scheduler.observeWallClockSteps([&] {
         ++once;
-        scheduler.cancel(selfCancelling);
+        selfCancelling = Subscription();
     });
 
     scheduler.advance(60);
@@ -263,7 +261,7 @@ TEST(ManualScheduler, StepObserversHearEachStepUntilCancelled)
     scheduler.setNow(stepped.addDays(1));
     EXPECT_EQ(heard, (QList<QDateTime>{stepped, stepped.addDays(1)}));
     EXPECT_EQ(once, 1);
-    watch.reset();
+    watch = Subscription();
     scheduler.setNow(stepped);
     EXPECT_EQ(heard.size(), 2);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 // The real app on a private display and a private session bus, in front of
@@ -24,12 +25,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(beforeLaunch());
         quib.environment().insert(QStringLiteral("DISPLAY"), display.name());
         quib.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        app = std::make_unique<RunningQuib>(quib);
+        app = std::make_unique<RunningQuib>(quib, appErrors);
         ASSERT_TRUE(app->waitUntilReady(observer));
     }
 
-    // The app ends before the services that derived tests add.
-    void TearDown() override { app.reset(); }
+    // The app ends before the services that derived tests add; a failed
+    // test shows what the app logged, when the test kept it.
+    void TearDown() override
+    {
+        if (app && appErrors == RunningQuib::ErrorOutput::captured && HasFailure())
+            std::cerr << "The app logged:\n" << app->errorOutput().toStdString();
+        app.reset();
+    }
 
     // What the desktop, the app's environment and its services hold before
     // the app starts.
@@ -40,5 +47,7 @@ protected:
     PrivateDisplay display{desktop};
     NotchDesktop desktopClient{display.name(), desktop};
     QuibProcess quib;
+    // Tests that wait for lines of the app's log keep its standard error.
+    RunningQuib::ErrorOutput appErrors = RunningQuib::ErrorOutput::forwarded;
     std::unique_ptr<RunningQuib> app;
 };

@@ -55,11 +55,6 @@ std::optional<QByteArray> LineProcess::waitForLine(const std::function<bool(cons
     return std::nullopt;
 }
 
-bool LineProcess::staysQuiet(int milliseconds)
-{
-    return !nextLine(milliseconds).has_value();
-}
-
 void LineProcess::writeLine(const QByteArray &line)
 {
     m_process.write(line + '\n');

@@ -26,9 +26,6 @@ public:
     // Reads lines until one satisfies `accept` and returns it; the lines read
     // before it are dropped.
     std::optional<QByteArray> waitForLine(const std::function<bool(const QByteArray &)> &accept, int timeoutMilliseconds = 5000);
-    // True when no line arrives within `milliseconds`; a line that does
-    // arrive is dropped.
-    bool staysQuiet(int milliseconds);
 
     void writeLine(const QByteArray &line);
     void closeInput() { m_process.closeWriteChannel(); }

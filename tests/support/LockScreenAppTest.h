@@ -18,6 +18,8 @@ protected:
     // 192 above the bottom, so the 640-high panel starts 32 above the top edge.
     static inline const QRect playerFrame{420, -32, 440, 640};
 
+    LockScreenAppTest() { appErrors = RunningQuib::ErrorOutput::captured; }
+
     void beforeLaunch() override
     {
         // The volume row depends on the sound server; without it the card's
@@ -29,9 +31,11 @@ protected:
     }
 
     // Sent on the test's own connection: the app handles it after whatever
-    // that connection sent before.
+    // that connection sent before. The diagnostic channel listens once the
+    // app has said that it started.
     void debug(const QString &word)
     {
+        ASSERT_TRUE(app->waitForLog(QStringLiteral("Quib: started")));
         QDBusArgument options;
         options.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
         options.endMap();

@@ -103,6 +103,11 @@ QString RunningQuib::errorOutput()
     return m_errorOutput;
 }
 
+bool RunningQuib::waitForLog(const QString &text, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return !isRunning() || errorOutput().contains(text); }, timeoutMs) && errorOutput().contains(text);
+}
+
 std::optional<int> RunningQuib::waitForExit(int timeoutMs)
 {
     // waitForFinished() is false for a process that has already ended.

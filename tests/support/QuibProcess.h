@@ -63,6 +63,9 @@ public:
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     // What the app has written to standard error so far (captured only).
     QString errorOutput();
+    // Waits (bounded) until the app has logged a line containing `text`
+    // (captured only).
+    bool waitForLog(const QString &text, int timeoutMs = 15000);
     // Waits (bounded) for the app to end by itself; its exit status, none
     // when it did not end, or ended through a signal, in time.
     std::optional<int> waitForExit(int timeoutMs = 5000);

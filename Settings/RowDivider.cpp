@@ -1,0 +1,18 @@
+#include "Settings/RowDivider.h"
+
+#include "Settings/SettingsStyle.h"
+
+#include <QPainter>
+
+RowDivider::RowDivider(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void RowDivider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(QRectF(12, 0, width() - 12, 1), SettingsStyle::divider());
+}
