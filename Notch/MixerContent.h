@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Audio/AudioProcesses.h"
+#include "Notch/MixerRow.h"
 #include "Support/FileError.h"
 #include "Support/FrameAnimation.h"
 
-#include <QFont>
 #include <QGraphicsObject>
 #include <QHash>
-#include <QImage>
 #include <QList>
 #include <QProperty>
 #include <QPropertyNotifier>
@@ -20,80 +19,9 @@ class AudioMixer;
 class CloseButton;
 class MixerFailureLine;
 class MixerPlaceholder;
-class NotchSlider;
 class NotchViewModel;
 class Scheduler;
 class Workspace;
-
-// An application's icon in a 22-point square: the icon of its desktop
-// entry, or the generic "app.fill" symbol, faint, when the workspace has
-// none. Looked up when the row of the application appears.
-class AppIcon : public QGraphicsObject {
-    Q_OBJECT
-public:
-    static constexpr double side = 22;
-
-    AppIcon(Workspace &workspace, const QString &id, QGraphicsItem *parent = nullptr);
-
-    bool showsApplicationIcon() const { return !m_image.isNull(); }
-
-    QRectF boundingRect() const override { return QRectF(0, 0, side, side); }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-private:
-    QImage m_image;
-};
-
-// One row of the mixer, left to right: a leading mark 22 points wide (a
-// symbol or an application's icon), a title, a flexible gap, a slider 170
-// points wide and the value as a percentage.
-class MixerRow : public QGraphicsObject {
-    Q_OBJECT
-public:
-    static constexpr double spacing = 10;
-    static constexpr double leadingWidth = 22;
-    static constexpr double minimumGap = 8;
-    static constexpr double sliderWidth = 170;
-    static constexpr double percentageWidth = 34;
-    static constexpr double systemHeight = 26;
-    static constexpr double applicationHeight = 32;
-
-    // The value as a whole percentage, halves away from zero: "13%" for
-    // 0.125.
-    static QString percentText(double value);
-
-    // `onChange` receives every new value from the slider.
-    MixerRow(Scheduler &scheduler, double height, const QFont &titleFont, std::function<void(double)> onChange,
-             QGraphicsItem *parent = nullptr);
-
-    // Takes `leading` as a child, centred in the leading 22 points.
-    void setLeading(QGraphicsObject *leading);
-    void setTitle(const QString &title);
-    void setValue(double value);
-    void setWidth(double width);
-
-    QGraphicsObject *leading() const { return m_leading; }
-    QString title() const { return m_title; }
-    double value() const { return m_value; }
-    QString percentage() const { return percentText(m_value); }
-    NotchSlider *slider() const { return m_slider; }
-    QRectF titleRect() const;
-    QRectF percentageRect() const;
-
-    QRectF boundingRect() const override { return QRectF(0, 0, m_width, m_height); }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-private:
-    void relayout();
-
-    double m_height;
-    double m_width = 0;
-    QFont m_titleFont;
-    QString m_title;
-    double m_value = 0;
-    QGraphicsObject *m_leading = nullptr;
-    NotchSlider *m_slider;
-};
 
 // What the notch shows in its mixer state, below the notch band: the
 // "Geral" row for the output volume, a divider, and one row per application

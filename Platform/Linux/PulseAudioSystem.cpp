@@ -731,7 +731,13 @@ struct PulseAudioSystem::Private {
         // it shows.
         if (found == scaled.constEnd() && pa_cvolume_max(&stream->volume) == PA_VOLUME_MUTED)
             return;
-        ScaledStream entry = found != scaled.constEnd() ? *found : ScaledStream{stream->stream.processIdentifier, stream->restoreKey};
+        ScaledStream entry;
+        if (found != scaled.constEnd()) {
+            entry = *found;
+        } else {
+            entry.processIdentifier = stream->stream.processIdentifier;
+            entry.restoreKey = stream->restoreKey;
+        }
         const StreamScaling::Step step = StreamScaling::next(entry.scale, now, levelOf(*stream), factor);
         if (step.isOwnTaken)
             rememberOwn(*stream, step.scale.own);
@@ -836,7 +842,8 @@ struct PulseAudioSystem::Private {
             syncStream(index);
     }
 
-    void track(pa_operation *operation)
+    // Lets go of `operation`: its answer still arrives, nothing waits for it.
+    void release(pa_operation *operation)
     {
         if (operation)
             pa_operation_unref(operation);
@@ -951,21 +958,21 @@ struct PulseAudioSystem::Private {
             // The ready connection is the first attempt of the series that
             // follows its loss.
             d->attempts = 1;
-            d->track(pa_context_subscribe(context,
+            d->release(pa_context_subscribe(context,
                                           pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER
                                                                  | PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT
                                                                  | PA_SUBSCRIPTION_MASK_CLIENT),
                                           nullptr, nullptr));
             // A server without the stream-restore extension fails these.
             pa_ext_stream_restore_set_subscribe_cb(context, &Private::onRestoreChanged, d);
-            d->track(pa_ext_stream_restore_subscribe(context, 1, nullptr, nullptr));
-            d->track(pa_context_get_sink_info_list(context, &Private::onSink, d));
-            d->track(pa_context_get_source_info_list(context, &Private::onSource, d));
-            d->track(pa_context_get_server_info(context, &Private::onServer, d));
+            d->release(pa_ext_stream_restore_subscribe(context, 1, nullptr, nullptr));
+            d->release(pa_context_get_sink_info_list(context, &Private::onSink, d));
+            d->release(pa_context_get_source_info_list(context, &Private::onSource, d));
+            d->release(pa_context_get_server_info(context, &Private::onServer, d));
             // Clients first: their answers come before the streams'.
-            d->track(pa_context_get_client_info_list(context, &Private::onClient, d));
-            d->track(pa_context_get_sink_input_info_list(context, &Private::onSinkInputList, d));
-            d->track(pa_context_get_source_output_info_list(context, &Private::onSourceOutput, d));
+            d->release(pa_context_get_client_info_list(context, &Private::onClient, d));
+            d->release(pa_context_get_sink_input_info_list(context, &Private::onSinkInputList, d));
+            d->release(pa_context_get_source_output_info_list(context, &Private::onSourceOutput, d));
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
@@ -982,32 +989,32 @@ struct PulseAudioSystem::Private {
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const bool removed = (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
         if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-            d->track(pa_context_get_server_info(context, &Private::onServer, d));
+            d->release(pa_context_get_server_info(context, &Private::onServer, d));
         } else if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
             if (removed)
                 d->remove(AudioScope::Output, index);
             else
-                d->track(pa_context_get_sink_info_by_index(context, index, &Private::onSink, d));
+                d->release(pa_context_get_sink_info_by_index(context, index, &Private::onSink, d));
         } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE) {
             if (removed)
                 d->remove(AudioScope::Input, index);
             else
-                d->track(pa_context_get_source_info_by_index(context, index, &Private::onSource, d));
+                d->release(pa_context_get_source_info_by_index(context, index, &Private::onSource, d));
         } else if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
             if (removed)
                 d->removeStream(AudioStream::Direction::Playback, index);
             else
-                d->track(pa_context_get_sink_input_info(context, index, &Private::onSinkInput, d));
+                d->release(pa_context_get_sink_input_info(context, index, &Private::onSinkInput, d));
         } else if (facility == PA_SUBSCRIPTION_EVENT_CLIENT) {
             if (removed)
                 d->clientProcesses.remove(index);
             else
-                d->track(pa_context_get_client_info(context, index, &Private::onClient, d));
+                d->release(pa_context_get_client_info(context, index, &Private::onClient, d));
         } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT) {
             if (removed)
                 d->removeStream(AudioStream::Direction::Recording, index);
             else
-                d->track(pa_context_get_source_output_info(context, index, &Private::onSourceOutput, d));
+                d->release(pa_context_get_source_output_info(context, index, &Private::onSourceOutput, d));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "Alerts/CloseButton.h"
 #include "Audio/AudioMixer.h"
+#include "Notch/AppIcon.h"
 #include "Notch/MixerContent.h"
 #include "Notch/NotchSlider.h"
 #include "Notch/NotchViewModel.h"
