@@ -180,6 +180,10 @@ constexpr double tapSettleSeconds = 0.3;
 
 // How long a record the disk refused waits before it is written again.
 constexpr double recordRetrySeconds = 30.0;
+// How long the writes to a scaled stream are quiet before its own level is
+// written back once more on pipewire-pulse (WirePlumber saves its state a
+// second after a change).
+constexpr double writeBackAgainSeconds = 1.5;
 
 // One entry of the server's memory of stream volumes.
 struct RestoreEntry {
@@ -243,6 +247,12 @@ struct PulseAudioSystem::Private {
     // Why the levels that wait for the record are not written.
     std::optional<FileError> recordFailure;
     Delay unscaledCheck;
+    // WirePlumber saves a stream's new level when it handles the stream's
+    // change, which on a busy computer can come after the own level written
+    // back at the server's answer: on pipewire-pulse the own level goes back
+    // once more when the writes have been quiet for a while.
+    Delay writeBackAgain;
+    QSet<QByteArray> keysToWriteBackAgain;
     // Streams scaled before a crash or a lost connection, restored before
     // the connection reports ready.
     QList<ScaledStreamEntry> leftScaled;
@@ -279,6 +289,7 @@ struct PulseAudioSystem::Private {
         , record(recordPath)
         , recordRetry(scheduler)
         , unscaledCheck(scheduler)
+        , writeBackAgain(scheduler)
     {
     }
 
@@ -924,8 +935,18 @@ struct PulseAudioSystem::Private {
         const auto found = scaled.constFind(index);
         const QByteArray key = found == scaled.constEnd() ? QByteArray() : found->restoreKey;
         syncStream(index);
-        if (!key.isEmpty() && levels.value(key).needsWriteBack)
-            writeBack(key);
+        if (key.isEmpty() || !levels.value(key).needsWriteBack)
+            return;
+        writeBack(key);
+        if (!isOnPipeWire)
+            return;
+        keysToWriteBackAgain.insert(key);
+        writeBackAgain.start(writeBackAgainSeconds, [this] {
+            for (const QByteArray &again : std::exchange(keysToWriteBackAgain, {})) {
+                if (levels.value(again).needsWriteBack)
+                    writeBack(again);
+            }
+        });
     }
 
     void store(AudioScope scope, const Entry &entry)
