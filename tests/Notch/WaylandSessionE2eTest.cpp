@@ -4,11 +4,7 @@
 // the top centre, hovering opens it, and moving the pointer onto the Wayland
 // window closes it, although the X server then no longer hears the pointer.
 
-#include "HeadlessSway.h"
-#include "NotchDesktop.h"
-#include "PrivateBus.h"
-#include "QuibProcess.h"
-#include "Wait.h"
+#include "SwayDesktopTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,63 +12,17 @@
 
 namespace {
 
-// No top panel: the simulated notch, 190 × 32.
-const QSize closedNotch(190, 32);
-
-class WaylandSessionE2eTest : public ::testing::Test {
+class WaylandSessionE2eTest : public SwayDesktopTest {
 protected:
     void SetUp() override
     {
-        if (const QStringList missing = HeadlessSway::missingPrograms(); !missing.isEmpty())
-            GTEST_SKIP() << "no Wayland session can run here: " << missing.join(QStringLiteral(", ")).toStdString()
-                         << " missing (scripts/packages.txt lists them)";
-        ASSERT_TRUE(bus.isRunning());
-        ASSERT_TRUE(sway.start()) << sway.log().constData();
-        ASSERT_TRUE(pointer.start(sway)) << "the virtual pointer";
-        // Away from the notch until the test moves it.
-        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 600)));
-        quib.environment().insert(QStringLiteral("DISPLAY"), sway.x11Display());
-        quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
+        ASSERT_NO_FATAL_FAILURE(SwayDesktopTest::SetUp());
+        if (IsSkipped())
+            return;
         quib.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         app = std::make_unique<RunningQuib>(quib);
         ASSERT_TRUE(app->waitUntilReady(observer));
     }
-    void TearDown() override { app.reset(); }
-
-    // Waits (bounded) for the notch's bounds to satisfy `accept`; `seen`
-    // keeps the bounds seen last.
-    bool waitForNotch(const std::function<bool(const QRect &)> &accept)
-    {
-        return waitUntil(
-            [&] {
-                seen = NotchDesktop::notchBoundsIn(sway.screenshot());
-                return accept(seen);
-            },
-            10000);
-    }
-    bool isCentred(const QRect &bounds) const { return bounds.top() == 0 && std::abs(bounds.center().x() + 0.5 - sway.size().width() / 2.0) <= 1; }
-    // The ears taper to a point along the top edge: their outermost pixels
-    // are lighter than the threshold, more so when the compositor blends
-    // them.
-    bool isClosed(const QRect &bounds) const
-    {
-        return isCentred(bounds) && bounds.width() <= closedNotch.width() && bounds.width() >= closedNotch.width() - 10
-            && std::abs(bounds.height() - closedNotch.height()) <= 1;
-    }
-    bool isOpen(const QRect &bounds) const { return isCentred(bounds) && bounds.height() > closedNotch.height() + 60 && bounds.width() > closedNotch.width() + 100; }
-    std::string lastSeen() const
-    {
-        return "last seen " + std::to_string(seen.width()) + "x" + std::to_string(seen.height()) + "+" + std::to_string(seen.x()) + "+"
-            + std::to_string(seen.y());
-    }
-
-    PrivateBus bus;
-    QDBusConnection observer = bus.connect(QStringLiteral("observer"));
-    HeadlessSway sway;
-    VirtualPointer pointer;
-    QuibProcess quib;
-    std::unique_ptr<RunningQuib> app;
-    QRect seen;
 };
 
 } // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "HeadlessSway.h"
+#include "NotchDesktop.h"
+#include "PrivateBus.h"
+#include "QuibProcess.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The real app in a Wayland session: a headless sway with a foot terminal
+// (white) over its output, moved by the compositor's own virtual pointer and
+// seen through grim. The session has no top panel, so the notch is the
+// simulated one, 190 × 32. Each test chooses how the app runs and starts it.
+class SwayDesktopTest : public ::testing::Test {
+protected:
+    static inline const QSize closedNotch{190, 32};
+    // The output the session starts with.
+    static inline const QString firstOutput = QStringLiteral("HEADLESS-1");
+
+    void SetUp() override
+    {
+        if (const QStringList missing = HeadlessSway::missingPrograms(); !missing.isEmpty())
+            GTEST_SKIP() << "no Wayland session can run here: " << missing.join(QStringLiteral(", ")).toStdString()
+                         << " missing (scripts/packages.txt lists them)";
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(sway.start()) << sway.log().constData();
+        ASSERT_TRUE(pointer.start(sway)) << "the virtual pointer";
+        // Away from the notch until the test moves it.
+        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 600)));
+        quib.environment().insert(QStringLiteral("DISPLAY"), sway.x11Display());
+        quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
+    }
+    void TearDown() override { app.reset(); }
+
+    // Waits (bounded) for the notch's bounds on `output` to satisfy
+    // `accept`; `seen` keeps the bounds seen last.
+    bool waitForNotch(const std::function<bool(const QRect &)> &accept, const QString &output = firstOutput)
+    {
+        return waitUntil(
+            [&] {
+                seen = NotchDesktop::notchBoundsIn(sway.screenshot(output));
+                return accept(seen);
+            },
+            10000);
+    }
+    bool isCentred(const QRect &bounds) const { return bounds.top() == 0 && std::abs(bounds.center().x() + 0.5 - sway.size().width() / 2.0) <= 1; }
+    // The ears taper to a point along the top edge: their outermost pixels
+    // are lighter than the threshold, more so when the compositor blends
+    // them.
+    bool isClosed(const QRect &bounds) const
+    {
+        return isCentred(bounds) && bounds.width() <= closedNotch.width() && bounds.width() >= closedNotch.width() - 10
+            && std::abs(bounds.height() - closedNotch.height()) <= 1;
+    }
+    bool isOpen(const QRect &bounds) const { return isCentred(bounds) && bounds.height() > closedNotch.height() + 60 && bounds.width() > closedNotch.width() + 100; }
+    // The bounds seen last, and what the app wrote when it keeps its errors.
+    std::string lastSeen() const
+    {
+        return "last seen " + std::to_string(seen.width()) + "x" + std::to_string(seen.height()) + "+" + std::to_string(seen.x()) + "+"
+            + std::to_string(seen.y()) + "\n" + (app ? app->errorOutput().toStdString() : std::string());
+    }
+
+    PrivateBus bus;
+    QDBusConnection observer = bus.connect(QStringLiteral("observer"));
+    HeadlessSway sway;
+    VirtualPointer pointer;
+    QuibProcess quib;
+    std::unique_ptr<RunningQuib> app;
+    QRect seen;
+};
