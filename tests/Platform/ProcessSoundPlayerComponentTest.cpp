@@ -3,51 +3,19 @@
 
 #include "Platform/Linux/ProcessSoundPlayer.h"
 #include "PulseServer.h"
+#include "SilenceFile.h"
 #include "Wait.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 namespace {
-
-// A WAV file of silence long enough to outlast every check of a test.
-bool writeSilence(const QString &path, int seconds)
-{
-    constexpr quint32 rate = 8000;
-    const quint32 dataSize = rate * 2 * quint32(seconds);
-    QByteArray header;
-    const auto add32 = [&](quint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        header.append(bytes, 4);
-    };
-    const auto add16 = [&](quint16 value) {
-        char bytes[2];
-        qToLittleEndian(value, bytes);
-        header.append(bytes, 2);
-    };
-    header.append("RIFF");
-    add32(36 + dataSize);
-    header.append("WAVEfmt ");
-    add32(16);
-    add16(1); // PCM
-    add16(1); // mono
-    add32(rate);
-    add32(rate * 2);
-    add16(2);
-    add16(16);
-    header.append("data");
-    add32(dataSize);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(header) == header.size() && file.write(QByteArray(qsizetype(dataSize), '\0')) == qint64(dataSize);
-}
 
 // This process's children, ended or not, named `name`.
 QList<qint64> childrenNamed(const QString &name)
@@ -89,8 +57,8 @@ protected:
     {
         ASSERT_TRUE(server.isReady()) << server.log().constData();
         ASSERT_TRUE(sounds.isValid());
-        ASSERT_TRUE(writeSilence(sounds.filePath(QStringLiteral("Long.wav")), 60));
-        ASSERT_TRUE(writeSilence(sounds.filePath(QStringLiteral("Other.wav")), 60));
+        ASSERT_TRUE(writeSilenceFile(sounds.filePath(QStringLiteral("Long.wav")), 60));
+        ASSERT_TRUE(writeSilenceFile(sounds.filePath(QStringLiteral("Other.wav")), 60));
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty()) << "paplay is missing (Debian package pulseaudio-utils)";
     }
 

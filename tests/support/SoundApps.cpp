@@ -1,5 +1,7 @@
 #include "SoundApps.h"
 
+#include "SilenceFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -20,37 +22,6 @@ SoundApps::~SoundApps()
     }
     qunsetenv("XDG_DATA_HOME");
 }
-
-namespace {
-
-// Two minutes of silence as a WAV file (8 kHz, mono, 16 bits), for pw-cat,
-// which plays files only.
-void writeSilence(const QString &path)
-{
-    constexpr quint32 rate = 8000;
-    constexpr quint32 dataSize = rate * 2 * 120;
-    QByteArray header;
-    const auto add32 = [&](quint32 value) { header.append(reinterpret_cast<const char *>(&value), 4); };
-    const auto add16 = [&](quint16 value) { header.append(reinterpret_cast<const char *>(&value), 2); };
-    header.append("RIFF");
-    add32(36 + dataSize);
-    header.append("WAVEfmt ");
-    add32(16);
-    add16(1);
-    add16(1);
-    add32(rate);
-    add32(rate * 2);
-    add16(2);
-    add16(16);
-    header.append("data");
-    add32(dataSize);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(header);
-    file.write(QByteArray(dataSize, '\0'));
-}
-
-} // namespace
 
 void SoundApps::addApplication(const QString &id, const QString &name, const QColor &iconColour, Player player)
 {
@@ -74,8 +45,9 @@ void SoundApps::addApplication(const QString &id, const QString &name, const QCo
 QString SoundApps::silence()
 {
     const QString path = m_folder.filePath(QStringLiteral("silence.wav"));
-    if (!QFile::exists(path))
-        writeSilence(path);
+    // Two minutes, for pw-cat, which plays files only.
+    if (!QFile::exists(path) && !writeSilenceFile(path, 120))
+        qWarning("could not write %s", qPrintable(path));
     return path;
 }
 
