@@ -39,6 +39,19 @@ protected:
         return path;
     }
 
+    // Makes "quibtest", a theme of 48-point application icons in the
+    // folder, the app's icon theme.
+    void plantTheme()
+    {
+        QDir().mkpath(folder.filePath(QStringLiteral("icons/quibtest/48x48/apps")));
+        QFile index(folder.filePath(QStringLiteral("icons/quibtest/index.theme")));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=quibtest\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+        index.close();
+        QIcon::setThemeSearchPaths({folder.filePath(QStringLiteral("icons"))});
+        QIcon::setThemeName(QStringLiteral("quibtest"));
+    }
+
     QTemporaryDir folder;
     LinuxWorkspace workspace;
 };
@@ -53,13 +66,8 @@ TEST_F(WorkspaceIcon, IconFileNamedByPath)
 
 TEST_F(WorkspaceIcon, IconNamedFromTheTheme)
 {
+    ASSERT_NO_FATAL_FAILURE(plantTheme());
     writeImage(QStringLiteral("icons/quibtest/48x48/apps/quib-test-player.png"), Qt::green);
-    QFile index(folder.filePath(QStringLiteral("icons/quibtest/index.theme")));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=quibtest\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
-    index.close();
-    QIcon::setThemeSearchPaths({folder.filePath(QStringLiteral("icons"))});
-    QIcon::setThemeName(QStringLiteral("quibtest"));
 
     const QImage icon = workspace.iconForApplication(writeEntry(QStringLiteral("Player"), QStringLiteral("quib-test-player")));
     ASSERT_FALSE(icon.isNull());
@@ -96,13 +104,7 @@ TEST_F(WorkspaceIcon, AFifoForAnEntryOrAnIconIsRefused)
 // let go after a while, so that it fails the test instead of holding it.
 TEST_F(WorkspaceIcon, AThemedIconNameThatClimbsOutOfTheThemeIsNotLookedUp)
 {
-    QDir().mkpath(folder.filePath(QStringLiteral("icons/quibtest/48x48/apps")));
-    QFile index(folder.filePath(QStringLiteral("icons/quibtest/index.theme")));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=quibtest\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
-    index.close();
-    QIcon::setThemeSearchPaths({folder.filePath(QStringLiteral("icons"))});
-    QIcon::setThemeName(QStringLiteral("quibtest"));
+    ASSERT_NO_FATAL_FAILURE(plantTheme());
     const QString planted = folder.filePath(QStringLiteral("planted.png"));
     const Fifo fifo(planted);
     ASSERT_TRUE(fifo.isCreated());
