@@ -250,7 +250,8 @@ struct PulseAudioSystem::Private {
     // WirePlumber saves a stream's new level when it handles the stream's
     // change, which on a busy computer can come after the own level written
     // back at the server's answer: on pipewire-pulse the own level goes back
-    // once more when the writes have been quiet for a while.
+    // once more when the writes have been quiet for a while, if a stream of
+    // the key is still scaled (an unscaled one gave it back as it ended).
     Delay writeBackAgain;
     QSet<QByteArray> keysToWriteBackAgain;
     // Streams scaled before a crash or a lost connection, restored before
@@ -547,12 +548,17 @@ struct PulseAudioSystem::Private {
         trackRequest(operation, RestoreDatabase{}, Request::Kind::write);
     }
 
+    // A stream under `key` is scaled.
+    bool isScaled(const QByteArray &key) const
+    {
+        return std::any_of(scaled.constBegin(), scaled.constEnd(), [&](const ScaledStream &stream) { return stream.restoreKey == key; });
+    }
+
     // The server remembers the own level under `keys`.
     void writtenBack(const QList<QByteArray> &keys)
     {
         for (const QByteArray &key : keys) {
-            const bool isScaled = std::any_of(scaled.constBegin(), scaled.constEnd(), [&](const ScaledStream &stream) { return stream.restoreKey == key; });
-            if (!isScaled)
+            if (!isScaled(key))
                 levels[key].needsWriteBack = false;
         }
         saveRecord();
@@ -943,7 +949,7 @@ struct PulseAudioSystem::Private {
         keysToWriteBackAgain.insert(key);
         writeBackAgain.start(writeBackAgainSeconds, [this] {
             for (const QByteArray &again : std::exchange(keysToWriteBackAgain, {})) {
-                if (levels.value(again).needsWriteBack)
+                if (levels.value(again).needsWriteBack && isScaled(again))
                     writeBack(again);
             }
         });

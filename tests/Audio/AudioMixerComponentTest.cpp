@@ -508,9 +508,21 @@ TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
     apps.stop(first);
     ASSERT_TRUE(hasEndedHere(first));
     EXPECT_TRUE(audio->finishRequests(std::chrono::seconds(2)));
+    // Settled: no save of the stream's levels is still on its way.
+    ASSERT_TRUE(remembersFullLevelForMusic(server));
 
-    // The server gives the next music stream silence.
+    // The server gives the next music stream silence. pipewire-pulse hands
+    // WirePlumber an entry only when it differs from the one written through
+    // it last: on PipeWire the entry goes a step off first, as the app's
+    // write-back does, and WirePlumber holds it before the stream starts.
+    if (server.kind() == PulseServer::Kind::PipeWire) {
+        ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {1, 1}}));
+    }
     ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {0, 0}}));
+    if (server.kind() == PulseServer::Kind::PipeWire) {
+        ASSERT_TRUE(waitUntil([&] { return server.wirePlumberMemory().value(wirePlumberMusicKey).startsWith(QLatin1String("0.0;")); }))
+            << "WirePlumber keeps " << server.wirePlumberMemory().value(wirePlumberMusicKey).toStdString();
+    }
     const qint64 player = apps.play(alpha, std::nullopt, music);
     ASSERT_TRUE(waitUntil([&] { return volumeOf(player) == QList<quint32>{0, 0}; })) << volumeOf(player).value_or(QList<quint32>()).value(0);
     ASSERT_TRUE(waitUntil([&] {
