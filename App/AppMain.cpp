@@ -7,6 +7,7 @@
 #include "Platform/Linux/TerminationSignals.h"
 #include "Platform/Linux/WaylandWindowServer.h"
 #include "Shared/ApplicationIcon.h"
+#include "Support/ChildEnvironment.h"
 #include "Support/Log.h"
 
 #include <QApplication>
@@ -53,18 +54,20 @@ int quibRunApp(int argc, char **argv)
     // The panels need a place of their own above other windows, a stacking
     // and input shapes: X11 offers them, and a Wayland compositor that offers
     // the layer shell (KDE Plasma, the wlroots desktops). Elsewhere (GNOME)
-    // this runs through XWayland.
+    // this runs through XWayland. The programs the app starts get the
+    // user's environment, without these choices.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && WaylandWindowServer::compositorOffersLayerShell()) {
-        qputenv("QT_QPA_PLATFORM", "wayland");
+        ChildEnvironment::setForAppOnly("QT_QPA_PLATFORM", "wayland");
         // Qt gives a window that bypasses the window manager (the panels) a
-        // surface without a role, for the layer shell to give it one.
-        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
+        // surface without a role, for the layer shell to give it one; it
+        // reads this each time it shows such a window.
+        ChildEnvironment::setForAppOnly("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
     } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             qCCritical(lcApp, "Quib: no X11 display (DISPLAY is not set); the notch needs one");
             return 1;
         }
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        ChildEnvironment::setForAppOnly("QT_QPA_PLATFORM", "xcb");
     }
     // With shared memory the toolkit waits for the X server before every
     // paint, and wakes its event thread for it; the panels' frames change a

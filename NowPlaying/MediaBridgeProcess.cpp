@@ -1,5 +1,6 @@
 #include "NowPlaying/MediaBridgeProcess.h"
 
+#include "Support/ChildEnvironment.h"
 #include "Support/Log.h"
 #include "Support/Resources.h"
 
@@ -133,6 +134,7 @@ void MediaBridgeProcess::launch()
         if (error == QProcess::FailedToStart)
             qCWarning(lcMedia, "Quib: could not start media bridge: %s", qPrintable(process->errorString()));
     });
+    process->setProcessEnvironment(ChildEnvironment::forPrograms());
     process->start(QStringLiteral("/usr/bin/perl"), {m_files.script, m_files.library});
     m_childRunning = true;
 }

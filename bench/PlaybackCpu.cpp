@@ -10,6 +10,7 @@
 //   the end; cpu_percent_ended_threads: what threads that ended in between
 //   used (Qt's pooled threads end after 30 s without work);
 // - wakeups_per_s: voluntary context switches of the live threads;
+//   wakeups_per_s_<thread>: the same by thread name;
 // - repaint_px_per_s, repaint_rects_per_s: the pixels and rectangles the
 //   app's windows received from it, as the X server reports them (DAMAGE);
 //   windows: how many of the app's windows were followed.
@@ -94,6 +95,8 @@ void reportUsage(benchmark::State &state, const UsageSpan &span)
         wakeups += double(thread.voluntarySwitches);
         if (thread.cpuSeconds > 0)
             state.counters["cpu_percent_" + counterName(thread.name)] = benchmark::Counter(100 * thread.cpuSeconds / elapsed);
+        if (thread.voluntarySwitches > 0)
+            state.counters["wakeups_per_s_" + counterName(thread.name)] = benchmark::Counter(double(thread.voluntarySwitches) / elapsed);
     }
     state.counters["cpu_percent_ended_threads"] = benchmark::Counter(std::max(0.0, 100 * (cpu - liveCpu) / elapsed));
     state.counters["wakeups_per_s"] = benchmark::Counter(wakeups / elapsed);

@@ -1,6 +1,7 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 
 #include "Platform/Linux/XcbConnection.h"
+#include "Support/ChildEnvironment.h"
 #include "Support/Log.h"
 #include "Support/Observers.h"
 #include "Support/OutsideFile.h"
@@ -66,6 +67,19 @@ QImage iconFile(const QString &path, int pixels)
     if (size.isValid() && (reader.format() == "svg" || size.width() > pixels || size.height() > pixels))
         reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
     return reader.read();
+}
+
+// Launches with the user's environment, not the one the app set for itself.
+GAppLaunchContext *launchContext()
+{
+    GAppLaunchContext *context = g_app_launch_context_new();
+    for (const ChildEnvironment::Override &override : ChildEnvironment::overrides()) {
+        if (override.userValue)
+            g_app_launch_context_setenv(context, override.name.constData(), override.userValue->constData());
+        else
+            g_app_launch_context_unsetenv(context, override.name.constData());
+    }
+    return context;
 }
 
 } // namespace
@@ -234,10 +248,12 @@ void LinuxWorkspace::openApplication(const QString &url)
         return;
     }
     GError *error = nullptr;
-    if (!g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error)) {
+    GAppLaunchContext *context = launchContext();
+    if (!g_app_info_launch(G_APP_INFO(info), nullptr, context, &error)) {
         qCWarning(lcPlatform, "Quib: could not open %s: %s", qPrintable(url), error ? error->message : "unknown error");
         g_clear_error(&error);
     }
+    g_object_unref(context);
     g_object_unref(info);
 }
 
@@ -256,10 +272,12 @@ bool LinuxWorkspace::canOpen(const QUrl &url) const
 void LinuxWorkspace::open(const QUrl &url)
 {
     GError *error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.toString(QUrl::FullyEncoded).toUtf8().constData(), nullptr, &error)) {
+    GAppLaunchContext *context = launchContext();
+    if (!g_app_info_launch_default_for_uri(url.toString(QUrl::FullyEncoded).toUtf8().constData(), context, &error)) {
         qCWarning(lcPlatform, "Quib: could not open %s: %s", qPrintable(url.toDisplayString()), error ? error->message : "unknown error");
         g_clear_error(&error);
     }
+    g_object_unref(context);
 }
 
 std::optional<QStringList> LinuxWorkspace::settingsPanelCommand(const QStringList &desktops, SettingsPanel panel)
@@ -299,7 +317,11 @@ bool LinuxWorkspace::openSettingsPanel(SettingsPanel panel)
     const QString program = QStandardPaths::findExecutable(command->constFirst());
     // Started detached: the settings program outlives nothing of ours and is
     // never waited for.
-    if (program.isEmpty() || !QProcess::startDetached(program, command->mid(1))) {
+    QProcess settings;
+    settings.setProgram(program);
+    settings.setArguments(command->mid(1));
+    settings.setProcessEnvironment(ChildEnvironment::forPrograms());
+    if (program.isEmpty() || !settings.startDetached()) {
         qCWarning(lcPlatform, "Quib: could not start %s", qPrintable(command->join(QLatin1Char(' '))));
         return false;
     }

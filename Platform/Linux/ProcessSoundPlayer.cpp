@@ -1,5 +1,6 @@
 #include "Platform/Linux/ProcessSoundPlayer.h"
 
+#include "Support/ChildEnvironment.h"
 #include "Support/Log.h"
 #include "Support/Resources.h"
 #include "Support/Worker.h"
@@ -81,6 +82,7 @@ struct Playing {
             if (error == QProcess::FailedToStart)
                 started->deleteLater();
         });
+        started->setProcessEnvironment(ChildEnvironment::forPrograms());
         started->start(program, {file});
         process = started;
     }

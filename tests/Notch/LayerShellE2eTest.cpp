@@ -5,10 +5,13 @@
 // of each output: at the exact top centre, opening on hover and closing on
 // leave from its own pointer events, showing banners, following outputs
 // that come and go, hidden by a full-screen window on its output alone. The
-// settings window is an ordinary window of the compositor's.
+// settings window is an ordinary window of the compositor's. The programs
+// the app starts get the environment it was started with.
 
 #include "SwayDesktopTest.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +22,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -52,6 +57,26 @@ protected:
             }
         };
         walk(QJsonDocument::fromJson(sway.query(QStringLiteral("get_tree"))).object());
+        return found;
+    }
+
+    // The environment each running child of the app's was started with, by
+    // its command line (arguments joined by spaces).
+    QHash<QString, QByteArrayList> childEnvironments() const
+    {
+        QHash<QString, QByteArrayList> found;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(app->processId());
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks + QLatin1Char('/') + task + QStringLiteral("/children"));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : children.readAll().split(' ')) {
+                QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child.trimmed())));
+                QFile environment(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child.trimmed())));
+                if (!child.trimmed().isEmpty() && commandLine.open(QIODevice::ReadOnly) && environment.open(QIODevice::ReadOnly))
+                    found.insert(QString::fromLocal8Bit(commandLine.readAll().replace('\0', ' ').trimmed()), environment.readAll().split('\0'));
+            }
+        }
         return found;
     }
 };
@@ -153,4 +178,34 @@ TEST_F(LayerShellE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)
 
     ASSERT_TRUE(sway.command({QStringLiteral("[app_id=foot]"), QStringLiteral("fullscreen"), QStringLiteral("disable")}));
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "back: " << lastSeen();
+}
+
+TEST_F(LayerShellE2eTest, ProgramsTheAppStartsGetTheUsersEnvironment)
+{
+    quib.environment().insert(QStringLiteral("QUIB_TEST_USER_VARIABLE"), QStringLiteral("da sessão"));
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    ASSERT_TRUE(app->errorOutput().contains(QLatin1String("layer surfaces"))) << "the app runs natively: " << app->errorOutput().toStdString();
+
+    // The media bridge, a child the app starts by itself.
+    QByteArrayList bridge;
+    ASSERT_TRUE(waitUntil([&] {
+        const QHash<QString, QByteArrayList> children = childEnvironments();
+        for (auto child = children.cbegin(); child != children.cend(); ++child) {
+            if (child.key().startsWith(QLatin1String("/usr/bin/perl")))
+                bridge = child.value();
+        }
+        return !bridge.isEmpty();
+    })) << "no media bridge among the app's children";
+    const auto variable = [&](const QByteArray &name) -> std::optional<std::string> {
+        for (const QByteArray &entry : bridge) {
+            if (entry.startsWith(name + '='))
+                return entry.mid(name.size() + 1).toStdString();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(variable("QT_QPA_PLATFORM"), std::nullopt) << "the app's own platform choice";
+    EXPECT_EQ(variable("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), std::nullopt) << "how the app's panels get their surfaces";
+    EXPECT_EQ(variable("QUIB_TEST_USER_VARIABLE"), std::optional<std::string>("da sessão"));
+    EXPECT_EQ(variable("WAYLAND_DISPLAY"), std::optional(sway.waylandDisplay().toStdString()));
 }
