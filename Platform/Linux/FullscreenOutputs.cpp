@@ -56,24 +56,10 @@ FullscreenOutputs::Change FullscreenOutputs::apply(Key toplevel, Apply change)
 
 QSet<FullscreenOutputs::Key> FullscreenOutputs::fullscreenOutputs() const
 {
-    QSet<Key> withActive;
     QSet<Key> fullscreen;
     for (const Toplevel &toplevel : m_done) {
-        if (toplevel.states.minimized)
-            continue;
-        for (Key output : toplevel.outputs) {
-            if (toplevel.states.activated) {
-                // The active toplevel is in front of its output: it alone
-                // decides.
-                if (!withActive.contains(output))
-                    fullscreen.remove(output);
-                withActive.insert(output);
-                if (toplevel.states.fullscreen)
-                    fullscreen.insert(output);
-            } else if (toplevel.states.fullscreen && !withActive.contains(output)) {
-                fullscreen.insert(output);
-            }
-        }
+        if (toplevel.states.activated && toplevel.states.fullscreen && !toplevel.states.minimized)
+            fullscreen.unite(toplevel.outputs);
     }
     return fullscreen;
 }

@@ -9,11 +9,12 @@
 // the toplevel's `done`. Toplevels and outputs are keys the caller chooses
 // (the addresses of its protocol objects).
 //
-// The rule is the X11 backend's: an output shows a full-screen window when
-// the active toplevel on it is full screen or, when no toplevel on it is
-// active, when any toplevel on it that is not minimised is. The list does not
-// tell which workspace a toplevel is on; a compositor that keeps a hidden
-// workspace's toplevels on their output is answered by its active toplevel.
+// An output shows a full-screen window when the active toplevel is full
+// screen on it. The list tells neither the stacking nor the workspaces: a
+// full-screen toplevel on a workspace the output no longer shows stays on
+// that output (sway keeps it there), so only the active one is known to be
+// in front. A full-screen window left inactive, the focus on another output,
+// is not reported; it still covers the panels' layer on its output by itself.
 class FullscreenOutputs {
 public:
     using Key = const void *;

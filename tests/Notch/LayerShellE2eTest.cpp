@@ -153,7 +153,9 @@ TEST_F(LayerShellE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)
     EXPECT_TRUE(isClosed(NotchDesktop::notchBoundsIn(sway.screenshot(second)))) << "the other output keeps its notch";
     // Beyond the covering: the compositor's list of windows tells the app,
     // which closes that notch and lets every click through it, as on X11.
-    EXPECT_TRUE(app->waitForLog(QStringLiteral("a full-screen window on the screen \"%1\"; its notch hides").arg(firstOutput))) << lastSeen();
+    const QString hides = QStringLiteral("a full-screen window on the screen \"%1\"; its notch hides").arg(firstOutput);
+    const QString shows = QStringLiteral("no full-screen window on the screen \"%1\"; its notch shows").arg(firstOutput);
+    EXPECT_TRUE(app->waitForLog(hides)) << lastSeen();
 
     // A banner meanwhile shows on the other output, whose notch is not held
     // closed.
@@ -164,7 +166,16 @@ TEST_F(LayerShellE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)
         << "the banner on the other output: " << lastSeen();
     EXPECT_FALSE(app->errorOutput().contains(QStringLiteral("\"%1\"; its notch hides").arg(second))) << "the other output's notch was held closed";
 
+    // An empty workspace on the same output: the full-screen terminal stays
+    // on that output in the compositor's list, hidden, and holds nothing.
+    ASSERT_TRUE(sway.command({QStringLiteral("workspace"), QStringLiteral("empty")}));
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "on the empty workspace: " << lastSeen();
+    EXPECT_TRUE(app->waitForLog(shows)) << lastSeen();
+    ASSERT_TRUE(sway.command({QStringLiteral("workspace"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return bounds.isEmpty(); })) << "hidden again: " << lastSeen();
+    EXPECT_TRUE(waitUntil([&] { return app->errorOutput().count(hides) == 2; })) << lastSeen();
+
     ASSERT_TRUE(sway.command({QStringLiteral("[app_id=foot]"), QStringLiteral("fullscreen"), QStringLiteral("disable")}));
-    EXPECT_TRUE(app->waitForLog(QStringLiteral("no full-screen window on the screen \"%1\"; its notch shows").arg(firstOutput))) << lastSeen();
+    EXPECT_TRUE(waitUntil([&] { return app->errorOutput().count(shows) == 2; })) << lastSeen();
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "back: " << lastSeen();
 }

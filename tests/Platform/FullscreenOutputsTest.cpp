@@ -23,7 +23,7 @@ const Key right = &outputObjects[1];
 constexpr States fullscreen{.fullscreen = true};
 constexpr States active{.activated = true};
 constexpr States activeFullscreen{.fullscreen = true, .activated = true};
-constexpr States minimizedFullscreen{.fullscreen = true, .minimized = true};
+constexpr States minimizedFullscreen{.fullscreen = true, .activated = true, .minimized = true};
 
 // A toplevel's first burst: its states and outputs, then done.
 Change appear(FullscreenOutputs &outputs, Key toplevel, States states, std::initializer_list<Key> on)
@@ -34,7 +34,7 @@ Change appear(FullscreenOutputs &outputs, Key toplevel, States states, std::init
     return outputs.done(toplevel);
 }
 
-TEST(FullscreenOutputsTest, AnOutputShowsAFullScreenWindowByTheRuleOfItsActiveToplevel)
+TEST(FullscreenOutputsTest, AnOutputShowsAFullScreenWindowWhenTheActiveToplevelIsFullScreenOnIt)
 {
     struct Toplevel {
         Key key;
@@ -48,16 +48,19 @@ TEST(FullscreenOutputsTest, AnOutputShowsAFullScreenWindowByTheRuleOfItsActiveTo
     };
     const Case cases[] = {
         {"no toplevels", {}, {}},
-        {"a full-screen toplevel, on its output alone", {{browser, fullscreen, {left}}}, {left}},
-        {"an ordinary toplevel", {{browser, active, {left}}}, {}},
-        {"the active toplevel full screen", {{editor, {}, {left}}, {browser, activeFullscreen, {left}}}, {left}},
-        {"an active ordinary toplevel in front of a full-screen one", {{browser, fullscreen, {left}}, {editor, active, {left}}}, {}},
-        {"the same, listed the other way round", {{editor, active, {left}}, {browser, fullscreen, {left}}}, {}},
-        {"the active toplevel on the other output", {{browser, fullscreen, {left}}, {editor, active, {right}}}, {left}},
+        {"the active full-screen toplevel, on its output alone", {{browser, activeFullscreen, {left}}}, {left}},
+        {"over an ordinary toplevel", {{editor, {}, {left}}, {browser, activeFullscreen, {left}}}, {left}},
+        {"an active ordinary toplevel", {{browser, active, {left}}}, {}},
+        // On a workspace the output no longer shows, or with the focus on
+        // the other output: nothing tells that it is in front.
+        {"an inactive full-screen toplevel", {{browser, fullscreen, {left}}}, {}},
+        {"an active ordinary toplevel and an inactive full-screen one", {{browser, fullscreen, {left}}, {editor, active, {left}}}, {}},
+        {"the active full-screen toplevel on the other output", {{editor, {}, {left}}, {browser, activeFullscreen, {right}}}, {right}},
         {"a minimised full-screen toplevel", {{browser, minimizedFullscreen, {left}}}, {}},
-        {"a full-screen toplevel across both outputs", {{browser, fullscreen, {left, right}}}, {left, right}},
+        {"a full-screen toplevel across both outputs", {{browser, activeFullscreen, {left, right}}}, {left, right}},
         {"a full-screen toplevel on no output yet", {{browser, activeFullscreen, {}}}, {}},
-        {"two full-screen toplevels, one on each", {{browser, fullscreen, {left}}, {player, activeFullscreen, {right}}}, {left, right}},
+        // Each seat has its active toplevel.
+        {"two active full-screen toplevels, one on each", {{browser, activeFullscreen, {left}}, {player, activeFullscreen, {right}}}, {left, right}},
     };
     for (const Case &c : cases) {
         FullscreenOutputs outputs;
@@ -100,41 +103,36 @@ TEST(FullscreenOutputsTest, WhatAChangeTellsTheObservers)
         Change expected;
         QSet<Key> after;
     };
-    // The starting point of every row: a full-screen player on the left,
-    // the active editor on the right.
+    // The starting point of every row: the active player full screen on the
+    // left, an editor on the right.
     const auto start = [](FullscreenOutputs &outputs) {
-        (void)appear(outputs, player, fullscreen, {left});
-        (void)appear(outputs, editor, active, {right});
+        (void)appear(outputs, player, activeFullscreen, {left});
+        (void)appear(outputs, editor, {}, {right});
     };
     const Case cases[] = {
-        {"the player leaves full screen", [](FullscreenOutputs &o) { o.setStates(player, {}); return o.done(player); }, {.fullscreen = true}, {}},
-        {"the player becomes active, full screen still",
+        {"the player leaves full screen", [](FullscreenOutputs &o) { o.setStates(player, active); return o.done(player); }, {.fullscreen = true}, {}},
+        {"the player loses the focus", [](FullscreenOutputs &o) { o.setStates(player, fullscreen); return o.done(player); }, {.activation = true, .fullscreen = true}, {}},
+        {"the editor takes the focus, the player's loss still to come", [](FullscreenOutputs &o) { o.setStates(editor, active); return o.done(editor); }, {.activation = true}, {left}},
+        {"the player moves to the other output",
          [](FullscreenOutputs &o) {
-             o.setStates(editor, {});
-             (void)o.done(editor);
-             o.setStates(player, activeFullscreen);
+             o.leaveOutput(player, left);
+             o.enterOutput(player, right);
              return o.done(player);
          },
-         {.activation = true},
-         {left}},
-        {"the editor goes full screen", [](FullscreenOutputs &o) { o.setStates(editor, activeFullscreen); return o.done(editor); }, {.fullscreen = true}, {left, right}},
-        {"the editor moves in front of the player",
-         [](FullscreenOutputs &o) {
-             o.leaveOutput(editor, right);
-             o.enterOutput(editor, left);
-             return o.done(editor);
-         },
          {.fullscreen = true},
-         {}},
-        {"the active editor closes", [](FullscreenOutputs &o) { return o.close(editor); }, {.activation = true}, {left}},
+         {right}},
+        {"the player spreads over the other output", [](FullscreenOutputs &o) { o.enterOutput(player, right); return o.done(player); }, {.fullscreen = true}, {left, right}},
+        {"the player is minimised", [](FullscreenOutputs &o) { o.setStates(player, minimizedFullscreen); return o.done(player); }, {.fullscreen = true}, {}},
+        {"the player closes", [](FullscreenOutputs &o) { return o.close(player); }, {.activation = true, .fullscreen = true}, {}},
         {"the player closes with a change pending",
          [](FullscreenOutputs &o) {
              o.enterOutput(player, right);
              return o.close(player);
          },
-         {.fullscreen = true},
+         {.activation = true, .fullscreen = true},
          {}},
-        {"the player is minimised", [](FullscreenOutputs &o) { o.setStates(player, minimizedFullscreen); return o.done(player); }, {.fullscreen = true}, {}},
+        {"the editor closes", [](FullscreenOutputs &o) { return o.close(editor); }, {}, {left}},
+        {"the player's title changes: a done with nothing new", [](FullscreenOutputs &o) { return o.done(player); }, {}, {left}},
         {"a toplevel never done closes", [](FullscreenOutputs &o) { o.setStates(browser, activeFullscreen); return o.close(browser); }, {}, {left}},
     };
     for (const Case &c : cases) {
