@@ -4,6 +4,7 @@
 #include "Notch/NotchPanel.h"
 #include "Platform/SessionLock.h"
 #include "Platform/WindowServer.h"
+#include "Support/Log.h"
 
 #include <algorithm>
 
@@ -114,7 +115,12 @@ void NotchManager::checkFullscreen()
     const bool all = fullscreen->contains(QStringLiteral("Main"));
     for (const auto &controller : m_controllers) {
         const QString &identifier = controller->screen().identifier;
-        controller->setSuppressed(all || (!identifier.isEmpty() && fullscreen->contains(identifier)));
+        const bool suppressed = all || (!identifier.isEmpty() && fullscreen->contains(identifier));
+        if (suppressed != controller->viewModel().isSuppressed()) {
+            qCInfo(lcUi, suppressed ? "Quib: a full-screen window on the screen \"%s\"; its notch hides" : "Quib: no full-screen window on the screen \"%s\"; its notch shows",
+                   qPrintable(identifier));
+        }
+        controller->setSuppressed(suppressed);
     }
 }
 

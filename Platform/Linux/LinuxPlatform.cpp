@@ -103,19 +103,23 @@ public:
     bool moveToLockScreen(QWindow &) override { return false; }
 };
 
-std::unique_ptr<XcbConnection> openDisplay()
-{
-    auto x11 = XcbConnection::open();
-    if (!x11)
-        qCWarning(lcPlatform, "Quib: no X11 display; global keys and full-screen detection are off");
-    return x11;
-}
-
 // The app runs on Qt's own Wayland platform where the compositor offers the
 // layer shell (AppMain chose it), else through the X server.
 bool runsNativelyOnWayland()
 {
     return qGuiApp && QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
+std::unique_ptr<XcbConnection> openDisplay()
+{
+    auto x11 = XcbConnection::open();
+    // Natively on Wayland the compositor tells of full-screen windows, where
+    // it can.
+    if (!x11 && runsNativelyOnWayland())
+        qCWarning(lcPlatform, "Quib: no X11 display; global keys are off");
+    else if (!x11)
+        qCWarning(lcPlatform, "Quib: no X11 display; global keys and full-screen detection are off");
+    return x11;
 }
 
 std::unique_ptr<WindowServer> makeWindowServer(XcbConnection *x11)

@@ -1,5 +1,6 @@
 #include "Platform/Linux/WaylandWindowServer.h"
 
+#include "Platform/Linux/ForeignToplevelList.h"
 #include "Platform/Linux/LayerSurfacePlacement.h"
 #include "Support/Log.h"
 
@@ -16,6 +17,7 @@
 #define namespace layerNamespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,6 +64,8 @@ struct WaylandWindowServer::Private {
     zwlr_layer_shell_v1 *shell = nullptr;
     wl_compositor *compositor = nullptr;
     std::vector<std::unique_ptr<LayerSurface>> panels;
+    // Bound on this queue, so ended before it.
+    std::optional<ForeignToplevelList> toplevels;
     QMetaObject::Connection dispatching;
 
     static const wl_registry_listener registryListener;
@@ -79,6 +83,8 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
         shell = static_cast<zwlr_layer_shell_v1 *>(wl_registry_bind(from, name, &zwlr_layer_shell_v1_interface, std::min(version, layerShellVersion)));
         for (const auto &panel : panels)
             place(*panel);
+    } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
+        toplevels->bind(from, name, version);
     } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !compositor) {
         compositor = static_cast<wl_compositor *>(wl_registry_bind(from, name, &wl_compositor_interface, std::min(version, compositorVersion)));
     }
@@ -186,6 +192,7 @@ WaylandWindowServer::WaylandWindowServer()
         return;
     }
     d->queue = wl_display_create_queue(d->display);
+    d->toplevels.emplace();
     auto *onQueue = static_cast<wl_display *>(wl_proxy_create_wrapper(d->display));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(onQueue), d->queue);
     d->registry = wl_display_get_registry(onQueue);
@@ -206,6 +213,7 @@ WaylandWindowServer::~WaylandWindowServer()
         if (panel->role)
             zwlr_layer_surface_v1_destroy(panel->role);
     }
+    d->toplevels.reset();
     // Before version 3 the shell has no destroy request: only the proxy goes.
     if (d->shell && wl_proxy_get_version(reinterpret_cast<wl_proxy *>(d->shell)) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
         zwlr_layer_shell_v1_destroy(d->shell);
@@ -252,6 +260,21 @@ void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
     // Applied now, not at the next frame the toolkit draws.
     wl_surface_commit(surface);
     wl_display_flush(d->display);
+}
+
+std::optional<QSet<QString>> WaylandWindowServer::fullscreenDisplayIdentifiers()
+{
+    return d->toplevels ? d->toplevels->fullscreenDisplayIdentifiers() : std::nullopt;
+}
+
+Subscription WaylandWindowServer::observeActivation(Handler handler)
+{
+    return d->toplevels ? d->toplevels->observeActivation(std::move(handler)) : Subscription();
+}
+
+Subscription WaylandWindowServer::observeFullscreenStates(Handler handler)
+{
+    return d->toplevels ? d->toplevels->observeFullscreenStates(std::move(handler)) : Subscription();
 }
 
 std::optional<QRect> WaylandWindowServer::panelFrame(const QWindow &window) const

@@ -16,13 +16,16 @@
 // loop after Qt's own reader has read the socket: the main thread never
 // waits for the compositor.
 //
-// What the X server tells and a Wayland compositor does not: other windows'
-// full-screen state (a full-screen window covers the top layer, and so the
-// panels on its output, by itself; no set of full-screen screens is
-// reported) and stacking (the compositor keeps the layer above ordinary
-// windows). A compositor always composites. No picture of the screen can be
-// taken, no surface of the app shows above a screen locker, and no menu pops
-// up from a panel.
+// Other windows' full-screen state and activation come from the
+// compositor's list of toplevel windows, bound on the same queue, where it
+// offers one (ForeignToplevelList). Where it does not, no set of full-screen
+// screens is reported: a full-screen window still covers the top layer, and
+// so the panels on its output, by itself.
+//
+// What the X server tells and a Wayland compositor does not: stacking (the
+// compositor keeps the layer above ordinary windows). A compositor always
+// composites. No picture of the screen can be taken, no surface of the app
+// shows above a screen locker, and no menu pops up from a panel.
 class WaylandWindowServer final : public WindowServer {
 public:
     // Whether the compositor of the session (WAYLAND_DISPLAY) offers the
@@ -34,9 +37,9 @@ public:
     WaylandWindowServer();
     ~WaylandWindowServer() override;
 
-    std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override { return std::nullopt; }
-    [[nodiscard]] Subscription observeActivation(Handler) override { return {}; }
-    [[nodiscard]] Subscription observeFullscreenStates(Handler) override { return {}; }
+    std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override;
+    [[nodiscard]] Subscription observeActivation(Handler handler) override;
+    [[nodiscard]] Subscription observeFullscreenStates(Handler handler) override;
     [[nodiscard]] Subscription observeStacking(Handler) override { return {}; }
     [[nodiscard]] bool moveToLockScreen(QWindow &) override { return false; }
     bool showsAboveScreenLocker() override { return false; }

@@ -4,9 +4,10 @@
 // runs on Qt's Wayland platform, its notch a layer surface on the top layer
 // of each output: at the exact top centre, opening on hover and closing on
 // leave from its own pointer events, showing banners, following outputs
-// that come and go, hidden by a full-screen window on its output alone. The
-// settings window is an ordinary window of the compositor's. The programs
-// the app starts get the environment it was started with.
+// that come and go, hidden by a full-screen window on its output alone (by
+// the layer, and by the app itself from the compositor's list of windows).
+// The settings window is an ordinary window of the compositor's. The
+// programs the app starts get the environment it was started with.
 
 #include "SwayDesktopTest.h"
 
@@ -175,8 +176,32 @@ TEST_F(LayerShellE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)
     ASSERT_TRUE(sway.command({QStringLiteral("[app_id=foot]"), QStringLiteral("fullscreen"), QStringLiteral("enable")}));
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return bounds.isEmpty(); })) << "hidden: " << lastSeen();
     EXPECT_TRUE(isClosed(NotchDesktop::notchBoundsIn(sway.screenshot(second)))) << "the other output keeps its notch";
+    // Beyond the covering: the compositor's list of windows tells the app,
+    // which closes that notch and lets every click through it, as on X11.
+    const QString hides = QStringLiteral("a full-screen window on the screen \"%1\"; its notch hides").arg(firstOutput);
+    const QString shows = QStringLiteral("no full-screen window on the screen \"%1\"; its notch shows").arg(firstOutput);
+    EXPECT_TRUE(app->waitForLog(hides)) << lastSeen();
+
+    // A banner meanwhile shows on the other output, whose notch is not held
+    // closed.
+    const auto banner = quib.run({QStringLiteral("notify"), QStringLiteral("--title"), QStringLiteral("Compilação"), QStringLiteral("--body"),
+                                  QStringLiteral("Terminou"), QStringLiteral("--duration"), QStringLiteral("3")});
+    ASSERT_EQ(banner.exitCode, 0) << banner.err.toStdString();
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && std::abs(bounds.height() - 104) <= 1; }, second))
+        << "the banner on the other output: " << lastSeen();
+    EXPECT_FALSE(app->errorOutput().contains(QStringLiteral("\"%1\"; its notch hides").arg(second))) << "the other output's notch was held closed";
+
+    // An empty workspace on the same output: the full-screen terminal stays
+    // on that output in the compositor's list, hidden, and holds nothing.
+    ASSERT_TRUE(sway.command({QStringLiteral("workspace"), QStringLiteral("empty")}));
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "on the empty workspace: " << lastSeen();
+    EXPECT_TRUE(app->waitForLog(shows)) << lastSeen();
+    ASSERT_TRUE(sway.command({QStringLiteral("workspace"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return bounds.isEmpty(); })) << "hidden again: " << lastSeen();
+    EXPECT_TRUE(waitUntil([&] { return app->errorOutput().count(hides) == 2; })) << lastSeen();
 
     ASSERT_TRUE(sway.command({QStringLiteral("[app_id=foot]"), QStringLiteral("fullscreen"), QStringLiteral("disable")}));
+    EXPECT_TRUE(waitUntil([&] { return app->errorOutput().count(shows) == 2; })) << lastSeen();
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "back: " << lastSeen();
 }
 
