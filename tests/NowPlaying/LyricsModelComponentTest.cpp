@@ -309,3 +309,27 @@ TEST(LyricsModelComponent, AnAbandonedFetchOfTheSongAskedForAgainIsDropped)
     EXPECT_EQ(model.content(), loading);
     ASSERT_TRUE(server.waitForRequests(4));
 }
+
+TEST(LyricsModelComponent, AnAnswerDecodedBeforeTheSongWasAskedForAgainIsDropped)
+{
+    LoopbackHttpServer server;
+    QueuedDecoding decoding(server.url());
+    LyricsModel &model = decoding.model;
+    ContentHistory history(model);
+    server.enqueue(ok(recordOf("First try")));
+    server.enqueue(ok(recordOf("Second try")));
+    model.load(QStringLiteral("Song"), QStringLiteral("Band"), QString(), 0);
+    ASSERT_TRUE(decoding.waitForAnswers(1));
+    decoding.decodeOnly();
+
+    // No song, then the same song again: a fetch of its own, which the
+    // first one's answer, applied after it began, does not stand for.
+    model.load(QString(), QString(), QString(), 0);
+    model.load(QStringLiteral("Song"), QStringLiteral("Band"), QString(), 0);
+    ASSERT_TRUE(decoding.waitForAnswers(1));
+    EXPECT_EQ(model.content(), loading);
+    decoding.decode();
+    EXPECT_EQ(model.content(), sungLine("Second try"));
+    EXPECT_EQ(history.values, (QList<LyricsContent>{loading, none, loading, sungLine("Second try")}));
+    EXPECT_EQ(server.requests.size(), 2);
+}
