@@ -80,13 +80,13 @@ FocusMonitor::FocusMonitor(AppModel &model)
 {
 }
 
-FocusMonitor::FocusMonitor(AppModel &model, QString folder, BackgroundRunner runner)
+FocusMonitor::FocusMonitor(AppModel &model, QString folder, std::unique_ptr<Worker> reads)
     : m_model(model)
     , m_folder(std::move(folder))
-    , m_runner(runnerOrGlobalThreadPool(std::move(runner)))
     , m_source([this](FolderWatch::Event event) { folderChanged(event); })
     , m_debounce(model.services().scheduler)
     , m_retryTimer(model.services().scheduler)
+    , m_reads(reads ? std::move(reads) : std::make_unique<Worker>(QStringLiteral("quib.focus.read")))
 {
     start();
 }
@@ -134,15 +134,9 @@ void FocusMonitor::folderChanged(FolderWatch::Event event)
 
 void FocusMonitor::read(Announce announce)
 {
-    const quint64 number = ++m_lastRead;
-    const auto deliver = m_lifetime.guard([this, number, announce](const Reading &reading) {
-        if (number == m_lastRead)
-            apply(reading, announce);
-    });
-    m_runner([deliver, folder = m_folder] {
-        const Reading reading = readFolder(folder);
-        onMainThread([deliver, reading] { deliver(reading); });
-    });
+    // The latest read wins: an older one saw older files.
+    m_reads->runLatest([folder = m_folder](const std::atomic<bool> &) { return readFolder(folder); },
+                       [this, announce](const Reading &reading) { apply(reading, announce); });
 }
 
 FocusMonitor::Reading FocusMonitor::readFolder(const QString &folder)
@@ -233,7 +227,7 @@ void FocusMonitor::announceChange(bool on, const std::optional<QString> &symbol)
 
 void FocusMonitor::debugCheck(const QString &path)
 {
-    m_runner([access = hasAccess(), folder = m_folder, path] {
+    m_reads->run([access = hasAccess(), folder = m_folder, path] {
         const bool readable = readDictionary(filePath(folder, FocusFiles::assertionsName)).has_value();
         const QString line = QStringLiteral("access=%1 assertionsReadable=%2 active=%3")
                                  .arg(access ? QStringLiteral("true") : QStringLiteral("false"), readable ? QStringLiteral("true") : QStringLiteral("false"),

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "Platform/FolderWatch.h"
-#include "Support/BackgroundRunner.h"
 #include "Support/Delay.h"
-#include "Support/Lifetime.h"
 #include "Support/RepeatingTimer.h"
+#include "Support/Worker.h"
 
 #include <QBindable>
 #include <QProperty>
@@ -38,9 +37,9 @@ public:
 
     // Watches the Focus files' folder in the user's data folder.
     explicit FocusMonitor(AppModel &model);
-    // Watches `folder`; reads run through `runner` (Qt's global thread pool
-    // when empty).
-    FocusMonitor(AppModel &model, QString folder, BackgroundRunner runner = {});
+    // Watches `folder`; the files are read on `reads`: a worker of its own
+    // when none is given (tests give one that runs when told).
+    FocusMonitor(AppModel &model, QString folder, std::unique_ptr<Worker> reads = {});
     ~FocusMonitor();
     FocusMonitor(const FocusMonitor &) = delete;
     FocusMonitor &operator=(const FocusMonitor &) = delete;
@@ -85,10 +84,6 @@ private:
 
     AppModel &m_model;
     const QString m_folder;
-    BackgroundRunner m_runner;
-    // Results of work off the main thread reach the monitor only while it
-    // lives.
-    Lifetime m_lifetime;
 
     QProperty<bool> m_hasAccess{false};
     QProperty<std::optional<QString>> m_activeName;
@@ -97,7 +92,7 @@ private:
     RepeatingTimer m_retryTimer;
     std::optional<QString> m_activeIdentifier;
     bool m_started = false;
-    // Only the newest read is taken over: an older one that finishes later
-    // saw older files.
-    quint64 m_lastRead = 0;
+    // Declared last, destroyed first: readings reach the monitor only while
+    // it lives.
+    std::unique_ptr<Worker> m_reads;
 };

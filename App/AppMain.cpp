@@ -11,17 +11,11 @@
 #include "Support/Log.h"
 
 #include <QApplication>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-// How long quitting waits for work left on Qt's shared thread pool.
-constexpr int backgroundWorkWait = 2000;
 
 // Runs the app until it is asked to quit; its exit status.
 int run(QApplication &application)
@@ -90,14 +84,5 @@ int quibRunApp(int argc, char **argv)
     // running may already ask it to end. The request waits in the event loop.
     const TerminationSignals termination([](int) { QCoreApplication::exit(0); });
 
-    const int status = run(application);
-    // The application object waits for Qt's shared thread pool without a
-    // bound as it goes; work stuck there (a read that never returns) must not
-    // keep the process from ending, now that everything else has finished.
-    if (!QThreadPool::globalInstance()->waitForDone(backgroundWorkWait)) {
-        qCWarning(lcApp, "Quib: background work did not finish within %d ms; ending without it", backgroundWorkWait);
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    return status;
+    return run(application);
 }

@@ -1,6 +1,5 @@
 #include "LockScreen/LoginUILocator.h"
 
-#include "Support/BackgroundRunner.h"
 #include "Support/DiagnosticFile.h"
 
 #include <cmath>
@@ -121,8 +120,9 @@ QList<Item> items(const Tree &tree, const QRect &screenFrame, const std::optiona
     addAvatarIfMissing(walk.found);
     if (debugDump) {
         const QStringList lines = QStringList{QStringLiteral("trusted: true"), QStringLiteral("found: ") + describe(walk.found)} + debugLines;
-        // Written off the main thread.
-        runnerOrGlobalThreadPool({})([path = *debugDump, contents = lines.join(QLatin1Char('\n')).toUtf8()] { DiagnosticFile::write(path, contents); });
+        // A few lines, written without blocking, as the other diagnostic
+        // lines are.
+        DiagnosticFile::write(*debugDump, lines.join(QLatin1Char('\n')).toUtf8());
     }
     return walk.found;
 }

@@ -5,6 +5,7 @@
 #include "Calendar/WeatherModel.h"
 #include "Model/ClaudeUsage.h"
 #include "Model/Preferences.h"
+#include "Notch/ClaudeUsageEmpty.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Notch/EventRow.h"
 #include "Platform/Symbols.h"

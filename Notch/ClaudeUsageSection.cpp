@@ -1,45 +1,24 @@
 #include "Notch/ClaudeUsageSection.h"
 
-#include "Model/Preferences.h"
-#include "Platform/Symbols.h"
+#include "Notch/ClaudeHeading.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 #include "Support/Scheduler.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
-constexpr double markSize = 11;
-constexpr double markSpacing = 6;
 constexpr double trailingMinimumSpacing = 8;
 constexpr double largestPercent = 9999;
 
-QFont titleFont() { return Typography::systemFont(13.5, QFont::Medium); }
 QFont trailingFont() { return Typography::systemFont(11.5); }
 QFont labelFont() { return Typography::systemFont(12.5); }
 QFont percentFont() { return Typography::withMonospacedDigits(Typography::systemFont(13)); }
-QFont messageFont() { return Typography::systemFont(11, QFont::Medium); }
-
-bool needsPermission(const ClaudeUsage::Status &status) { return status.kind == ClaudeUsage::Status::Kind::needsPermission; }
-
-// The agent's mark and name on one line of `height` from `top`.
-std::pair<QRectF, QRectF> markAndTitle(double top, double height)
-{
-    const QRectF mark(0, top + (height - markSize) / 2, markSize, markSize);
-    const double titleLeft = markSize + markSpacing;
-    return {mark, QRectF(titleLeft, top, Typography::width(QStringLiteral("Claude"), titleFont()), height)};
-}
-
-void drawMarkAndTitle(QPainter &painter, const QRectF &mark, const QRectF &title)
-{
-    Symbols::draw(painter, mark, QStringLiteral("sparkle"), ClaudeUsageSection::claudeColor());
-    Typography::drawLine(painter, title, QStringLiteral("Claude"), titleFont(), AppColors::white(0.9));
-}
 
 void drawCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
 {
@@ -51,12 +30,7 @@ void drawCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
 } // namespace
 
 ClaudeUsageSection::ClaudeUsageSection(ClaudeUsage &usage, Scheduler &scheduler, QGraphicsItem *parent)
-    : ClickableItem(
-          [&usage] {
-              if (needsPermission(usage.status()))
-                  usage.fetch(Credentials::Interaction::allowed);
-          },
-          parent)
+    : ClickableItem(ClaudeHeading::clickAction(usage), parent)
     , m_usage(usage)
     , m_scheduler(scheduler)
     , m_date(scheduler.now())
@@ -135,11 +109,11 @@ ClaudeUsageSection::Layout ClaudeUsageSection::layout(const std::optional<Claude
                                                       const QDateTime &date, double width)
 {
     Layout layout;
-    std::tie(layout.mark, layout.title) = markAndTitle(0, headerHeight);
+    std::tie(layout.mark, layout.title) = ClaudeHeading::frames(0, headerHeight);
 
     const auto shownFiveHour = displayed(fiveHour, date);
     const auto shownSevenDay = displayed(sevenDay, date);
-    if (needsPermission(status)) {
+    if (ClaudeHeading::needsPermission(status)) {
         layout.trailingText = QStringLiteral("toque para atualizar");
         layout.trailingColor = claudeColor();
     } else if (shownFiveHour && shownFiveHour->resetsAt) {
@@ -224,7 +198,7 @@ void ClaudeUsageSection::paint(QPainter *painter, const QStyleOptionGraphicsItem
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    drawMarkAndTitle(*painter, m_layout.mark, m_layout.title);
+    ClaudeHeading::draw(*painter, m_layout.mark, m_layout.title);
     if (m_layout.trailingText)
         Typography::drawLine(*painter, m_layout.trailing, *m_layout.trailingText, trailingFont(), m_layout.trailingColor, Qt::AlignRight);
     const double progress = m_usageAnimation.progress();
@@ -239,104 +213,6 @@ void ClaudeUsageSection::paint(QPainter *painter, const QStyleOptionGraphicsItem
         }
         drawCapsule(*painter, bar, row.color);
         Typography::drawLine(*painter, row.percentRect, row.percentText, percentFont(), AppColors::white(0.85), Qt::AlignRight);
-    }
-    painter->restore();
-}
-
-ClaudeUsageEmpty::ClaudeUsageEmpty(ClaudeUsage &usage, Preferences &preferences, QGraphicsItem *parent)
-    : ClickableItem(
-          [&usage] {
-              if (needsPermission(usage.status()))
-                  usage.fetch(Credentials::Interaction::allowed);
-          },
-          parent)
-    , m_usage(usage)
-    , m_preferences(preferences)
-{
-    m_inputs.setBinding([this] { return std::pair(m_preferences.claudeUsageFromLogin.value(), m_usage.bindableStatus().value()); });
-    m_inputsNotifier = m_inputs.addNotifier([this] { relayout(); });
-    relayout();
-}
-
-ClaudeUsageEmpty::~ClaudeUsageEmpty() = default;
-
-QString ClaudeUsageEmpty::message(bool usageFromLogin, const ClaudeUsage::Status &status)
-{
-    using Kind = ClaudeUsage::Status::Kind;
-    if (!usageFromLogin)
-        return QStringLiteral("Conecte em Ajustes › Avisos para ver seus limites");
-    switch (status.kind) {
-    case Kind::off:
-    case Kind::loading:
-    case Kind::ok:
-        return QStringLiteral("Consultando os limites…");
-    case Kind::noLogin:
-        return QStringLiteral("Entre no Claude Code para ver seus limites");
-    case Kind::expired:
-        return QStringLiteral("Login do Claude Code expirado");
-    case Kind::needsPermission:
-        return QStringLiteral("Toque aqui para permitir o acesso ao login do Claude Code");
-    case Kind::failed:
-        return QStringLiteral("Não deu para consultar agora");
-    }
-    return {};
-}
-
-QString ClaudeUsageEmpty::message() const
-{
-    const auto [fromLogin, status] = m_inputs.value();
-    return message(fromLogin, status);
-}
-
-ClaudeUsageEmpty::Layout ClaudeUsageEmpty::layout(const QString &message, bool needsPermission, double width)
-{
-    Layout layout;
-    const double headerHeight = QFontMetricsF(titleFont()).height();
-    std::tie(layout.mark, layout.title) = markAndTitle(0, headerHeight);
-    // As many lines as the message needs.
-    const QFontMetricsF metrics(messageFont());
-    layout.messageLines = Typography::wrap(message, messageFont(), width, std::max(1, int(message.size())));
-    layout.message = QRectF(0, headerHeight + spacing, width, metrics.height() * layout.messageLines.size());
-    layout.messageColor = needsPermission ? ClaudeUsageSection::claudeColor() : AppColors::white(0.55);
-    layout.height = layout.message.bottom();
-    return layout;
-}
-
-void ClaudeUsageEmpty::setWidth(double width)
-{
-    if (width == m_width)
-        return;
-    m_width = width;
-    relayout();
-}
-
-void ClaudeUsageEmpty::relayout()
-{
-    Layout next = layout(message(), needsPermission(m_inputs.value().second), m_width);
-    if (next == m_layout)
-        return;
-    const bool heightChanges = next.height != m_layout.height;
-    prepareGeometryChange();
-    m_layout = std::move(next);
-    update();
-    if (heightChanges)
-        Q_EMIT heightChanged();
-}
-
-QRectF ClaudeUsageEmpty::boundingRect() const
-{
-    return QRectF(0, 0, m_width, m_layout.height);
-}
-
-void ClaudeUsageEmpty::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    drawMarkAndTitle(*painter, m_layout.mark, m_layout.title);
-    const double lineHeight = QFontMetricsF(messageFont()).height();
-    for (int i = 0; i < m_layout.messageLines.size(); ++i) {
-        const QRectF line(m_layout.message.left(), m_layout.message.top() + i * lineHeight, m_layout.message.width(), lineHeight);
-        Typography::drawLine(*painter, line, m_layout.messageLines[i], messageFont(), m_layout.messageColor);
     }
     painter->restore();
 }

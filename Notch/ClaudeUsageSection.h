@@ -10,11 +10,9 @@
 #include <QHash>
 #include <QProperty>
 #include <QPropertyNotifier>
-#include <QStringList>
 
 #include <optional>
 
-class Preferences;
 class Scheduler;
 
 // The coding agent's usage-limit card in the open panel's calendar column:
@@ -123,52 +121,4 @@ private:
     // Progress widths on screen when the usage last changed, per row label.
     QHash<QString, double> m_animatedFrom;
     FrameAnimation m_usageAnimation;
-};
-
-// What the calendar column shows in place of the usage-limit card while
-// there is no usage data: the agent's mark and why there is nothing, which
-// asks for the login's permission on a click when that is what is missing.
-class ClaudeUsageEmpty : public ClickableItem {
-    Q_OBJECT
-public:
-    static constexpr double spacing = 3;
-
-    struct Layout {
-        QRectF mark;
-        QRectF title;
-        QStringList messageLines;
-        QRectF message;
-        QColor messageColor;
-        double height = 0;
-
-        bool operator==(const Layout &) const = default;
-    };
-
-    ClaudeUsageEmpty(ClaudeUsage &usage, Preferences &preferences, QGraphicsItem *parent = nullptr);
-    ~ClaudeUsageEmpty() override;
-
-    static QString message(bool usageFromLogin, const ClaudeUsage::Status &status);
-    QString message() const;
-
-    static Layout layout(const QString &message, bool needsPermission, double width);
-
-    void setWidth(double width);
-    double height() const { return m_layout.height; }
-    Layout layout() const { return m_layout; }
-
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-Q_SIGNALS:
-    void heightChanged();
-
-private:
-    void relayout();
-
-    ClaudeUsage &m_usage;
-    Preferences &m_preferences;
-    double m_width = 0;
-    QProperty<std::pair<bool, ClaudeUsage::Status>> m_inputs;
-    QPropertyNotifier m_inputsNotifier;
-    Layout m_layout;
 };

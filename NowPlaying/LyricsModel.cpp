@@ -159,9 +159,9 @@ std::optional<LyricsModel::Record> LyricsModel::Record::decode(const QJsonValue 
     return ok ? std::optional<Record>(record) : std::nullopt;
 }
 
-LyricsModel::LyricsModel(QUrl serviceUrl, BackgroundRunner runner)
+LyricsModel::LyricsModel(QUrl serviceUrl, std::unique_ptr<Worker> decoding)
     : m_serviceUrl(std::move(serviceUrl))
-    , m_runner(runnerOrGlobalThreadPool(std::move(runner)))
+    , m_decoding(decoding ? std::move(decoding) : std::make_unique<Worker>(QStringLiteral("quib.lyrics")))
 {
 }
 
@@ -304,46 +304,43 @@ void LyricsModel::load(const QString &title, const QString &artist, const QStrin
     if (m_currentKey == songKey)
         return;
     m_currentKey = songKey;
-    cancelTask();
+    abandonFetch();
     if (const auto cached = m_cache.constFind(songKey); cached != m_cache.cend()) {
         m_content = *cached;
         return;
     }
     m_content = LyricsContent{LyricsContent::Kind::loading};
-    m_task = ++m_taskCount;
-    request(Stage::lookup, *m_task, {title, artist, album, duration, songKey});
+    request(Stage::lookup, {title, artist, album, duration, songKey});
 }
 
-void LyricsModel::cancelTask()
+void LyricsModel::abandonFetch()
 {
     m_http.cancelAll();
-    m_task.reset();
+    m_decoding->supersedeLatest();
 }
 
-void LyricsModel::request(Stage stage, quint64 task, const Song &song)
+void LyricsModel::request(Stage stage, const Song &song)
 {
     const QUrl url = stage == Stage::lookup ? lookupUrl(m_serviceUrl, song.title, song.artist, song.album, song.duration)
                                             : searchUrl(m_serviceUrl, song.title, song.artist);
-    m_http.get(url, {{"User-Agent", userAgent}}, requestTimeout, [this, stage, task, song](const HttpClient::Response &response) {
+    m_http.get(url, {{"User-Agent", userAgent}}, requestTimeout, [this, stage, song](const HttpClient::Response &response) {
         // A failed transfer or any status but 200 counts as an answer that
         // does not decode.
         const QByteArray body = !response.error && response.status == 200 ? response.body : QByteArray();
-        const auto deliver = m_lifetime.guard([this, stage, task, song](const std::optional<LyricsContent> &content) {
-            answered(stage, task, song, content);
-        });
-        m_runner([deliver, stage, duration = song.duration, body] {
-            const std::optional<LyricsContent> content = stage == Stage::lookup ? lookupContent(body, duration) : searchContent(body, duration);
-            onMainThread([deliver, content] { deliver(content); });
-        });
+        // The latest answer wins: the answer of a fetch abandoned since
+        // (another song asked for) is dropped, decoded or not.
+        m_decoding->runLatest(
+            [stage, duration = song.duration, body](const std::atomic<bool> &) {
+                return stage == Stage::lookup ? lookupContent(body, duration) : std::optional(searchContent(body, duration));
+            },
+            [this, stage, song](const std::optional<LyricsContent> &content) { answered(stage, song, content); });
     });
 }
 
-void LyricsModel::answered(Stage stage, quint64 task, const Song &song, const std::optional<LyricsContent> &content)
+void LyricsModel::answered(Stage stage, const Song &song, const std::optional<LyricsContent> &content)
 {
-    if (m_task != task)
-        return;
     if (stage == Stage::lookup && !content) {
-        request(Stage::search, task, song);
+        request(Stage::search, song);
         return;
     }
     finish(song, content.value_or(LyricsContent{LyricsContent::Kind::notFound}));
@@ -351,7 +348,6 @@ void LyricsModel::answered(Stage stage, quint64 task, const Song &song, const st
 
 void LyricsModel::finish(const Song &song, const LyricsContent &content)
 {
-    m_task.reset();
     // A load with an empty title since the fetch began leaves it running;
     // what it found then belongs to no song shown.
     if (m_currentKey != song.key)

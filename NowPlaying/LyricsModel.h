@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Support/BackgroundRunner.h"
 #include "Support/HttpClient.h"
-#include "Support/Lifetime.h"
+#include "Support/Worker.h"
 
 #include <QBindable>
 #include <QByteArray>
@@ -79,9 +78,10 @@ public:
         static std::optional<Record> decode(const QJsonValue &value);
     };
 
-    // `serviceUrl` is the service's scheme and host; `runner` decodes the
-    // answers (Qt's global thread pool by default).
-    explicit LyricsModel(QUrl serviceUrl, BackgroundRunner runner = {});
+    // `serviceUrl` is the service's scheme and host; `decoding` decodes the
+    // answers: a worker of its own when none is given (tests give one that
+    // runs when told).
+    explicit LyricsModel(QUrl serviceUrl, std::unique_ptr<Worker> decoding = {});
     ~LyricsModel();
     LyricsModel(const LyricsModel &) = delete;
     LyricsModel &operator=(const LyricsModel &) = delete;
@@ -126,23 +126,18 @@ private:
         QString key;
     };
 
-    void request(Stage stage, quint64 task, const Song &song);
-    void answered(Stage stage, quint64 task, const Song &song, const std::optional<LyricsContent> &content);
+    void request(Stage stage, const Song &song);
+    void answered(Stage stage, const Song &song, const std::optional<LyricsContent> &content);
     void finish(const Song &song, const LyricsContent &content);
-    void cancelTask();
+    void abandonFetch();
 
     QUrl m_serviceUrl;
-    BackgroundRunner m_runner;
     HttpClient m_http;
 
     QProperty<LyricsContent> m_content;
     std::optional<QString> m_currentKey;
     QHash<QString, LyricsContent> m_cache;
-    // The number of the fetch under way, if any; results of any other are
-    // dropped.
-    std::optional<quint64> m_task;
-    quint64 m_taskCount = 0;
-    // Answers decoded off the main thread reach the model only while it
-    // lives.
-    Lifetime m_lifetime;
+    // Declared last, destroyed first: decoded answers reach the model only
+    // while it lives.
+    std::unique_ptr<Worker> m_decoding;
 };

@@ -42,13 +42,13 @@ bool isBlank(QChar character)
 
 } // namespace
 
-NowPlayingModel::NowPlayingModel(Scheduler &scheduler, Workspace &workspace, WindowServer &windowServer, BackgroundRunner runner)
+NowPlayingModel::NowPlayingModel(Scheduler &scheduler, Workspace &workspace, WindowServer &windowServer, std::unique_ptr<Worker> decoding)
     : m_scheduler(scheduler)
     , m_workspace(workspace)
     , m_windowServer(windowServer)
-    , m_runner(runnerOrGlobalThreadPool(std::move(runner)))
     , m_snapshotDate(scheduler.monotonicNow())
     , m_idleWork(scheduler)
+    , m_decoding(decoding ? std::move(decoding) : std::make_unique<Worker>(QStringLiteral("quib.artwork")))
 {
 }
 
@@ -336,20 +336,19 @@ QColor NowPlayingModel::averageColor(const QImage &image)
 
 void NowPlayingModel::decodeArtwork(const QString &base64)
 {
-    const quint64 request = ++m_artworkRequests;
-    const auto deliver = m_lifetime.guard([this, request](const DecodedArtwork &artwork) { publishArtwork(request, artwork); });
-    m_runner([text = base64.toLatin1(), deliver] {
-        const std::optional<DecodedArtwork> artwork = decode(text);
-        if (artwork)
-            onMainThread([deliver, artwork = *artwork] { deliver(artwork); });
-    });
+    // The newest artwork waiting wins: one that waits behind a decoding is
+    // replaced by a newer one; a decoding under way ends and publishes before
+    // the newer one, so an older artwork never follows a newer one, and one
+    // that decodes still shows when the newer one does not.
+    m_decoding->runCoalesced([text = base64.toLatin1()] { return decode(text); },
+                             [this](const std::optional<DecodedArtwork> &artwork) {
+                                 if (artwork)
+                                     publishArtwork(*artwork);
+                             });
 }
 
-void NowPlayingModel::publishArtwork(quint64 request, const DecodedArtwork &artwork)
+void NowPlayingModel::publishArtwork(const DecodedArtwork &artwork)
 {
-    if (request <= m_appliedArtworkRequest)
-        return;
-    m_appliedArtworkRequest = request;
     m_artwork = artwork.image;
     m_tint = artwork.tint;
     m_artworkVersion = m_artworkVersion.value() + 1;
@@ -357,7 +356,8 @@ void NowPlayingModel::publishArtwork(quint64 request, const DecodedArtwork &artw
 
 void NowPlayingModel::clearArtwork()
 {
-    m_appliedArtworkRequest = ++m_artworkRequests;
+    // A decoding handed before the clear never brings its artwork back.
+    m_decoding->dropCoalesced();
     m_artwork = QImage();
     m_artworkVersion = m_artworkVersion.value() + 1;
 }

@@ -2,11 +2,10 @@
 
 #include "NowPlaying/MediaBridgeProcess.h"
 #include "NowPlaying/MediaSource.h"
-#include "Support/BackgroundRunner.h"
 #include "Support/Delay.h"
-#include "Support/Lifetime.h"
 #include "Support/Scheduler.h"
 #include "Support/Subscription.h"
+#include "Support/Worker.h"
 
 #include <QBindable>
 #include <QColor>
@@ -36,8 +35,9 @@ public:
     // The pixel format of every decoded artwork.
     static constexpr QImage::Format artworkFormat = QImage::Format_ARGB32_Premultiplied;
 
-    // `runner` (artwork decoding) defaults to Qt's global thread pool.
-    NowPlayingModel(Scheduler &scheduler, Workspace &workspace, WindowServer &windowServer, BackgroundRunner runner = {});
+    // `decoding` decodes the artwork: a worker of its own when none is
+    // given (tests give one that runs when told).
+    NowPlayingModel(Scheduler &scheduler, Workspace &workspace, WindowServer &windowServer, std::unique_ptr<Worker> decoding = {});
     ~NowPlayingModel();
     NowPlayingModel(const NowPlayingModel &) = delete;
     NowPlayingModel &operator=(const NowPlayingModel &) = delete;
@@ -131,13 +131,12 @@ private:
     void updateActivity();
     void updateFrontmost();
     void decodeArtwork(const QString &base64);
-    void publishArtwork(quint64 request, const DecodedArtwork &artwork);
+    void publishArtwork(const DecodedArtwork &artwork);
     void clearArtwork();
 
     Scheduler &m_scheduler;
     Workspace &m_workspace;
     WindowServer &m_windowServer;
-    BackgroundRunner m_runner;
 
     QProperty<QString> m_title;
     QProperty<QString> m_artist;
@@ -166,12 +165,9 @@ private:
     std::unique_ptr<MediaBridgeProcess> m_bridge;
     Delay m_idleWork;
     std::optional<PendingPlayState> m_pendingPlayState;
-    // Artwork changes are numbered: a decoding publishes only when nothing
-    // newer (another decoding or a clear) has been applied since it started.
-    quint64 m_artworkRequests = 0;
-    quint64 m_appliedArtworkRequest = 0;
-    // Decoded artwork reaches the model only while it lives.
-    Lifetime m_lifetime;
-    // Declared last, ended first.
+    // Ended before the members above.
     Subscription m_activation;
+    // Declared last, destroyed first: decoded artwork reaches the model only
+    // while it lives.
+    std::unique_ptr<Worker> m_decoding;
 };

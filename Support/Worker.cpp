@@ -2,8 +2,9 @@
 
 #include <QSemaphore>
 
-Worker::Worker(const QString &name)
+Worker::Worker(const QString &name, Runs runs)
     : m_queue(std::make_unique<QObject>())
+    , m_runs(runs)
 {
     m_thread.setObjectName(name);
     m_queue->moveToThread(&m_thread);
@@ -21,6 +22,10 @@ Worker::~Worker()
 
 void Worker::run(std::function<void()> work)
 {
+    if (m_runs == Runs::whenTold) {
+        m_told.push_back(std::move(work));
+        return;
+    }
     if (!m_started) {
         // Started at the first work, so a worker that is never used costs no thread.
         m_thread.start();
@@ -37,11 +42,30 @@ void Worker::run(std::function<void()> work)
 
 void Worker::waitForDone()
 {
+    while (!m_told.empty())
+        runNextWaiting();
     if (!m_started)
         return;
     QSemaphore done;
     QMetaObject::invokeMethod(m_queue.get(), [&done] { done.release(); }, Qt::QueuedConnection);
     done.acquire();
+}
+
+void Worker::dropCoalesced()
+{
+    if (m_waiting)
+        m_waiting->store(true);
+    m_coalescedDropped->store(true);
+    m_coalescedDropped = std::make_shared<std::atomic<bool>>(false);
+}
+
+void Worker::runNextWaiting()
+{
+    if (m_told.empty())
+        return;
+    const std::function<void()> work = std::move(m_told.front());
+    m_told.pop_front();
+    work();
 }
 
 void Worker::post(std::function<void()> deliver)

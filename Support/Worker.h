@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -25,8 +26,14 @@
 // Calls are made on the owner's thread.
 class Worker {
 public:
+    // Where the work runs: on the worker's own thread, or, for tests that
+    // choose when each work runs, on the owner's thread at runNextWaiting().
+    // Either way in the order handed, with the same policies, and with the
+    // results reaching the owner through its event loop.
+    enum class Runs { onItsThread, whenTold };
+
     // `name` names the thread.
-    explicit Worker(const QString &name);
+    explicit Worker(const QString &name, Runs runs = Runs::onItsThread);
     ~Worker();
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
@@ -88,17 +95,32 @@ public:
             m_waiting->store(true);
         auto replaced = std::make_shared<std::atomic<bool>>(false);
         m_waiting = replaced;
-        run([this, replaced, work = std::move(work), deliver = std::move(deliver)]() mutable {
+        run([this, replaced, dropped = m_coalescedDropped, work = std::move(work), deliver = std::move(deliver)]() mutable {
             // Cannot be replaced any more once it starts.
             if (replaced->exchange(true))
                 return;
-            post([deliver = std::move(deliver), result = work()]() mutable { deliver(std::move(result)); });
+            // Checked on the owner's thread, where dropCoalesced() sets it.
+            post([dropped, deliver = std::move(deliver), result = work()]() mutable {
+                if (!dropped->load())
+                    deliver(std::move(result));
+            });
         });
     }
 
-    // Returns once every work handed so far has ended (not skipped). Their
-    // results are still delivered through the owner's event loop.
+    // Withdraws every runCoalesced() handed so far without handing a new
+    // one: the one waiting is skipped, and the result of one that runs or
+    // ran is dropped if not yet delivered.
+    void dropCoalesced();
+
+    // Returns once every work handed so far has ended (not skipped); with
+    // Runs::whenTold, after running every work waiting. Their results are
+    // still delivered through the owner's event loop.
     void waitForDone();
+
+    // Runs::whenTold only: the number of works handed and not yet run (or
+    // skipped), and running the oldest of them here, now.
+    qsizetype waitingCount() const { return qsizetype(m_told.size()); }
+    void runNextWaiting();
 
 private:
     // Queues `deliver` for the owner's thread; called on the worker's thread.
@@ -109,8 +131,11 @@ private:
     QThread m_thread;
     // Lives on the worker's thread, which runs what is queued for it.
     std::unique_ptr<QObject> m_queue;
+    const Runs m_runs;
+    std::deque<std::function<void()>> m_told;
     bool m_started = false;
     std::atomic<bool> m_stopping{false};
     std::shared_ptr<std::atomic<bool>> m_latest;
     std::shared_ptr<std::atomic<bool>> m_waiting;
+    std::shared_ptr<std::atomic<bool>> m_coalescedDropped = std::make_shared<std::atomic<bool>>(false);
 };

@@ -6,13 +6,13 @@
 #include "Support/AtomicFile.h"
 #include "Fifo.h"
 #include "LogCapture.h"
+#include "TestWorker.h"
 #include "Wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,15 @@ QByteArray fixture(const char *name)
 }
 
 // A monitor watching a real folder: the file system reports the changes.
-// Reads run at once; their results arrive through the event loop.
+// Reads run on the monitor's worker, as in the app; the test waits for them
+// and their results after each step.
 class FocusMonitorComponentTest : public ::testing::Test {
 protected:
     FocusMonitorComponentTest()
     {
         fill(folder(), "assertions-work.json");
-        monitor.emplace(model, folder(), [](std::function<void()> work) { work(); });
-        QCoreApplication::sendPostedEvents();
+        monitor.emplace(model, folder(), reads.handOver());
+        EXPECT_TRUE(reads.runAll());
     }
 
     static void fill(const QString &path, const char *assertions)
@@ -45,7 +46,7 @@ protected:
     void advance(double seconds)
     {
         platform.scheduler.advance(seconds);
-        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(reads.runAll());
     }
     QString folder() const { return directory.path() + QStringLiteral("/focus"); }
     std::optional<QString> alertTrailing() const
@@ -57,6 +58,7 @@ protected:
     QTemporaryDir directory;
     FakePlatform platform;
     AppModel model{platform.services()};
+    TestWorker reads{Worker::Runs::onItsThread};
     std::optional<FocusMonitor> monitor;
 };
 
@@ -114,9 +116,9 @@ TEST_F(FocusMonitorComponentTest, AFolderReplacedByAnotherIsFollowed)
     EXPECT_EQ(platform.scheduler.pendingCount(), 1) << "only the alert's hide is left";
 }
 
-// Another program may put a FIFO in place of the assertions. On Qt's shared
-// thread pool, as in the app, the read neither waits on it (which would hold
-// a thread of the pool for good, and the app's exit with it) nor counts it:
+// Another program may put a FIFO in place of the assertions. On the monitor's
+// own worker, as in the app, the read neither waits on it (which would hold
+// the worker for good, and the app's exit with it) nor counts it:
 // there is no Focus until a real file takes its place.
 TEST(FocusMonitorFifoTest, AFifoInPlaceOfTheAssertionsIsRefusedAndItsReplacementRead)
 {
@@ -129,11 +131,10 @@ TEST(FocusMonitorFifoTest, AFifoInPlaceOfTheAssertionsIsRefusedAndItsReplacement
     LogCapture log;
     FakePlatform platform;
     AppModel model{platform.services()};
-    FocusMonitor monitor(model, folder);
-    QThreadPool &pool = *QThreadPool::globalInstance();
+    TestWorker reads(Worker::Runs::onItsThread);
+    FocusMonitor monitor(model, folder, reads.handOver());
 
-    ASSERT_TRUE(pool.waitForDone(10000)) << "the read waits on the FIFO";
-    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(reads.runAll()) << "the read waits on the FIFO";
     EXPECT_TRUE(monitor.hasAccess());
     EXPECT_EQ(monitor.activeName(), std::nullopt);
     EXPECT_EQ(log.messages(QStringLiteral("Quib: ") + assertions + QStringLiteral(" is not a regular file")).size(), 1);
@@ -141,8 +142,7 @@ TEST(FocusMonitorFifoTest, AFifoInPlaceOfTheAssertionsIsRefusedAndItsReplacement
     ASSERT_TRUE(AtomicFile::write(assertions, fixture("assertions-sleep.json")));
     ASSERT_TRUE(waitUntil([&] { return platform.scheduler.pendingCount() >= 1; }));
     platform.scheduler.advance(FocusMonitor::readDelay);
-    ASSERT_TRUE(pool.waitForDone(10000));
-    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(reads.runAll());
     EXPECT_EQ(monitor.activeName(), QStringLiteral("Sono"));
     const std::optional<NotchAlert> alert = model.alerts.current();
     ASSERT_TRUE(alert);

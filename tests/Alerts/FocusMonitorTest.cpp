@@ -4,6 +4,7 @@
 #include "Platform/FocusFiles.h"
 #include "QtPrinters.h"
 #include "Support/AtomicFile.h"
+#include "TestWorker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace {
 
@@ -22,18 +21,6 @@ QByteArray fixture(const QString &name)
 {
     QFile file(fixtures + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs each read at once; its result reaches the monitor through the event
-// loop, as in the app.
-void runAtOnce(std::function<void()> work)
-{
-    work();
-}
-
-void deliverResults()
-{
-    QCoreApplication::sendPostedEvents();
 }
 
 // A monitor over a Focus folder of its own, with the modes of the fixture
@@ -49,12 +36,17 @@ protected:
     void writeFile(const char *name, const QByteArray &contents) { ASSERT_TRUE(AtomicFile::write(folder() + u'/' + QString::fromLatin1(name), contents)); }
     void setAssertions(const QString &fixtureName) { writeFile(FocusFiles::assertionsName, fixture(fixtureName)); }
 
-    FocusMonitor &startMonitor(BackgroundRunner runner = runAtOnce)
+    // The monitor's reads run when the test says; this one runs those
+    // waiting and delivers their results through the event loop, as in the
+    // app.
+    FocusMonitor &startMonitor()
     {
-        monitor.emplace(model, folder(), std::move(runner));
+        reads.emplace();
+        monitor.emplace(model, folder(), reads->handOver());
         deliverResults();
         return *monitor;
     }
+    void deliverResults() { ASSERT_TRUE(reads->runAll()); }
     // The files changed: the monitor reads 0.3 s after the report.
     void reportChange()
     {
@@ -68,6 +60,7 @@ protected:
     QTemporaryDir directory;
     FakePlatform platform;
     AppModel model{platform.services()};
+    std::optional<TestWorker> reads;
     std::optional<FocusMonitor> monitor;
 };
 
@@ -232,24 +225,21 @@ TEST_F(FocusMonitorTest, WithoutTheFolderItRetriesEveryFiveSecondsAndTakesTheSta
 
 TEST_F(FocusMonitorTest, AnOlderReadThatFinishesLastIsDropped)
 {
-    std::deque<std::function<void()>> reads;
-    startMonitor([&reads](std::function<void()> work) { reads.push_back(std::move(work)); });
-    ASSERT_EQ(reads.size(), 1u);
-    reads.front()();
-    reads.pop_front();
-    deliverResults();
+    startMonitor();
+    QList<std::optional<QString>> names;
+    const QPropertyNotifier following = monitor->bindableActiveName().addNotifier([&] { names.append(monitor->activeName()); });
 
+    // The older read sees one state and ends; before its result is taken
+    // over, another state is read.
+    setAssertions(QStringLiteral("assertions-work.json"));
     monitor->read(FocusMonitor::Announce::yes);
+    reads->worker().runNextWaiting();
     setAssertions(QStringLiteral("assertions-sleep.json"));
     monitor->read(FocusMonitor::Announce::yes);
-    reads.back()();
-    deliverResults();
-    // The older read answers last, with another state: only the newest counts.
-    setAssertions(QStringLiteral("assertions-work.json"));
-    reads.front()();
     deliverResults();
     EXPECT_EQ(monitor->activeName(), QStringLiteral("Sono"));
     EXPECT_EQ(alert()->symbol, QStringLiteral("moon.stars.fill"));
+    EXPECT_EQ(names, (QList<std::optional<QString>>{QStringLiteral("Sono")})) << "only the newest counts";
 }
 
 TEST_F(FocusMonitorTest, DiagnosticLine)
@@ -274,6 +264,7 @@ TEST_F(FocusMonitorTest, DiagnosticLine)
         else
             QDir(folder()).removeRecursively();
         startMonitor().debugCheck(output);
+        deliverResults();
         QFile file(output);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), test.line);

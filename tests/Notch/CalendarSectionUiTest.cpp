@@ -3,6 +3,7 @@
 #include "Model/ClaudeUsage.h"
 #include "Model/Preferences.h"
 #include "Notch/CalendarSection.h"
+#include "Notch/ClaudeUsageEmpty.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Notch/EventRow.h"
 #include "Notch/JoinButton.h"

@@ -1,3 +1,4 @@
+#include "Notch/ClaudeUsageEmpty.h"
 #include "Notch/ClaudeUsageSection.h"
 
 #include "QtPrinters.h"

@@ -1,5 +1,6 @@
 #include "Model/ClaudeUsage.h"
 #include "Model/Preferences.h"
+#include "Notch/ClaudeUsageEmpty.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "SceneDriver.h"

@@ -3,6 +3,7 @@
 #include "LoopbackHttpServer.h"
 #include "LyricsPrinters.h"
 #include "QtPrinters.h"
+#include "TestWorker.h"
 #include "Wait.h"
 
 #include <QCoreApplication>
@@ -52,25 +53,23 @@ struct ContentHistory {
     QPropertyNotifier notifier;
 };
 
-// A model whose answers wait, decoded, until the test runs them: the
-// decoding of one song can then finish after another song was asked for.
+// A model whose answers wait for decoding until the test decodes them, in
+// the order they came: another song can then be asked for in between.
 struct QueuedDecoding {
     explicit QueuedDecoding(const QUrl &serviceUrl)
-        : model(serviceUrl, [this](std::function<void()> job) { jobs.append(std::move(job)); })
+        : model(serviceUrl, worker.handOver())
     {
     }
     // Waits until `count` answers have arrived and wait for decoding.
     bool waitForAnswers(int count)
     {
-        return waitUntil([&] { return jobs.size() >= count; });
+        return waitUntil([&] { return worker.waiting() >= count; });
     }
-    // Decodes the answer in place `index` and applies the result.
-    void decode(qsizetype index)
-    {
-        jobs.takeAt(index)();
-        QCoreApplication::sendPostedEvents();
-    }
-    QList<std::function<void()>> jobs;
+    // Decodes the oldest answer waiting and applies the result.
+    void decode() { worker.runNext(); }
+    // Decodes the oldest answer waiting; the result waits for the event loop.
+    void decodeOnly() { worker.worker().runNextWaiting(); }
+    TestWorker worker;
     LyricsModel model;
 };
 
@@ -239,14 +238,12 @@ TEST(LyricsModelComponent, AnAnswerDecodedAfterANewerSongsNeverShowsNorIsKept)
     server.enqueue(ok(recordOf("Old")));
     model.load(QStringLiteral("Old Song"), QStringLiteral("Band"), QString(), 0);
     ASSERT_TRUE(decoding.waitForAnswers(1));
+    decoding.decodeOnly();
 
     server.enqueue(ok(recordOf("New")));
     model.load(QStringLiteral("New Song"), QStringLiteral("Band"), QString(), 0);
-    ASSERT_TRUE(decoding.waitForAnswers(2));
-    decoding.decode(1);
-    EXPECT_EQ(model.content(), sungLine("New"));
-    // The old song's answer, decoded last, is dropped.
-    decoding.decode(0);
+    ASSERT_TRUE(decoding.waitForAnswers(1));
+    decoding.decode();
     EXPECT_EQ(model.content(), sungLine("New"));
     EXPECT_EQ(history.values, (QList<LyricsContent>{loading, sungLine("New")}));
 
@@ -254,7 +251,7 @@ TEST(LyricsModelComponent, AnAnswerDecodedAfterANewerSongsNeverShowsNorIsKept)
     model.load(QStringLiteral("Old Song"), QStringLiteral("Band"), QString(), 0);
     EXPECT_EQ(model.content(), loading);
     ASSERT_TRUE(decoding.waitForAnswers(1));
-    decoding.decode(0);
+    decoding.decode();
     EXPECT_EQ(model.content(), sungLine("Old again"));
     EXPECT_EQ(server.requests.size(), 3);
 }
@@ -270,7 +267,7 @@ TEST(LyricsModelComponent, NoSongDropsTheAnswerOfTheFetchUnderWay)
 
     model.load(QString(), QString(), QString(), 0);
     EXPECT_EQ(model.content(), none);
-    decoding.decode(0);
+    decoding.decode();
     EXPECT_EQ(model.content(), none);
 
     // The answer was not kept either.
@@ -278,7 +275,7 @@ TEST(LyricsModelComponent, NoSongDropsTheAnswerOfTheFetchUnderWay)
     model.load(QStringLiteral("Song"), QStringLiteral("Band"), QString(), 0);
     EXPECT_EQ(model.content(), loading);
     ASSERT_TRUE(decoding.waitForAnswers(1));
-    decoding.decode(0);
+    decoding.decode();
     EXPECT_EQ(model.content(), sungLine("Kept"));
     EXPECT_EQ(server.requests.size(), 2);
 }
@@ -300,10 +297,10 @@ TEST(LyricsModelComponent, AnAbandonedFetchOfTheSongAskedForAgainIsDropped)
     ASSERT_TRUE(decoding.waitForAnswers(3));
 
     // The first fetch of the song and the other song's were abandoned.
-    decoding.decode(0);
-    decoding.decode(0);
+    decoding.decode();
+    decoding.decode();
     EXPECT_EQ(model.content(), loading);
-    decoding.decode(0);
+    decoding.decode();
     EXPECT_EQ(model.content(), sungLine("Second try"));
     EXPECT_EQ(history.values, (QList<LyricsContent>{loading, sungLine("Second try")}));
 
@@ -311,4 +308,28 @@ TEST(LyricsModelComponent, AnAbandonedFetchOfTheSongAskedForAgainIsDropped)
     model.load(QStringLiteral("Other Song"), QStringLiteral("Band"), QString(), 0);
     EXPECT_EQ(model.content(), loading);
     ASSERT_TRUE(server.waitForRequests(4));
+}
+
+TEST(LyricsModelComponent, AnAnswerDecodedBeforeTheSongWasAskedForAgainIsDropped)
+{
+    LoopbackHttpServer server;
+    QueuedDecoding decoding(server.url());
+    LyricsModel &model = decoding.model;
+    ContentHistory history(model);
+    server.enqueue(ok(recordOf("First try")));
+    server.enqueue(ok(recordOf("Second try")));
+    model.load(QStringLiteral("Song"), QStringLiteral("Band"), QString(), 0);
+    ASSERT_TRUE(decoding.waitForAnswers(1));
+    decoding.decodeOnly();
+
+    // No song, then the same song again: a fetch of its own, which the
+    // first one's answer, applied after it began, does not stand for.
+    model.load(QString(), QString(), QString(), 0);
+    model.load(QStringLiteral("Song"), QStringLiteral("Band"), QString(), 0);
+    ASSERT_TRUE(decoding.waitForAnswers(1));
+    EXPECT_EQ(model.content(), loading);
+    decoding.decode();
+    EXPECT_EQ(model.content(), sungLine("Second try"));
+    EXPECT_EQ(history.values, (QList<LyricsContent>{loading, none, loading, sungLine("Second try")}));
+    EXPECT_EQ(server.requests.size(), 2);
 }

@@ -2,6 +2,7 @@
 #include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Support/ManualScheduler.h"
+#include "TestWorker.h"
 #include "TwoColourCover.h"
 
 #include <QBuffer>
@@ -46,18 +47,12 @@ protected:
         windowServer.activate();
     }
 
-    // Artwork decodes run when the test says, in the order it says.
-    void runDecode(qsizetype index)
-    {
-        decodes.takeAt(index)();
-        QCoreApplication::processEvents(); // the result hops to the main thread
-    }
-
     ManualScheduler scheduler;
     FakeWorkspace workspace;
     FakeWindowServer windowServer;
-    QList<std::function<void()>> decodes;
-    NowPlayingModel model{scheduler, workspace, windowServer, [this](std::function<void()> work) { decodes.append(std::move(work)); }};
+    // Artwork decodes run when the test says, in the order handed.
+    TestWorker decodes;
+    NowPlayingModel model{scheduler, workspace, windowServer, decodes.handOver()};
 };
 
 QString base64Image(const QImage &image, const char *format = "png",
@@ -191,7 +186,7 @@ TEST_F(NowPlayingModelTest, AFirstPauseReportIsNeverStale)
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        NowPlayingModel fresh(scheduler, workspace, windowServer, [](std::function<void()>) {});
+        NowPlayingModel fresh(scheduler, workspace, windowServer);
         scheduler.advance(testCase.delay);
         QJsonObject report{{"playing", 0}, {"title", "Song"}, {"duration", 200}, {"elapsed", 83}, {"pid", playerPid}};
         if (testCase.stampOffset)
@@ -530,8 +525,8 @@ TEST_F(NowPlayingModelTest, DecodesArtworkIntoABoundedThumbnail)
         SCOPED_TRACE(testCase.name);
         model.handle(state({{"title", "Song"}, {"artwork", testCase.base64}}));
         EXPECT_EQ(model.artworkVersion(), version) << "decoded off the main thread, later";
-        ASSERT_EQ(decodes.size(), 1);
-        runDecode(0);
+        ASSERT_EQ(decodes.waiting(), 1);
+        decodes.runNext();
         EXPECT_EQ(model.artworkVersion(), ++version);
         EXPECT_EQ(model.artwork().size(), testCase.size);
         EXPECT_NEAR(model.tint().hsvSaturationF(), 0.75, 0.02);
@@ -553,8 +548,8 @@ TEST_F(NowPlayingModelTest, ATwoColourCoverKeepsItsColours)
         QBuffer file(&png);
         ASSERT_EQ(QImageReader(&file).imageFormat(), QImage::Format_Mono) << "the fixture is a 1-bit image";
         model.handle(state({{"title", "Song"}, {"artwork", QString::fromLatin1(png.toBase64())}}));
-        ASSERT_EQ(decodes.size(), 1);
-        runDecode(0);
+        ASSERT_EQ(decodes.waiting(), 1);
+        decodes.runNext();
         ASSERT_EQ(model.artworkVersion(), ++version);
         const QImage artwork = model.artwork();
         EXPECT_EQ(artwork.format(), NowPlayingModel::artworkFormat);
@@ -576,13 +571,13 @@ TEST_F(NowPlayingModelTest, ATwoColourCoverKeepsItsColours)
 TEST_F(NowPlayingModelTest, ArtworkThatDoesNotDecodeChangesNothing)
 {
     model.handle(state({{"title", "Song"}, {"artwork", base64Image(solid(10, 10, QColor(0, 0, 128)))}}));
-    runDecode(0);
+    decodes.runNext();
     const QColor tint = model.tint();
     for (const QString &bad : {QStringLiteral("aGVs\nbG8="), QStringLiteral("aGVs bG8="), QStringLiteral("aGVsbG8=$"), QStringLiteral("-_8="),
                                QStringLiteral("çã=="), QString::fromLatin1(QByteArray("not an image").toBase64())}) {
         SCOPED_TRACE(bad.toStdString());
         model.handle(state({{"title", "Song"}, {"artwork", bad}}));
-        runDecode(0);
+        decodes.runNext();
         EXPECT_EQ(model.artworkVersion(), 1);
         EXPECT_EQ(model.tint(), tint);
         EXPECT_FALSE(model.artwork().isNull());
@@ -590,7 +585,7 @@ TEST_F(NowPlayingModelTest, ArtworkThatDoesNotDecodeChangesNothing)
     // A key that is not a string, or no key, keeps the artwork too.
     model.handle(state({{"title", "Song"}, {"artwork", 5}}));
     model.handle(state({}));
-    EXPECT_TRUE(decodes.isEmpty());
+    EXPECT_EQ(decodes.waiting(), 0);
     EXPECT_EQ(model.artworkVersion(), 1);
     EXPECT_FALSE(model.artwork().isNull());
 }
@@ -599,9 +594,9 @@ TEST_F(NowPlayingModelTest, EveryDecodeAndEveryClearCountsAsAVersion)
 {
     const QString red = base64Image(solid(10, 10, Qt::red));
     model.handle(state({{"title", "Song"}, {"artwork", red}}));
-    runDecode(0);
+    decodes.runNext();
     model.handle(state({{"title", "Song"}, {"artwork", red}}));
-    runDecode(0);
+    decodes.runNext();
     EXPECT_EQ(model.artworkVersion(), 2);
     model.handle(state({{"artwork", ""}}));
     EXPECT_TRUE(model.artwork().isNull());
@@ -612,28 +607,34 @@ TEST_F(NowPlayingModelTest, EveryDecodeAndEveryClearCountsAsAVersion)
 
 TEST_F(NowPlayingModelTest, ASlowOldDecodeNeverReplacesNewerArtwork)
 {
+    // The newer one arrives while the older one still waits.
     model.handle(state({{"title", "One"}, {"artwork", base64Image(solid(10, 10, Qt::red))}}));
     model.handle(state({{"title", "Two"}, {"artwork", base64Image(solid(20, 20, Qt::blue))}}));
-    runDecode(1); // the newer one finishes first
-    EXPECT_EQ(model.artwork().size(), QSize(20, 20));
-    runDecode(0);
+    ASSERT_TRUE(decodes.runAll());
     EXPECT_EQ(model.artwork().size(), QSize(20, 20));
     EXPECT_EQ(model.artworkVersion(), 1);
 
     // Nor brings back artwork cleared after it started.
     model.handle(state({{"title", "Three"}, {"artwork", base64Image(solid(30, 30, Qt::green))}}));
+    decodes.worker().runNextWaiting(); // decoded, not yet delivered
     model.handle(state({{"artwork", ""}}));
-    runDecode(0);
+    ASSERT_TRUE(decodes.runAll());
     EXPECT_TRUE(model.artwork().isNull());
     EXPECT_EQ(model.artworkVersion(), 2);
+    // Nor one that had not started.
+    model.handle(state({{"title", "Four"}, {"artwork", base64Image(solid(40, 40, Qt::green))}}));
+    model.handle(state({{"artwork", ""}}));
+    ASSERT_TRUE(decodes.runAll());
+    EXPECT_TRUE(model.artwork().isNull());
+    EXPECT_EQ(model.artworkVersion(), 3);
 }
 
 TEST_F(NowPlayingModelTest, AnOlderDecodeStillShowsWhenTheNewerOneFails)
 {
     model.handle(state({{"title", "One"}, {"artwork", base64Image(solid(10, 10, Qt::red))}}));
+    decodes.worker().runNextWaiting(); // decoded, not yet delivered
     model.handle(state({{"title", "Two"}, {"artwork", QStringLiteral("bm90IGFuIGltYWdl")}}));
-    runDecode(1);
-    runDecode(0);
+    ASSERT_TRUE(decodes.runAll());
     EXPECT_EQ(model.artwork().size(), QSize(10, 10));
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/Linux/GSettingsFocusWriter.h"
 #include "Fifo.h"
 #include "QtPrinters.h"
+#include "TestWorker.h"
 #include "Wait.h"
 
 #include <QCoreApplication>
@@ -70,15 +71,16 @@ TEST_F(GSettingsFocusWriterComponentTest, TheMonitorAnnouncesTheDesktopsDoNotDis
     ASSERT_TRUE(setShowBanners(true));
     GSettingsFocusWriter writer(folder());
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(folder() + QStringLiteral("/Assertions.json")) && !activeMode(); }));
-    FocusMonitor monitor(model, folder(), [](std::function<void()> work) { work(); });
-    QCoreApplication::sendPostedEvents();
+    TestWorker reads(Worker::Runs::onItsThread);
+    FocusMonitor monitor(model, folder(), reads.handOver());
+    ASSERT_TRUE(reads.runAll());
     ASSERT_TRUE(monitor.hasAccess());
     ASSERT_EQ(monitor.activeName(), std::nullopt);
 
     ASSERT_TRUE(setShowBanners(false));
     ASSERT_TRUE(waitUntil([&] { return platform.scheduler.pendingCount() > 0 && activeMode(); }));
     platform.scheduler.advance(FocusMonitor::readDelay);
-    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(reads.runAll());
     EXPECT_EQ(monitor.activeName(), QStringLiteral("Foco"));
     ASSERT_TRUE(model.alerts.current());
     EXPECT_EQ(model.alerts.current()->symbol, QStringLiteral("moon.fill"));

@@ -10,6 +10,7 @@
 #include "Settings/ToggleRow.h"
 #include "SettingsFilePages.h"
 #include "Support/AtomicFile.h"
+#include "TestWorker.h"
 
 #include <QDir>
 
@@ -153,10 +154,12 @@ protected:
         copy(QStringLiteral("ModeConfigurations.json"), FocusFiles::modeConfigurationsName);
         copy(QStringLiteral("assertions-%1.json").arg(QString::fromLatin1(name)), FocusFiles::assertionsName);
     }
+    // The monitor's reads run when the test says: after each step here.
     FocusMonitor &startMonitor()
     {
-        monitor.emplace(model, focusFolder(), [](std::function<void()> work) { work(); });
-        QCoreApplication::sendPostedEvents();
+        reads.emplace();
+        monitor.emplace(model, focusFolder(), reads->handOver());
+        EXPECT_TRUE(reads->runAll());
         return *monitor;
     }
     // The files changed: the monitor reads them 0.3 s later.
@@ -164,9 +167,10 @@ protected:
     {
         monitor->scheduleRead();
         platform.scheduler.advance(FocusMonitor::readDelay);
-        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(reads->runAll());
     }
 
+    std::optional<TestWorker> reads;
     std::optional<FocusMonitor> monitor;
 };
 
@@ -210,7 +214,7 @@ TEST_F(FocusSettingsPageTest, TheWarningGivesWayToTheLineOnceTheFolderCanBeRead)
 
     writeAssertions("none");
     platform.scheduler.advance(FocusMonitor::retryInterval);
-    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(reads->runAll());
     ASSERT_TRUE(monitor->hasAccess());
     EXPECT_FALSE(page->warning()->isVisible());
     EXPECT_TRUE(page->status()->isVisible());

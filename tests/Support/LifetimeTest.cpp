@@ -1,4 +1,3 @@
-#include "Support/BackgroundRunner.h"
 #include "Support/Lifetime.h"
 
 #include <QCoreApplication>
@@ -10,6 +9,16 @@
 #include <functional>
 #include <optional>
 #include <thread>
+
+namespace {
+
+// Queues `work` for the main thread, from any thread.
+void onMainThread(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+} // namespace
 
 TEST(Lifetime, GuardedWorkRunsWithItsArgumentsOnlyWhileTheOwnerLives)
 {
@@ -26,7 +35,7 @@ TEST(Lifetime, GuardedWorkRunsWithItsArgumentsOnlyWhileTheOwnerLives)
 
 TEST(Lifetime, WorkCarriedThroughAnotherThreadComesBackOnTheMainThreadAndFindsNoOwnerOnceGone)
 {
-    // The result of background work, as the models hand it back.
+    // Work handed to another thread, whose result comes back to this one.
     const auto backgroundWork = [](const std::function<void(QThread *)> &deliver) {
         std::thread([deliver] { onMainThread([deliver] { deliver(QThread::currentThread()); }); }).join();
     };

@@ -282,3 +282,89 @@ TEST(Worker, ResultsComeBackToTheThreadThatMadeTheWorker)
     owner.quit();
     owner.wait();
 }
+
+TEST(Worker, DroppedCoalescedWorkIsSkippedOrItsResultDropped)
+{
+    Worker worker(QStringLiteral("test.worker"));
+    std::vector<int> ran;
+    std::vector<int> delivered;
+    const auto coalesced = [&](int value) {
+        worker.runCoalesced(
+            [&ran, value] {
+                ran.push_back(value);
+                return value;
+            },
+            [&](int result) { delivered.push_back(result); });
+    };
+
+    // Waiting: skipped.
+    Gate gate;
+    gate.close(worker);
+    coalesced(1);
+    worker.dropCoalesced();
+    gate.open();
+    worker.waitForDone();
+    // Ran, its result queued for this thread: dropped.
+    coalesced(2);
+    worker.waitForDone();
+    worker.dropCoalesced();
+    // Handed after: delivered.
+    coalesced(3);
+    worker.waitForDone();
+    ASSERT_TRUE(waitUntil([&] { return !delivered.empty(); }));
+    drainMainThread();
+    EXPECT_EQ(ran, (std::vector<int>{2, 3}));
+    EXPECT_EQ(delivered, std::vector<int>{3});
+}
+
+TEST(Worker, ToldWorkRunsOnTheOwnersThreadInOrderOnlyWhenTold)
+{
+    std::vector<int> ran;
+    std::vector<int> delivered;
+    const auto deliver = [&](int result) { delivered.push_back(result); };
+    {
+        Worker worker(QStringLiteral("test.told"), Worker::Runs::whenTold);
+        worker.run(
+            [&] {
+                EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+                ran.push_back(1);
+                return 1;
+            },
+            deliver);
+        // The same policies: the first of these is superseded before it runs.
+        for (int value : {2, 3})
+            worker.runLatest(
+                [&ran, value](const std::atomic<bool> &) {
+                    ran.push_back(value);
+                    return value;
+                },
+                deliver);
+        EXPECT_EQ(worker.waitingCount(), 3);
+        EXPECT_TRUE(ran.empty());
+
+        worker.runNextWaiting();
+        EXPECT_EQ(ran, std::vector<int>{1});
+        EXPECT_TRUE(delivered.empty()) << "results come back through the event loop";
+        drainMainThread();
+        EXPECT_EQ(delivered, std::vector<int>{1});
+
+        worker.waitForDone();
+        EXPECT_EQ(worker.waitingCount(), 0);
+        EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+        drainMainThread();
+        EXPECT_EQ(delivered, (std::vector<int>{1, 3}));
+
+        // What waits, and what was not delivered, goes with the worker.
+        for (int value : {4, 5})
+            worker.run(
+                [&ran, value] {
+                    ran.push_back(value);
+                    return value;
+                },
+                deliver);
+        worker.runNextWaiting();
+    }
+    drainMainThread();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(delivered, (std::vector<int>{1, 3}));
+}

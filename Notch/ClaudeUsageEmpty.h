@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Model/ClaudeUsage.h"
+#include "Notch/ClickableItem.h"
+
+#include <QColor>
+#include <QProperty>
+#include <QPropertyNotifier>
+#include <QStringList>
+
+#include <utility>
+
+class Preferences;
+
+// What the calendar column shows in place of the usage-limit card while
+// there is no usage data: the agent's mark and why there is nothing, which
+// asks for the login's permission on a click when that is what is missing.
+class ClaudeUsageEmpty : public ClickableItem {
+    Q_OBJECT
+public:
+    static constexpr double spacing = 3;
+
+    struct Layout {
+        QRectF mark;
+        QRectF title;
+        QStringList messageLines;
+        QRectF message;
+        QColor messageColor;
+        double height = 0;
+
+        bool operator==(const Layout &) const = default;
+    };
+
+    ClaudeUsageEmpty(ClaudeUsage &usage, Preferences &preferences, QGraphicsItem *parent = nullptr);
+    ~ClaudeUsageEmpty() override;
+
+    static QString message(bool usageFromLogin, const ClaudeUsage::Status &status);
+    QString message() const;
+
+    static Layout layout(const QString &message, bool needsPermission, double width);
+
+    void setWidth(double width);
+    double height() const { return m_layout.height; }
+    Layout layout() const { return m_layout; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+Q_SIGNALS:
+    void heightChanged();
+
+private:
+    void relayout();
+
+    ClaudeUsage &m_usage;
+    Preferences &m_preferences;
+    double m_width = 0;
+    QProperty<std::pair<bool, ClaudeUsage::Status>> m_inputs;
+    QPropertyNotifier m_inputsNotifier;
+    Layout m_layout;
+};
