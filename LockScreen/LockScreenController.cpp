@@ -1,20 +1,13 @@
 #include "LockScreen/LockScreenController.h"
 
-#include "LockScreen/BlurBackdrop.h"
-#include "LockScreen/LockBackdropView.h"
-#include "Model/AppModel.h"
-// Completes the lyrics view the backdrop header hands out.
-#include "LockScreen/LyricsView.h"
 #include "LockScreen/LockMuteIndicator.h"
 #include "LockScreen/LockScreenPanel.h"
 #include "LockScreen/LockScreenPlayerView.h"
-#include "LockScreen/LoginUILocator.h"
+#include "LockScreen/LockScreenWindow.h"
+#include "Model/AppModel.h"
 #include "Platform/WindowServer.h"
-#include "Support/FrameAnimation.h"
 #include "Support/Log.h"
 
-#include <QGraphicsScene>
-#include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
@@ -30,20 +23,18 @@ constexpr double offsetBound = 1e6;
 
 } // namespace
 
-// A lock-screen panel and its opacity animation.
-struct LockScreenController::Window {
-    std::unique_ptr<LockScreenPanel> panel;
-    std::unique_ptr<FrameAnimation> fade;
-};
-
 LockScreenController::LockScreenController(AppModel &model)
     : m_model(model)
     , m_scheduler(model.services().scheduler)
     , m_state(model.services().audio)
+    , m_closing([this] {
+        if (!m_player && !m_closing.isFadingOut())
+            m_backdrops.forgetScreenBeneath();
+    })
+    , m_backdrops(model, m_state, m_closing)
     , m_previewWork(m_scheduler)
     , m_idleWork(m_scheduler)
-    , m_keepAwakeWork(m_scheduler)
-    , m_loginTimer(m_scheduler)
+    , m_keepAwake(model.services().sessionLock, m_scheduler, keepAwakeReason)
     , m_muteIndicator(
           std::make_unique<LockMuteIndicator>(model.micMute, model.outputMute, model.preferences, model.services(), model.bindableHasCompositor()))
 {
@@ -60,24 +51,18 @@ LockScreenController::LockScreenController(AppModel &model)
 
 LockScreenController::~LockScreenController()
 {
-    stopKeepAwake();
-    if (m_panel)
+    if (m_player)
         m_state.volume().stopObserving();
-    for (const QPointer<LockScreenPanel> &panel : m_closed)
-        delete panel.data();
 }
 
 LockScreenPanel *LockScreenController::playerPanel() const
 {
-    return m_panel ? m_panel->panel.get() : nullptr;
+    return m_player ? &m_player->window->panel() : nullptr;
 }
 
 QList<LockScreenPanel *> LockScreenController::backdrops() const
 {
-    QList<LockScreenPanel *> panels;
-    for (const auto &backdrop : m_backdrops)
-        panels.append(backdrop->panel.get());
-    return panels;
+    return m_backdrops.panels();
 }
 
 std::optional<QRect> LockScreenController::frame(const QList<Screens::Screen> &screens, double lockOffset)
@@ -118,7 +103,7 @@ void LockScreenController::didLock()
     hide();
     if (m_model.preferences.soundOnLock.value())
         m_model.sounds.play(Sounds::Kind::lockChime);
-    startKeepAwake();
+    m_keepAwake.start(m_model.preferences.keepAwakeMinutes.value());
     updateIdleTimer();
     refresh();
 }
@@ -132,7 +117,7 @@ void LockScreenController::didUnlock()
     else
         m_muteIndicator->hide();
     m_idleWork.cancel();
-    stopKeepAwake();
+    m_keepAwake.stop();
     hide();
     if (m_model.preferences.soundOnUnlock.value())
         m_model.sounds.play(Sounds::Kind::unlock);
@@ -162,14 +147,15 @@ void LockScreenController::refresh()
         hide();
         return;
     }
-    if (!m_panel) {
+    if (!m_player) {
         show(m_isLocked);
         return;
     }
     if (const std::optional<QRect> rect = frame()) {
-        if (*rect != m_panel->panel->geometry()) {
-            m_panel->panel->setFrame(*rect);
-            updateGlassBeneath();
+        LockScreenPanel &panel = m_player->window->panel();
+        if (*rect != panel.geometry()) {
+            panel.setFrame(*rect);
+            m_backdrops.updateGlass();
         }
         updateInset(*rect);
     }
@@ -190,17 +176,14 @@ void LockScreenController::show(bool onLockScreen)
         return;
     // Without a compositor the glass shows this picture. A panel still
     // fading out would be in a new one: the picture taken before it stays.
-    if (m_screenBeneath.isNull() || !isFadingOut()) {
-        const QRect screen = m_model.services().screens.screens().first().frame;
-        m_screenBeneath = Panel::grabScreen(m_model.services().windowServer, screen);
-        m_screenBeneathOrigin = screen.topLeft();
-    }
-    auto window = std::make_unique<Window>();
+    if (!m_backdrops.hasScreenBeneath() || !m_closing.isFadingOut())
+        m_backdrops.takeScreenBeneath();
     auto *view = new LockScreenPlayerView(m_state, m_model.nowPlaying, m_model.weather, m_model.preferences, m_model.services().scheduler,
                                           m_model.bindableHasCompositor());
-    window->panel = std::make_unique<LockScreenPanel>(*rect, view, m_model.services().windowServer, m_model.bindableHasCompositor(),
-                                                      LockScreenPanel::Mouse::takes);
-    LockScreenPanel &panel = *window->panel;
+    auto window = std::make_unique<LockScreenWindow>(
+        m_scheduler, std::make_unique<LockScreenPanel>(*rect, view, m_model.services().windowServer, m_model.bindableHasCompositor(),
+                                                       LockScreenPanel::Mouse::takes));
+    LockScreenPanel &panel = window->panel();
     // The empty part of the panel shows and takes nothing.
     panel.setSilhouette(view->silhouette());
     QObject::connect(view, &LockScreenPlayerView::silhouetteChanged, &panel, [&panel, view] { panel.setSilhouette(view->silhouette()); });
@@ -211,212 +194,43 @@ void LockScreenController::show(bool onLockScreen)
         qCWarning(lcUi, "Quib: could not move the player above the lock screen");
     m_state.volume().startObserving();
     updateInset(*rect);
-    fade(*window, 1, playerFadeIn);
-    m_panel = std::move(window);
-    updateGlassBeneath();
+    window->fade(1, playerFadeIn);
+    m_player = Player{std::move(window), view};
+    m_backdrops.setPlayer(&panel, view);
+    m_backdrops.updateGlass();
     updateBackdrop();
 }
 
 void LockScreenController::hide()
 {
-    stopTrackingLoginUI();
-    removeBackdrops(playerFadeOut);
+    m_backdrops.remove(playerFadeOut);
     m_state.setExpanded(false);
     m_state.setShowLyrics(false);
-    if (m_panel) {
-        std::unique_ptr<Window> panel = std::move(m_panel);
+    if (m_player) {
+        std::unique_ptr<LockScreenWindow> window = std::move(m_player->window);
+        m_player.reset();
+        m_backdrops.setPlayer(nullptr, nullptr);
         m_state.volume().stopObserving();
-        fadeOut(std::move(panel), playerFadeOut);
+        m_closing.fadeOut(std::move(window), playerFadeOut);
     }
-}
-
-void LockScreenController::fade(Window &window, double opacity, double duration, std::function<void()> done)
-{
-    LockScreenPanel *panel = window.panel.get();
-    const double from = panel->windowOpacity();
-    window.fade = std::make_unique<FrameAnimation>(m_scheduler, duration, [&window, panel, from, opacity, done = std::move(done)] {
-        const double progress = window.fade->progress();
-        panel->setWindowOpacity(from + (opacity - from) * progress);
-        if (progress >= 1 && done)
-            done();
-    });
-    window.fade->start();
-}
-
-void LockScreenController::fadeOut(std::unique_ptr<Window> window, double duration)
-{
-    // Finished fades are dropped here, never from inside their own frame.
-    std::erase_if(m_leaving, [](const std::unique_ptr<Window> &leaving) { return !leaving->panel; });
-    std::erase_if(m_closed, [](const QPointer<LockScreenPanel> &panel) { return panel.isNull(); });
-    Window &leaving = *window;
-    m_leaving.push_back(std::move(window));
-    fade(leaving, 0, duration, [this, &leaving] {
-        leaving.panel->close();
-        m_closed.emplace_back(leaving.panel.get());
-        leaving.panel.release()->deleteLater();
-        if (!m_panel && !isFadingOut())
-            m_screenBeneath = QImage();
-    });
-}
-
-bool LockScreenController::isFadingOut() const
-{
-    return std::any_of(m_leaving.begin(), m_leaving.end(), [](const std::unique_ptr<Window> &leaving) { return leaving->panel != nullptr; });
 }
 
 void LockScreenController::updateBackdrop()
 {
-    if (m_panel && m_state.showsBackdrop()) {
-        if (m_backdrops.empty())
-            showBackdrops();
-        return;
-    }
-    if (!m_backdrops.empty()) {
-        stopTrackingLoginUI();
-        removeBackdrops(backdropFadeOut);
-        updateGlassBeneath();
-    }
-}
-
-void LockScreenController::updateGlassBeneath()
-{
-    if (!m_panel)
-        return;
-    LockScreenPanel &player = *m_panel->panel;
-    auto *view = static_cast<LockScreenPlayerView *>(player.root());
-    const QRect frame = player.geometry();
-    if (m_backdrops.empty()) {
-        view->setBeneath(m_screenBeneath, QPointF(m_screenBeneathOrigin - frame.topLeft()));
-        return;
-    }
-    // The backdrop as its window shows it: what it leaves clear is black
-    // without a compositor.
-    const LockScreenPanel &backdrop = *m_backdrops.front()->panel;
-    QImage picture(frame.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::black);
-    QPainter painter(&picture);
-    backdrop.scene()->render(&painter, QRectF(picture.rect()), QRectF(frame.translated(-backdrop.geometry().topLeft())));
-    painter.end();
-    view->setBeneath(picture, QPointF());
-}
-
-QImage LockScreenController::screenBeneath(const QRect &area) const
-{
-    if (m_screenBeneath.isNull())
-        return {};
-    const QRect inPicture = area.translated(-m_screenBeneathOrigin);
-    const QRect pictured(QPoint(), m_screenBeneath.deviceIndependentSize().toSize());
-    if (!pictured.contains(inPicture))
-        return {};
-    if (inPicture == pictured)
-        return m_screenBeneath;
-    // The copy keeps the picture's pixel ratio.
-    const double ratio = m_screenBeneath.devicePixelRatio();
-    return m_screenBeneath.copy(QRectF(QPointF(inPicture.topLeft()) * ratio, QSizeF(inPicture.size()) * ratio).toRect());
-}
-
-void LockScreenController::removeBackdrops(double duration)
-{
-    // The list is empty before the fades start.
-    std::vector<std::unique_ptr<Window>> removed = std::move(m_backdrops);
-    m_backdrops.clear();
-    for (auto &backdrop : removed)
-        fadeOut(std::move(backdrop), duration);
-}
-
-void LockScreenController::showBackdrops()
-{
-    const QList<Screens::Screen> screens = m_model.services().screens.screens();
-    for (qsizetype i = 0; i < screens.size(); ++i) {
-        const QRect screen = screens[i].frame;
-        const auto role = i == 0 ? LockBackdropView::Role::main : LockBackdropView::Role::secondary;
-        auto window = std::make_unique<Window>();
-        // The screen before the player appeared: the player is on it now.
-        auto *view = new LockBackdropView(m_state, m_model.lyrics, m_model.nowPlaying, m_model.services().scheduler, m_model.services().windowServer,
-                                          m_model.bindableHasCompositor(), screen.size(), role, screenBeneath(screen));
-        window->panel = std::make_unique<LockScreenPanel>(screen, view, m_model.services().windowServer, m_model.bindableHasCompositor(),
-                                                          LockScreenPanel::Mouse::ignores);
-        LockScreenPanel &panel = *window->panel;
-        panel.setWindowOpacity(0);
-        panel.show();
+    if (m_player && m_state.showsBackdrop()) {
+        if (!m_backdrops.isEmpty())
+            return;
+        m_backdrops.show(m_isLocked);
+        // The player stays above its backdrops.
+        LockScreenPanel &panel = m_player->window->panel();
         panel.raise();
-        // A backdrop that stays below the locker only hides less.
         if (m_isLocked && panel.windowHandle())
             static_cast<void>(m_model.services().windowServer.moveToLockScreen(*panel.windowHandle()));
-        fade(*window, 1, backdropFadeIn);
-        m_backdrops.push_back(std::move(window));
-    }
-    // The player's glass stands on the first screen's backdrop, whose blur
-    // comes later.
-    if (!m_backdrops.empty()) {
-        auto *first = static_cast<LockBackdropView *>(m_backdrops.front()->panel->root());
-        QObject::connect(first->blur(), &BlurBackdrop::beneathBlurred, first->blur(), m_lifetime.guard([this] { updateGlassBeneath(); }));
-    }
-    updateGlassBeneath();
-    // The player stays above its backdrops.
-    if (m_panel) {
-        m_panel->panel->raise();
-        if (m_isLocked && m_panel->panel->windowHandle())
-            static_cast<void>(m_model.services().windowServer.moveToLockScreen(*m_panel->panel->windowHandle()));
-    }
-    startTrackingLoginUI();
-}
-
-void LockScreenController::startTrackingLoginUI()
-{
-    stopTrackingLoginUI();
-    if (!m_isLocked)
-        return;
-    updateLoginItems();
-    m_loginTimer.start(loginScanInterval, [this] { updateLoginItems(); });
-}
-
-void LockScreenController::stopTrackingLoginUI()
-{
-    m_loginTimer.stop();
-    if (!m_state.loginItems().isEmpty())
-        m_state.setLoginItems({});
-}
-
-void LockScreenController::updateLoginItems()
-{
-    const QList<Screens::Screen> screens = m_model.services().screens.screens();
-    if (screens.isEmpty() || m_backdrops.empty()) {
-        stopTrackingLoginUI();
         return;
     }
-    const QRect screen = screens.first().frame;
-    QList<LoginUILocator::Item> items = LoginUILocator::items(screen);
-    for (LoginUILocator::Item &item : items)
-        item.frame.translate(-screen.topLeft());
-    if (items != m_state.loginItems())
-        m_state.setLoginItems(items);
-}
-
-void LockScreenController::startKeepAwake()
-{
-    stopKeepAwake();
-    const double minutes = m_model.preferences.keepAwakeMinutes.value();
-    if (!(minutes > 0))
-        return;
-    // The display stays awake for the set minutes from the lock, however
-    // long the answer takes.
-    const MonotonicTime release = m_scheduler.deadlineAfter(minutes * 60);
-    m_keepAwakeAssertion = m_model.services().sessionLock.keepDisplayAwake(keepAwakeReason, [this, release](bool held) {
-        if (!held) {
-            m_keepAwakeAssertion = 0;
-            return;
-        }
-        m_keepAwakeWork.startAt(release, [this] { stopKeepAwake(); });
-    });
-}
-
-void LockScreenController::stopKeepAwake()
-{
-    m_keepAwakeWork.cancel();
-    if (m_keepAwakeAssertion != 0) {
-        m_model.services().sessionLock.release(m_keepAwakeAssertion);
-        m_keepAwakeAssertion = 0;
+    if (!m_backdrops.isEmpty()) {
+        m_backdrops.remove(backdropFadeOut);
+        m_backdrops.updateGlass();
     }
 }
 

@@ -7,23 +7,19 @@
 
 class Workspace;
 
-// The journal of other applications' notifications: a connection of its own
-// to the session bus becomes a bus monitor of the
-// org.freedesktop.Notifications.Notify calls and writes each call as a record
-// of the notification database. The bus is read on a thread of its own and
-// the database written on another, so neither the bus nor the main thread
-// ever waits for the other; only the sender's identity is worked out on the
-// main thread, where the workspace lives. The database keeps the newest
-// `keptRecords` records, each text bounded, so its size is bounded too.
+// The journal of other applications' notifications: a NotificationBusMonitor
+// watches the org.freedesktop.Notifications.Notify calls on the session bus,
+// and each call becomes a record of the notification database
+// (NotificationStore). The bus is read on a thread of its own and the
+// database written on another, so neither the bus nor the main thread ever
+// waits for the other; only the sender's identity is worked out on the main
+// thread, where the workspace lives. The database keeps the newest
+// `keptRecords` records, each text bounded (NotificationText), so its size
+// is bounded too.
 //
 // A call that updates a notification the journal saw ("replaces_id" of a
 // notification whose id the server answered) updates its record, which
 // keeps its place and delivery date: it is not delivered again.
-//
-// The database and its folder are readable by this user alone. A file found
-// damaged (not a database, truncated, tables of another shape) is moved
-// aside as "notifications.db.broken" and a new one made; one deleted or
-// replaced while the journal runs is opened again at the next write.
 class NotificationJournal {
 public:
     static constexpr int keptRecords = 500;
@@ -67,9 +63,6 @@ public:
     // The record's payload: a binary property list holding the texts under
     // "req" ("titl", "body").
     static QByteArray payload(const Call &call);
-    // A body as plain text: the tags the notification protocol allows (b,
-    // i, u, a, img) removed and character entities decoded.
-    static QString plainText(const QString &body);
 
 private:
     struct Private;

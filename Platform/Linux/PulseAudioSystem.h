@@ -8,33 +8,24 @@ class PulseStreamTap;
 class Scheduler;
 
 // The sound server through the PulseAudio client library (also served by
-// PipeWire's pipewire-pulse). It mirrors the server's sinks (outputs),
-// sources (inputs) and defaults on the main thread, updated by the server's
-// change events; libpulse runs on the GLib main loop that Qt's event loop
-// already is, with no threads of its own. A lost or refused connection is
-// tried again for as long as it runs, waiting longer each time up to half
-// a minute; after a few attempts the service is off (Failed, no devices)
-// with one logged warning, until a server answers.
-//
-// It mirrors the clients' playback and recording streams the same way, and
-// makes taps that scale playback streams at the server. Which streams it has
-// scaled is kept in a record file (written off the main thread), so that the
-// next start can give back their own volume to streams a crash left scaled:
-// a stream is scaled only once the record that undoes it is on disk, and the
-// connection reports ready only once that record has been read and acted
-// on. The server remembers the last stream volume under a key per media
-// role or application (and gives it to the next stream under that key,
-// whatever its application): the own level is written back into that
-// memory each time the server may have saved a scaled level (after every
-// level Quib writes, when the server reports a change of its memory, and at
-// the next start after a crash), a scaled level it hands on anyway is
-// recognised, and a stream that no tap scales gets the own level instead.
+// PipeWire's pipewire-pulse), composed of one part per concern:
+// - PulseConnection: the connection, tried again for as long as it runs
+//   (connecting, ready, failed);
+// - PulseServerMirror: the server's sinks (outputs), sources (inputs),
+//   defaults, clients and streams, mirrored on the main thread and updated
+//   by the server's change events;
+// - PulseRequests: the writes and reads the server has not answered yet;
+// - PulseTapScaling: the taps' scaling of playback streams, kept in a record
+//   file so that the next start can give back their own volume to streams
+//   a crash left scaled (the connection reports ready only once that record
+//   has been read and acted on);
+// - StreamRestoreWriteBack: the own level written back into the server's
+//   memory of stream volumes, which would otherwise hand a scaled level to
+//   the application's next stream (RestoreWriteBackRule decides when).
+// C headers stay in those parts: this header is the service's face.
 class PulseAudioSystem final : public AudioSystem {
     Q_OBJECT
 public:
-    // Failed attempts after which the service is off.
-    static constexpr int maximumAttempts = 5;
-
     // `recordPath`: the record of scaled streams (StreamVolumeRecord).
     PulseAudioSystem(Scheduler &scheduler, const QString &recordPath);
     ~PulseAudioSystem() override;

@@ -76,8 +76,8 @@ protected:
         platform.sessionLock.unlock();
         settle();
     }
-    // Lets panels that faded out go.
-    static void deleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // Lets panels that faded out go: the next turn of the event loop.
+    static void deleteClosed() { QCoreApplication::sendPostedEvents(); }
 
     bool movedToLockScreen(QWidget *panel) const
     {
