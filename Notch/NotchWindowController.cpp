@@ -242,7 +242,7 @@ bool NotchWindowController::rightMouseDown(const QPoint &globalPosition)
     QMenu *menu = m_menuProvider(*this);
     if (!menu)
         return false;
-    menu->popup(globalPosition);
+    m_app.services().windowServer.popUpMenu(*menu, globalPosition);
     return true;
 }
 

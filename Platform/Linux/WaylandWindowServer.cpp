@@ -1,6 +1,7 @@
 #include "Platform/Linux/WaylandWindowServer.h"
 
 #include "Platform/Linux/LayerSurfacePlacement.h"
+#include "Platform/Linux/WaylandMenus.h"
 #include "Support/Log.h"
 
 #include <QAbstractEventDispatcher>
@@ -62,6 +63,8 @@ struct WaylandWindowServer::Private {
     zwlr_layer_shell_v1 *shell = nullptr;
     wl_compositor *compositor = nullptr;
     std::vector<std::unique_ptr<LayerSurface>> panels;
+    // Made at the first menu.
+    std::unique_ptr<WaylandMenus> menus;
     QMetaObject::Connection dispatching;
 
     static const wl_registry_listener registryListener;
@@ -202,6 +205,7 @@ WaylandWindowServer::~WaylandWindowServer()
     QObject::disconnect(d->dispatching);
     if (!d->display)
         return;
+    d->menus.reset();
     for (const auto &panel : d->panels) {
         if (panel->role)
             zwlr_layer_surface_v1_destroy(panel->role);
@@ -237,6 +241,17 @@ void WaylandWindowServer::hidePanel(QWindow &window)
 {
     if (d->display)
         d->forget(&window);
+}
+
+void WaylandWindowServer::popUpMenu(QMenu &menu, const QPoint &position)
+{
+    if (!d->shell) {
+        qCWarning(lcPlatform, "Quib: the compositor offers no layer shell; the menu does not open");
+        return;
+    }
+    if (!d->menus)
+        d->menus = std::make_unique<WaylandMenus>(d->display, d->shell);
+    d->menus->popUp(menu, position);
 }
 
 void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)

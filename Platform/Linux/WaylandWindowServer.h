@@ -21,8 +21,8 @@
 // panels on its output, by itself; no set of full-screen screens is
 // reported) and stacking (the compositor keeps the layer above ordinary
 // windows). A compositor always composites. No picture of the screen can be
-// taken, no surface of the app shows above a screen locker, and no menu pops
-// up from a panel.
+// taken, and no surface of the app shows above a screen locker. The menus
+// that pop up from the panels are layer surfaces too (WaylandMenus).
 class WaylandWindowServer final : public WindowServer {
 public:
     // Whether the compositor of the session (WAYLAND_DISPLAY) offers the
@@ -40,7 +40,6 @@ public:
     [[nodiscard]] Subscription observeStacking(Handler) override { return {}; }
     [[nodiscard]] bool moveToLockScreen(QWindow &) override { return false; }
     bool showsAboveScreenLocker() override { return false; }
-    bool showsMenusOnPanels() override { return false; }
     bool canCaptureScreen() override { return false; }
     bool hasCompositor() override { return true; }
     [[nodiscard]] Subscription observeCompositor(Handler) override { return {}; }
@@ -49,6 +48,7 @@ public:
     void excludeFromShadows(QWindow &) override {}
     void showPanel(QWindow &window, const QRect &frame, std::function<void()> show) override;
     void hidePanel(QWindow &window) override;
+    void popUpMenu(QMenu &menu, const QPoint &position) override;
 
     // Where the panel in `window` was placed (the desktop's global
     // coordinates): the compositor never tells a program where its surfaces

@@ -331,6 +331,10 @@ TEST_F(NotchWindowControllerTest, RightClickShowsTheMenuOnlyWhileHovering)
     click(Qt::RightButton);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(owner, controller.get());
+    // At the click, through the window server: a Wayland panel is no window
+    // the toolkit can pop a menu up from.
+    EXPECT_EQ(platform.windowServer.poppedUpMenu, &menu);
+    EXPECT_EQ(platform.windowServer.menuPosition, onNotch);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
 }
