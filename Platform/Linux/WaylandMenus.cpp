@@ -161,7 +161,13 @@ private:
         zwlr_layer_surface_v1_set_margin(role, placement.margins.y(), 0, 0, placement.margins.x());
         // Not moved by other surfaces' reserved space: exactly where placed.
         zwlr_layer_surface_v1_set_exclusive_zone(role, -1);
-        zwlr_layer_surface_v1_set_keyboard_interactivity(role, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        // The keyboard, unless a window of the app's has it: then it stays
+        // there, and the toolkit hands the open menu the keys that window
+        // gets. Taken from that window, it would leave the app inactive,
+        // and the toolkit closes every menu of an inactive app.
+        const bool appHasKeyboard = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        zwlr_layer_surface_v1_set_keyboard_interactivity(role, appHasKeyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
+                                                                              : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
         wl_surface_commit(surface);
         wl_display_flush(m_display);
     }

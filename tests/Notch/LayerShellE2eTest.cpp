@@ -26,7 +26,9 @@
 namespace {
 
 // The frame of the menu whose top-left corner is `corner` in `picture`: the
-// toolkit draws a menu with a one-pixel grey border. Empty when none is there.
+// toolkit draws a menu with a one-pixel grey border, measured along its top
+// and right edges (a submenu's left edge lies under its menu's). Empty when
+// none is there.
 QRect menuFrameAt(const QImage &picture, const QPoint &corner)
 {
     const auto isBorder = [&](int x, int y) { return picture.valid(x, y) && std::abs(qGray(picture.pixel(x, y)) - 149) <= 12; };
@@ -34,7 +36,7 @@ QRect menuFrameAt(const QImage &picture, const QPoint &corner)
     while (isBorder(corner.x() + width, corner.y()))
         ++width;
     int height = 0;
-    while (isBorder(corner.x(), corner.y() + height))
+    while (width > 0 && isBorder(corner.x() + width - 1, corner.y() + height))
         ++height;
     return width >= 60 && height >= 40 ? QRect(corner, QSize(width, height)) : QRect();
 }
@@ -56,15 +58,14 @@ QList<QRect> textRows(const QImage &picture, const QRect &frame)
     return rows;
 }
 
-// The frame of a submenu opened from the menu `frame`, its left edge on the
-// menu's right one; empty when none is there.
+// The frame of a submenu opened from the menu `frame`, from just right of
+// the menu's right edge, which covers the submenu's left one; empty when
+// none is there.
 QRect submenuBeside(const QImage &picture, const QRect &frame)
 {
     for (int y = frame.top() - 60; y < frame.bottom() + 60; ++y) {
-        for (const int x : {frame.right(), frame.right() + 1}) {
-            if (const QRect found = menuFrameAt(picture, QPoint(x, y)); !found.isEmpty())
-                return found;
-        }
+        if (const QRect found = menuFrameAt(picture, QPoint(frame.right() + 1, y)); !found.isEmpty())
+            return found;
     }
     return {};
 }
@@ -107,6 +108,10 @@ protected:
     QRect openMenu(const QPoint &at)
     {
         if (!pointer.move(QPoint(at.x(), at.y() - 2)) || !waitForNotch([&](const QRect &bounds) { return isOpen(bounds); }) || !pointer.rightClick(at))
+            return {};
+        // The pointer, drawn into the pictures, off the menu's corner; moving
+        // closes no menu.
+        if (!pointer.move(at + QPoint(-200, 300)))
             return {};
         QRect frame;
         waitUntil([&] { return !(frame = menuFrameAt(sway.screenshot(), at)).isEmpty(); }, 10000);
