@@ -164,8 +164,10 @@ private:
         // The keyboard, unless a window of the app's has it: then it stays
         // there, and the toolkit hands the open menu the keys that window
         // gets. Taken from that window, it would leave the app inactive,
-        // and the toolkit closes every menu of an inactive app.
-        const bool appHasKeyboard = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        // and the toolkit closes every menu of an inactive app. (The app's
+        // state is no guide: it stays active after a menu that had the
+        // keyboard goes.)
+        const bool appHasKeyboard = QGuiApplication::focusWindow() != nullptr;
         zwlr_layer_surface_v1_set_keyboard_interactivity(role, appHasKeyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
                                                                               : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
         wl_surface_commit(surface);
