@@ -185,9 +185,11 @@ TEST_F(LayerShellE2eTest, TheMenusEntriesRunTheTimerSubmenuOpeningBesideIt)
     ASSERT_TRUE(pointer.move(onPreset));
     ASSERT_TRUE(pointer.click(onPreset));
     ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 500)));
-    // The timer's strip: 72 on each side of the notch.
+    // The timer's strip: 72 on each side of the notch, its ends tapering as
+    // the closed notch's do.
+    const int strip = closedNotch.width() + 2 * 72;
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) {
-        return isCentred(bounds) && std::abs(bounds.width() - (closedNotch.width() + 2 * 72)) <= 4 && std::abs(bounds.height() - closedNotch.height()) <= 1;
+        return isCentred(bounds) && bounds.width() <= strip && bounds.width() >= strip - 10 && std::abs(bounds.height() - closedNotch.height()) <= 1;
     })) << "the timer's strip: " << lastSeen();
     EXPECT_TRUE(menuFrameAt(sway.screenshot(), onNotch).isEmpty()) << "the menu stays";
 
