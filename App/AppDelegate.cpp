@@ -199,8 +199,6 @@ void AppDelegate::quit()
 
 QMenu *AppDelegate::makeMenu(NotchWindowController &owner)
 {
-    if (!m_model.services().windowServer.showsMenusOnPanels())
-        return nullptr;
     auto *menu = new QMenu;
     // Deleted on the next turn of the event loop, after a chosen action ran.
     QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);

@@ -242,7 +242,12 @@ bool NotchWindowController::rightMouseDown(const QPoint &globalPosition)
     QMenu *menu = m_menuProvider(*this);
     if (!menu)
         return false;
-    menu->popup(globalPosition);
+    // Where the pointer is seen only over the app's own windows (Wayland),
+    // the toolkit does not know where the panel is, and its desktop position
+    // of the click is off by the panel's place; the pointer's is not.
+    const Pointer &pointer = m_app.services().pointer;
+    const QPoint at = pointer.reach() == Pointer::Reach::ownWindows ? pointer.position().value_or(globalPosition) : globalPosition;
+    m_app.services().windowServer.popUpMenu(*menu, at);
     return true;
 }
 

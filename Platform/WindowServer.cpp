@@ -1,5 +1,6 @@
 #include "Platform/WindowServer.h"
 
+#include <QMenu>
 #include <QScreen>
 
 std::optional<QString> WindowServer::identifier(const QScreen &screen)
@@ -14,3 +15,8 @@ void WindowServer::showPanel(QWindow &, const QRect &, std::function<void()> sho
 }
 
 void WindowServer::hidePanel(QWindow &) {}
+
+void WindowServer::popUpMenu(QMenu &menu, const QPoint &position)
+{
+    menu.popup(position);
+}

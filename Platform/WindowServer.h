@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
+class QPoint;
 class QRect;
 class QRegion;
 class QScreen;
@@ -47,11 +49,10 @@ public:
     // included, so it shows while the session is locked; false when it
     // cannot.
     [[nodiscard]] virtual bool moveToLockScreen(QWindow &window) = 0;
-    // Whether a menu can pop up from a panel. The toolkit makes a Wayland
-    // menu a popup of the window it opens from, and a panel that is the
-    // compositor's layer surface is no window the toolkit can give one: the
-    // menu would open as a window of its own.
-    virtual bool showsMenusOnPanels() { return true; }
+    // Pops `menu` up from one of the app's panels at `position` (the
+    // desktop's global coordinates), above ordinary windows: the toolkit's
+    // own popup where it can make one (X11).
+    virtual void popUpMenu(QMenu &menu, const QPoint &position);
     // Whether a window moved there can show above a screen locker at all:
     // no Wayland compositor lets a program's surface above its locker.
     virtual bool showsAboveScreenLocker() { return true; }

@@ -3,6 +3,8 @@
 #include "Platform/WindowServer.h"
 #include "Support/Observers.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QRegion>
 #include <QWindow>
 
@@ -34,6 +36,12 @@ public:
         show();
     }
     void hidePanel(QWindow &window) override { panelFrames.erase(&window); }
+    void popUpMenu(QMenu &menu, const QPoint &position) override
+    {
+        poppedUpMenu = &menu;
+        menuPosition = position;
+        menu.popup(position);
+    }
     [[nodiscard]] bool moveToLockScreen(QWindow &window) override
     {
         movedToLockScreen.push_back(&window);
@@ -64,6 +72,9 @@ public:
     std::map<QWindow *, QRegion> inputRegions;
     // The frames of the panels shown and not hidden since.
     std::map<QWindow *, QRect> panelFrames;
+    // The menu popped up last, and where.
+    QPointer<QMenu> poppedUpMenu;
+    QPoint menuPosition;
     // The windows compositors were asked to cast no shadow under.
     std::set<QWindow *> withoutShadows;
 

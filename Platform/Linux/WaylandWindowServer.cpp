@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/ForeignToplevelList.h"
 #include "Platform/Linux/LayerSurfacePlacement.h"
+#include "Platform/Linux/WaylandMenus.h"
 #include "Support/Log.h"
 
 #include <QAbstractEventDispatcher>
@@ -66,6 +67,8 @@ struct WaylandWindowServer::Private {
     std::vector<std::unique_ptr<LayerSurface>> panels;
     // Bound on this queue, so ended before it.
     std::optional<ForeignToplevelList> toplevels;
+    // Made at the first menu.
+    std::unique_ptr<WaylandMenus> menus;
     QMetaObject::Connection dispatching;
 
     static const wl_registry_listener registryListener;
@@ -209,6 +212,7 @@ WaylandWindowServer::~WaylandWindowServer()
     QObject::disconnect(d->dispatching);
     if (!d->display)
         return;
+    d->menus.reset();
     for (const auto &panel : d->panels) {
         if (panel->role)
             zwlr_layer_surface_v1_destroy(panel->role);
@@ -245,6 +249,17 @@ void WaylandWindowServer::hidePanel(QWindow &window)
 {
     if (d->display)
         d->forget(&window);
+}
+
+void WaylandWindowServer::popUpMenu(QMenu &menu, const QPoint &position)
+{
+    if (!d->shell) {
+        qCWarning(lcPlatform, "Quib: the compositor offers no layer shell; the menu does not open");
+        return;
+    }
+    if (!d->menus)
+        d->menus = std::make_unique<WaylandMenus>(d->display, d->shell);
+    d->menus->popUp(menu, position);
 }
 
 void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)

@@ -24,8 +24,9 @@
 //
 // What the X server tells and a Wayland compositor does not: stacking (the
 // compositor keeps the layer above ordinary windows). A compositor always
-// composites. No picture of the screen can be taken, no surface of the app
-// shows above a screen locker, and no menu pops up from a panel.
+// composites. No picture of the screen can be taken, and no surface of the
+// app shows above a screen locker. The menus that pop up from the panels are
+// layer surfaces too (WaylandMenus).
 class WaylandWindowServer final : public WindowServer {
 public:
     // Whether the compositor of the session (WAYLAND_DISPLAY) offers the
@@ -43,7 +44,6 @@ public:
     [[nodiscard]] Subscription observeStacking(Handler) override { return {}; }
     [[nodiscard]] bool moveToLockScreen(QWindow &) override { return false; }
     bool showsAboveScreenLocker() override { return false; }
-    bool showsMenusOnPanels() override { return false; }
     bool canCaptureScreen() override { return false; }
     bool hasCompositor() override { return true; }
     [[nodiscard]] Subscription observeCompositor(Handler) override { return {}; }
@@ -52,6 +52,7 @@ public:
     void excludeFromShadows(QWindow &) override {}
     void showPanel(QWindow &window, const QRect &frame, std::function<void()> show) override;
     void hidePanel(QWindow &window) override;
+    void popUpMenu(QMenu &menu, const QPoint &position) override;
 
     // Where the panel in `window` was placed (the desktop's global
     // coordinates): the compositor never tells a program where its surfaces

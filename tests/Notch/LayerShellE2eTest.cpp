@@ -6,13 +6,16 @@
 // leave from its own pointer events, showing banners, following outputs
 // that come and go, hidden by a full-screen window on its output alone (by
 // the layer, and by the app itself from the compositor's list of windows).
-// The settings window is an ordinary window of the compositor's. The
-// programs the app starts get the environment it was started with.
+// Its right-click menu opens at the pointer above the terminal, with its
+// submenu beside it, runs what is chosen and closes on a click outside. The
+// settings window is an ordinary window of the compositor's. The programs
+// the app starts get the environment it was started with.
 
 #include "SwayDesktopTest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +30,51 @@
 #include <string>
 
 namespace {
+
+// The frame of the menu whose top-left corner is `corner` in `picture`: the
+// toolkit draws a menu with a one-pixel grey border, measured along its top
+// and right edges (a submenu's left edge lies under its menu's). Empty when
+// none is there.
+QRect menuFrameAt(const QImage &picture, const QPoint &corner)
+{
+    const auto isBorder = [&](int x, int y) { return picture.valid(x, y) && std::abs(qGray(picture.pixel(x, y)) - 149) <= 12; };
+    int width = 0;
+    while (isBorder(corner.x() + width, corner.y()))
+        ++width;
+    int height = 0;
+    while (width > 0 && isBorder(corner.x() + width - 1, corner.y() + height))
+        ++height;
+    return width >= 60 && height >= 40 ? QRect(corner, QSize(width, height)) : QRect();
+}
+
+// The rows of dark text inside the menu `frame` of `picture`, top to bottom,
+// as wide as the menu.
+QList<QRect> textRows(const QImage &picture, const QRect &frame)
+{
+    QList<QRect> rows;
+    for (int y = frame.top() + 2; y < frame.bottom() - 1; ++y) {
+        bool dark = false;
+        for (int x = frame.left() + 2; x < frame.right() - 1 && !dark; ++x)
+            dark = qGray(picture.pixel(x, y)) < 100;
+        if (dark && (rows.isEmpty() || y > rows.last().bottom() + 2))
+            rows.append(QRect(frame.left(), y, frame.width(), 1));
+        else if (dark)
+            rows.last().setBottom(y);
+    }
+    return rows;
+}
+
+// The frame of a submenu opened from the menu `frame`, from just right of
+// the menu's right edge, which covers the submenu's left one; empty when
+// none is there.
+QRect submenuBeside(const QImage &picture, const QRect &frame)
+{
+    for (int y = frame.top() - 60; y < frame.bottom() + 60; ++y) {
+        if (const QRect found = menuFrameAt(picture, QPoint(frame.right() + 1, y)); !found.isEmpty())
+            return found;
+    }
+    return {};
+}
 
 class LayerShellE2eTest : public SwayDesktopTest {
 protected:
@@ -80,6 +128,21 @@ protected:
         }
         return found;
     }
+
+    // Right-clicks the hovered notch at `at` and waits (bounded) for the
+    // menu there; its frame, empty when it did not show.
+    QRect openMenu(const QPoint &at)
+    {
+        if (!pointer.move(QPoint(at.x(), at.y() - 2)) || !waitForNotch([&](const QRect &bounds) { return isOpen(bounds); }) || !pointer.rightClick(at))
+            return {};
+        // The pointer, drawn into the pictures, off the menu's corner; moving
+        // closes no menu.
+        if (!pointer.move(at + QPoint(-200, 300)))
+            return {};
+        QRect frame;
+        waitUntil([&] { return !(frame = menuFrameAt(sway.screenshot(), at)).isEmpty(); }, 10000);
+        return frame;
+    }
 };
 
 } // namespace
@@ -101,15 +164,72 @@ TEST_F(LayerShellE2eTest, TheNotchRestsAtTheTopCentreOpensOnHoverAndClosesOnLeav
         ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 500)));
         EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "closed: " << lastSeen();
     }
+}
 
-    // No menu can pop up from a layer surface: a right click opens none,
-    // not even as a window of its own.
-    ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
-    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isOpen(bounds); })) << "open: " << lastSeen();
-    ASSERT_TRUE(pointer.rightClick(QPoint(sway.size().width() / 2, 12)));
+TEST_F(LayerShellE2eTest, TheRightClickMenuOpensAtThePointerAndAClickOutsideClosesIt)
+{
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    const QPoint onNotch(sway.size().width() / 2, 12);
+    for (const char *round : {"first menu", "second menu"}) {
+        SCOPED_TRACE(round);
+        const QRect menu = openMenu(onNotch);
+        ASSERT_FALSE(menu.isEmpty()) << "no menu at the pointer\n" << app->errorOutput().toStdString();
+        // Over the white terminal below the notch: above ordinary windows.
+        EXPECT_GT(menu.bottom(), closedNotch.height() + 20);
+        EXPECT_TRUE(appWindows().isEmpty()) << "the menu is no window of the window manager's";
+
+        // A click on the terminal closes it and reaches nothing else.
+        ASSERT_TRUE(pointer.click(QPoint(200, 500)));
+        EXPECT_TRUE(waitUntil([&] { return menuFrameAt(sway.screenshot(), onNotch).isEmpty(); }, 10000)) << "the menu stays";
+        EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "closed: " << lastSeen();
+    }
+    EXPECT_TRUE(appWindows().isEmpty());
+    EXPECT_TRUE(app->isRunning());
+}
+
+TEST_F(LayerShellE2eTest, TheMenusEntriesRunTheTimerSubmenuOpeningBesideIt)
+{
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    const QPoint onNotch(sway.size().width() / 2, 12);
+
+    // "Timer", the row above "Sair do Quib", then its first preset, "1 minuto".
+    QRect menu = openMenu(onNotch);
+    ASSERT_FALSE(menu.isEmpty()) << "no menu at the pointer\n" << app->errorOutput().toStdString();
+    const QList<QRect> rows = textRows(sway.screenshot(), menu);
+    ASSERT_GE(rows.size(), 3) << "the menu's rows";
+    const QPoint onTimer(menu.left() + 40, rows[rows.size() - 2].center().y());
+    // The first motion over the menu enters it; the next ones choose.
+    for (const int dx : {0, 4, 8})
+        ASSERT_TRUE(pointer.move(onTimer + QPoint(dx, 0)));
+    QRect submenu;
+    ASSERT_TRUE(waitUntil([&] { return !(submenu = submenuBeside(sway.screenshot(), menu)).isEmpty(); }, 10000)) << "no submenu beside the menu";
+    const QList<QRect> presets = textRows(sway.screenshot(), submenu);
+    ASSERT_FALSE(presets.isEmpty()) << "the submenu's rows";
+    const QPoint onPreset(submenu.left() + 40, presets.first().center().y());
+    ASSERT_TRUE(pointer.move(onPreset));
+    ASSERT_TRUE(pointer.click(onPreset));
     ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 500)));
-    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "closed: " << lastSeen();
-    EXPECT_TRUE(appWindows().isEmpty()) << "a window of the app's opened";
+    // The timer's strip: 72 on each side of the notch, its ends tapering as
+    // the closed notch's do.
+    const int strip = closedNotch.width() + 2 * 72;
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) {
+        return isCentred(bounds) && bounds.width() <= strip && bounds.width() >= strip - 10 && std::abs(bounds.height() - closedNotch.height()) <= 1;
+    })) << "the timer's strip: " << lastSeen();
+    EXPECT_TRUE(menuFrameAt(sway.screenshot(), onNotch).isEmpty()) << "the menu stays";
+
+    // "Ajustes…", the first row, opens the settings window.
+    menu = openMenu(onNotch);
+    ASSERT_FALSE(menu.isEmpty()) << "no menu at the pointer the second time";
+    const QPoint onSettings(menu.left() + 40, textRows(sway.screenshot(), menu).first().center().y());
+    ASSERT_TRUE(pointer.move(onSettings));
+    ASSERT_TRUE(pointer.click(onSettings));
+    QList<QJsonObject> windows;
+    EXPECT_TRUE(waitUntil([&] {
+        windows = appWindows();
+        return windows.size() == 1 && windows.first()[QStringLiteral("name")].toString() == QLatin1String("Ajustes do Quib");
+    })) << "no settings window";
     EXPECT_TRUE(app->isRunning());
 }
 

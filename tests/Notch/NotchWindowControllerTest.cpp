@@ -331,7 +331,21 @@ TEST_F(NotchWindowControllerTest, RightClickShowsTheMenuOnlyWhileHovering)
     click(Qt::RightButton);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(owner, controller.get());
+    // At the click, through the window server: a Wayland panel is no window
+    // the toolkit can pop a menu up from.
+    EXPECT_EQ(platform.windowServer.poppedUpMenu, &menu);
+    EXPECT_EQ(platform.windowServer.menuPosition, onNotch);
     EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+
+    // Where the pointer is seen only over the app's windows, the toolkit's
+    // desktop position of the click is off by the panel's place: the
+    // pointer's own position is taken.
+    platform.pointer.seenIn = Pointer::Reach::ownWindows;
+    platform.pointer.at = onNotch + QPoint(7, 1);
+    click(Qt::RightButton);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(platform.windowServer.menuPosition, onNotch + QPoint(7, 1));
     menu.hide();
 }
 

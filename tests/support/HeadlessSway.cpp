@@ -284,6 +284,11 @@ bool VirtualPointer::move(const QPoint &to)
     return send("move", to);
 }
 
+bool VirtualPointer::click(const QPoint &at)
+{
+    return send("click", at);
+}
+
 bool VirtualPointer::rightClick(const QPoint &at)
 {
     return send("right-click", at);

@@ -70,7 +70,9 @@ public:
     // Moves it to `to` and waits (bounded) until the compositor has handled
     // the move; false when it has not.
     bool move(const QPoint &to);
-    // Moves it to `at` and clicks the right button there, the same way.
+    // Moves it to `at` and clicks the left or the right button there, the
+    // same way.
+    bool click(const QPoint &at);
     bool rightClick(const QPoint &at);
 
 private:

@@ -1,8 +1,8 @@
 // A pointer for a Wayland compositor that offers wlroots' virtual-pointer
 // protocol (sway): moves it to where each line of its input says,
 // "move X Y" in the compositor's layout of `WIDTH` × `HEIGHT` (its
-// arguments), or "right-click X Y" (a move, then a press and a release of
-// the right button there); prints "ready" once the pointer exists and "moved
+// arguments), or "click X Y" and "right-click X Y" (a move, then a press and
+// a release of the left or the right button there); prints "ready" once the pointer exists and "moved
 // X Y" once the compositor has handled each. Ends when its input closes.
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -72,19 +72,19 @@ int main(int argc, char **argv)
         std::string command;
         uint32_t x = 0;
         uint32_t y = 0;
-        if (!(words >> command >> x >> y) || (command != "move" && command != "right-click")) {
+        if (!(words >> command >> x >> y) || (command != "move" && command != "click" && command != "right-click")) {
             std::fprintf(stderr, "not a command: %s\n", line.c_str());
             continue;
         }
         time += 10;
         zwlr_virtual_pointer_v1_motion_absolute(pointer, time, x, y, width, height);
         zwlr_virtual_pointer_v1_frame(pointer);
-        if (command == "right-click") {
-            // The kernel's code of the right button.
-            constexpr uint32_t rightButton = 0x111;
+        if (command != "move") {
+            // The kernel's codes of the left and the right button.
+            const uint32_t button = command == "click" ? 0x110 : 0x111;
             for (const auto state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
                 time += 10;
-                zwlr_virtual_pointer_v1_button(pointer, time, rightButton, state);
+                zwlr_virtual_pointer_v1_button(pointer, time, button, state);
                 zwlr_virtual_pointer_v1_frame(pointer);
             }
         }
