@@ -1,5 +1,7 @@
 #include "Platform/WindowServer.h"
 
+#include "Platform/PanelOverlay.h"
+
 #include <QScreen>
 
 std::optional<QString> WindowServer::identifier(const QScreen &screen)
@@ -14,3 +16,8 @@ void WindowServer::showPanel(QWindow &, const QRect &, std::function<void()> sho
 }
 
 void WindowServer::hidePanel(QWindow &) {}
+
+std::unique_ptr<PanelOverlay> WindowServer::createOverlay(QWindow &)
+{
+    return nullptr;
+}
