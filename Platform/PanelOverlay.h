@@ -31,6 +31,11 @@ public:
     // Puts picture `index` with its top left corner at `position` of the
     // overlay (device pixels).
     virtual void put(int index, const QPoint &position) = 0;
-    // Hands what was put since the last flush to the window system.
+    // Draws `image` with its top left corner at `position` of the overlay
+    // (device pixels), sending its pixels: for frames that no few pictures
+    // make up.
+    virtual void draw(const QImage &image, const QPoint &position) = 0;
+    // Hands what was put and drawn since the last flush to the window
+    // system.
     virtual void flush() = 0;
 };

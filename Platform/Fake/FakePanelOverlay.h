@@ -26,6 +26,9 @@ public:
         // What was put since the last flush, and what the last flush sent.
         std::vector<std::pair<int, QPoint>> pending;
         std::vector<std::pair<int, QPoint>> lastFrame;
+        // The same of the images drawn.
+        std::vector<std::pair<QImage, QPoint>> pendingImages;
+        std::vector<std::pair<QImage, QPoint>> lastImages;
         int flushes = 0;
         // The background with the last flushed frame over it, as the window
         // system shows it.
@@ -36,6 +39,8 @@ public:
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             for (const auto &[index, position] : lastFrame)
                 painter.drawImage(position, pictures.at(index));
+            for (const auto &[drawn, position] : lastImages)
+                painter.drawImage(position, drawn);
             return image;
         }
     };
@@ -62,9 +67,11 @@ public:
     bool hasPicture(int index) const override { return m_state->pictures.count(index) != 0; }
     void clearPictures() override { m_state->pictures.clear(); }
     void put(int index, const QPoint &position) override { m_state->pending.emplace_back(index, position); }
+    void draw(const QImage &image, const QPoint &position) override { m_state->pendingImages.emplace_back(image.copy(), position); }
     void flush() override
     {
         m_state->lastFrame = std::exchange(m_state->pending, {});
+        m_state->lastImages = std::exchange(m_state->pendingImages, {});
         ++m_state->flushes;
     }
 

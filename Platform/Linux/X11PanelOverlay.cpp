@@ -80,19 +80,25 @@ bool X11PanelOverlay::parentExists() const
 
 xcb_pixmap_t X11PanelOverlay::upload(const QImage &image)
 {
-    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    xcb_create_pixmap(m_connection, m_depth, pixmap, m_window, uint16_t(pixels.width()), uint16_t(pixels.height()));
+    xcb_create_pixmap(m_connection, m_depth, pixmap, m_window, uint16_t(image.width()), uint16_t(image.height()));
+    putImage(pixmap, image, QPoint());
+    return pixmap;
+}
+
+void X11PanelOverlay::putImage(xcb_drawable_t drawable, const QImage &image, const QPoint &position)
+{
+    // Sent as it is when it already is the toolkit's premultiplied ARGB.
+    const QImage pixels = image.format() == QImage::Format_ARGB32_Premultiplied ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // In strips of whole rows that fit a request.
     const qsizetype rowBytes = pixels.bytesPerLine();
     const qsizetype requestBytes = qsizetype(xcb_get_maximum_request_length(m_connection)) * 4 - 64;
     const int rowsPerRequest = int(std::max<qsizetype>(1, requestBytes / rowBytes));
     for (int row = 0; row < pixels.height(); row += rowsPerRequest) {
         const int rows = std::min(rowsPerRequest, pixels.height() - row);
-        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, m_gc, uint16_t(pixels.width()), uint16_t(rows), 0, int16_t(row), 0,
-                      m_depth, uint32_t(rowBytes * rows), pixels.constScanLine(row));
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, m_gc, uint16_t(pixels.width()), uint16_t(rows), int16_t(position.x()),
+                      int16_t(position.y() + row), 0, m_depth, uint32_t(rowBytes * rows), pixels.constScanLine(row));
     }
-    return pixmap;
 }
 
 void X11PanelOverlay::show(const QRect &area, const QImage &background)
@@ -145,6 +151,11 @@ void X11PanelOverlay::put(int index, const QPoint &position)
     const Picture &picture = found->second;
     xcb_copy_area(m_connection, picture.pixmap, m_window, m_gc, 0, 0, int16_t(position.x()), int16_t(position.y()),
                   uint16_t(picture.size.width()), uint16_t(picture.size.height()));
+}
+
+void X11PanelOverlay::draw(const QImage &image, const QPoint &position)
+{
+    putImage(m_window, image, position);
 }
 
 void X11PanelOverlay::flush()

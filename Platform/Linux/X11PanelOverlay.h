@@ -34,6 +34,7 @@ public:
     bool hasPicture(int index) const override { return m_pictures.count(index) != 0; }
     void clearPictures() override;
     void put(int index, const QPoint &position) override;
+    void draw(const QImage &image, const QPoint &position) override;
     void flush() override;
 
 private:
@@ -45,6 +46,8 @@ private:
     X11PanelOverlay(xcb_connection_t *connection, QWindow &panel, xcb_window_t parent, quint8 depth);
     // A pixmap of the panel's depth holding `image`.
     xcb_pixmap_t upload(const QImage &image);
+    // Sends `image` (premultiplied ARGB) into `drawable` at `position`.
+    void putImage(xcb_drawable_t drawable, const QImage &image, const QPoint &position);
     // The panel's X window still exists: the overlay's window went with it
     // otherwise.
     bool parentExists() const;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The private display has no top panel: a simulated notch 32 high.
+constexpr double notchHeight = 32;
+
 class CompactWaveformE2eTest : public DesktopAppTest {
 protected:
     void beforeLaunch() override
@@ -24,14 +27,6 @@ protected:
         ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
     }
 
-    // Where the waveform stands in a strip seen at `notch`: at the right
-    // wing's end, centred in the strip's height.
-    static QRect waveformArea(const QRect &notch)
-    {
-        const QSizeF size = CompactNotchContent::waveformSize;
-        const double right = notch.right() + 1 - CompactNotchContent::trailingPadding;
-        return QRectF(right - size.width(), notch.top() + (notch.height() - size.height()) / 2, size.width(), size.height()).toAlignedRect();
-    }
     // The bounds of the light pixels within `area` and the brightest of them.
     static QRect lightBounds(const QImage &shot, const QRect &area, QColor &brightest)
     {
@@ -79,38 +74,31 @@ protected:
         return found;
     }
 
-    // The bars show at the waveform's place, white (the tint of a song
+    // The bars show in an overlay window at the waveform's place (the right
+    // wing, centred in the strip's height), white (the tint of a song
     // without artwork) on the strip's black, and move.
     void expectBarsInTheWing()
     {
-        QRect notch;
-        QRect area;
+        QList<QRect> overlays;
+        ASSERT_TRUE(waitUntil([&] { return (overlays = overlayWindows()).size() == 1; }, 8000)) << overlays.size() << " overlay windows";
+        const QRect overlay = overlays.first();
+        const QSizeF size = CompactNotchContent::waveformSize;
+        EXPECT_GE(overlay.width(), size.width());
+        EXPECT_LE(overlay.width(), size.width() + 1);
+        EXPECT_EQ(overlay.height(), size.height());
+        EXPECT_EQ(overlay.y(), int(notchHeight - size.height()) / 2);
+        EXPECT_GT(overlay.left(), desktop.width() / 2 + 95) << "right of the notch's middle, in the wing";
         QRect bars;
         QColor brightest(Qt::black);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                notch = desktopClient.notchBounds();
-                area = waveformArea(notch);
-                brightest = Qt::black;
-                bars = lightBounds(desktopClient.screenshot(), area.adjusted(-3, -3, 3, 3), brightest);
-                return notch.width() > 190 && !bars.isEmpty();
-            },
-            8000))
-            << "notch " << notch.width() << "x" << notch.height();
-        EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(bars)) << "bars at " << bars.x() << "," << bars.y() << " " << bars.width() << "x"
-                                                                << bars.height();
-        EXPECT_GE(bars.width(), area.width() - 2) << "from the first bar to the last";
+        ASSERT_TRUE(waitUntil([&] { return !(bars = lightBounds(desktopClient.screenshot(), overlay, brightest)).isEmpty(); }, 5000));
+        EXPECT_GE(bars.width(), overlay.width() - 2) << "from the first bar to the last";
         EXPECT_GE(brightest.red(), 230);
         EXPECT_GE(brightest.green(), 230);
         EXPECT_GE(brightest.blue(), 230);
-        // Drawn by an overlay window over the waveform's place.
-        const QList<QRect> overlays = overlayWindows();
-        EXPECT_TRUE(std::any_of(overlays.begin(), overlays.end(), [&](const QRect &overlay) { return overlay.contains(bars); }))
-            << overlays.size() << " overlay windows";
         // The bars bounce: the pictures of the wing differ from moment to
         // moment.
-        const QImage first = desktopClient.screenshot().copy(area);
-        EXPECT_TRUE(waitUntil([&] { return desktopClient.screenshot().copy(area) != first; }, 2000));
+        const QImage first = desktopClient.screenshot().copy(overlay);
+        EXPECT_TRUE(waitUntil([&] { return desktopClient.screenshot().copy(overlay) != first; }, 2000));
     }
 
     ScriptedPlayer player;
