@@ -112,14 +112,16 @@ QImage ItemOverlay::capture(const QRect &area, double ratio)
     painter.setTransform(panel->viewportTransform(), true);
     const QRectF source = painter.transform().inverted().mapRect(QRectF(image.rect()));
     m_capturing = true;
+    ++s_captures;
     m_item.scene()->render(&painter, source, source);
+    --s_captures;
     m_capturing = false;
     return image;
 }
 
 void ItemOverlay::sceneRepainted()
 {
-    if (!m_overlay || !m_overlay->isShown())
+    if (s_captures > 0 || !m_overlay || !m_overlay->isShown())
         return;
     if (m_presenting)
         m_stale = true;

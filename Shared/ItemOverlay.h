@@ -96,4 +96,8 @@ private:
     // changes.
     bool m_unusable = false;
     bool m_capturing = false;
+    // Any overlay's capture: the paints it causes are no repaints of the
+    // scene (two items side by side would otherwise take each other's
+    // background at every frame).
+    static inline int s_captures = 0;
 };

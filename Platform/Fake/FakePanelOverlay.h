@@ -20,6 +20,8 @@ public:
         bool shown = false;
         QRect area;
         QImage background;
+        // How often it was shown with a background taken.
+        int shows = 0;
         std::map<int, QImage> pictures;
         // Every picture ever given, so a test sees what was made again.
         int picturesMade = 0;
@@ -54,6 +56,7 @@ public:
     void show(const QRect &area, const QImage &background) override
     {
         m_state->shown = true;
+        ++m_state->shows;
         m_state->area = area;
         m_state->background = background;
     }

@@ -1,5 +1,6 @@
 #include "OverlayPanelTest.h"
 #include "Shared/MarqueeText.h"
+#include "Shared/WaveformView.h"
 
 namespace {
 
@@ -56,4 +57,29 @@ TEST_F(MarqueeOverlayUi, TheSceneDrawsAMovingFieldAndThePause)
     frames(int(glide * Scheduler::framesPerSecond) + 2);
     EXPECT_FALSE(marquee->isTicking());
     EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(MarqueeOverlayUi, ItemsSideBySideDoNotTakeEachOthersBackgroundAgain)
+{
+    // What lies beneath both counts how often the scene draws it.
+    struct Beneath : QGraphicsRectItem {
+        using QGraphicsRectItem::QGraphicsRectItem;
+        void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override { ++paints; }
+        int paints = 0;
+    };
+    auto *beneath = new Beneath(0, 0, 200, 40, card);
+    // A waveform whose pixels share a column with the field's last one.
+    auto *waveform = new WaveformView(scheduler, card);
+    waveform->setPos(140.6, 12);
+    waveform->setSize(QSizeF(18, 12));
+    waveform->update(true, {Qt::white});
+    untilTheGlide();
+    ASSERT_EQ(windowServer.overlays.size(), 2U);
+    ASSERT_TRUE(windowServer.overlays[0].second->shown);
+    ASSERT_TRUE(windowServer.overlays[1].second->shown);
+    const int paints = beneath->paints;
+    frames(20);
+    EXPECT_EQ(beneath->paints, paints) << "the backgrounds were taken again";
+    EXPECT_TRUE(windowServer.overlays[0].second->shown);
+    EXPECT_TRUE(windowServer.overlays[1].second->shown);
 }
