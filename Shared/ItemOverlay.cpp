@@ -32,14 +32,15 @@ std::optional<ItemOverlay::Placement> ItemOverlay::placement() const
 {
     const Panel *panel = panelOf(m_item);
     QWindow *window = panel ? panel->windowHandle() : nullptr;
-    if (!window || !panel->isVisible())
+    // handle() first: winId() would make the window system's window.
+    if (!window || !window->handle() || !panel->isVisible())
         return std::nullopt;
     const QTransform transform = m_item.deviceTransform(panel->viewportTransform());
     if (transform.type() > QTransform::TxTranslate)
         return std::nullopt;
     const double ratio = window->devicePixelRatio();
     const QPointF origin = (QPointF(transform.dx(), transform.dy()) + panel->viewport()->pos()) * ratio;
-    return Placement{window, origin, ratio, m_item.boundingRect().size(), m_item.effectiveOpacity()};
+    return Placement{window, window->winId(), origin, ratio, m_item.boundingRect().size(), m_item.effectiveOpacity()};
 }
 
 bool ItemOverlay::present()
@@ -71,10 +72,11 @@ bool ItemOverlay::present()
 bool ItemOverlay::show(const Placement &placement)
 {
     const Panel *panel = panelOf(m_item);
-    if (m_overlayWindow != placement.window) {
+    if (m_overlayWindow != placement.window || m_overlayWindowId != placement.windowId) {
         m_overlay.reset();
         m_geometry.reset();
         m_overlayWindow = placement.window;
+        m_overlayWindowId = placement.windowId;
         m_overlay = panel->windowServer().createOverlay(*placement.window);
     }
     if (!m_overlay || placement.size.isEmpty())

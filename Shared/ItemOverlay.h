@@ -71,6 +71,9 @@ protected:
 private:
     struct Placement {
         QWindow *window = nullptr;
+        // The window system's window behind it, which the toolkit may make
+        // anew for the same window.
+        WId windowId = 0;
         // The item's origin in device pixels of the window.
         QPointF origin;
         double devicePixelRatio = 1;
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<PanelOverlay> m_overlay;
     // The window the overlay was asked of, whether or not it gave one.
     QPointer<QWindow> m_overlayWindow;
+    WId m_overlayWindowId = 0;
     std::optional<Placement> m_lastPlacement;
     std::optional<Geometry> m_geometry;
     bool m_presenting = false;
