@@ -1,5 +1,7 @@
 #include "Platform/WindowServer.h"
 
+#include "Platform/PanelOverlay.h"
+
 #include <QMenu>
 #include <QScreen>
 
@@ -19,4 +21,9 @@ void WindowServer::hidePanel(QWindow &) {}
 void WindowServer::popUpMenu(QMenu &menu, const QPoint &position)
 {
     menu.popup(position);
+}
+
+std::unique_ptr<PanelOverlay> WindowServer::createOverlay(QWindow &)
+{
+    return nullptr;
 }

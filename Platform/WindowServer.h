@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class PanelOverlay;
 class QMenu;
 class QPoint;
 class QRect;
@@ -89,6 +91,11 @@ public:
     // Called before the panel's `window` hides: the compositor forgets it as
     // a panel, so that a next showPanel() makes it one again.
     virtual void hidePanel(QWindow &window);
+
+    // An overlay inside the shown panel `window`, for an animation drawn
+    // without the toolkit; none where the window system offers none, and
+    // the toolkit draws everything.
+    virtual std::unique_ptr<PanelOverlay> createOverlay(QWindow &window);
 
     // The identifier of `screen` in the form the set above uses (the monitor
     // name, "HDMI-1"); none when the screen has no name.

@@ -1,5 +1,6 @@
 #include "Shared/MarqueeText.h"
 
+#include "Shared/MarqueeOverlay.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -16,6 +17,7 @@ MarqueeText::MarqueeText(Scheduler &scheduler, Qt::Alignment alignment, QGraphic
     , m_alignment(alignment)
     , m_frames(scheduler)
     , m_pauseEnd(scheduler)
+    , m_overlay(std::make_unique<MarqueeOverlay>(*this))
 {
     setFlag(ItemClipsToShape);
 }
@@ -145,6 +147,8 @@ void MarqueeText::updateScrolling()
     const bool shown = scene() && isVisible();
     if (!m_scrollStart && overflows() && shown)
         m_scrollStart = m_scheduler.monotonicNow();
+    if (!shown)
+        m_overlay->hide();
     if (!m_scrollStart || !overflows() || !shown) {
         m_frames.stop();
         m_pauseEnd.cancel();
@@ -162,8 +166,12 @@ void MarqueeText::updateScrolling()
     }
     if (!m_frames.isActive()) {
         m_frames.startFrames([this] {
-            update();
             const double now = std::fmod(elapsed(), pauseDuration + period(m_textWidth));
+            if (now >= pauseDuration && m_overlay->present())
+                return;
+            // The pause's rest, or the field moves: the scene draws it.
+            m_overlay->release();
+            update();
             if (now < pauseDuration)
                 updateScrolling();
         });
@@ -189,6 +197,10 @@ QRectF MarqueeText::boundingRect() const
 
 void MarqueeText::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
+    // The scene drawn beneath the field, for the overlay's frames.
+    if (m_overlay->isCapturing())
+        return;
+    m_overlay->sceneRepainted();
     if (m_size.isEmpty() || m_content.isEmpty())
         return;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -199,20 +211,41 @@ void MarqueeText::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
         painter->drawPixmap(text.topLeft(), m_label);
         return;
     }
-    // Both copies into a layer of the field, faded at the edges, then drawn.
-    QImage layer((m_size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    QPainter layerPainter(&layer);
+    drawGlide(*painter, ratio);
+}
+
+void MarqueeText::drawGlide(QPainter &painter, qreal ratio)
+{
+    if (m_label.isNull() || !qFuzzyCompare(m_label.devicePixelRatio(), ratio))
+        renderLabel(ratio);
+    const QRectF text = textRect();
+    // Both copies into the field's layer, faded at the edges, then drawn.
+    prepareLayer(ratio);
+    m_layer.fill(Qt::transparent);
+    QPainter layerPainter(&m_layer);
     layerPainter.drawPixmap(text.topLeft(), m_label);
     layerPainter.drawPixmap(text.topLeft() + QPointF(m_textWidth + gap, 0), m_label);
+    layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    layerPainter.drawImage(QPointF(), m_fade);
+    layerPainter.end();
+    painter.drawImage(QPointF(), m_layer);
+}
+
+void MarqueeText::prepareLayer(qreal devicePixelRatio)
+{
+    const QSize pixels = (m_size * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
+    if (m_layer.size() == pixels && qFuzzyCompare(m_layer.devicePixelRatio(), devicePixelRatio))
+        return;
+    m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_layer.setDevicePixelRatio(devicePixelRatio);
+    m_fade = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_fade.setDevicePixelRatio(devicePixelRatio);
+    m_fade.fill(Qt::transparent);
     QLinearGradient fade(0, 0, m_size.width(), 0);
     fade.setColorAt(0, Qt::transparent);
     fade.setColorAt(leadingFadeEnd, Qt::black);
     fade.setColorAt(trailingFadeStart, Qt::black);
     fade.setColorAt(1, Qt::transparent);
-    layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    layerPainter.fillRect(QRectF(QPointF(), m_size), fade);
-    layerPainter.end();
-    painter->drawImage(QPointF(), layer);
+    QPainter painter(&m_fade);
+    painter.fillRect(QRectF(QPointF(), m_size), fade);
 }

@@ -7,10 +7,14 @@
 #include <QColor>
 #include <QFont>
 #include <QGraphicsObject>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 
+#include <memory>
 #include <optional>
+
+class MarqueeOverlay;
 
 // One line of styled text that stays still when it fits and otherwise, after
 // a pause, glides left at a steady speed, followed by a second copy, fading
@@ -78,6 +82,10 @@ public:
     // The offset `elapsed` seconds after the scroll began.
     static double scrollOffset(double textWidth, double elapsed);
 
+    // Draws both copies of the gliding text where they stand now, faded at
+    // the field's edges, on a surface of `devicePixelRatio`.
+    void drawGlide(QPainter &painter, qreal devicePixelRatio);
+
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
@@ -92,6 +100,9 @@ private:
     double elapsed() const;
     double lineAscent() const;
     void renderLabel(qreal devicePixelRatio);
+    // Makes the layer and the fades for the field at `devicePixelRatio`
+    // when they are not made for it.
+    void prepareLayer(qreal devicePixelRatio);
 
     Scheduler &m_scheduler;
     StyledText m_content;
@@ -104,4 +115,11 @@ private:
     Delay m_pauseEnd;
     // The text drawn once at its natural size, copied at each frame.
     QPixmap m_label;
+    // The field's layer, kept between frames, and the edge fades as an
+    // alpha picture of the field's size, made again when the field's pixels
+    // change: a frame then allocates nothing and fills no gradient.
+    QImage m_layer;
+    QImage m_fade;
+    // The glide's frames while the field stands still on its panel.
+    const std::unique_ptr<MarqueeOverlay> m_overlay;
 };

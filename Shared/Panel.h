@@ -36,6 +36,7 @@ public:
     ~Panel() override;
 
     Transparency transparency() const { return m_transparency; }
+    WindowServer &windowServer() const { return m_windowServer; }
 
     // What the screen shows in `area` (the desktop's global coordinates)
     // now; null off every screen. Taken before a panel appears, it is what

@@ -1,6 +1,7 @@
 #include "Shared/WaveformView.h"
 
 #include "Shared/AppColors.h"
+#include "Shared/WaveformOverlay.h"
 #include "Support/Easing.h"
 
 #include <QLinearGradient>
@@ -13,6 +14,7 @@ WaveformView::WaveformView(Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_scheduler(scheduler)
     , m_frames(scheduler)
+    , m_overlay(std::make_unique<WaveformOverlay>(*this))
 {
     m_stopFrom.fill(lowScale);
 }
@@ -94,7 +96,12 @@ double WaveformView::barScale(int bar) const
 
 QRectF WaveformView::barRect(int bar) const
 {
-    const double height = m_size.height() * barScale(bar);
+    return barRect(bar, barScale(bar));
+}
+
+QRectF WaveformView::barRect(int bar, double scale) const
+{
+    const double height = m_size.height() * scale;
     // Bars scale about their vertical centre.
     return QRectF(barCentre(bar, m_size.width()) - barWidth / 2, (m_size.height() - height) / 2, barWidth, height);
 }
@@ -124,16 +131,24 @@ void WaveformView::updateFrames()
     const bool moving = m_start && (m_isPlaying || elapsed() < stopDuration);
     const bool shown = scene() && isVisible();
     if (moving && shown) {
-        if (!m_frames.isActive()) {
-            m_frames.startFrames([this] {
-                ++m_frameCount;
-                updateFrames();
-                update();
-            });
-        }
+        if (!m_frames.isActive())
+            m_frames.startFrames([this] { frame(); });
     } else {
         m_frames.stop();
     }
+    if (!shown)
+        m_overlay->hide();
+}
+
+void WaveformView::frame()
+{
+    ++m_frameCount;
+    updateFrames();
+    if (m_frames.isActive() && m_overlay->present())
+        return;
+    // The last frame of a sink, or the view moves: the scene draws it.
+    m_overlay->release();
+    update();
 }
 
 QVariant WaveformView::itemChange(GraphicsItemChange change, const QVariant &value)
@@ -153,12 +168,9 @@ QRectF WaveformView::boundingRect() const
     return QRectF(QPointF(), m_size);
 }
 
-void WaveformView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+QLinearGradient WaveformView::gradient() const
 {
-    if (m_size.isEmpty() || m_colors.isEmpty())
-        return;
-    // The colours run left to right across the whole view; one colour is a
-    // plain fill.
+    // One colour is a plain fill.
     QLinearGradient gradient(0, 0, m_size.width(), 0);
     if (m_colors.size() == 1) {
         gradient.setColorAt(0, m_colors.first());
@@ -167,16 +179,32 @@ void WaveformView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
         for (qsizetype i = 0; i < m_colors.size(); ++i)
             gradient.setColorAt(double(i) / double(m_colors.size() - 1), m_colors[i]);
     }
+    return gradient;
+}
+
+void WaveformView::drawBar(QPainter &painter, const QRectF &rect, const QLinearGradient &fill)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, barCornerRadius, barCornerRadius);
+    painter.fillPath(path, fill);
+}
+
+void WaveformView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    // The scene drawn beneath the bars, for the overlay's pictures.
+    if (m_overlay->isCapturing())
+        return;
+    m_overlay->sceneRepainted();
+    if (m_size.isEmpty() || m_colors.isEmpty())
+        return;
+    const QLinearGradient fill = gradient();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     // One bar at a time: Qt's raster engine hands an antialiased path of
     // many rounded rectangles to its thread pool, waking threads at every
     // frame. The bars stand more than a pixel apart, so no pixel is drawn
     // twice.
-    for (int bar = 0; bar < barCount; ++bar) {
-        QPainterPath path;
-        path.addRoundedRect(barRect(bar), barCornerRadius, barCornerRadius);
-        painter->fillPath(path, gradient);
-    }
+    for (int bar = 0; bar < barCount; ++bar)
+        drawBar(*painter, barRect(bar), fill);
     painter->restore();
 }

@@ -6,16 +6,22 @@
 
 #include <QColor>
 #include <QGraphicsObject>
+#include <QLinearGradient>
 #include <QList>
 
 #include <array>
+#include <memory>
+
+class WaveformOverlay;
 
 // The small level meter beside the artwork: five thin rounded bars that
 // bounce at their own speeds while playing and sink to dots when playback
 // stops, filled left to right with the colours of the waveform style. Each
 // bar's height is a pure function of the time since the bounce or the stop
 // began; a frame tick runs only while a bar moves and the view is shown, so
-// a stopped meter or a hidden one costs no frames.
+// a stopped meter or a hidden one costs no frames. While it stands still on
+// a panel whose window system offers an overlay, its frames go through that
+// overlay (WaveformOverlay) instead of the scene.
 class WaveformView : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -54,8 +60,13 @@ public:
     bool isAnimating() const { return m_frames.isActive(); }
     // The vertical scale of each bar now (1 = the view's full height).
     double barScale(int bar) const;
-    // Bar `bar`'s rectangle at its present scale.
+    // Bar `bar`'s rectangle at its present scale, or at `scale`.
     QRectF barRect(int bar) const;
+    QRectF barRect(int bar, double scale) const;
+    // The fill of the bars: the colours left to right across the view.
+    QLinearGradient gradient() const;
+    // Fills one bar's rounded rectangle `rect` with `fill`.
+    static void drawBar(QPainter &painter, const QRectF &rect, const QLinearGradient &fill);
     // Frames drawn by the frame tick since the view was made.
     quint64 frameCount() const { return m_frameCount; }
 
@@ -81,6 +92,7 @@ private:
     // Starts the current state from the bars' present scales.
     void applyAnimations(const Scales &present);
     void updateFrames();
+    void frame();
     double elapsed() const;
 
     Scheduler &m_scheduler;
@@ -93,4 +105,5 @@ private:
     std::optional<MonotonicTime> m_start;
     RepeatingTimer m_frames;
     quint64 m_frameCount = 0;
+    const std::unique_ptr<WaveformOverlay> m_overlay;
 };

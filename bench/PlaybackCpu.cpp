@@ -13,11 +13,20 @@
 //   wakeups_per_s_<thread>: the same by thread name;
 // - repaint_px_per_s, repaint_rects_per_s: the pixels and rectangles the
 //   app's windows received from it, as the X server reports them (DAMAGE);
-//   windows: how many of the app's windows were followed.
+//   windows: how many of the app's windows were followed;
+// - cpu_us_per_frame: the app's CPU time for each frame of the animations'
+//   rate (60 a second), in microseconds;
+// - reference_cpu_percent, reference_cpu_us_per_frame,
+//   reference_wakeups_per_s: the same of the toolkit's floor, measured over
+//   the same span on the same display: quib-waveform-reference, a bare
+//   widget that paints the waveform's five bars at the same rate;
+//   ratio_to_reference: cpu_percent over reference_cpu_percent, the figure
+//   that compares across machines.
 // The same runs on a headless sway, where the app's panels are the
 // compositor's layer surfaces (compact strip and open panel: no lock-screen
-// panel shows there), measure the CPU time and wake-ups alone: no repaints
-// are counted there.
+// panel shows there), measure the CPU time and wake-ups alone (the
+// reference there is a window of the compositor's): no repaints are
+// counted there.
 
 #include "DBusMockTemplate.h"
 #include "DamageCounter.h"
@@ -28,10 +37,13 @@
 #include "QuibProcess.h"
 #include "ScriptedPlayer.h"
 
+#include "Support/Scheduler.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -82,24 +94,81 @@ bool startPlaying(ScriptedPlayer &player, const QTemporaryDir &folder)
         && player.run(QStringLiteral("status Playing"));
 }
 
-// The app's CPU time and wake-ups over `span`, as the counters.
-void reportUsage(benchmark::State &state, const UsageSpan &span)
+// The toolkit's floor, run beside the app until destroyed: a bare widget
+// animating the waveform's bars, on the display `environment` names.
+class Reference {
+public:
+    explicit Reference(const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-waveform-reference"), {});
+        m_process.waitForStarted();
+    }
+    ~Reference()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    Reference(const Reference &) = delete;
+    Reference &operator=(const Reference &) = delete;
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+struct Usage {
+    double cpuPercent = 0;
+    double wakeupsPerSecond = 0;
+};
+
+// A process's CPU time and wake-ups over `span`, as the counters named
+// with `prefix`.
+Usage reportUsage(benchmark::State &state, const UsageSpan &span, const std::string &prefix)
 {
     const double elapsed = span.seconds;
     const double cpu = span.after.cpuSeconds - span.before.cpuSeconds;
-    state.counters["cpu_percent"] = benchmark::Counter(100 * cpu / elapsed);
+    state.counters[prefix + "cpu_percent"] = benchmark::Counter(100 * cpu / elapsed);
+    state.counters[prefix + "cpu_us_per_frame"] = benchmark::Counter(1e6 * cpu / (elapsed * Scheduler::framesPerSecond));
     double liveCpu = 0;
     double wakeups = 0;
     for (const ProcessUsage::Thread &thread : threadUseBetween(span.before, span.after)) {
         liveCpu += thread.cpuSeconds;
         wakeups += double(thread.voluntarySwitches);
-        if (thread.cpuSeconds > 0)
+        if (prefix.empty() && thread.cpuSeconds > 0)
             state.counters["cpu_percent_" + counterName(thread.name)] = benchmark::Counter(100 * thread.cpuSeconds / elapsed);
         if (thread.voluntarySwitches > 0)
             state.counters["wakeups_per_s_" + counterName(thread.name)] = benchmark::Counter(double(thread.voluntarySwitches) / elapsed);
     }
-    state.counters["cpu_percent_ended_threads"] = benchmark::Counter(std::max(0.0, 100 * (cpu - liveCpu) / elapsed));
-    state.counters["wakeups_per_s"] = benchmark::Counter(wakeups / elapsed);
+    if (prefix.empty())
+        state.counters["cpu_percent_ended_threads"] = benchmark::Counter(std::max(0.0, 100 * (cpu - liveCpu) / elapsed));
+    state.counters[prefix + "wakeups_per_s"] = benchmark::Counter(wakeups / elapsed);
+    return Usage{100 * cpu / elapsed, wakeups / elapsed};
+}
+
+// The app's and the reference's use over the same span, and their ratio.
+void reportUsage(benchmark::State &state, const UsageSpan &app, const UsageSpan &reference)
+{
+    const Usage own = reportUsage(state, app, std::string());
+    const Usage floor = reportUsage(state, reference, "reference_");
+    if (floor.cpuPercent > 0)
+        state.counters["ratio_to_reference"] = benchmark::Counter(own.cpuPercent / floor.cpuPercent);
+}
+
+// The app's and the reference's use while `work` runs; none when either
+// could not be read.
+std::optional<std::pair<UsageSpan, UsageSpan>> usageOfBoth(qint64 app, qint64 reference, const std::function<void()> &work)
+{
+    std::optional<UsageSpan> inner;
+    const std::optional<UsageSpan> outer = usageDuring(app, [&] { inner = usageDuring(reference, work); });
+    if (!outer || !inner)
+        return std::nullopt;
+    return std::pair{*outer, *inner};
 }
 
 void playbackCpu(benchmark::State &state, Setting setting)
@@ -126,6 +195,7 @@ void playbackCpu(benchmark::State &state, Setting setting)
         state.SkipWithError("the app did not start");
         return;
     }
+    Reference reference(quib.environment());
     QThread::sleep(settleSeconds);
     switch (setting) {
     case Setting::compactStrip:
@@ -151,11 +221,11 @@ void playbackCpu(benchmark::State &state, Setting setting)
         return;
     }
     const int windows = damage.follow(app.processId());
-    std::optional<UsageSpan> span;
+    std::optional<std::pair<UsageSpan, UsageSpan>> spans;
     DamageCounter::Area repainted;
     for (auto _ : state) {
         damage.take();
-        span = usageDuring(app.processId(), [&] {
+        spans = usageOfBoth(app.processId(), reference.processId(), [&] {
             QElapsedTimer clock;
             clock.start();
             while (clock.elapsed() < measureSeconds * 1000) {
@@ -166,12 +236,12 @@ void playbackCpu(benchmark::State &state, Setting setting)
             }
         });
     }
-    if (!span || !app.isRunning()) {
-        state.SkipWithError("could not read the app's /proc entries");
+    if (!spans || !app.isRunning() || !reference.isRunning()) {
+        state.SkipWithError("could not read the app's or the reference's /proc entries");
         return;
     }
-    reportUsage(state, *span);
-    const double elapsed = span->seconds;
+    reportUsage(state, spans->first, spans->second);
+    const double elapsed = spans->first.seconds;
     state.counters["repaint_px_per_s"] = benchmark::Counter(double(repainted.pixels) / elapsed);
     state.counters["repaint_rects_per_s"] = benchmark::Counter(double(repainted.rectangles) / elapsed);
     state.counters["windows"] = benchmark::Counter(windows);
@@ -206,20 +276,23 @@ void playbackCpuOnSway(benchmark::State &state, Setting setting)
         state.SkipWithError("the app did not start");
         return;
     }
+    QProcessEnvironment onSway = quib.environment();
+    onSway.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    Reference reference(onSway);
     QThread::sleep(settleSeconds);
     if (setting == Setting::openPanel && !pointer.move(QPoint(desktop.width() / 2, 10))) {
         state.SkipWithError("the pointer did not move");
         return;
     }
     QThread::sleep(settleSeconds);
-    std::optional<UsageSpan> span;
+    std::optional<std::pair<UsageSpan, UsageSpan>> spans;
     for (auto _ : state)
-        span = usageDuring(app.processId(), [] { QThread::sleep(measureSeconds); });
-    if (!span || !app.isRunning()) {
-        state.SkipWithError("could not read the app's /proc entries");
+        spans = usageOfBoth(app.processId(), reference.processId(), [] { QThread::sleep(measureSeconds); });
+    if (!spans || !app.isRunning() || !reference.isRunning()) {
+        state.SkipWithError("could not read the app's or the reference's /proc entries");
         return;
     }
-    reportUsage(state, *span);
+    reportUsage(state, spans->first, spans->second);
 }
 
 BENCHMARK_CAPTURE(playbackCpu, compactStrip, Setting::compactStrip)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Fake/FakePanelOverlay.h"
 #include "Platform/WindowServer.h"
 #include "Support/Observers.h"
 
@@ -50,6 +51,14 @@ public:
 
     bool showsAboveScreenLocker() override { return showsAboveLocker; }
 
+    std::unique_ptr<PanelOverlay> createOverlay(QWindow &window) override
+    {
+        if (!offersOverlays)
+            return nullptr;
+        overlays.push_back({&window, std::make_shared<FakePanelOverlay::State>()});
+        return std::make_unique<FakePanelOverlay>(overlays.back().second);
+    }
+
     void activate() { m_activation.notify(); }
     void changeFullscreenState() { m_fullscreenStates.notify(); }
     void restack() { m_stacking.notify(); }
@@ -77,6 +86,10 @@ public:
     QPoint menuPosition;
     // The windows compositors were asked to cast no shadow under.
     std::set<QWindow *> withoutShadows;
+    // Whether createOverlay() gives one, and what each overlay made was
+    // given, with its window, in the order they were made.
+    bool offersOverlays = false;
+    std::vector<std::pair<QWindow *, std::shared_ptr<FakePanelOverlay::State>>> overlays;
 
 private:
     Observers<> m_activation;

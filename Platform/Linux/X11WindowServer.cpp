@@ -1,5 +1,6 @@
 #include "Platform/Linux/X11WindowServer.h"
 
+#include "Platform/Linux/X11PanelOverlay.h"
 #include "Platform/Linux/XcbConnection.h"
 
 #include <QGuiApplication>
@@ -187,6 +188,13 @@ void X11WindowServer::setInputRegion(QWindow &window, const QRegion &region)
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(window.winId()), 0, 0,
                          uint32_t(rectangles.size()), rectangles.data());
     xcb_flush(connection);
+}
+
+// On the toolkit's connection, so that the overlay's window is made after
+// the panel's.
+std::unique_ptr<PanelOverlay> X11WindowServer::createOverlay(QWindow &window)
+{
+    return X11PanelOverlay::create(windowConnection(), window);
 }
 
 // Compositors draw a shadow under every window's rectangle unless the

@@ -49,6 +49,7 @@ public:
     void setInputRegion(QWindow &window, const QRegion &region) override;
     void excludeFromShadows(QWindow &window) override;
     [[nodiscard]] bool moveToLockScreen(QWindow &window) override;
+    std::unique_ptr<PanelOverlay> createOverlay(QWindow &window) override;
 
     // A monitor shows a full-screen window when its active window is full
     // screen, or, when the active window is elsewhere, when any visible window

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Platform/PanelOverlay.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// An overlay that records what it is given: its state outlives it, so a test
+// can read what was shown after the owner let it go.
+class FakePanelOverlay final : public PanelOverlay {
+public:
+    struct State {
+        bool shown = false;
+        QRect area;
+        QImage background;
+        // How often it was shown with a background taken.
+        int shows = 0;
+        std::map<int, QImage> pictures;
+        // Every picture ever given, so a test sees what was made again.
+        int picturesMade = 0;
+        // What was put since the last flush, and what the last flush sent.
+        std::vector<std::pair<int, QPoint>> pending;
+        std::vector<std::pair<int, QPoint>> lastFrame;
+        // The same of the images drawn.
+        std::vector<std::pair<QImage, QPoint>> pendingImages;
+        std::vector<std::pair<QImage, QPoint>> lastImages;
+        int flushes = 0;
+        // The background with the last flushed frame over it, as the window
+        // system shows it.
+        QImage picture() const
+        {
+            QImage image = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const auto &[index, position] : lastFrame)
+                painter.drawImage(position, pictures.at(index));
+            for (const auto &[drawn, position] : lastImages)
+                painter.drawImage(position, drawn);
+            return image;
+        }
+    };
+
+    explicit FakePanelOverlay(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    {
+    }
+    ~FakePanelOverlay() override { m_state->shown = false; }
+
+    void show(const QRect &area, const QImage &background) override
+    {
+        m_state->shown = true;
+        ++m_state->shows;
+        m_state->area = area;
+        m_state->background = background;
+    }
+    void hide() override { m_state->shown = false; }
+    bool isShown() const override { return m_state->shown; }
+    void setPicture(int index, const QImage &image) override
+    {
+        m_state->pictures[index] = image;
+        ++m_state->picturesMade;
+    }
+    bool hasPicture(int index) const override { return m_state->pictures.count(index) != 0; }
+    void clearPictures() override { m_state->pictures.clear(); }
+    void put(int index, const QPoint &position) override { m_state->pending.emplace_back(index, position); }
+    void draw(const QImage &image, const QPoint &position) override { m_state->pendingImages.emplace_back(image.copy(), position); }
+    void flush() override
+    {
+        m_state->lastFrame = std::exchange(m_state->pending, {});
+        m_state->lastImages = std::exchange(m_state->pendingImages, {});
+        ++m_state->flushes;
+    }
+
+private:
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,164 @@
+#include "Platform/Linux/X11PanelOverlay.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <xcb/shape.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Whether images of `depth` are 32 bits a pixel, least significant byte
+// first, as the toolkit's premultiplied ARGB is in memory.
+bool takesToolkitPixels(xcb_connection_t *connection, quint8 depth)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return false;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
+        if (formats.data->depth == depth)
+            return formats.data->bits_per_pixel == 32 && formats.data->scanline_pad == 32;
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, QWindow &panel)
+{
+    if (!connection || !panel.handle())
+        return nullptr;
+    const auto parent = xcb_window_t(panel.winId());
+    // Once per panel window: the overlay's pictures must be of its depth.
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr);
+    if (!geometry)
+        return nullptr;
+    const quint8 depth = geometry->depth;
+    free(geometry);
+    if (!takesToolkitPixels(connection, depth))
+        return nullptr;
+    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, panel, parent, depth));
+}
+
+X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow &panel, xcb_window_t parent, quint8 depth)
+    : m_connection(connection)
+    , m_panel(&panel)
+    , m_parent(parent)
+    , m_depth(depth)
+{
+    m_window = xcb_generate_id(m_connection);
+    // The panel's depth and visual; no background until shown, so mapping
+    // paints nothing of its own.
+    const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_parent, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL, values);
+    // An empty input shape: the pointer passes through to the panel.
+    xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, m_window, 0, 0, 0, nullptr);
+    m_gc = xcb_generate_id(m_connection);
+    // No exposure events for copies: one would wake the app at every frame.
+    const uint32_t noExposures = 0;
+    xcb_create_gc(m_connection, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+}
+
+X11PanelOverlay::~X11PanelOverlay()
+{
+    clearPictures();
+    if (m_background)
+        xcb_free_pixmap(m_connection, m_background);
+    xcb_free_gc(m_connection, m_gc);
+    if (parentExists())
+        xcb_destroy_window(m_connection, m_window);
+    xcb_flush(m_connection);
+}
+
+bool X11PanelOverlay::parentExists() const
+{
+    // handle() first: winId() would make the window again.
+    return m_panel && m_panel->handle() && xcb_window_t(m_panel->winId()) == m_parent;
+}
+
+xcb_pixmap_t X11PanelOverlay::upload(const QImage &image)
+{
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, m_depth, pixmap, m_window, uint16_t(image.width()), uint16_t(image.height()));
+    putImage(pixmap, image, QPoint());
+    return pixmap;
+}
+
+void X11PanelOverlay::putImage(xcb_drawable_t drawable, const QImage &image, const QPoint &position)
+{
+    // Sent as it is when it already is the toolkit's premultiplied ARGB.
+    const QImage pixels = image.format() == QImage::Format_ARGB32_Premultiplied ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In strips of whole rows that fit a request.
+    const qsizetype rowBytes = pixels.bytesPerLine();
+    const qsizetype requestBytes = qsizetype(xcb_get_maximum_request_length(m_connection)) * 4 - 64;
+    const int rowsPerRequest = int(std::max<qsizetype>(1, requestBytes / rowBytes));
+    for (int row = 0; row < pixels.height(); row += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, pixels.height() - row);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, m_gc, uint16_t(pixels.width()), uint16_t(rows), int16_t(position.x()),
+                      int16_t(position.y() + row), 0, m_depth, uint32_t(rowBytes * rows), pixels.constScanLine(row));
+    }
+}
+
+void X11PanelOverlay::show(const QRect &area, const QImage &background)
+{
+    const xcb_pixmap_t pixmap = upload(background);
+    xcb_change_window_attributes(m_connection, m_window, XCB_CW_BACK_PIXMAP, &pixmap);
+    // The window keeps the pixmap it was given.
+    if (m_background)
+        xcb_free_pixmap(m_connection, m_background);
+    m_background = pixmap;
+    const uint32_t geometry[] = {uint32_t(area.x()), uint32_t(area.y()), uint32_t(area.width()), uint32_t(area.height())};
+    xcb_configure_window(m_connection, m_window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, geometry);
+    if (!m_shown) {
+        xcb_map_window(m_connection, m_window);
+        m_shown = true;
+    }
+    xcb_clear_area(m_connection, 0, m_window, 0, 0, 0, 0);
+}
+
+void X11PanelOverlay::hide()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    xcb_unmap_window(m_connection, m_window);
+    xcb_flush(m_connection);
+}
+
+void X11PanelOverlay::setPicture(int index, const QImage &image)
+{
+    Picture &picture = m_pictures[index];
+    if (picture.pixmap)
+        xcb_free_pixmap(m_connection, picture.pixmap);
+    picture = Picture{upload(image), image.size()};
+}
+
+void X11PanelOverlay::clearPictures()
+{
+    for (const auto &[index, picture] : m_pictures)
+        xcb_free_pixmap(m_connection, picture.pixmap);
+    m_pictures.clear();
+}
+
+void X11PanelOverlay::put(int index, const QPoint &position)
+{
+    const auto found = m_pictures.find(index);
+    if (found == m_pictures.end())
+        return;
+    const Picture &picture = found->second;
+    xcb_copy_area(m_connection, picture.pixmap, m_window, m_gc, 0, 0, int16_t(position.x()), int16_t(position.y()),
+                  uint16_t(picture.size.width()), uint16_t(picture.size.height()));
+}
+
+void X11PanelOverlay::draw(const QImage &image, const QPoint &position)
+{
+    putImage(m_window, image, position);
+}
+
+void X11PanelOverlay::flush()
+{
+    xcb_flush(m_connection);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+class QImage;
+class QPoint;
+class QRect;
+
+// A small window of the app's own inside one of its panels' windows, which
+// the window system draws from pictures it keeps: a frame of an animation
+// shows by naming which picture goes where, without the toolkit painting or
+// sending pixels. It takes no input: the panel beneath it gets the pointer
+// as before. Its window goes with the panel's. Main thread only.
+class PanelOverlay {
+public:
+    virtual ~PanelOverlay() = default;
+
+    // Shows the overlay over `area` of the panel's window (device pixels),
+    // filled with `background` (the area's size); what is put afterwards
+    // goes over it. Exposed parts of the overlay show the background again
+    // until the next put.
+    virtual void show(const QRect &area, const QImage &background) = 0;
+    virtual void hide() = 0;
+    virtual bool isShown() const = 0;
+
+    // Keeps `image` as picture `index` for put(), in place of an earlier
+    // picture of that index. Pictures are small and kept by the window
+    // system, so a put sends no pixels.
+    virtual void setPicture(int index, const QImage &image) = 0;
+    virtual bool hasPicture(int index) const = 0;
+    // Forgets every picture.
+    virtual void clearPictures() = 0;
+    // Puts picture `index` with its top left corner at `position` of the
+    // overlay (device pixels).
+    virtual void put(int index, const QPoint &position) = 0;
+    // Draws `image` with its top left corner at `position` of the overlay
+    // (device pixels), sending its pixels: for frames that no few pictures
+    // make up.
+    virtual void draw(const QImage &image, const QPoint &position) = 0;
+    // Hands what was put and drawn since the last flush to the window
+    // system.
+    virtual void flush() = 0;
+};

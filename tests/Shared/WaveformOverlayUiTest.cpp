@@ -1,0 +1,134 @@
+#include "OverlayPanelTest.h"
+#include "Shared/WaveformView.h"
+
+#include <functional>
+
+namespace {
+
+const QColor tint(40, 120, 255);
+// An eighth of a pixel off in height changes an edge's coverage by at most
+// a sixteenth.
+constexpr int tolerance = 18;
+
+// A playing waveform on the card. The view stands off the pixel grid, as a
+// laid-out view may.
+class WaveformOverlayUi : public OverlayPanelTest {
+protected:
+    void SetUp() override
+    {
+        OverlayPanelTest::SetUp();
+        view->setPos(10.3, 5);
+        view->setSize(QSizeF(18, 12));
+        view->update(true, WaveformView::colors(WaveformStyle::gradient, tint));
+    }
+    ::testing::AssertionResult showsTheScenesDrawing() { return OverlayPanelTest::showsTheScenesDrawing(tolerance); }
+
+    WaveformView *view = new WaveformView(scheduler, card);
+};
+
+} // namespace
+
+TEST_F(WaveformOverlayUi, AStillViewsFramesArePutFromPicturesMadeOnce)
+{
+    frames(2);
+    ASSERT_TRUE(overlayShown());
+    EXPECT_EQ(overlay().area, QRect(10, 5, 19, 12));
+    // Beneath the bars: the card alone.
+    EXPECT_EQ(overlay().background.size(), QSize(19, 12));
+    EXPECT_TRUE(isCard(overlay().background));
+    for (int frame = 0; frame < 90; ++frame) {
+        frames(1);
+        ASSERT_TRUE(showsTheScenesDrawing()) << "frame " << frame;
+        // One picture a bar, left to right, each in its own columns.
+        ASSERT_EQ(overlay().lastFrame.size(), size_t(WaveformView::barCount));
+        for (int bar = 1; bar < WaveformView::barCount; ++bar)
+            EXPECT_GT(overlay().lastFrame[bar].second.x(), overlay().lastFrame[bar - 1].second.x());
+    }
+    // A height seen before is put from the picture made then.
+    EXPECT_EQ(overlay().picturesMade, int(overlay().pictures.size()));
+    EXPECT_EQ(windowServer.overlays.size(), 1U);
+
+    // New colours make new pictures.
+    view->update(true, WaveformView::colors(WaveformStyle::colored, tint));
+    frames(2);
+    EXPECT_TRUE(showsTheScenesDrawing());
+}
+
+TEST_F(WaveformOverlayUi, WhileTheViewMovesTheSceneDrawsIt)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QGraphicsRectItem &card)> change;
+        // Whether the overlay takes the frames again once the view stands
+        // still.
+        bool overlayAfter;
+        // A clip shows only in the scene's paint of the view, which comes
+        // after the frame's puts: its overlay hides a frame later.
+        int framesToHandBack = 1;
+    };
+    const Case cases[] = {
+        {"moved", [](QGraphicsRectItem &card) { card.setPos(7.5, 2); }, true},
+        {"faded and held", [](QGraphicsRectItem &card) { card.setOpacity(0.5); }, true},
+        {"scaled", [](QGraphicsRectItem &card) { card.setScale(1.5); }, false},
+        {"clipped by its card",
+         [](QGraphicsRectItem &card) {
+             card.setRect(0, 0, 20, 30);
+             card.setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+         },
+         false, 2},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        card->setPos(0, 0);
+        card->setOpacity(1);
+        card->setScale(1);
+        card->setRect(0, 0, 200, 40);
+        card->setFlag(QGraphicsItem::ItemClipsChildrenToShape, false);
+        view->update(true, WaveformView::colors(WaveformStyle::gradient, tint));
+        frames(3);
+        ASSERT_TRUE(overlayShown());
+        row.change(*card);
+        frames(row.framesToHandBack);
+        EXPECT_FALSE(overlayShown()) << "the frame of the change";
+        frames(3);
+        EXPECT_EQ(overlayShown(), row.overlayAfter);
+        if (row.overlayAfter) {
+            EXPECT_TRUE(showsTheScenesDrawing());
+        }
+    }
+}
+
+TEST_F(WaveformOverlayUi, APaintBeneathTheBarsIsTakenIntoThePictures)
+{
+    frames(3);
+    ASSERT_TRUE(overlayShown());
+    card->setBrush(QColor(90, 20, 20));
+    frames(2);
+    EXPECT_EQ(overlay().background.pixelColor(0, 0), QColor(90, 20, 20));
+    EXPECT_TRUE(showsTheScenesDrawing());
+}
+
+TEST_F(WaveformOverlayUi, TheSinksLastFrameAndAHiddenViewAreTheScenes)
+{
+    frames(3);
+    ASSERT_TRUE(overlayShown());
+    view->update(false, view->colors());
+    frames(int(WaveformView::stopDuration * Scheduler::framesPerSecond) + 2);
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_FALSE(overlayShown()) << "the dots rest in the scene";
+
+    view->update(true, view->colors());
+    frames(3);
+    ASSERT_TRUE(overlayShown());
+    card->setVisible(false);
+    EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(WaveformOverlayUi, WithoutAnOverlayTheSceneDrawsEveryFrame)
+{
+    windowServer.offersOverlays = false;
+    const quint64 before = view->frameCount();
+    frames(10);
+    EXPECT_EQ(view->frameCount() - before, 10U);
+    EXPECT_TRUE(windowServer.overlays.empty());
+}
