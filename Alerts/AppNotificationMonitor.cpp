@@ -2,11 +2,11 @@
 
 #include "Alerts/NotificationDatabaseReader.h"
 #include "Alerts/NotificationPayload.h"
-#include "Model/AppModel.h"
 #include "Platform/NotificationDatabase.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Workspace.h"
+#include "Root/AppModel.h"
 #include "Shared/AppColors.h"
 #include "Support/DiagnosticFile.h"
 #include "Support/Log.h"

@@ -1,7 +1,7 @@
 #include "Alerts/BatteryMonitor.h"
 
-#include "Model/AppModel.h"
 #include "Platform/PowerSources.h"
+#include "Root/AppModel.h"
 
 #include <algorithm>
 #include <cmath>

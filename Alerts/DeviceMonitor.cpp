@@ -1,9 +1,9 @@
 #include "Alerts/DeviceMonitor.h"
 
 #include "Audio/SystemVolume.h"
-#include "Model/AppModel.h"
 #include "Platform/AudioSystem.h"
 #include "Platform/Bluetooth.h"
+#include "Root/AppModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Alerts/ExternalAlertListener.h"
 
-#include "Model/AppModel.h"
 #include "Platform/Workspace.h"
+#include "Root/AppModel.h"
 #include "Shared/AppColors.h"
 #include "Support/Text.h"
 

@@ -1,9 +1,9 @@
 #include "Alerts/FocusMonitor.h"
 
-#include "Model/AppModel.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/Symbols.h"
 #include "Platform/UserFolders.h"
+#include "Root/AppModel.h"
 #include "Support/DiagnosticFile.h"
 #include "Support/Log.h"
 #include "Support/OutsideFile.h"

@@ -1,7 +1,7 @@
 #include "Alerts/HUDController.h"
 
-#include "Model/AppModel.h"
 #include "Platform/AudioSystem.h"
+#include "Root/AppModel.h"
 #include "Shared/AppColors.h"
 #include "Support/Log.h"
 

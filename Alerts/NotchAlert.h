@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Alerts/HUDStyle.h"
+#include "Preferences/HUDStyle.h"
 
 #include <QColor>
 #include <QString>

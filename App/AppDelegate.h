@@ -2,7 +2,7 @@
 
 #include "Alerts/NotchAlert.h"
 #include "Alerts/NotchBanner.h"
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Settings/SettingsRouter.h"
 #include "Support/Delay.h"
 #include "Support/Lifetime.h"

@@ -1,8 +1,8 @@
 // The coding agent's commands of CommandLineTool: `claude-hook` and
 // `claude-statusline`.
+#include "Agent/Integrations.h"
 #include "Alerts/AlertRequestNotification.h"
 #include "App/CommandLineTool.h"
-#include "Model/Integrations.h"
 #include "Platform/UserDefaults.h"
 #include "Support/OutsideFile.h"
 #include "Support/Text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/ClaudeUsageStore.h"
+#include "Agent/ClaudeUsageStore.h"
 #include "Platform/DistributedNotifications.h"
 
 #include <QJsonObject>

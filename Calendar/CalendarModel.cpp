@@ -1,10 +1,10 @@
 #include "Calendar/CalendarModel.h"
 
 #include "Calendar/MeetingLink.h"
-#include "Model/Preferences.h"
 #include "Platform/EventStore.h"
 #include "Platform/Services.h"
 #include "Platform/Workspace.h"
+#include "Preferences/Preferences.h"
 #include "Shared/AppColors.h"
 #include "Shared/PermissionNotifications.h"
 #include "Shared/Sounds.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockScreen/LockScreenOptions.h"
+#include "Preferences/LockScreenOptions.h"
 
 #include <QColor>
 

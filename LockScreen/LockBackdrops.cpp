@@ -10,7 +10,7 @@
 #include "LockScreen/LockScreenState.h"
 #include "LockScreen/LockScreenWindow.h"
 #include "LockScreen/LoginUILocator.h"
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Platform/Screens.h"
 #include "Platform/WindowServer.h"
 

@@ -3,11 +3,11 @@
 #include "Audio/MicMute.h"
 #include "Audio/OutputMute.h"
 #include "LockScreen/LockScreenPanel.h"
-#include "Model/Preferences.h"
 #include "Notch/MicMutedCompactContent.h"
 #include "Notch/NotchShapeLayers.h"
 #include "Notch/NotchSizes.h"
 #include "Platform/WindowServer.h"
+#include "Preferences/Preferences.h"
 #include "Support/Log.h"
 #include "Support/ObservationLoop.h"
 

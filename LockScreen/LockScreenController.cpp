@@ -4,8 +4,8 @@
 #include "LockScreen/LockScreenPanel.h"
 #include "LockScreen/LockScreenPlayerView.h"
 #include "LockScreen/LockScreenWindow.h"
-#include "Model/AppModel.h"
 #include "Platform/WindowServer.h"
+#include "Root/AppModel.h"
 #include "Support/Log.h"
 
 #include <QWindow>

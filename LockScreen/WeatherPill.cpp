@@ -3,8 +3,8 @@
 #include "Calendar/WeatherCode.h"
 #include "Calendar/WeatherModel.h"
 #include "LockScreen/Glass.h"
-#include "Model/Preferences.h"
 #include "Platform/Symbols.h"
+#include "Preferences/Preferences.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>

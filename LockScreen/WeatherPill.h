@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Calendar/WeatherModel.h"
-#include "LockScreen/LockScreenOptions.h"
+#include "Preferences/LockScreenOptions.h"
 
 #include <QGraphicsObject>
 #include <QProperty>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Calendar/DayEvent.h"
-#include "Notch/NotchOptions.h"
+#include "Preferences/NotchOptions.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/ClaudeUsage.h"
+#include "Agent/ClaudeUsage.h"
 
 #include <QFont>
 #include <QRectF>

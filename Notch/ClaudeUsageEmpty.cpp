@@ -1,8 +1,8 @@
 #include "Notch/ClaudeUsageEmpty.h"
 
-#include "Model/Preferences.h"
 #include "Notch/ClaudeHeading.h"
 #include "Notch/ClaudeUsageSection.h"
+#include "Preferences/Preferences.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 

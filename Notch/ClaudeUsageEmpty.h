@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/ClaudeUsage.h"
+#include "Agent/ClaudeUsage.h"
 #include "Notch/ClickableItem.h"
 
 #include <QColor>

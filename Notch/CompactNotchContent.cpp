@@ -1,7 +1,6 @@
 #include "Notch/CompactNotchContent.h"
 
 #include "Calendar/CalendarModel.h"
-#include "Model/Preferences.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/EventTimeBadge.h"
 #include "Notch/MutedIcons.h"
@@ -9,6 +8,7 @@
 #include "Notch/ReminderCompactContent.h"
 #include "Notch/TimelineText.h"
 #include "NowPlaying/NowPlayingModel.h"
+#include "Preferences/Preferences.h"
 #include "Shared/ArtworkView.h"
 #include "Shared/WaveformView.h"
 

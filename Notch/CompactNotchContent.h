@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Calendar/DayEvent.h"
-#include "Shared/WaveformStyle.h"
+#include "Preferences/WaveformStyle.h"
 #include "Support/FrameAnimation.h"
 
 #include <QGraphicsObject>

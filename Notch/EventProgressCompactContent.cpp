@@ -1,9 +1,9 @@
 #include "Notch/EventProgressCompactContent.h"
 
 #include "Calendar/CalendarModel.h"
-#include "Model/Preferences.h"
 #include "Notch/EventProgressRing.h"
 #include "Notch/EventTimeBadge.h"
+#include "Preferences/Preferences.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>

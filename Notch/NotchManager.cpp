@@ -1,9 +1,9 @@
 #include "Notch/NotchManager.h"
 
-#include "Model/AppModel.h"
 #include "Notch/NotchPanel.h"
 #include "Platform/SessionLock.h"
 #include "Platform/WindowServer.h"
+#include "Root/AppModel.h"
 #include "Support/Log.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Notch/NotchOptions.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/Screens.h"
+#include "Preferences/NotchOptions.h"
 #include "Support/Delay.h"
 #include "Support/ObservationLoop.h"
 #include "Support/Subscription.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notch/NotchOptions.h"
 #include "Platform/Screens.h"
+#include "Preferences/NotchOptions.h"
 
 #include <QSizeF>
 

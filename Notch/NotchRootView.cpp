@@ -3,7 +3,6 @@
 #include "Alerts/AlertCompactContent.h"
 #include "Alerts/BannerContent.h"
 #include "Alerts/TimerCompactContent.h"
-#include "Model/AppModel.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/HolderItem.h"
@@ -14,6 +13,7 @@
 #include "Notch/OpenNotchContent.h"
 #include "Notch/PeekContent.h"
 #include "Notch/ReminderCompactContent.h"
+#include "Root/AppModel.h"
 #include "Support/Easing.h"
 #include "Support/Spring.h"
 

@@ -1,6 +1,6 @@
 #include "Notch/NotchViewModel.h"
 
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 
 NotchViewModel::NotchViewModel(const NotchMetrics &metrics, AppModel &app)
     : m_metrics(metrics)

@@ -1,13 +1,13 @@
 #include "Notch/NotchWindowController.h"
 
 #include "Audio/AudioMixer.h"
-#include "Model/AppModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchRootView.h"
 #include "Notch/NotchShapeLayers.h"
 #include "Platform/Pointer.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowServer.h"
+#include "Root/AppModel.h"
 
 #include <QGraphicsScene>
 #include <QMenu>

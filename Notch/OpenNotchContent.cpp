@@ -1,8 +1,8 @@
 #include "Notch/OpenNotchContent.h"
 
-#include "Model/AppModel.h"
 #include "Notch/CalendarSection.h"
 #include "Notch/PlayerSection.h"
+#include "Root/AppModel.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 #include "Notch/PeekContent.h"
 
-#include "Model/Preferences.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/NotchViewModel.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SongPeek.h"
+#include "Preferences/Preferences.h"
 #include "Shared/MarqueeText.h"
 
 #include <QGraphicsSceneMouseEvent>

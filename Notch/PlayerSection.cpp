@@ -1,12 +1,12 @@
 #include "Notch/PlayerSection.h"
 
-#include "Model/Preferences.h"
 #include "Notch/ClickableItem.h"
 #include "Notch/CopyButton.h"
 #include "Notch/HolderItem.h"
 #include "Notch/PlayerTimeRow.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SongPeek.h"
+#include "Preferences/Preferences.h"
 #include "Shared/ArtworkView.h"
 #include "Shared/CrossFade.h"
 #include "Shared/MarqueeText.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Notch/MediaButton.h"
-#include "Notch/NotchOptions.h"
+#include "Preferences/NotchOptions.h"
+#include "Preferences/WaveformStyle.h"
 #include "Shared/Typography.h"
-#include "Shared/WaveformStyle.h"
 #include "Support/FrameAnimation.h"
 
 #include <QColor>

@@ -1,10 +1,10 @@
 #include "Notch/ReminderCompactContent.h"
 
 #include "Calendar/CalendarModel.h"
-#include "Model/Preferences.h"
 #include "Notch/Countdown.h"
 #include "Notch/TimelineText.h"
 #include "Platform/Symbols.h"
+#include "Preferences/Preferences.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NowPlaying/MediaBridgeProcess.h"
-#include "NowPlaying/MediaSource.h"
+#include "Preferences/MediaSource.h"
 #include "Support/Delay.h"
 #include "Support/Scheduler.h"
 #include "Support/Subscription.h"

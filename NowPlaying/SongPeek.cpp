@@ -1,7 +1,7 @@
 #include "NowPlaying/SongPeek.h"
 
-#include "Model/Preferences.h"
 #include "NowPlaying/NowPlayingModel.h"
+#include "Preferences/Preferences.h"
 
 const SongPeek::PeekSong SongPeek::demoPeekSong{QStringLiteral("Uma Canção de Demonstração com um Título Bem Comprido"),
                                                 QStringLiteral("Artista de Demonstração")};

@@ -1,6 +1,6 @@
 #include "Settings/AboutSettingsPage.h"
 
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Settings/ActionRow.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsText.h"

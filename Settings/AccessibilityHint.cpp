@@ -1,6 +1,6 @@
 #include "Settings/AccessibilityHint.h"
 
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsButton.h"
 #include "Settings/SettingsText.h"

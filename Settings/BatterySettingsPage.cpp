@@ -1,7 +1,7 @@
 #include "Settings/BatterySettingsPage.h"
 
 #include "Alerts/BatteryMonitor.h"
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"

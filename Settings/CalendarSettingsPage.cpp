@@ -1,10 +1,10 @@
 #include "Settings/CalendarSettingsPage.h"
 
-#include "Model/AppModel.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/EventStore.h"
 #include "Platform/Symbols.h"
 #include "Platform/UserFolders.h"
+#include "Root/AppModel.h"
 #include "Settings/CalendarToggleRow.h"
 #include "Settings/ElidedLabel.h"
 #include "Settings/RowDivider.h"

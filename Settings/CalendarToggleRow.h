@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Calendar/CalendarInfo.h"
-#include "Model/Preferences.h"
+#include "Preferences/Preferences.h"
 #include "Settings/SettingsBinding.h"
 
 #include <QProperty>

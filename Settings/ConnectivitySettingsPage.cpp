@@ -1,6 +1,6 @@
 #include "Settings/ConnectivitySettingsPage.h"
 
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"

@@ -1,6 +1,6 @@
 #include "Settings/DisplaySettingsPage.h"
 
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Settings/AccessibilityHint.h"
 #include "Settings/HUDStylePicker.h"
 #include "Settings/MonitorPageParts.h"

@@ -1,9 +1,9 @@
 #include "Settings/FocusSettingsPage.h"
 
 #include "Alerts/FocusMonitor.h"
-#include "Model/AppModel.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/UserFolders.h"
+#include "Root/AppModel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SettingsControls.h"

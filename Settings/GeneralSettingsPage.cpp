@@ -1,8 +1,8 @@
 #include "Settings/GeneralSettingsPage.h"
 
-#include "Model/AppModel.h"
 #include "Notch/NotchShape.h"
 #include "Platform/LoginItems.h"
+#include "Root/AppModel.h"
 #include "Settings/AccentSwitch.h"
 #include "Settings/ActionRow.h"
 #include "Settings/PickerRow.h"

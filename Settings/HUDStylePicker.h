@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Preferences.h"
+#include "Preferences/Preferences.h"
 #include "Settings/TileSelector.h"
 
 // The three looks of the level indicator's bar as tiles ("Branco",

@@ -1,7 +1,7 @@
 #include "Settings/LockScreenSettingsPage.h"
 
 #include "Calendar/WeatherCode.h"
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/SliderRow.h"

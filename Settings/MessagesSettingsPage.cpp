@@ -1,8 +1,8 @@
 #include "Settings/MessagesSettingsPage.h"
 
-#include "Model/AppModel.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Workspace.h"
+#include "Root/AppModel.h"
 #include "Settings/CommandExample.h"
 #include "Settings/PickerRow.h"
 #include "Settings/SettingsBinding.h"

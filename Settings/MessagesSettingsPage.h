@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Agent/ClaudeUsage.h"
+#include "Agent/Integrations.h"
 #include "Alerts/NotchBanner.h"
-#include "Model/ClaudeUsage.h"
-#include "Model/Integrations.h"
 #include "Settings/ActionRow.h"
 #include "Settings/SettingsPage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Preferences.h"
+#include "Preferences/Preferences.h"
 #include "Settings/SettingsBinding.h"
 
 #include <QProperty>

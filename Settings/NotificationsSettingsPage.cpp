@@ -1,9 +1,9 @@
 #include "Settings/NotificationsSettingsPage.h"
 
-#include "Model/AppModel.h"
 #include "Platform/NotificationDatabase.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Workspace.h"
+#include "Root/AppModel.h"
 #include "Settings/ElidedLabel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/SettingsControls.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Preferences.h"
+#include "Preferences/Preferences.h"
 #include "Alerts/AppNotificationMonitor.h"
 #include "Settings/NotificationAppRow.h"
 #include "Settings/SettingsPage.h"

@@ -1,6 +1,6 @@
 #include "Settings/NowPlayingSettingsPage.h"
 
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Settings/PickerRow.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/SliderRow.h"

@@ -1,7 +1,7 @@
 #include "Settings/SettingsView.h"
 
-#include "Model/AppModel.h"
 #include "Platform/UserDefaults.h"
+#include "Root/AppModel.h"
 #include "Settings/AboutSettingsPage.h"
 #include "Settings/BatterySettingsPage.h"
 #include "Settings/CalendarSettingsPage.h"

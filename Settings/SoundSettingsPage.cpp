@@ -1,8 +1,8 @@
 #include "Settings/SoundSettingsPage.h"
 
 #include "Audio/MicMute.h"
-#include "Model/AppModel.h"
 #include "Platform/KeyCapture.h"
+#include "Root/AppModel.h"
 #include "Settings/AccessibilityHint.h"
 #include "Settings/HUDStylePicker.h"
 #include "Settings/MonitorPageParts.h"

@@ -1,6 +1,6 @@
 #include "Settings/TimersSettingsPage.h"
 
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Settings/SettingsBinding.h"
 #include "Settings/ToggleRow.h"
 #include "Shared/AppColors.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shared/WaveformStyle.h"
+#include "Preferences/WaveformStyle.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 

@@ -3,10 +3,10 @@
 // paused song leaves for the clock (it should be none: no frame tick runs
 // while nothing moves).
 
-#include "Model/AppModel.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Root/AppModel.h"
 #include "Shared/ArtworkView.h"
 #include "Shared/MarqueeText.h"
 #include "Shared/WaveformView.h"

@@ -2,9 +2,9 @@
 // (with the usage-limit card) rendered into an image, as the panel repaints
 // while the time row ticks or a column changes.
 
-#include "Model/AppModel.h"
 #include "Notch/OpenNotchContent.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Root/AppModel.h"
 
 #include <QGraphicsScene>
 #include <QImage>

@@ -4,9 +4,9 @@
 // times the file is written.
 
 #include "FileWrites.h"
-#include "Model/Preferences.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Preferences/Preferences.h"
 #include "Settings/AccentSlider.h"
 #include "Settings/SliderRow.h"
 #include "Support/QtScheduler.h"

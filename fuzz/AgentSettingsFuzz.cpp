@@ -1,7 +1,7 @@
 // The coding agent's settings file, read, changed and written back when its
 // hooks and status line are connected and disconnected.
+#include "Agent/Integrations.h"
 #include "FuzzSupport.h"
-#include "Model/Integrations.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 
 #include <QCoreApplication>

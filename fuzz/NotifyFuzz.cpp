@@ -3,8 +3,8 @@
 #include "Alerts/ExternalAlertListener.h"
 #include "App/NotifyCommand.h"
 #include "FuzzSupport.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Root/AppModel.h"
 
 #include <sstream>
 

@@ -1,7 +1,7 @@
 // The usage service's answer and the usage snapshot file.
+#include "Agent/ClaudeUsage.h"
+#include "Agent/ClaudeUsageStore.h"
 #include "FuzzSupport.h"
-#include "Model/ClaudeUsage.h"
-#include "Model/ClaudeUsageStore.h"
 
 #include <QDateTime>
 

@@ -2,8 +2,8 @@
 #include "Alerts/HUDController.h"
 #include "App/CommandLineTool.h"
 #include "App/NotifyCommand.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Root/AppModel.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

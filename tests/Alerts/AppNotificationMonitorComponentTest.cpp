@@ -1,8 +1,8 @@
 #include "Alerts/AppNotificationMonitor.h"
-#include "Model/AppModel.h"
 #include "NotificationFixtures.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
+#include "Root/AppModel.h"
 #include "Shared/AppColors.h"
 #include "Wait.h"
 

@@ -1,7 +1,7 @@
 #include "Alerts/BatteryMonitor.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/UPowerPowerSources.h"
+#include "Root/AppModel.h"
 
 #include "DBusMockTemplate.h"
 #include "PrivateBus.h"

@@ -1,8 +1,8 @@
 #include "Alerts/DeviceMonitor.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/BlueZBluetooth.h"
 #include "Platform/Linux/PulseAudioSystem.h"
+#include "Root/AppModel.h"
 
 #include "BlueZStandIn.h"
 #include "PrivateBus.h"

@@ -1,8 +1,8 @@
 #include "Alerts/FocusMonitor.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/FocusFiles.h"
 #include "QtPrinters.h"
+#include "Root/AppModel.h"
 #include "Support/AtomicFile.h"
 #include "TestWorker.h"
 

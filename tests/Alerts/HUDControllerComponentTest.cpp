@@ -1,5 +1,5 @@
 #include "Alerts/HUDController.h"
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/PulseAudioSystem.h"
 #include "Platform/Linux/X11KeyCapture.h"

@@ -1,7 +1,7 @@
 #include "Alerts/HUDController.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
+#include "Root/AppModel.h"
 #include "Shared/AppColors.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Alerts/TimerModel.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
+#include "Root/AppModel.h"
 #include "Support/ManualScheduler.h"
 
 #include <QPropertyNotifier>

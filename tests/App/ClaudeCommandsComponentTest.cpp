@@ -1,5 +1,5 @@
+#include "Agent/ClaudeUsageStore.h"
 #include "App/CommandLineTool.h"
-#include "Model/ClaudeUsageStore.h"
 
 #include "PrivateBus.h"
 #include "QtPrinters.h"

@@ -1,7 +1,7 @@
 #include "Calendar/CalendarModel.h"
-#include "Model/Preferences.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/IcsEventStore.h"
+#include "Preferences/Preferences.h"
 #include "Shared/PermissionNotifications.h"
 #include "Shared/Sounds.h"
 

@@ -1,6 +1,6 @@
 #include "Calendar/CalendarModel.h"
-#include "Model/Preferences.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Preferences/Preferences.h"
 #include "Shared/AppColors.h"
 #include "Shared/PermissionNotifications.h"
 #include "Shared/Sounds.h"

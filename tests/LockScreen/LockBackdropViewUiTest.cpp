@@ -4,10 +4,10 @@
 #include "LockScreen/LockScreenPanel.h"
 #include "LockScreen/LockScreenState.h"
 #include "LockScreen/LyricsView.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "Rendering.h"
+#include "Root/AppModel.h"
 
 #include <QGraphicsScene>
 #include <QPainter>

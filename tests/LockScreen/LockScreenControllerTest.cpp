@@ -1,7 +1,7 @@
 #include "LockScreen/LockScreenController.h"
 
 #include "LockScreen/LockBackdropView.h"
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 // Completes the lyrics view the backdrop header hands out.
 #include "LockScreen/LyricsView.h"
 #include "LockScreen/LockMuteIndicator.h"

@@ -1,4 +1,4 @@
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "LockScreen/Glass.h"
 #include "LockScreen/LockScreenPlayerView.h"
 #include "LockScreen/LockScreenState.h"

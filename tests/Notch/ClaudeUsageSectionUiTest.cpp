@@ -1,8 +1,8 @@
-#include "Model/ClaudeUsage.h"
-#include "Model/Preferences.h"
+#include "Agent/ClaudeUsage.h"
 #include "Notch/ClaudeUsageEmpty.h"
 #include "Notch/ClaudeUsageSection.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Preferences/Preferences.h"
 #include "SceneDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Root/AppModel.h"
 
 #include <memory>
 #include <ostream>

@@ -1,11 +1,11 @@
 #include "Alerts/AlertCompactContent.h"
 #include "App/AppDelegate.h"
-#include "Model/AppModel.h"
 #include "Notch/CalendarSection.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/OpenNotchContent.h"
 #include "Notch/PlayerSection.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Root/AppModel.h"
 #include "Shared/Typography.h"
 
 #include <QFontInfo>

@@ -1,8 +1,8 @@
-#include "Model/AppModel.h"
 #include "Notch/CalendarSection.h"
 #include "Notch/OpenNotchContent.h"
 #include "Notch/PlayerSection.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Root/AppModel.h"
 #include "SceneDriver.h"
 
 #include <gtest/gtest.h>

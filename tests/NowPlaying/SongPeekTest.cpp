@@ -1,5 +1,5 @@
 #include "NowPlaying/SongPeek.h"
-#include "Model/Preferences.h"
+#include "Preferences/Preferences.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/FakeWindowServer.h"

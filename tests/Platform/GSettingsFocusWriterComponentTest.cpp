@@ -1,5 +1,5 @@
 #include "Alerts/FocusMonitor.h"
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/Linux/GSettingsFocusWriter.h"

@@ -1,6 +1,6 @@
 #include "FileWrites.h"
-#include "Model/Preferences.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Preferences/Preferences.h"
 #include "QtPrinters.h"
 #include "Support/ManualScheduler.h"
 

@@ -1,11 +1,11 @@
 #include "Alerts/AppNotificationMonitor.h"
 #include "Alerts/NotificationDatabaseReader.h"
 #include "Alerts/NotificationPayload.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/NotificationJournal.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
+#include "Root/AppModel.h"
 #include "Wait.h"
 
 #include <sqlite3.h>

@@ -1,5 +1,4 @@
 #include "Alerts/BannerCenter.h"
-#include "Model/Updater.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "RowTitled.h"
@@ -7,6 +6,7 @@
 #include "Settings/AccentSwitch.h"
 #include "Settings/ActionRow.h"
 #include "Settings/ToggleRow.h"
+#include "Updates/Updater.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "Model/Integrations.h"
+#include "Agent/Integrations.h"
 #include "QtPrinters.h"
 #include "Settings/AccentSlider.h"
 #include "Settings/AccentSwitch.h"

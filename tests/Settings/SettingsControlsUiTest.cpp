@@ -1,6 +1,6 @@
-#include "Model/Preferences.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Preferences/Preferences.h"
 #include "QtPrinters.h"
 #include "Settings/AccentSlider.h"
 #include "Settings/AccentSwitch.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Root/AppModel.h"
 #include "RowTitled.h"
 #include "Settings/AccentSwitch.h"
 

@@ -4,9 +4,9 @@
 // stream back to full volume and clears the saved per-app volumes.
 
 #include "DesktopAppTest.h"
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "PulseServer.h"
+#include "Root/AppModel.h"
 #include "Settings/SettingsRouter.h"
 #include "Settings/SettingsStyle.h"
 #include "Settings/SettingsView.h"

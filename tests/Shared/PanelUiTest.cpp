@@ -1,6 +1,6 @@
-#include "Model/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
+#include "Root/AppModel.h"
 #include "Shared/Panel.h"
 
 #include <QGraphicsScene>

@@ -3,9 +3,9 @@
 // while the write is still pending. Arguments: the value of "openWidth" and
 // the signal's number.
 
-#include "Model/Preferences.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/TerminationSignals.h"
+#include "Preferences/Preferences.h"
 #include "Support/QtScheduler.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "Model/AppModel.h"
-#include "Model/Integrations.h"
+#include "Root/AppModel.h"
+#include "Agent/Integrations.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "DiskFaults.h"

@@ -1,4 +1,4 @@
-#include "Model/AppModel.h"
+#include "Root/AppModel.h"
 
 #include "Platform/NotificationDatabase.h"
 #include "Platform/UserFolders.h"

@@ -1,4 +1,4 @@
-#include "Model/ClaudeUsage.h"
+#include "Agent/ClaudeUsage.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Support/EpochTime.h"
 

@@ -1,9 +1,9 @@
 #include "Alerts/BannerCenter.h"
-#include "Model/Updater.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Linux/AppcastUpdateFramework.h"
 #include "Support/ManualScheduler.h"
+#include "Updates/Updater.h"
 
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"

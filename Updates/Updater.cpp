@@ -1,4 +1,4 @@
-#include "Model/Updater.h"
+#include "Updates/Updater.h"
 
 #include "Alerts/BannerCenter.h"
 #include "Platform/UserDefaults.h"

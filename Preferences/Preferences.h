@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Alerts/HUDStyle.h"
-#include "LockScreen/LockScreenOptions.h"
-#include "Model/Setting.h"
-#include "Notch/NotchOptions.h"
-#include "NowPlaying/MediaSource.h"
 #include "Platform/UserDefaults.h"
-#include "Shared/WaveformStyle.h"
+#include "Preferences/HUDStyle.h"
+#include "Preferences/LockScreenOptions.h"
+#include "Preferences/MediaSource.h"
+#include "Preferences/NotchOptions.h"
+#include "Preferences/Setting.h"
+#include "Preferences/WaveformStyle.h"
 
 #include <QString>
 

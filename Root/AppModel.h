@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Agent/ClaudeUsage.h"
+#include "Agent/Integrations.h"
 #include "Alerts/BannerCenter.h"
 #include "Alerts/NotchAlertCenter.h"
 #include "Alerts/TimerModel.h"
@@ -8,20 +10,18 @@
 #include "Audio/OutputMute.h"
 #include "Calendar/CalendarModel.h"
 #include "Calendar/WeatherModel.h"
-#include "Model/ClaudeUsage.h"
-#include "Model/Integrations.h"
-#include "Model/Preferences.h"
-#include "Model/Updater.h"
 #include "NowPlaying/LyricsModel.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SongPeek.h"
 #include "Onboarding/PermissionsModel.h"
 #include "Platform/Services.h"
+#include "Preferences/Preferences.h"
 #include "Shared/PermissionNotifications.h"
 #include "Shared/Sounds.h"
 #include "Support/Delay.h"
 #include "Support/ObservationLoop.h"
 #include "Support/Subscription.h"
+#include "Updates/Updater.h"
 
 #include <QBindable>
 #include <QProperty>

@@ -1,4 +1,4 @@
-#include "Model/ClaudeUsageStore.h"
+#include "Agent/ClaudeUsageStore.h"
 
 #include "Support/AtomicFile.h"
 #include "Support/EpochTime.h"

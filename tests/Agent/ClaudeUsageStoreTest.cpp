@@ -1,4 +1,4 @@
-#include "Model/ClaudeUsageStore.h"
+#include "Agent/ClaudeUsageStore.h"
 
 #include "QtPrinters.h"
 

@@ -1,8 +1,8 @@
-#include "Model/AppModel.h"
-#include "Model/Updater.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Root/AppModel.h"
 #include "Shared/AppColors.h"
 #include "Support/ManualScheduler.h"
+#include "Updates/Updater.h"
 
 #include "QtPrinters.h"
 

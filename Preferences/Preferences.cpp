@@ -1,4 +1,4 @@
-#include "Model/Preferences.h"
+#include "Preferences/Preferences.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "Model/Preferences.h"
 #include "Platform/Fake/FakeUserDefaults.h"
+#include "Preferences/Preferences.h"
 #include "QtPrinters.h"
 
 #include <QPropertyNotifier>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/ClaudeUsageStore.h"
+#include "Agent/ClaudeUsageStore.h"
 #include "Platform/Credentials.h"
 #include "Support/HttpClient.h"
 #include "Support/RepeatingTimer.h"

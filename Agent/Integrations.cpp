@@ -1,4 +1,4 @@
-#include "Model/Integrations.h"
+#include "Agent/Integrations.h"
 
 #include "Platform/UserDefaults.h"
 #include "Support/AtomicFile.h"

@@ -1,4 +1,4 @@
-#include "Model/ClaudeUsage.h"
+#include "Agent/ClaudeUsage.h"
 
 #include "Platform/DistributedNotifications.h"
 #include "Platform/Services.h"
