@@ -1,10 +1,10 @@
 #include "App/DebugCommands.h"
 
-#include "Alerts/AppNotificationMonitor.h"
-#include "Alerts/FocusMonitor.h"
 #include "App/AppDelegate.h"
 #include "LockScreen/LockMuteIndicator.h"
 #include "LockScreen/LockScreenController.h"
+#include "Monitors/AppNotificationMonitor.h"
+#include "Monitors/FocusMonitor.h"
 #include "Notch/NotchManager.h"
 #include "Notch/NotchWindowController.h"
 #include "Shared/AppColors.h"

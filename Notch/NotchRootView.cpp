@@ -2,7 +2,6 @@
 
 #include "Alerts/AlertCompactContent.h"
 #include "Alerts/BannerContent.h"
-#include "Alerts/TimerCompactContent.h"
 #include "Notch/CompactNotchContent.h"
 #include "Notch/EventProgressCompactContent.h"
 #include "Notch/HolderItem.h"
@@ -16,6 +15,7 @@
 #include "Root/AppModel.h"
 #include "Support/Easing.h"
 #include "Support/Spring.h"
+#include "Timers/TimerCompactContent.h"
 
 #include <QGraphicsBlurEffect>
 

@@ -1,8 +1,8 @@
 #include "Onboarding/PermissionsModel.h"
 
 #include "Alerts/BannerCenter.h"
-#include "Alerts/MediaKeyMonitor.h"
 #include "Alerts/NotificationDatabaseReader.h"
+#include "Hardware/MediaKeyMonitor.h"
 #include "Platform/KeyCapture.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Workspace.h"

@@ -4,7 +4,6 @@
 #include "Agent/Integrations.h"
 #include "Alerts/BannerCenter.h"
 #include "Alerts/NotchAlertCenter.h"
-#include "Alerts/TimerModel.h"
 #include "Audio/AudioMixer.h"
 #include "Audio/MicMute.h"
 #include "Audio/OutputMute.h"
@@ -21,6 +20,7 @@
 #include "Support/Delay.h"
 #include "Support/ObservationLoop.h"
 #include "Support/Subscription.h"
+#include "Timers/TimerModel.h"
 #include "Updates/Updater.h"
 
 #include <QBindable>

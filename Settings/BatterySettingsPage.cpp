@@ -1,6 +1,6 @@
 #include "Settings/BatterySettingsPage.h"
 
-#include "Alerts/BatteryMonitor.h"
+#include "Monitors/BatteryMonitor.h"
 #include "Root/AppModel.h"
 #include "Settings/MonitorPageParts.h"
 #include "Settings/SliderRow.h"

@@ -1,6 +1,6 @@
 #include "Settings/FocusSettingsPage.h"
 
-#include "Alerts/FocusMonitor.h"
+#include "Monitors/FocusMonitor.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/UserFolders.h"
 #include "Root/AppModel.h"

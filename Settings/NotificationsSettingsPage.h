@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Preferences/Preferences.h"
-#include "Alerts/AppNotificationMonitor.h"
+#include "Monitors/AppNotificationMonitor.h"
 #include "Settings/NotificationAppRow.h"
 #include "Settings/SettingsPage.h"
 

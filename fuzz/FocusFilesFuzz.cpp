@@ -1,6 +1,6 @@
 // The two Focus files, as the Focus monitor reads them.
-#include "Alerts/FocusMonitor.h"
 #include "FuzzSupport.h"
+#include "Monitors/FocusMonitor.h"
 #include "Platform/FocusFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

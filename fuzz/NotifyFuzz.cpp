@@ -1,8 +1,8 @@
 // `quib notify`'s arguments, and the alert request as the running app reads
 // it from whoever posts one.
-#include "Alerts/ExternalAlertListener.h"
 #include "App/NotifyCommand.h"
 #include "FuzzSupport.h"
+#include "Monitors/ExternalAlertListener.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Root/AppModel.h"
 

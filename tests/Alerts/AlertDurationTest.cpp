@@ -1,7 +1,7 @@
-#include "Alerts/ExternalAlertListener.h"
-#include "Alerts/HUDController.h"
 #include "App/CommandLineTool.h"
 #include "App/NotifyCommand.h"
+#include "Monitors/ExternalAlertListener.h"
+#include "Monitors/HUDController.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Root/AppModel.h"
 

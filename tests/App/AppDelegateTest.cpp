@@ -1,6 +1,6 @@
-#include "Alerts/ExternalAlertListener.h"
 #include "App/AppDelegate.h"
 #include "LogCapture.h"
+#include "Monitors/ExternalAlertListener.h"
 #include "Notch/NotchManager.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchViewModel.h"

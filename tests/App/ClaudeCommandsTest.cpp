@@ -1,6 +1,6 @@
 #include "Agent/Integrations.h"
-#include "Alerts/ExternalAlertListener.h"
 #include "App/CommandLineTool.h"
+#include "Monitors/ExternalAlertListener.h"
 #include "Platform/Fake/FakePlatform.h"
 
 #include "QtPrinters.h"

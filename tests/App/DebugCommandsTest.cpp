@@ -1,6 +1,6 @@
-#include "Alerts/FocusMonitor.h"
 #include "App/AppDelegate.h"
 #include "App/DebugCommands.h"
+#include "Monitors/FocusMonitor.h"
 #include "Notch/NotchManager.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"

@@ -1,5 +1,5 @@
-#include "Alerts/ExternalAlertListener.h"
 #include "App/NotifyCommand.h"
+#include "Monitors/ExternalAlertListener.h"
 #include "Platform/Fake/FakeDistributedNotifications.h"
 #include "Platform/Fake/FakeSessionBus.h"
 #include "Platform/Fake/FakeWorkspace.h"

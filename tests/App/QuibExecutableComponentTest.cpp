@@ -1,5 +1,5 @@
-#include "Alerts/ExternalAlertListener.h"
 #include "App/NotifyCommand.h"
+#include "Monitors/ExternalAlertListener.h"
 #include "Platform/Linux/DBusNotifications.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"

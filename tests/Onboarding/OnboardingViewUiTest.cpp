@@ -1,8 +1,8 @@
 #include "Onboarding/OnboardingView.h"
 
 #include "Alerts/BannerCenter.h"
-#include "Alerts/MediaKeyMonitor.h"
 #include "App/AppDelegate.h"
+#include "Hardware/MediaKeyMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/NotificationDatabase.h"
 #include "QtPrinters.h"

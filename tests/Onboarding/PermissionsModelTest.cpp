@@ -1,7 +1,7 @@
 #include "Onboarding/PermissionsModel.h"
 
 #include "Alerts/BannerCenter.h"
-#include "Alerts/MediaKeyMonitor.h"
+#include "Hardware/MediaKeyMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "Shared/PermissionNotifications.h"

@@ -1,6 +1,6 @@
-#include "Alerts/DisplayBrightness.h"
-#include "Alerts/HUDController.h"
+#include "Hardware/DisplayBrightness.h"
 #include "LogCapture.h"
+#include "Monitors/HUDController.h"
 #include "Platform/Linux/LinuxBacklights.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"

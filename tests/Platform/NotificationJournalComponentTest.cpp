@@ -1,6 +1,6 @@
-#include "Alerts/AppNotificationMonitor.h"
 #include "Alerts/NotificationDatabaseReader.h"
 #include "Alerts/NotificationPayload.h"
+#include "Monitors/AppNotificationMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/NotificationJournal.h"
 #include "PrivateBus.h"

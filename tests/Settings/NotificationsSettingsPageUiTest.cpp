@@ -1,4 +1,4 @@
-#include "Alerts/AppNotificationMonitor.h"
+#include "Monitors/AppNotificationMonitor.h"
 #include "NotificationFixtures.h"
 #include "PageBounds.h"
 #include "QtPrinters.h"

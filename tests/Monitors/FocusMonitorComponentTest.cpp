@@ -1,4 +1,4 @@
-#include "Alerts/FocusMonitor.h"
+#include "Monitors/FocusMonitor.h"
 #include "Root/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/FocusFiles.h"

@@ -1,4 +1,4 @@
-#include "Alerts/BatteryMonitor.h"
+#include "Monitors/BatteryMonitor.h"
 
 #include "Platform/PowerSources.h"
 #include "Root/AppModel.h"

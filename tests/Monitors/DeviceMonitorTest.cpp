@@ -1,4 +1,4 @@
-#include "Alerts/DeviceMonitor.h"
+#include "Monitors/DeviceMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "Root/AppModel.h"

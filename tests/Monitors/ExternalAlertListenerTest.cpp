@@ -1,4 +1,4 @@
-#include "Alerts/ExternalAlertListener.h"
+#include "Monitors/ExternalAlertListener.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "Root/AppModel.h"

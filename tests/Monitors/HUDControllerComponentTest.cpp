@@ -1,4 +1,4 @@
-#include "Alerts/HUDController.h"
+#include "Monitors/HUDController.h"
 #include "Root/AppModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/PulseAudioSystem.h"

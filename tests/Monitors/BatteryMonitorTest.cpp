@@ -1,4 +1,4 @@
-#include "Alerts/BatteryMonitor.h"
+#include "Monitors/BatteryMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "Root/AppModel.h"

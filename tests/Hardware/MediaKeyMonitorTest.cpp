@@ -1,4 +1,4 @@
-#include "Alerts/MediaKeyMonitor.h"
+#include "Hardware/MediaKeyMonitor.h"
 #include "Platform/Fake/FakeKeyCapture.h"
 
 #include <gtest/gtest.h>

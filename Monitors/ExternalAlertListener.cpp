@@ -1,4 +1,4 @@
-#include "Alerts/ExternalAlertListener.h"
+#include "Monitors/ExternalAlertListener.h"
 
 #include "Platform/Workspace.h"
 #include "Root/AppModel.h"

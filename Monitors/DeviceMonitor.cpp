@@ -1,4 +1,4 @@
-#include "Alerts/DeviceMonitor.h"
+#include "Monitors/DeviceMonitor.h"
 
 #include "Audio/SystemVolume.h"
 #include "Platform/AudioSystem.h"

@@ -1,4 +1,4 @@
-#include "Alerts/TimerModel.h"
+#include "Timers/TimerModel.h"
 
 #include <cmath>
 

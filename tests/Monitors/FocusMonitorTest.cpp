@@ -1,4 +1,4 @@
-#include "Alerts/FocusMonitor.h"
+#include "Monitors/FocusMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/FocusFiles.h"
 #include "QtPrinters.h"

@@ -1,10 +1,10 @@
-#include "Alerts/TimerCompactContent.h"
+#include "Timers/TimerCompactContent.h"
 
-#include "Alerts/TimerModel.h"
 #include "Platform/Symbols.h"
 #include "Shared/AppColors.h"
 #include "Shared/RollingText.h"
 #include "Shared/Typography.h"
+#include "Timers/TimerModel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Alerts/FocusMonitor.h"
+#include "Monitors/FocusMonitor.h"
 
 #include "Platform/FocusFiles.h"
 #include "Platform/Symbols.h"

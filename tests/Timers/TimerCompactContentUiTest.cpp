@@ -1,8 +1,8 @@
-#include "Alerts/TimerCompactContent.h"
-#include "Alerts/TimerModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Rendering.h"
 #include "Shared/AppColors.h"
+#include "Timers/TimerCompactContent.h"
+#include "Timers/TimerModel.h"
 
 #include <QGraphicsScene>
 

@@ -1,4 +1,4 @@
-#include "Alerts/DisplayBrightness.h"
+#include "Hardware/DisplayBrightness.h"
 
 #include "Platform/Backlights.h"
 

@@ -1,8 +1,8 @@
-#include "Alerts/TimerModel.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "Root/AppModel.h"
 #include "Support/ManualScheduler.h"
+#include "Timers/TimerModel.h"
 
 #include <QPropertyNotifier>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Alerts/DisplayBrightness.h"
-#include "Alerts/MediaKeyMonitor.h"
 #include "Alerts/NotchAlert.h"
 #include "Audio/SystemVolume.h"
+#include "Hardware/DisplayBrightness.h"
+#include "Hardware/MediaKeyMonitor.h"
 #include "Support/ObservationLoop.h"
 #include "Support/RepeatingTimer.h"
 

@@ -1,4 +1,4 @@
-#include "Alerts/DeviceMonitor.h"
+#include "Monitors/DeviceMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/BlueZBluetooth.h"
 #include "Platform/Linux/PulseAudioSystem.h"

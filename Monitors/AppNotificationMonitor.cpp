@@ -1,4 +1,4 @@
-#include "Alerts/AppNotificationMonitor.h"
+#include "Monitors/AppNotificationMonitor.h"
 
 #include "Alerts/NotificationDatabaseReader.h"
 #include "Alerts/NotificationPayload.h"

@@ -1,4 +1,4 @@
-#include "Alerts/AppNotificationMonitor.h"
+#include "Monitors/AppNotificationMonitor.h"
 #include "NotificationFixtures.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "Alerts/HUDController.h"
+#include "Monitors/HUDController.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "QtPrinters.h"
 #include "Root/AppModel.h"
