@@ -4,10 +4,10 @@
 #include "Audio/OutputMute.h"
 #include "LockScreen/LockScreenPanel.h"
 #include "Notch/MicMutedCompactContent.h"
-#include "Notch/NotchShapeLayers.h"
-#include "Notch/NotchSizes.h"
 #include "Platform/WindowServer.h"
 #include "Preferences/Preferences.h"
+#include "Shared/NotchShapeLayers.h"
+#include "Shared/NotchSizes.h"
 #include "Support/Log.h"
 #include "Support/ObservationLoop.h"
 

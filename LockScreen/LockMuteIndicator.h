@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Notch/NotchGeometry.h"
-#include "Notch/NotchMetrics.h"
 #include "Platform/Screens.h"
 #include "Platform/Services.h"
+#include "Shared/NotchGeometry.h"
+#include "Shared/NotchMetrics.h"
 
 #include <QBindable>
 

@@ -5,13 +5,13 @@
 #include "LockScreen/ProgressRow.h"
 #include "LockScreen/VolumeRow.h"
 #include "LockScreen/WeatherPill.h"
-#include "Notch/ClickableItem.h"
-#include "Notch/MediaButton.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "Preferences/Preferences.h"
 #include "Shared/ArtworkView.h"
 #include "Shared/CachedDropShadowEffect.h"
+#include "Shared/ClickableItem.h"
 #include "Shared/MarqueeText.h"
+#include "Shared/MediaButton.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>

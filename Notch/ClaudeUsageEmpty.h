@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Agent/ClaudeUsage.h"
-#include "Notch/ClickableItem.h"
+#include "Shared/ClickableItem.h"
 
 #include <QColor>
 #include <QProperty>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notch/MediaButton.h"
 #include "Shared/CopyConfirmation.h"
+#include "Shared/MediaButton.h"
 
 class NowPlayingModel;
 class Scheduler;

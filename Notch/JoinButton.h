@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notch/ClickableItem.h"
+#include "Shared/ClickableItem.h"
 
 #include <functional>
 #include <optional>

@@ -3,12 +3,12 @@
 #include "Alerts/CloseButton.h"
 #include "Audio/AudioMixer.h"
 #include "Notch/AppIcon.h"
-#include "Notch/NotchSizes.h"
 #include "Notch/NotchSlider.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/Symbols.h"
 #include "Platform/Workspace.h"
 #include "Shared/AppColors.h"
+#include "Shared/NotchSizes.h"
 #include "Shared/Typography.h"
 #include "Support/Easing.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notch/NotchGeometry.h"
-#include "Notch/NotchState.h"
+#include "Shared/NotchGeometry.h"
+#include "Shared/NotchState.h"
 #include "Support/Delay.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Notch/NotchMetrics.h"
-#include "Notch/NotchSizes.h"
-#include "Notch/NotchState.h"
+#include "Shared/NotchMetrics.h"
+#include "Shared/NotchSizes.h"
+#include "Shared/NotchState.h"
 
 #include <QBindable>
 #include <QProperty>

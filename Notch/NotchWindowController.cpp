@@ -3,11 +3,11 @@
 #include "Audio/AudioMixer.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchRootView.h"
-#include "Notch/NotchShapeLayers.h"
 #include "Platform/Pointer.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowServer.h"
 #include "Root/AppModel.h"
+#include "Shared/NotchShapeLayers.h"
 
 #include <QGraphicsScene>
 #include <QMenu>

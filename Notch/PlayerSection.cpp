@@ -1,6 +1,5 @@
 #include "Notch/PlayerSection.h"
 
-#include "Notch/ClickableItem.h"
 #include "Notch/CopyButton.h"
 #include "Notch/HolderItem.h"
 #include "Notch/PlayerTimeRow.h"
@@ -8,6 +7,7 @@
 #include "NowPlaying/SongPeek.h"
 #include "Preferences/Preferences.h"
 #include "Shared/ArtworkView.h"
+#include "Shared/ClickableItem.h"
 #include "Shared/CrossFade.h"
 #include "Shared/MarqueeText.h"
 #include "Shared/Typography.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Notch/MediaButton.h"
 #include "Preferences/NotchOptions.h"
 #include "Preferences/WaveformStyle.h"
+#include "Shared/MediaButton.h"
 #include "Shared/Typography.h"
 #include "Support/FrameAnimation.h"
 

@@ -1,13 +1,13 @@
 #include "Onboarding/OnboardingView.h"
 
 #include "Platform/Symbols.h"
-#include "Settings/FocusRing.h"
-#include "Settings/SettingsButton.h"
-#include "Settings/SettingsPage.h"
-#include "Settings/SettingsStyle.h"
-#include "Settings/SettingsText.h"
+#include "Shared/Widgets/SettingsCard.h"
 #include "Shared/AppColors.h"
 #include "Shared/ApplicationIcon.h"
+#include "Shared/Widgets/FocusRing.h"
+#include "Shared/Widgets/SettingsButton.h"
+#include "Shared/Widgets/SettingsStyle.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "Root/AppModel.h"
 #include "Settings/ActionRow.h"
 #include "Settings/SettingsControls.h"
-#include "Settings/SettingsText.h"
 #include "Settings/ToggleRow.h"
 #include "Shared/ApplicationIcon.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

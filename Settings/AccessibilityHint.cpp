@@ -2,8 +2,8 @@
 
 #include "Root/AppModel.h"
 #include "Settings/MonitorPageParts.h"
-#include "Settings/SettingsButton.h"
-#include "Settings/SettingsText.h"
+#include "Shared/Widgets/SettingsButton.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "Settings/ActionRow.h"
 
-#include "Settings/SettingsStyle.h"
-#include "Settings/SettingsText.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
+#include "Shared/Widgets/SettingsStyle.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

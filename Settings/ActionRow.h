@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/SettingsButton.h"
+#include "Shared/Widgets/SettingsButton.h"
 
 #include <QProperty>
 #include <QString>

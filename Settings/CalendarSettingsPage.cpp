@@ -6,14 +6,14 @@
 #include "Platform/UserFolders.h"
 #include "Root/AppModel.h"
 #include "Settings/CalendarToggleRow.h"
-#include "Settings/ElidedLabel.h"
-#include "Settings/RowDivider.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/SidebarIcon.h"
 #include "Settings/SliderRow.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
+#include "Shared/Widgets/ElidedLabel.h"
+#include "Shared/Widgets/RowDivider.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

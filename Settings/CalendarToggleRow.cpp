@@ -1,8 +1,8 @@
 #include "Settings/CalendarToggleRow.h"
 
 #include "Platform/Symbols.h"
-#include "Settings/ElidedLabel.h"
-#include "Settings/SettingsText.h"
+#include "Shared/Widgets/ElidedLabel.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "Platform/Symbols.h"
 #include "Platform/Workspace.h"
-#include "Settings/ElidedLabel.h"
-#include "Settings/SettingsText.h"
+#include "Shared/Widgets/ElidedLabel.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Settings/FullDiskAccessWarning.h"
 
-#include "Settings/SettingsButton.h"
-#include "Settings/SettingsText.h"
+#include "Shared/Widgets/SettingsButton.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

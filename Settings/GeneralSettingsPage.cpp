@@ -1,6 +1,5 @@
 #include "Settings/GeneralSettingsPage.h"
 
-#include "Notch/NotchShape.h"
 #include "Platform/LoginItems.h"
 #include "Root/AppModel.h"
 #include "Settings/AccentSwitch.h"
@@ -8,14 +7,15 @@
 #include "Settings/PickerRow.h"
 #include "Settings/SettingsBinding.h"
 #include "Settings/SettingsControls.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SidebarIcon.h"
 #include "Settings/SliderRow.h"
 #include "Settings/TilePreviews.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
 #include "Shared/AppColors.h"
+#include "Shared/NotchShape.h"
 #include "Shared/Typography.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QLabel>
 #include <QPainter>

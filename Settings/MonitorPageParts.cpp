@@ -2,13 +2,13 @@
 
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsPage.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"
 #include "Shared/AppColors.h"
 #include "Shared/Sounds.h"
 #include "Shared/Typography.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "Platform/Workspace.h"
 #include "Settings/AccentSwitch.h"
-#include "Settings/ElidedLabel.h"
-#include "Settings/SettingsText.h"
+#include "Shared/Widgets/ElidedLabel.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

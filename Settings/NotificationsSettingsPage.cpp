@@ -4,14 +4,14 @@
 #include "Platform/UserFolders.h"
 #include "Platform/Workspace.h"
 #include "Root/AppModel.h"
-#include "Settings/ElidedLabel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/SettingsControls.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SettingsValueText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"
 #include "Shared/AppColors.h"
+#include "Shared/Widgets/ElidedLabel.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

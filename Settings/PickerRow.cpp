@@ -1,10 +1,10 @@
 #include "Settings/PickerRow.h"
 
 #include "Settings/SettingsControls.h"
-#include "Settings/SettingsStyle.h"
-#include "Settings/SettingsText.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
+#include "Shared/Widgets/SettingsStyle.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "Settings/SettingsPage.h"
 
-#include "Settings/SettingsStyle.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SidebarIcon.h"
+#include "Shared/Widgets/SettingsStyle.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Settings/SettingsCard.h"
 #include "Settings/SettingsPageID.h"
+#include "Shared/Widgets/SettingsCard.h"
 
 #include <QWidget>
 

@@ -7,7 +7,6 @@
 #include "Settings/CalendarSettingsPage.h"
 #include "Settings/ConnectivitySettingsPage.h"
 #include "Settings/DisplaySettingsPage.h"
-#include "Settings/FocusRing.h"
 #include "Settings/FocusSettingsPage.h"
 #include "Settings/GeneralSettingsPage.h"
 #include "Settings/LockScreenSettingsPage.h"
@@ -17,13 +16,14 @@
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsRouter.h"
-#include "Settings/SettingsStyle.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SidebarIcon.h"
 #include "Settings/SoundSettingsPage.h"
 #include "Settings/TimersSettingsPage.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
+#include "Shared/Widgets/FocusRing.h"
+#include "Shared/Widgets/SettingsStyle.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "Settings/SliderRow.h"
 
 #include "Settings/AccentSlider.h"
-#include "Settings/SettingsText.h"
 #include "Shared/AppColors.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

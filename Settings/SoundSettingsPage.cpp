@@ -6,11 +6,11 @@
 #include "Settings/AccessibilityHint.h"
 #include "Settings/HUDStylePicker.h"
 #include "Settings/MonitorPageParts.h"
-#include "Settings/SettingsButton.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/ToggleRow.h"
 #include "Shared/AppColors.h"
+#include "Shared/Widgets/SettingsButton.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "Settings/TilePreviews.h"
 
 #include "Platform/Symbols.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SidebarIcon.h"
 #include "Shared/Typography.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 #include "Platform/Symbols.h"
 #include "Settings/AccentSwitch.h"
 #include "Settings/SettingsControls.h"
-#include "Settings/SettingsText.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

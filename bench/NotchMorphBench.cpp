@@ -2,9 +2,9 @@
 // silhouette path for every layer, and rendering the panel's scene into an
 // image, as a panel does at each frame while the notch moves.
 
-#include "Notch/NotchShapeLayers.h"
-#include "Notch/NotchSizes.h"
 #include "Platform/Fake/FakeScreens.h"
+#include "Shared/NotchShapeLayers.h"
+#include "Shared/NotchSizes.h"
 #include "Support/ManualScheduler.h"
 
 #include <QGraphicsScene>

@@ -1,4 +1,4 @@
-#include "Notch/NotchState.h"
+#include "Shared/NotchState.h"
 #include "../Notch/NotchFixture.h"
 #include "LockScreen/LockMuteIndicator.h"
 #include "QtPrinters.h"

@@ -3,8 +3,8 @@
 #include "LockScreen/ScrubBar.h"
 #include "LockScreen/VolumeRow.h"
 #include "LockScreen/WeatherPill.h"
-#include "Notch/MediaButton.h"
 #include "NowPlaying/PlaybackPosition.h"
+#include "Shared/MediaButton.h"
 
 #include <gtest/gtest.h>
 

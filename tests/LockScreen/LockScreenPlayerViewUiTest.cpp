@@ -6,7 +6,7 @@
 #include "LockScreen/ScrubBar.h"
 #include "LockScreen/VolumeRow.h"
 #include "LockScreen/WeatherPill.h"
-#include "Notch/MediaButton.h"
+#include "Shared/MediaButton.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "../Notch/SceneDriver.h"
 #include "Shared/ArtworkView.h"

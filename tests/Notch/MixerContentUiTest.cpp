@@ -6,8 +6,8 @@
 #include "Notch/NotchViewModel.h"
 #include "NotchFixture.h"
 #include "SceneDriver.h"
-#include "Settings/SettingsStyle.h"
 #include "Shared/AppColors.h"
+#include "Shared/Widgets/SettingsStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Notch/NotchRootView.h"
 #include "Notch/PeekContent.h"
 #include "Notch/ReminderCompactContent.h"
-#include "Notch/NotchShapeLayers.h"
+#include "Shared/NotchShapeLayers.h"
 #include "Notch/NotchWindowController.h"
 #include "Notch/OpenNotchContent.h"
 #include "NotchFixture.h"

@@ -3,9 +3,9 @@
 #include "Notch/MicMutedCompactContent.h"
 #include "Notch/MixerContent.h"
 #include "Notch/NotchPanel.h"
-#include "Notch/NotchShapeLayers.h"
 #include "Notch/NotchWindowController.h"
 #include "NotchFixture.h"
+#include "Shared/NotchShapeLayers.h"
 
 #include <QGraphicsScene>
 #include <QMenu>

@@ -1,5 +1,5 @@
 #include "Notch/PlayerTimeRow.h"
-#include "Notch/MediaButton.h"
+#include "Shared/MediaButton.h"
 #include "NowPlaying/PlaybackPosition.h"
 
 #include "QtPrinters.h"

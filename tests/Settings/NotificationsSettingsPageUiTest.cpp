@@ -4,11 +4,11 @@
 #include "QtPrinters.h"
 #include "Settings/AccentSlider.h"
 #include "Settings/AccentSwitch.h"
-#include "Settings/ElidedLabel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/NotificationsSettingsPage.h"
 #include "Settings/SliderRow.h"
 #include "SettingsFilePages.h"
+#include "Shared/Widgets/ElidedLabel.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

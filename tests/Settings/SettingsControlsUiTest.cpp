@@ -7,11 +7,11 @@
 #include "Settings/PickerRow.h"
 #include "Settings/SettingsControls.h"
 #include "Settings/SettingsPage.h"
-#include "Settings/SettingsText.h"
 #include "Settings/SliderRow.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
 #include "Shared/AppColors.h"
+#include "Shared/Widgets/SettingsText.h"
 #include "Support/ManualScheduler.h"
 
 #include <QComboBox>

@@ -4,15 +4,15 @@
 #include "QtPrinters.h"
 #include "Root/AppModel.h"
 #include "Settings/AccentSlider.h"
-#include "Settings/FocusRing.h"
-#include "Settings/SettingsButton.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsRouter.h"
-#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsView.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
 #include "Shared/AppColors.h"
+#include "Shared/Widgets/FocusRing.h"
+#include "Shared/Widgets/SettingsButton.h"
+#include "Shared/Widgets/SettingsStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "Platform/Symbols.h"
 #include "Settings/SettingsPage.h"
-#include "Settings/SettingsStyle.h"
 #include "Settings/SidebarIcon.h"
 #include "Settings/TilePreviews.h"
 #include "Shared/AppColors.h"
+#include "Shared/Widgets/SettingsStyle.h"
 
 #include <QLabel>
 #include <QPainter>

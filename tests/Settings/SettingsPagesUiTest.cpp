@@ -8,16 +8,16 @@
 #include "Settings/AccentSwitch.h"
 #include "Settings/CalendarSettingsPage.h"
 #include "Settings/CalendarToggleRow.h"
-#include "Settings/ElidedLabel.h"
 #include "Settings/LockScreenSettingsPage.h"
 #include "Settings/NowPlayingSettingsPage.h"
 #include "Settings/PickerRow.h"
-#include "Settings/RowDivider.h"
 #include "Settings/SettingsRouter.h"
 #include "Settings/SettingsView.h"
 #include "Settings/SliderRow.h"
 #include "Settings/TileSelector.h"
 #include "Settings/ToggleRow.h"
+#include "Shared/Widgets/ElidedLabel.h"
+#include "Shared/Widgets/RowDivider.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "Root/AppModel.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsRouter.h"
-#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsView.h"
+#include "Shared/Widgets/SettingsStyle.h"
 
 #include <QAbstractButton>
 #include <QLabel>

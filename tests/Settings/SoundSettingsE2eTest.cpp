@@ -8,9 +8,9 @@
 #include "PulseServer.h"
 #include "Root/AppModel.h"
 #include "Settings/SettingsRouter.h"
-#include "Settings/SettingsStyle.h"
 #include "Settings/SettingsView.h"
 #include "Settings/SoundSettingsPage.h"
+#include "Shared/Widgets/SettingsStyle.h"
 #include "SoundApps.h"
 #include "Wait.h"
 

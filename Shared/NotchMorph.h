@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notch/NotchGeometry.h"
+#include "Shared/NotchGeometry.h"
 #include "Support/MonotonicTime.h"
 #include "Support/Spring.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notch/ClickableItem.h"
-#include "Notch/PressScaleStyle.h"
+#include "Shared/ClickableItem.h"
+#include "Shared/PressScaleStyle.h"
 #include "Support/FrameAnimation.h"
 
 #include <functional>

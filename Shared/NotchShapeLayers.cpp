@@ -1,7 +1,7 @@
-#include "Notch/NotchShapeLayers.h"
+#include "Shared/NotchShapeLayers.h"
 
-#include "Notch/NotchShape.h"
 #include "Shared/CachedDropShadowEffect.h"
+#include "Shared/NotchShape.h"
 
 #include <QBrush>
 #include <QEasingCurve>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notch/NotchMetrics.h"
-#include "Notch/NotchState.h"
+#include "Shared/NotchMetrics.h"
+#include "Shared/NotchState.h"
 
 #include <QSizeF>
 

@@ -1,4 +1,4 @@
-#include "Notch/NotchSizes.h"
+#include "Shared/NotchSizes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "Settings/SettingsCard.h"
+#include "Shared/Widgets/SettingsCard.h"
 
-#include "Settings/RowDivider.h"
-#include "Settings/SettingsStyle.h"
+#include "Shared/Widgets/RowDivider.h"
+#include "Shared/Widgets/SettingsStyle.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,5 +1,5 @@
-#include "Notch/NotchShapeLayers.h"
 #include "Platform/Fake/FakeScreens.h"
+#include "Shared/NotchShapeLayers.h"
 #include "Support/ManualScheduler.h"
 
 #include <QGraphicsRectItem>

@@ -1,6 +1,6 @@
-#include "Settings/RowDivider.h"
+#include "Shared/Widgets/RowDivider.h"
 
-#include "Settings/SettingsStyle.h"
+#include "Shared/Widgets/SettingsStyle.h"
 
 #include <QPainter>
 

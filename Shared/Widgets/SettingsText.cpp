@@ -1,7 +1,7 @@
-#include "Settings/SettingsText.h"
+#include "Shared/Widgets/SettingsText.h"
 
-#include "Settings/ElidedLabel.h"
 #include "Shared/Typography.h"
+#include "Shared/Widgets/ElidedLabel.h"
 
 namespace {
 

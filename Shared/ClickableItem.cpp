@@ -1,4 +1,4 @@
-#include "Notch/ClickableItem.h"
+#include "Shared/ClickableItem.h"
 
 #include <QGraphicsSceneMouseEvent>
 

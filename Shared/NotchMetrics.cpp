@@ -1,4 +1,4 @@
-#include "Notch/NotchMetrics.h"
+#include "Shared/NotchMetrics.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "Notch/NotchMetrics.h"
 #include "Platform/Fake/FakeScreens.h"
+#include "Shared/NotchMetrics.h"
 
 #include <gtest/gtest.h>
 

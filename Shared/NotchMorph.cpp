@@ -1,4 +1,4 @@
-#include "Notch/NotchMorph.h"
+#include "Shared/NotchMorph.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Notch/NotchShape.h"
+#include "Shared/NotchShape.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Settings/FocusRing.h"
+#include "Shared/Widgets/FocusRing.h"
 
 #include "Shared/AppColors.h"
 

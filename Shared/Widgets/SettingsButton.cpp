@@ -1,8 +1,8 @@
-#include "Settings/SettingsButton.h"
+#include "Shared/Widgets/SettingsButton.h"
 
-#include "Settings/SettingsText.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
+#include "Shared/Widgets/SettingsText.h"
 
 #include <QEvent>
 #include <QPainter>

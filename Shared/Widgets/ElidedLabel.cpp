@@ -1,4 +1,4 @@
-#include "Settings/ElidedLabel.h"
+#include "Shared/Widgets/ElidedLabel.h"
 
 #include <QEvent>
 

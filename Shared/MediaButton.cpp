@@ -1,4 +1,4 @@
-#include "Notch/MediaButton.h"
+#include "Shared/MediaButton.h"
 
 #include "Platform/Symbols.h"
 #include "Shared/AppColors.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Notch/NotchGeometry.h"
-#include "Notch/NotchMetrics.h"
-#include "Notch/NotchMorph.h"
+#include "Shared/NotchGeometry.h"
+#include "Shared/NotchMetrics.h"
+#include "Shared/NotchMorph.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 

@@ -1,5 +1,5 @@
-#include "Notch/NotchSizes.h"
 #include "Platform/Fake/FakeScreens.h"
+#include "Shared/NotchSizes.h"
 
 #include <gtest/gtest.h>
 

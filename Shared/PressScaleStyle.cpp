@@ -1,4 +1,4 @@
-#include "Notch/PressScaleStyle.h"
+#include "Shared/PressScaleStyle.h"
 
 #include "Support/Spring.h"
 
