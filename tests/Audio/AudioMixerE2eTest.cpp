@@ -264,9 +264,10 @@ TEST(RealPlayer, MpvScaledAtEveryLaunchPlaysAtItsOwnLevelOnceTheAppQuits)
     const QDBusConnection observer = bus.connect(QStringLiteral("mpris-observer"));
     for (int launch = 1; launch <= 3; ++launch) {
         const Mpv mpv(music);
-        if (launch == 1)
+        if (launch == 1) {
             EXPECT_TRUE(waitUntil([&] { return observer.interface()->isServiceRegistered(QStringLiteral("org.mpris.MediaPlayer2.mpv")).value(); }))
                 << "mpv answers on the bus through its MPRIS plug-in";
+        }
         EXPECT_TRUE(settlesAt(mpv.pid(), halfAmplitudeDecibels)) << "launch " << launch << ": " << decibelsOf(mpv.pid()).value_or(NAN);
     }
     const auto playing = std::make_unique<Mpv>(music);

@@ -19,7 +19,7 @@ TEST(PlaybackPositionTest, WhatTheBarAndItsTimesShow)
         const char *name;
         double duration;
         double elapsed;
-        std::optional<double> drag;
+        std::optional<double> drag = std::nullopt;
         double length;
         double fraction;
         const char *elapsedText;

@@ -52,9 +52,9 @@ TEST(StreamScalingTest, NextScale)
 {
     const struct {
         const char *name;
-        std::optional<Scale> before;
+        std::optional<Scale> before = std::nullopt;
         Stream stream;
-        std::optional<RememberedLevel> level;
+        std::optional<RememberedLevel> level = std::nullopt;
         std::optional<pa_volume_t> factor;
         Scale scale;
         bool isOwnTaken;
