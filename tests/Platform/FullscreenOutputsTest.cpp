@@ -26,7 +26,7 @@ constexpr States activeFullscreen{.fullscreen = true, .activated = true};
 constexpr States minimizedFullscreen{.fullscreen = true, .activated = true, .minimized = true};
 
 // A toplevel's first burst: its states and outputs, then done.
-Change appear(FullscreenOutputs &outputs, Key toplevel, States states, std::initializer_list<Key> on)
+Change appear(FullscreenOutputs &outputs, Key toplevel, States states, const std::vector<Key> &on)
 {
     outputs.setStates(toplevel, states);
     for (Key output : on)
@@ -39,7 +39,7 @@ TEST(FullscreenOutputsTest, AnOutputShowsAFullScreenWindowWhenTheActiveToplevelI
     struct Toplevel {
         Key key;
         States states;
-        std::initializer_list<Key> on;
+        std::vector<Key> on;
     };
     struct Case {
         const char *name;
