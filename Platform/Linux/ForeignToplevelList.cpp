@@ -1,10 +1,10 @@
 #include "Platform/Linux/ForeignToplevelList.h"
 
+#include "Platform/Linux/WaylandNative.h"
 #include "Platform/WindowServer.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
 
@@ -79,12 +79,11 @@ std::optional<QSet<QString>> ForeignToplevelList::fullscreenDisplayIdentifiers()
     if (!m_manager)
         return std::nullopt;
     QSet<QString> identifiers;
-    QPlatformNativeInterface &native = *QGuiApplication::platformNativeInterface();
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (QScreen *screen : screens) {
         // The outputs the compositor names are the ones the toolkit bound
         // for its screens: the connection has no other.
-        if (!m_fullscreen.outputs().contains(native.nativeResourceForScreen("output", screen)))
+        if (!m_fullscreen.outputs().contains(WaylandNative::outputOf(*screen)))
             continue;
         if (const auto identifier = WindowServer::identifier(*screen))
             identifiers.insert(*identifier);

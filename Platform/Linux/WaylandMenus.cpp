@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/LayerSurfacePlacement.h"
 #include "Platform/Linux/MenuSurfacePlacement.h"
+#include "Platform/Linux/WaylandNative.h"
 #include "Support/Log.h"
 
 #include <QBackingStore>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformwindow.h>
 
 #include <wayland-client.h>
@@ -26,16 +26,6 @@ namespace {
 
 const char *const menuNamespace = "quib-menu";
 
-QPlatformNativeInterface &native()
-{
-    return *QGuiApplication::platformNativeInterface();
-}
-
-wl_surface *surfaceOf(QWindow &window)
-{
-    return static_cast<wl_surface *>(native().nativeResourceForWindow("surface", &window));
-}
-
 struct Output {
     wl_output *output = nullptr;
     QRect frame;
@@ -47,7 +37,7 @@ Output outputAt(std::optional<qsizetype> index)
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (!index || *index >= screens.size())
         return {};
-    return {static_cast<wl_output *>(native().nativeResourceForScreen("output", screens[*index])), screens[*index]->geometry()};
+    return {WaylandNative::outputOf(*screens[*index]), screens[*index]->geometry()};
 }
 
 QList<QRect> outputFrames()
@@ -147,7 +137,7 @@ private Q_SLOTS:
 private:
     void place()
     {
-        wl_surface *surface = surfaceOf(m_window);
+        wl_surface *surface = WaylandNative::surfaceOf(m_window);
         if (!surface) {
             qCWarning(lcPlatform, "Quib: a menu has no Wayland surface; it stays hidden");
             return;
@@ -205,7 +195,7 @@ public:
         // position on it.
         setGeometry(output.frame);
         create();
-        wl_surface *surface = surfaceOf(*this);
+        wl_surface *surface = WaylandNative::surfaceOf(*this);
         if (!surface) {
             qCWarning(lcPlatform, "Quib: a click outside the menu cannot close it: no Wayland surface");
             return;

@@ -3,6 +3,7 @@
 #include "Platform/Linux/ForeignToplevelList.h"
 #include "Platform/Linux/LayerSurfacePlacement.h"
 #include "Platform/Linux/WaylandMenus.h"
+#include "Platform/Linux/WaylandNative.h"
 #include "Support/Log.h"
 
 #include <QAbstractEventDispatcher>
@@ -11,7 +12,6 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
 // The protocol names an argument `namespace`, a C++ keyword.
@@ -31,16 +31,6 @@ namespace {
 constexpr uint32_t layerShellVersion = 3;
 constexpr uint32_t compositorVersion = 1;
 const char *const panelNamespace = "quib";
-
-QPlatformNativeInterface &native()
-{
-    return *QGuiApplication::platformNativeInterface();
-}
-
-wl_surface *surfaceOf(QWindow &window)
-{
-    return static_cast<wl_surface *>(native().nativeResourceForWindow("surface", &window));
-}
 
 } // namespace
 
@@ -122,7 +112,7 @@ void WaylandWindowServer::Private::place(LayerSurface &panel)
 {
     if (!shell || panel.role || !panel.window)
         return;
-    wl_surface *surface = surfaceOf(*panel.window);
+    wl_surface *surface = WaylandNative::surfaceOf(*panel.window);
     if (!surface) {
         qCWarning(lcPlatform, "Quib: a panel has no Wayland surface; it stays hidden");
         return;
@@ -132,7 +122,7 @@ void WaylandWindowServer::Private::place(LayerSurface &panel)
     for (const QScreen *screen : screens)
         outputs.append(screen->geometry());
     const LayerSurfacePlacement placement = LayerSurfacePlacement::forPanel(panel.frame, outputs);
-    auto *output = placement.output ? static_cast<wl_output *>(native().nativeResourceForScreen("output", screens[*placement.output])) : nullptr;
+    auto *output = placement.output ? WaylandNative::outputOf(*screens[*placement.output]) : nullptr;
 
     panel.role = zwlr_layer_shell_v1_get_layer_surface(shell, surface, output, uint32_t(placement.layer), panelNamespace);
     zwlr_layer_surface_v1_add_listener(panel.role, &layerSurfaceListener, &panel);
@@ -189,7 +179,7 @@ bool WaylandWindowServer::compositorOffersLayerShell()
 WaylandWindowServer::WaylandWindowServer()
     : d(std::make_unique<Private>())
 {
-    d->display = static_cast<wl_display *>(native().nativeResourceForIntegration("wl_display"));
+    d->display = WaylandNative::display();
     if (!d->display) {
         qCWarning(lcPlatform, "Quib: no Wayland connection; the panels stay hidden");
         return;
@@ -264,7 +254,7 @@ void WaylandWindowServer::popUpMenu(QMenu &menu, const QPoint &position)
 
 void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
 {
-    wl_surface *surface = d->display && d->compositor ? surfaceOf(window) : nullptr;
+    wl_surface *surface = d->display && d->compositor ? WaylandNative::surfaceOf(window) : nullptr;
     if (!surface)
         return;
     wl_region *input = wl_compositor_create_region(d->compositor);

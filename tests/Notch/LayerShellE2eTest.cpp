@@ -154,16 +154,7 @@ TEST_F(LayerShellE2eTest, TheNotchRestsAtTheTopCentreOpensOnHoverAndClosesOnLeav
     EXPECT_TRUE(app->errorOutput().contains(QLatin1String("layer surfaces"))) << "the app runs natively: " << app->errorOutput().toStdString();
     EXPECT_TRUE(appWindows().isEmpty()) << "the notch is no window of the window manager's";
 
-    for (const char *round : {"first hover", "second hover"}) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
-        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isOpen(bounds); })) << "open: " << lastSeen();
-
-        // Down through the open panel onto the terminal below it.
-        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 60)));
-        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 500)));
-        EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "closed: " << lastSeen();
-    }
+    hoverOpensAndLeavingCloses();
 }
 
 TEST_F(LayerShellE2eTest, TheRightClickMenuOpensAtThePointerAndAClickOutsideClosesIt)

@@ -33,14 +33,5 @@ TEST_F(WaylandSessionE2eTest, HoveringOpensTheNotchAndMovingOntoAWaylandWindowCl
 
     // Twice: the pointer, unseen over the terminal, is seen again on the
     // notch.
-    for (const char *round : {"first hover", "second hover"}) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
-        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isOpen(bounds); })) << "open: " << lastSeen();
-
-        // Down through the open panel onto the terminal below it.
-        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 60)));
-        ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 500)));
-        EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "closed: " << lastSeen();
-    }
+    hoverOpensAndLeavingCloses();
 }

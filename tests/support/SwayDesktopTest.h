@@ -59,6 +59,20 @@ protected:
             && std::abs(bounds.height() - closedNotch.height()) <= 1;
     }
     bool isOpen(const QRect &bounds) const { return isCentred(bounds) && bounds.height() > closedNotch.height() + 60 && bounds.width() > closedNotch.width() + 100; }
+    // Twice: the pointer comes to rest on the notch, which opens, then goes
+    // down through the open panel onto the terminal below it, and the notch
+    // closes.
+    void hoverOpensAndLeavingCloses()
+    {
+        for (const char *round : {"first hover", "second hover"}) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
+            ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isOpen(bounds); })) << "open: " << lastSeen();
+            ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 60)));
+            ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 500)));
+            EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "closed: " << lastSeen();
+        }
+    }
     // The bounds seen last, and what the app wrote when it keeps its errors.
     std::string lastSeen() const
     {
