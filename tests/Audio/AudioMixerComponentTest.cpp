@@ -523,14 +523,19 @@ TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
         ASSERT_TRUE(waitUntil([&] { return server.wirePlumberMemory().value(wirePlumberMusicKey).startsWith(QLatin1String("0.0;")); }))
             << "WirePlumber keeps " << server.wirePlumberMemory().value(wirePlumberMusicKey).toStdString();
     }
+    // The level is restored within the moment a server takes for it: seen
+    // and written from here, not through programs that take their time to
+    // start on a busy machine.
     const qint64 player = apps.play(alpha, std::nullopt, music);
-    ASSERT_TRUE(waitUntil([&] { return volumeOf(player) == QList<quint32>{0, 0}; })) << volumeOf(player).value_or(QList<quint32>()).value(0);
+    std::optional<quint32> index;
     ASSERT_TRUE(waitUntil([&] {
-        const QList<AudioStream> streams = audio->streams();
-        return std::any_of(streams.begin(), streams.end(), [&](const AudioStream &stream) { return stream.processIdentifier == player; });
+        for (const AudioStream &stream : audio->streams()) {
+            if (stream.processIdentifier == player && stream.volume == QList<float>{0, 0})
+                index = stream.index;
+        }
+        return index.has_value();
     }));
-    PulseServer::pactl({"set-sink-input-volume", QString::number(PulseServer::stream("sink-inputs", player)->index),
-                        QString::number(scaledLevel[0]), QString::number(scaledLevel[1])});
+    ASSERT_TRUE(PulseServer::setStreamVolume(*index, scaledLevel));
     EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN);
     EXPECT_TRUE(remembersFullLevelForMusic(server));
 }

@@ -11,6 +11,7 @@
 
 #include <pulse/context.h>
 #include <pulse/ext-stream-restore.h>
+#include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 
 #include <algorithm>
@@ -226,7 +227,7 @@ namespace {
 
 // Connects to the server, sends the request `send` makes once connected,
 // and runs until `isDone` (or the connection fails).
-void runRestoreRequest(const std::function<pa_operation *(pa_context *)> &send, const std::function<bool()> &isDone)
+void runRequest(const std::function<pa_operation *(pa_context *)> &send, const std::function<bool()> &isDone)
 {
     pa_mainloop *loop = pa_mainloop_new();
     pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "quib-test-restore-entries");
@@ -258,7 +259,7 @@ QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
         QList<RestoreEntry> entries;
         bool done = false;
     } reading;
-    runRestoreRequest(
+    runRequest(
         [&](pa_context *context) {
             return pa_ext_stream_restore_read(
                 context,
@@ -282,7 +283,7 @@ QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
 bool PulseServer::writeRestoreEntry(const RestoreEntry &entry)
 {
     std::optional<bool> answer;
-    runRestoreRequest(
+    runRequest(
         [&](pa_context *context) {
             pa_ext_stream_restore_info info{};
             info.name = entry.name.constData();
@@ -292,6 +293,22 @@ bool PulseServer::writeRestoreEntry(const RestoreEntry &entry)
             return pa_ext_stream_restore_write(
                 context, PA_UPDATE_REPLACE, &info, 1, false,
                 [](pa_context *, int success, void *userdata) { *static_cast<std::optional<bool> *>(userdata) = success != 0; }, &answer);
+        },
+        [&] { return answer.has_value(); });
+    return answer.value_or(false);
+}
+
+bool PulseServer::setStreamVolume(quint32 index, const QList<quint32> &volume)
+{
+    std::optional<bool> answer;
+    runRequest(
+        [&](pa_context *context) {
+            pa_cvolume levels{};
+            levels.channels = uint8_t(volume.size());
+            std::copy(volume.begin(), volume.end(), levels.values);
+            return pa_context_set_sink_input_volume(
+                context, index, &levels, [](pa_context *, int success, void *userdata) { *static_cast<std::optional<bool> *>(userdata) = success != 0; },
+                &answer);
         },
         [&] { return answer.has_value(); });
     return answer.value_or(false);

@@ -90,6 +90,10 @@ public:
     // Writes an entry (stereo, no device, not muted) as a mixer would; true
     // once the server has taken it.
     static bool writeRestoreEntry(const RestoreEntry &entry);
+    // Sets the volume of playback stream `index` (one level per channel) as
+    // another client would, without starting a program; true once the
+    // server has taken it.
+    static bool setStreamVolume(quint32 index, const QList<quint32> &volume);
     // WirePlumber's own memory of streams (PipeWire only), as it last saved
     // it: "Output/Audio:media.role:Music:channelVolumes" to "1.0;1.0;".
     QHash<QString, QString> wirePlumberMemory() const;
