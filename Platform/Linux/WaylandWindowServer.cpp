@@ -4,6 +4,7 @@
 #include "Platform/Linux/LayerSurfacePlacement.h"
 #include "Platform/Linux/WaylandMenus.h"
 #include "Platform/Linux/WaylandNative.h"
+#include "Platform/Linux/WaylandPanelOverlay.h"
 #include "Support/Log.h"
 
 #include <QAbstractEventDispatcher>
@@ -29,7 +30,8 @@ namespace {
 // The layer shell's version this is written for: set_layer (2) is not used,
 // the shell's destroy (3) only where offered.
 constexpr uint32_t layerShellVersion = 3;
-constexpr uint32_t compositorVersion = 1;
+// Buffer scales (3), for the overlays' surfaces.
+constexpr uint32_t compositorVersion = 3;
 const char *const panelNamespace = "quib";
 
 } // namespace
@@ -54,6 +56,8 @@ struct WaylandWindowServer::Private {
     wl_registry *registry = nullptr;
     zwlr_layer_shell_v1 *shell = nullptr;
     wl_compositor *compositor = nullptr;
+    wl_subcompositor *subcompositor = nullptr;
+    wl_shm *shm = nullptr;
     std::vector<std::unique_ptr<LayerSurface>> panels;
     // Bound on this queue, so ended before it.
     std::optional<ForeignToplevelList> toplevels;
@@ -80,6 +84,10 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
         toplevels->bind(from, name, version);
     } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !compositor) {
         compositor = static_cast<wl_compositor *>(wl_registry_bind(from, name, &wl_compositor_interface, std::min(version, compositorVersion)));
+    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && !subcompositor) {
+        subcompositor = static_cast<wl_subcompositor *>(wl_registry_bind(from, name, &wl_subcompositor_interface, 1));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !shm) {
+        shm = static_cast<wl_shm *>(wl_registry_bind(from, name, &wl_shm_interface, 1));
     }
 }
 
@@ -215,6 +223,10 @@ WaylandWindowServer::~WaylandWindowServer()
         wl_proxy_destroy(reinterpret_cast<wl_proxy *>(d->shell));
     if (d->compositor)
         wl_compositor_destroy(d->compositor);
+    if (d->subcompositor)
+        wl_subcompositor_destroy(d->subcompositor);
+    if (d->shm)
+        wl_shm_destroy(d->shm);
     wl_registry_destroy(d->registry);
     wl_display_flush(d->display);
     wl_event_queue_destroy(d->queue);
@@ -265,6 +277,11 @@ void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
     // Applied now, not at the next frame the toolkit draws.
     wl_surface_commit(surface);
     wl_display_flush(d->display);
+}
+
+std::unique_ptr<PanelOverlay> WaylandWindowServer::createOverlay(QWindow &window)
+{
+    return WaylandPanelOverlay::create({d->display, d->compositor, d->subcompositor, d->shm}, window);
 }
 
 std::optional<QSet<QString>> WaylandWindowServer::fullscreenDisplayIdentifiers()

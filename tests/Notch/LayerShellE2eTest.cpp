@@ -9,8 +9,12 @@
 // Its right-click menu opens at the pointer above the terminal, with its
 // submenu beside it, runs what is chosen and closes on a click outside. The
 // settings window is an ordinary window of the compositor's. The programs
-// the app starts get the environment it was started with.
+// the app starts get the environment it was started with. While a song
+// plays, the compact strip's waveform moves in its wing, drawn through a
+// surface of the app's own over the notch's.
 
+#include "Notch/CompactNotchContent.h"
+#include "ScriptedPlayer.h"
 #include "SwayDesktopTest.h"
 
 #include <QDir>
@@ -19,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -344,4 +349,53 @@ TEST_F(LayerShellE2eTest, ProgramsTheAppStartsGetTheUsersEnvironment)
     EXPECT_EQ(variable("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), std::nullopt) << "how the app's panels get their surfaces";
     EXPECT_EQ(variable("QUIB_TEST_USER_VARIABLE"), std::optional<std::string>("da sessão"));
     EXPECT_EQ(variable("WAYLAND_DISPLAY"), std::optional(sway.waylandDisplay().toStdString()));
+}
+
+TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
+{
+    ScriptedPlayer player;
+    ASSERT_TRUE(player.start(QStringLiteral("e2e")));
+    ASSERT_TRUE(player.run(QStringLiteral(R"x(metadata {"title": "Canção", "artist": ["Artista"], "length": 200000000, "trackid": "/t/1"})x")));
+    ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
+    // The app's requests to the compositor, on its error output.
+    quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    launch();
+    // The compact strip: wings on both sides of the notch.
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }))
+        << "the compact strip: " << seen.width() << "x" << seen.height();
+    const QRect strip = seen;
+    const QRect wing(QPoint(sway.size().width() / 2 + closedNotch.width() / 2 + 4, 4), QPoint(strip.right() - 6, closedNotch.height() - 5));
+    const auto lightBounds = [&](const QImage &picture) {
+        QRect bounds;
+        for (int y = wing.top(); y <= wing.bottom(); ++y) {
+            for (int x = wing.left(); x <= wing.right(); ++x) {
+                if (qGray(picture.pixel(x, y)) > 200)
+                    bounds |= QRect(x, y, 1, 1);
+            }
+        }
+        return bounds;
+    };
+    // Once the strip stands still, the waveform's frames go into a
+    // subsurface of a panel's.
+    ASSERT_TRUE(waitUntil([&] { return app->errorOutput().contains(QLatin1String(".get_subsurface(")); }, 10000)) << "no subsurface made";
+    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, (wl_surface@\d+), wl_surface@\d+\))"));
+    const QString overlay = made.match(app->errorOutput()).captured(1);
+    ASSERT_FALSE(overlay.isEmpty());
+    const QString commit = QStringLiteral("-> %1.commit()").arg(overlay);
+    const qsizetype commitsBefore = app->errorOutput().count(commit);
+
+    // The bars, white on the strip's black (the tint of a song without
+    // artwork), bounce: the wing's pictures differ from moment to moment.
+    // They stand in the waveform's box, centred in the strip's height.
+    const QSizeF box = CompactNotchContent::waveformSize;
+    QRect bars;
+    ASSERT_TRUE(waitUntil([&] { return (bars = lightBounds(sway.screenshot())).width() >= box.width() - 2; }, 10000)) << "bars " << bars.width();
+    EXPECT_LE(bars.width(), box.width() + 1);
+    EXPECT_GE(bars.top(), int(closedNotch.height() - box.height()) / 2);
+    EXPECT_LE(bars.bottom(), int(closedNotch.height() + box.height()) / 2);
+    const QImage first = sway.screenshot().copy(wing);
+    EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(wing) != first; }, 3000)) << "the bars stand still";
+    // Frame after frame, committed to the subsurface.
+    EXPECT_TRUE(waitUntil([&] { return app->errorOutput().count(commit) - commitsBefore >= 10; }, 5000))
+        << app->errorOutput().count(commit) - commitsBefore << " frames";
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Platform/PanelOverlay.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWindow>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+struct wl_buffer;
+struct wl_compositor;
+struct wl_display;
+struct wl_shm;
+struct wl_subcompositor;
+struct wl_subsurface;
+struct wl_surface;
+
+// A surface of the app's own over part of a panel's surface: a
+// desynchronised subsurface, so its frames show without the panel's, with an
+// empty input region (the pointer's events go to the panel). The app keeps
+// the pictures and composes each frame itself into a shared-memory buffer of
+// a small pool: a frame of a few pictures copies a few hundred bytes and is
+// one commit, without the toolkit painting or waiting for the compositor's
+// frame callback. Made on the window server's event queue, whose dispatch
+// hands back the buffers the compositor has released.
+class WaylandPanelOverlay final : public QObject, public PanelOverlay {
+    Q_OBJECT
+public:
+    // What the window server bound on its queue.
+    struct Globals {
+        wl_display *display = nullptr;
+        wl_compositor *compositor = nullptr;
+        wl_subcompositor *subcompositor = nullptr;
+        wl_shm *shm = nullptr;
+    };
+
+    // The overlay's surface covers whole points of the panel's: `area`
+    // (device pixels) grown to the buffer scale's multiples. Where the scale
+    // is 1, `area` itself.
+    static QRect surfaceArea(const QRect &area, int scale);
+
+    // None when a global is missing, the panel's window is no Wayland
+    // window, or its device pixel ratio is not whole (a buffer scale is).
+    static std::unique_ptr<WaylandPanelOverlay> create(const Globals &globals, QWindow &panel);
+    ~WaylandPanelOverlay() override;
+
+    void show(const QRect &area, const QImage &background) override;
+    void hide() override;
+    bool isShown() const override { return m_shown; }
+    void setPicture(int index, const QImage &image) override;
+    bool hasPicture(int index) const override { return m_pictures.count(index) != 0; }
+    void clearPictures() override { m_pictures.clear(); }
+    void put(int index, const QPoint &position) override;
+    void draw(const QImage &image, const QPoint &position) override;
+    void flush() override;
+
+private Q_SLOTS:
+    // The toolkit destroys the panel's surface (the window hides): the
+    // subsurface goes first, and the next show() makes one on the next.
+    void forgetParent();
+
+private:
+    struct Buffer;
+
+    WaylandPanelOverlay(const Globals &globals, QWindow &panel, int scale);
+    // A buffer of the frame's size that the compositor does not hold; none
+    // when all are held and the pool is full.
+    Buffer *freeBuffer();
+    // Copies `image` into the frame at `position` of the area, replacing
+    // what was there.
+    void replace(const QImage &image, const QPoint &position);
+
+    const Globals m_globals;
+    const QPointer<QWindow> m_panel;
+    const int m_scale;
+    wl_surface *m_surface = nullptr;
+    wl_surface *m_parent = nullptr;
+    wl_subsurface *m_subsurface = nullptr;
+    // The frame, over surfaceArea(); the area lies at m_offset within it.
+    QImage m_frame;
+    QPoint m_offset;
+    std::map<int, QImage> m_pictures;
+    std::vector<std::unique_ptr<Buffer>> m_buffers;
+    bool m_shown = false;
+    bool m_changed = false;
+};
