@@ -1,6 +1,6 @@
 #include "Platform/Linux/WaylandMenus.h"
 
-#include "Platform/Linux/LayerSurfacePlacement.h"
+#include "Platform/Linux/LayerRole.h"
 #include "Platform/Linux/MenuSurfacePlacement.h"
 #include "Platform/Linux/WaylandNative.h"
 #include "Support/Log.h"
@@ -47,50 +47,6 @@ QList<QRect> outputFrames()
         frames.append(screen->geometry());
     return frames;
 }
-
-// A layer surface given to a window's wl_surface, destroyed with this.
-// `configured` runs on the first configure, on a later turn of the event
-// loop: the toolkit talks to the compositor as it shows and paints.
-class LayerRole {
-public:
-    LayerRole(zwlr_layer_shell_v1 *shell, wl_surface *surface, wl_output *output, LayerSurfacePlacement::Layer layer, QObject *context,
-              std::function<void()> configured)
-        : m_role(zwlr_layer_shell_v1_get_layer_surface(shell, surface, output, uint32_t(layer), menuNamespace))
-        , m_context(context)
-        , m_configured(std::move(configured))
-    {
-        zwlr_layer_surface_v1_add_listener(m_role, &listener, this);
-    }
-    ~LayerRole() { zwlr_layer_surface_v1_destroy(m_role); }
-    LayerRole(const LayerRole &) = delete;
-    LayerRole &operator=(const LayerRole &) = delete;
-
-    zwlr_layer_surface_v1 *get() const { return m_role; }
-    // The first configure is acknowledged: the surface may get a picture.
-    bool isConfigured() const { return m_wasConfigured; }
-
-private:
-    static void configure(void *data, zwlr_layer_surface_v1 *role, uint32_t serial, uint32_t, uint32_t)
-    {
-        auto *self = static_cast<LayerRole *>(data);
-        zwlr_layer_surface_v1_ack_configure(role, serial);
-        if (std::exchange(self->m_wasConfigured, true))
-            return;
-        QMetaObject::invokeMethod(self->m_context, self->m_configured, Qt::QueuedConnection);
-    }
-    // Sent when the output goes; the role stays until its window hides or
-    // goes.
-    static void closed(void *, zwlr_layer_surface_v1 *) {}
-
-    static const zwlr_layer_surface_v1_listener listener;
-
-    zwlr_layer_surface_v1 *const m_role;
-    QPointer<QObject> m_context;
-    std::function<void()> m_configured;
-    bool m_wasConfigured = false;
-};
-
-const zwlr_layer_surface_v1_listener LayerRole::listener{configure, closed};
 
 } // namespace
 
@@ -143,8 +99,8 @@ private:
             return;
         }
         const MenuSurfacePlacement placement = MenuSurfacePlacement::forMenu(m_window.geometry(), outputFrames());
-        m_role = std::make_unique<LayerRole>(m_shell, surface, outputAt(placement.output).output, LayerSurfacePlacement::Layer::overlay, this,
-                                             [this] { configured(); });
+        m_role = std::make_unique<LayerRole>(m_shell, surface, outputAt(placement.output).output, LayerSurfacePlacement::Layer::overlay,
+                                             menuNamespace, [this] { configured(); });
         zwlr_layer_surface_v1 *role = m_role->get();
         zwlr_layer_surface_v1_set_size(role, uint32_t(placement.size.width()), uint32_t(placement.size.height()));
         zwlr_layer_surface_v1_set_anchor(role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
@@ -200,7 +156,7 @@ public:
             qCWarning(lcPlatform, "Quib: a click outside the menu cannot close it: no Wayland surface");
             return;
         }
-        m_role = std::make_unique<LayerRole>(shell, surface, output.output, LayerSurfacePlacement::Layer::top, this, [this] { show(); });
+        m_role = std::make_unique<LayerRole>(shell, surface, output.output, LayerSurfacePlacement::Layer::top, menuNamespace, [this] { show(); });
         zwlr_layer_surface_v1 *role = m_role->get();
         // Sized by the compositor: the whole output.
         zwlr_layer_surface_v1_set_anchor(role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT

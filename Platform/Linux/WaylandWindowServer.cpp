@@ -1,6 +1,7 @@
 #include "Platform/Linux/WaylandWindowServer.h"
 
 #include "Platform/Linux/ForeignToplevelList.h"
+#include "Platform/Linux/LayerRole.h"
 #include "Platform/Linux/LayerSurfacePlacement.h"
 #include "Platform/Linux/WaylandMenus.h"
 #include "Platform/Linux/WaylandNative.h"
@@ -41,8 +42,7 @@ struct LayerSurface {
     QPointer<QWindow> window;
     QRect frame;
     std::function<void()> show;
-    zwlr_layer_surface_v1 *role = nullptr;
-    bool configured = false;
+    std::unique_ptr<LayerRole> role;
 };
 
 struct WaylandWindowServer::Private {
@@ -91,31 +91,6 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
     }
 }
 
-namespace {
-
-void configured(void *data, zwlr_layer_surface_v1 *, uint32_t serial, uint32_t, uint32_t)
-{
-    auto *panel = static_cast<LayerSurface *>(data);
-    zwlr_layer_surface_v1_ack_configure(panel->role, serial);
-    if (std::exchange(panel->configured, true) || !panel->window)
-        return;
-    // Shown on a later turn of the event loop, outside this dispatch: the
-    // toolkit talks to the compositor as it shows a window.
-    QMetaObject::invokeMethod(panel->window, std::move(panel->show), Qt::QueuedConnection);
-}
-
-void closedByCompositor(void *data, zwlr_layer_surface_v1 *role)
-{
-    // The output went away; the screens' change replaces the panels.
-    auto *panel = static_cast<LayerSurface *>(data);
-    zwlr_layer_surface_v1_destroy(role);
-    panel->role = nullptr;
-}
-
-const zwlr_layer_surface_v1_listener layerSurfaceListener{configured, closedByCompositor};
-
-} // namespace
-
 void WaylandWindowServer::Private::place(LayerSurface &panel)
 {
     if (!shell || panel.role || !panel.window)
@@ -132,13 +107,18 @@ void WaylandWindowServer::Private::place(LayerSurface &panel)
     const LayerSurfacePlacement placement = LayerSurfacePlacement::forPanel(panel.frame, outputs);
     auto *output = placement.output ? WaylandNative::outputOf(*screens[*placement.output]) : nullptr;
 
-    panel.role = zwlr_layer_shell_v1_get_layer_surface(shell, surface, output, uint32_t(placement.layer), panelNamespace);
-    zwlr_layer_surface_v1_add_listener(panel.role, &layerSurfaceListener, &panel);
-    zwlr_layer_surface_v1_set_size(panel.role, uint32_t(placement.size.width()), uint32_t(placement.size.height()));
-    zwlr_layer_surface_v1_set_anchor(panel.role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
+    // Shown on a later turn of the event loop, outside the configure's
+    // dispatch: the toolkit talks to the compositor as it shows a window.
+    panel.role = std::make_unique<LayerRole>(shell, surface, output, placement.layer, panelNamespace, [&panel] {
+        if (panel.window)
+            panel.show();
+    });
+    zwlr_layer_surface_v1 *role = panel.role->get();
+    zwlr_layer_surface_v1_set_size(role, uint32_t(placement.size.width()), uint32_t(placement.size.height()));
+    zwlr_layer_surface_v1_set_anchor(role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
     // Over a top panel's reserved space, not moved below it.
-    zwlr_layer_surface_v1_set_exclusive_zone(panel.role, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(panel.role, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_exclusive_zone(role, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(role, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     // Without a buffer: the compositor answers with the configure that lets
     // the toolkit draw.
     wl_surface_commit(surface);
@@ -150,8 +130,6 @@ void WaylandWindowServer::Private::forget(QWindow *window)
     const auto found = std::find_if(panels.begin(), panels.end(), [window](const auto &panel) { return panel->window == window || !panel->window; });
     if (found == panels.end())
         return;
-    if ((*found)->role)
-        zwlr_layer_surface_v1_destroy((*found)->role);
     panels.erase(found);
     wl_display_flush(display);
 }
@@ -211,10 +189,7 @@ WaylandWindowServer::~WaylandWindowServer()
     if (!d->display)
         return;
     d->menus.reset();
-    for (const auto &panel : d->panels) {
-        if (panel->role)
-            zwlr_layer_surface_v1_destroy(panel->role);
-    }
+    d->panels.clear();
     d->toplevels.reset();
     // Before version 3 the shell has no destroy request: only the proxy goes.
     if (d->shell && wl_proxy_get_version(reinterpret_cast<wl_proxy *>(d->shell)) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
