@@ -16,7 +16,8 @@ public:
     // Shows the overlay over `area` of the panel's window (device pixels),
     // filled with `background` (the area's size); what is put afterwards
     // goes over it. Exposed parts of the overlay show the background again
-    // until the next put.
+    // until the next put. Where the window system cannot show it there now,
+    // it stays hidden (isShown()).
     virtual void show(const QRect &area, const QImage &background) = 0;
     virtual void hide() = 0;
     virtual bool isShown() const = 0;

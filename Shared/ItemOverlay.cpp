@@ -66,7 +66,7 @@ bool ItemOverlay::present()
     drawFrame(*m_overlay, *m_geometry);
     m_overlay->flush();
     m_presenting = true;
-    return true;
+    return m_overlay->isShown();
 }
 
 bool ItemOverlay::show(const Placement &placement)
@@ -98,7 +98,8 @@ bool ItemOverlay::show(const Placement &placement)
     if (changed || !m_geometry || area != m_geometry->area || !m_overlay->isShown())
         m_overlay->show(area, geometry.background);
     m_geometry = std::move(geometry);
-    return true;
+    // The window system may not show it where the item stands now.
+    return m_overlay->isShown();
 }
 
 QImage ItemOverlay::capture(const QRect &area, double ratio)

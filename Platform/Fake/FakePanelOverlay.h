@@ -17,6 +17,8 @@
 class FakePanelOverlay final : public PanelOverlay {
 public:
     struct State {
+        // Shows stay hidden, as where the window system cannot place it.
+        bool refusesToShow = false;
         bool shown = false;
         QRect area;
         QImage background;
@@ -55,6 +57,8 @@ public:
 
     void show(const QRect &area, const QImage &background) override
     {
+        if (m_state->refusesToShow)
+            return;
         m_state->shown = true;
         ++m_state->shows;
         m_state->area = area;

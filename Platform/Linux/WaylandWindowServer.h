@@ -53,7 +53,8 @@ public:
     void showPanel(QWindow &window, const QRect &frame, std::function<void()> show) override;
     void hidePanel(QWindow &window) override;
     void popUpMenu(QMenu &menu, const QPoint &position) override;
-    // A subsurface of the panel's surface (WaylandPanelOverlay).
+    // A layer surface over the panel's, on a connection of the app's own
+    // (WaylandPanelOverlay).
     std::unique_ptr<PanelOverlay> createOverlay(QWindow &window) override;
 
     // Where the panel in `window` was placed (the desktop's global

@@ -375,9 +375,11 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
         }
         return bounds;
     };
-    // Once the strip stands still, the waveform's frames go into a
-    // subsurface of a panel's.
+    // Once the strip stands still, the waveform's frames go into a surface
+    // of the app's own: a subsurface of a layer surface placed as the
+    // notch's.
     ASSERT_TRUE(waitUntil([&] { return app->errorOutput().contains(QLatin1String(".get_subsurface(")); }, 10000)) << "no subsurface made";
+    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("\"quib-overlay\")"))) << "no layer surface of the overlay's";
     const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, (wl_surface@\d+), wl_surface@\d+\))"));
     const QString overlay = made.match(app->errorOutput()).captured(1);
     ASSERT_FALSE(overlay.isEmpty());

@@ -1,6 +1,7 @@
 #include "OverlayPanelTest.h"
 #include "Shared/WaveformView.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -131,4 +132,20 @@ TEST_F(WaveformOverlayUi, WithoutAnOverlayTheSceneDrawsEveryFrame)
     frames(10);
     EXPECT_EQ(view->frameCount() - before, 10U);
     EXPECT_TRUE(windowServer.overlays.empty());
+}
+
+// An overlay the window system cannot show where the view stands leaves
+// every frame to the scene, rather than the bars freezing.
+TEST_F(WaveformOverlayUi, AnOverlayThatDoesNotShowLeavesTheFramesToTheScene)
+{
+    windowServer.overlaysShow = false;
+    int repaints = 0;
+    QObject::connect(&scene, &QGraphicsScene::changed, [&](const QList<QRectF> &rects) {
+        repaints += std::any_of(rects.begin(), rects.end(), [&](const QRectF &rect) { return rect.intersects(view->sceneBoundingRect()); });
+    });
+    frames(10);
+    ASSERT_FALSE(windowServer.overlays.empty()) << "an overlay was asked for";
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(overlay().flushes, 0);
+    EXPECT_GE(repaints, 9);
 }
