@@ -21,13 +21,13 @@ constexpr uint32_t layerShellVersion = 3;
 // Outputs tell their names from version 4 on.
 constexpr uint32_t outputVersion = 4;
 
-const wl_output_listener outputListener{
-    [](void *, wl_output *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *, const char *, int32_t) {},
-    [](void *, wl_output *, uint32_t, int32_t, int32_t, int32_t) {},
-    [](void *, wl_output *) {},
-    [](void *, wl_output *, int32_t) {},
-    [](void *data, wl_output *output, const char *name) { static_cast<QHash<wl_output *, QString> *>(data)->insert(output, QString::fromUtf8(name)); },
-    [](void *, wl_output *, const char *) {}};
+void releaseOutput(wl_output *output)
+{
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy *>(output)) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output);
+    else
+        wl_output_destroy(output);
+}
 
 } // namespace
 
@@ -42,9 +42,7 @@ OverlayConnection::OverlayConnection()
         [](void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
             static_cast<OverlayConnection *>(data)->announce(registry, name, interface, version);
         },
-        // An output that goes is forgotten with its name: no overlay is made
-        // on it again.
-        [](void *, wl_registry *, uint32_t) {}};
+        [](void *data, wl_registry *, uint32_t name) { static_cast<OverlayConnection *>(data)->withdraw(name); }};
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &registryListener, this);
     wl_display_flush(m_display);
@@ -54,12 +52,8 @@ OverlayConnection::~OverlayConnection()
 {
     if (!m_display)
         return;
-    for (wl_output *output : m_outputs.keys()) {
-        if (wl_proxy_get_version(reinterpret_cast<wl_proxy *>(output)) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-            wl_output_release(output);
-        else
-            wl_output_destroy(output);
-    }
+    for (const auto &[name, output] : m_outputs)
+        releaseOutput(output.proxy);
     if (m_shell)
         zwlr_layer_shell_v1_destroy(m_shell);
     if (m_shm)
@@ -84,10 +78,27 @@ void OverlayConnection::announce(wl_registry *registry, uint32_t name, const cha
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !m_shell) {
         m_shell = static_cast<zwlr_layer_shell_v1 *>(bind(zwlr_layer_shell_v1_interface, layerShellVersion));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= outputVersion) {
-        auto *output = static_cast<wl_output *>(bind(wl_output_interface, outputVersion));
-        m_outputs.insert(output, QString());
-        wl_output_add_listener(output, &outputListener, &m_outputs);
+        static const wl_output_listener listener{
+            [](void *, wl_output *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *, const char *, int32_t) {},
+            [](void *, wl_output *, uint32_t, int32_t, int32_t, int32_t) {},
+            [](void *, wl_output *) {},
+            [](void *, wl_output *, int32_t) {},
+            [](void *data, wl_output *, const char *given) { static_cast<Output *>(data)->name = QString::fromUtf8(given); },
+            [](void *, wl_output *, const char *) {}};
+        Output &output = m_outputs[name];
+        output.proxy = static_cast<wl_output *>(bind(wl_output_interface, outputVersion));
+        wl_output_add_listener(output.proxy, &listener, &output);
     }
+}
+
+// An output that went: a layer surface is never put on it again.
+void OverlayConnection::withdraw(uint32_t name)
+{
+    const auto found = m_outputs.find(name);
+    if (found == m_outputs.end())
+        return;
+    releaseOutput(found->second.proxy);
+    m_outputs.erase(found);
 }
 
 bool OverlayConnection::isReady() const
@@ -116,5 +127,9 @@ void OverlayConnection::dispatch()
 
 wl_output *OverlayConnection::output(const QString &name) const
 {
-    return m_outputs.key(name, nullptr);
+    for (const auto &[global, output] : m_outputs) {
+        if (output.name == name)
+            return output.proxy;
+    }
+    return nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+
+#include <map>
 
 struct wl_compositor;
 struct wl_display;
@@ -44,7 +45,13 @@ public:
     wl_output *output(const QString &name) const;
 
 private:
+    struct Output {
+        wl_output *proxy = nullptr;
+        QString name;
+    };
+
     void announce(wl_registry *registry, uint32_t name, const char *interface, uint32_t version);
+    void withdraw(uint32_t name);
 
     wl_display *m_display = nullptr;
     wl_registry *m_registry = nullptr;
@@ -52,7 +59,8 @@ private:
     wl_subcompositor *m_subcompositor = nullptr;
     wl_shm *m_shm = nullptr;
     zwlr_layer_shell_v1 *m_shell = nullptr;
-    // Every output bound, and the name it was given.
-    QHash<wl_output *, QString> m_outputs;
+    // Every output bound, by its global's name, with the name it was given
+    // (kept in place: each is its listener's data).
+    std::map<uint32_t, Output> m_outputs;
     bool m_failed = false;
 };
