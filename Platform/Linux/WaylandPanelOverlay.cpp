@@ -1,17 +1,11 @@
 #include "Platform/Linux/WaylandPanelOverlay.h"
 
-#include "Platform/Linux/OverlayConnection.h"
+#include "Platform/Linux/WaylandNative.h"
 #include "Support/Log.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <qpa/qplatformwindow.h>
 
 #include <wayland-client.h>
-// The protocol names an argument `namespace`, a C++ keyword.
-#define namespace layerNamespace
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#undef namespace
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,8 +19,6 @@ namespace {
 // just given: a third is free to draw into. More only while frames come
 // faster than it releases them, and then a frame waits for the next flush.
 constexpr std::size_t poolSize = 3;
-
-const char *const overlayNamespace = "quib-overlay";
 
 } // namespace
 
@@ -82,116 +74,69 @@ QRect WaylandPanelOverlay::surfaceArea(const QRect &area, int scale)
     return QRect(QPoint(down(area.left()), down(area.top())), QPoint(up(area.right() + 1) - 1, up(area.bottom() + 1) - 1));
 }
 
-const zwlr_layer_surface_v1_listener WaylandPanelOverlay::layerListener{configure, [](void *, zwlr_layer_surface_v1 *) {}};
-
-std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(OverlayConnection &connection, QWindow &panel, PanelPlacement placement)
+std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &globals, QWindow &panel)
 {
-    connection.dispatch();
-    if (!connection.isReady() || !panel.handle())
+    if (!globals.display || !globals.compositor || !globals.subcompositor || !globals.shm || !panel.handle()
+        || wl_proxy_get_version(reinterpret_cast<wl_proxy *>(globals.compositor)) < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
         return nullptr;
     const double ratio = panel.devicePixelRatio();
     if (ratio < 1 || ratio != std::round(ratio))
         return nullptr;
     // The toolkit tells when it destroys the panel's surface, which it does
     // each time the window hides.
-    auto overlay = std::unique_ptr<WaylandPanelOverlay>(new WaylandPanelOverlay(connection, panel, std::move(placement), int(ratio)));
+    auto overlay = std::unique_ptr<WaylandPanelOverlay>(new WaylandPanelOverlay(globals, panel, int(ratio)));
     auto *platformWindow = dynamic_cast<QObject *>(panel.handle());
-    if (!platformWindow || !connect(platformWindow, SIGNAL(wlSurfaceDestroyed()), overlay.get(), SLOT(forgetPanel()))) {
+    if (!platformWindow || !connect(platformWindow, SIGNAL(wlSurfaceDestroyed()), overlay.get(), SLOT(forgetParent()))) {
         qCWarning(lcPlatform, "Quib: the toolkit does not tell when a panel's Wayland surface goes; its animations are drawn by the toolkit");
         return nullptr;
     }
     return overlay;
 }
 
-WaylandPanelOverlay::WaylandPanelOverlay(OverlayConnection &connection, QWindow &panel, PanelPlacement placement, int scale)
-    : m_connection(connection)
+WaylandPanelOverlay::WaylandPanelOverlay(const Globals &globals, QWindow &panel, int scale)
+    : m_globals(globals)
     , m_panel(&panel)
-    , m_placement(std::move(placement))
     , m_scale(scale)
 {
-    m_surface = wl_compositor_create_surface(m_connection.compositor());
+    m_surface = wl_compositor_create_surface(m_globals.compositor);
     wl_surface_set_buffer_scale(m_surface, m_scale);
     // An empty input region: the pointer passes through to the panel.
-    wl_region *none = wl_compositor_create_region(m_connection.compositor());
+    wl_region *none = wl_compositor_create_region(m_globals.compositor);
     wl_surface_set_input_region(m_surface, none);
     wl_region_destroy(none);
 }
 
 WaylandPanelOverlay::~WaylandPanelOverlay()
 {
-    forgetPanel();
+    if (m_subsurface)
+        wl_subsurface_destroy(m_subsurface);
     m_buffers.clear();
     wl_surface_destroy(m_surface);
-    wl_display_flush(m_connection.display());
+    wl_display_flush(m_globals.display);
 }
 
-void WaylandPanelOverlay::forgetPanel()
+void WaylandPanelOverlay::forgetParent()
 {
     if (m_subsurface)
         wl_subsurface_destroy(m_subsurface);
-    if (m_role)
-        zwlr_layer_surface_v1_destroy(m_role);
-    if (m_layerSurface)
-        wl_surface_destroy(m_layerSurface);
     m_subsurface = nullptr;
-    m_role = nullptr;
-    m_layerSurface = nullptr;
-    m_clear.reset();
-    m_configured = false;
+    m_parent = nullptr;
     m_shown = false;
-    wl_display_flush(m_connection.display());
-}
-
-bool WaylandPanelOverlay::place()
-{
-    const std::optional<LayerSurfacePlacement> placement = m_placement();
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (!placement || !placement->output || *placement->output >= screens.size())
-        return false;
-    wl_output *output = m_connection.output(screens[*placement->output]->name());
-    if (!output)
-        return false;
-    m_layerSurface = wl_compositor_create_surface(m_connection.compositor());
-    wl_region *none = wl_compositor_create_region(m_connection.compositor());
-    wl_surface_set_input_region(m_layerSurface, none);
-    wl_region_destroy(none);
-    m_role = zwlr_layer_shell_v1_get_layer_surface(m_connection.shell(), m_layerSurface, output, uint32_t(placement->layer), overlayNamespace);
-    zwlr_layer_surface_v1_add_listener(m_role, &layerListener, this);
-    // As the panel's: the compositor puts both at the same place.
-    zwlr_layer_surface_v1_set_size(m_role, uint32_t(placement->size.width()), uint32_t(placement->size.height()));
-    zwlr_layer_surface_v1_set_anchor(m_role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
-    zwlr_layer_surface_v1_set_exclusive_zone(m_role, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(m_role, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-    m_subsurface = wl_subcompositor_get_subsurface(m_connection.subcompositor(), m_surface, m_layerSurface);
-    wl_subsurface_set_desync(m_subsurface);
-    // Without a buffer: the compositor answers with the configure.
-    wl_surface_commit(m_layerSurface);
-    return true;
-}
-
-void WaylandPanelOverlay::configure(void *data, zwlr_layer_surface_v1 *role, uint32_t serial, uint32_t, uint32_t)
-{
-    auto *self = static_cast<WaylandPanelOverlay *>(data);
-    zwlr_layer_surface_v1_ack_configure(role, serial);
-    if (std::exchange(self->m_configured, true))
-        return;
-    // A clear point maps the layer surface, and with it the frames'.
-    self->m_clear = std::make_unique<Buffer>(self->m_connection.shm(), QSize(1, 1));
-    if (!self->m_clear->buffer)
-        return;
-    std::memset(self->m_clear->data, 0, self->m_clear->bytes);
-    wl_surface_attach(self->m_layerSurface, self->m_clear->buffer, 0, 0);
-    wl_surface_damage(self->m_layerSurface, 0, 0, 1, 1);
-    wl_surface_commit(self->m_layerSurface);
-    self->m_moved = false;
-    self->m_changed = true;
+    wl_display_flush(m_globals.display);
 }
 
 void WaylandPanelOverlay::show(const QRect &area, const QImage &background)
 {
-    m_connection.dispatch();
-    if (!m_connection.isReady() || (!m_role && !place()))
+    wl_surface *parent = m_panel ? WaylandNative::surfaceOf(*m_panel) : nullptr;
+    if (!parent)
         return;
+    if (parent != m_parent) {
+        if (m_subsurface)
+            wl_subsurface_destroy(m_subsurface);
+        m_parent = parent;
+        m_subsurface = wl_subcompositor_get_subsurface(m_globals.subcompositor, m_surface, m_parent);
+        wl_subsurface_set_desync(m_subsurface);
+    }
     const QRect covered = surfaceArea(area, m_scale);
     m_offset = area.topLeft() - covered.topLeft();
     if (m_frame.size() != covered.size()) {
@@ -202,7 +147,9 @@ void WaylandPanelOverlay::show(const QRect &area, const QImage &background)
     m_frame.fill(Qt::transparent);
     replace(background, QPoint());
     wl_subsurface_set_position(m_subsurface, covered.x() / m_scale, covered.y() / m_scale);
-    m_moved = true;
+    // The subsurface and its position take effect with the panel's next
+    // state.
+    wl_surface_commit(m_parent);
     m_shown = true;
     m_changed = true;
 }
@@ -214,7 +161,7 @@ void WaylandPanelOverlay::hide()
     m_shown = false;
     wl_surface_attach(m_surface, nullptr, 0, 0);
     wl_surface_commit(m_surface);
-    wl_display_flush(m_connection.display());
+    wl_display_flush(m_globals.display);
 }
 
 void WaylandPanelOverlay::setPicture(int index, const QImage &image)
@@ -258,7 +205,7 @@ WaylandPanelOverlay::Buffer *WaylandPanelOverlay::freeBuffer()
     }
     if (m_buffers.size() >= poolSize)
         return nullptr;
-    auto buffer = std::make_unique<Buffer>(m_connection.shm(), m_frame.size());
+    auto buffer = std::make_unique<Buffer>(m_globals.shm, m_frame.size());
     if (!buffer->buffer) {
         qCWarning(lcPlatform, "Quib: no shared memory for a panel's animation: %s", std::strerror(errno));
         return nullptr;
@@ -268,26 +215,16 @@ WaylandPanelOverlay::Buffer *WaylandPanelOverlay::freeBuffer()
 
 void WaylandPanelOverlay::flush()
 {
-    // The buffers the compositor released meanwhile, and its configure.
-    m_connection.dispatch();
-    if (!m_connection.isReady()) {
-        // What the toolkit draws takes over at the next frame.
-        m_shown = false;
+    if (!m_shown || !m_changed)
         return;
-    }
-    if (!m_shown || !m_configured)
+    Buffer *buffer = freeBuffer();
+    if (!buffer)
         return;
-    if (m_changed) {
-        if (Buffer *buffer = freeBuffer()) {
-            std::memcpy(buffer->data, m_frame.constBits(), buffer->bytes);
-            buffer->held = true;
-            m_changed = false;
-            wl_surface_attach(m_surface, buffer->buffer, 0, 0);
-            wl_surface_damage(m_surface, 0, 0, m_frame.width() / m_scale, m_frame.height() / m_scale);
-            wl_surface_commit(m_surface);
-        }
-    }
-    if (std::exchange(m_moved, false))
-        wl_surface_commit(m_layerSurface);
-    wl_display_flush(m_connection.display());
+    std::memcpy(buffer->data, m_frame.constBits(), buffer->bytes);
+    buffer->held = true;
+    m_changed = false;
+    wl_surface_attach(m_surface, buffer->buffer, 0, 0);
+    wl_surface_damage(m_surface, 0, 0, m_frame.width() / m_scale, m_frame.height() / m_scale);
+    wl_surface_commit(m_surface);
+    wl_display_flush(m_globals.display);
 }

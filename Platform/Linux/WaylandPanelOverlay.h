@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Platform/Linux/LayerSurfacePlacement.h"
 #include "Platform/PanelOverlay.h"
 
 #include <QImage>
@@ -9,47 +8,45 @@
 #include <QRect>
 #include <QWindow>
 
-#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
-class OverlayConnection;
+struct wl_buffer;
+struct wl_compositor;
+struct wl_display;
+struct wl_shm;
+struct wl_subcompositor;
 struct wl_subsurface;
 struct wl_surface;
-struct zwlr_layer_surface_v1;
-struct zwlr_layer_surface_v1_listener;
 
-// An overlay of a panel in a Wayland session, on the app's own connection
-// (OverlayConnection), where the compositor's answers to its frames wake no
-// thread. Surfaces of two connections cannot be parent and child, so the
-// overlay is a layer surface of its own placed as the panel is (the same
-// output, layer, anchor and size: the compositor puts its top left where it
-// puts the panel's; made after the panel's, it lies above it), clear and
-// without input, and the frames show in a desynchronised subsurface of it
-// over the area. The app keeps the pictures and composes each frame into a
-// shared-memory buffer of a small pool: a frame of a few pictures copies a
-// few hundred bytes and is one commit, without the toolkit painting or
-// waiting for a frame callback. Until the compositor has configured the
-// layer surface, frames are dropped (the panel's own picture of the item
-// stays). The panel's window hiding (QtWayland destroys its surface) ends
-// the layer surface; the next show() makes one where the panel is then.
+// A surface of the app's own over part of a panel's surface: a
+// desynchronised subsurface, so its frames show without the panel's, with an
+// empty input region (the pointer's events go to the panel). The app keeps
+// the pictures and composes each frame itself into a shared-memory buffer of
+// a small pool: a frame of a few pictures copies a few hundred bytes and is
+// one commit, without the toolkit painting or waiting for the compositor's
+// frame callback. Made on the window server's event queue, whose dispatch
+// hands back the buffers the compositor has released.
 class WaylandPanelOverlay final : public QObject, public PanelOverlay {
     Q_OBJECT
 public:
-    // Where the panel is now; none while it is no panel shown.
-    using PanelPlacement = std::function<std::optional<LayerSurfacePlacement>()>;
+    // What the window server bound on its queue.
+    struct Globals {
+        wl_display *display = nullptr;
+        wl_compositor *compositor = nullptr;
+        wl_subcompositor *subcompositor = nullptr;
+        wl_shm *shm = nullptr;
+    };
 
     // The overlay's surface covers whole points of the panel's: `area`
     // (device pixels) grown to the buffer scale's multiples. Where the scale
     // is 1, `area` itself.
     static QRect surfaceArea(const QRect &area, int scale);
 
-    // None when the connection is not ready, the panel's window is no
-    // Wayland window, or its device pixel ratio is not whole (a buffer scale
-    // is).
-    static std::unique_ptr<WaylandPanelOverlay> create(OverlayConnection &connection, QWindow &panel, PanelPlacement placement);
+    // None when a global is missing, the panel's window is no Wayland
+    // window, or its device pixel ratio is not whole (a buffer scale is).
+    static std::unique_ptr<WaylandPanelOverlay> create(const Globals &globals, QWindow &panel);
     ~WaylandPanelOverlay() override;
 
     void show(const QRect &area, const QImage &background) override;
@@ -63,17 +60,14 @@ public:
     void flush() override;
 
 private Q_SLOTS:
-    // The toolkit destroys the panel's surface (the window hides).
-    void forgetPanel();
+    // The toolkit destroys the panel's surface (the window hides): the
+    // subsurface goes first, and the next show() makes one on the next.
+    void forgetParent();
 
 private:
     struct Buffer;
 
-    WaylandPanelOverlay(OverlayConnection &connection, QWindow &panel, PanelPlacement placement, int scale);
-    // Makes the layer surface where the panel is; false where it is not.
-    bool place();
-    static void configure(void *data, zwlr_layer_surface_v1 *role, uint32_t serial, uint32_t, uint32_t);
-    static const zwlr_layer_surface_v1_listener layerListener;
+    WaylandPanelOverlay(const Globals &globals, QWindow &panel, int scale);
     // A buffer of the frame's size that the compositor does not hold; none
     // when all are held and the pool is full.
     Buffer *freeBuffer();
@@ -81,21 +75,12 @@ private:
     // what was there.
     void replace(const QImage &image, const QPoint &position);
 
-    OverlayConnection &m_connection;
+    const Globals m_globals;
     const QPointer<QWindow> m_panel;
-    const PanelPlacement m_placement;
     const int m_scale;
-    // The frames' surface, and the layer surface it lies in while placed.
     wl_surface *m_surface = nullptr;
-    wl_surface *m_layerSurface = nullptr;
-    zwlr_layer_surface_v1 *m_role = nullptr;
+    wl_surface *m_parent = nullptr;
     wl_subsurface *m_subsurface = nullptr;
-    // The layer surface's clear point; it shows once configured.
-    std::unique_ptr<Buffer> m_clear;
-    bool m_configured = false;
-    // The subsurface moved: its place takes effect with the layer
-    // surface's next commit.
-    bool m_moved = false;
     // The frame, over surfaceArea(); the area lies at m_offset within it.
     QImage m_frame;
     QPoint m_offset;

@@ -3,7 +3,6 @@
 #include "Platform/Linux/ForeignToplevelList.h"
 #include "Platform/Linux/LayerRole.h"
 #include "Platform/Linux/LayerSurfacePlacement.h"
-#include "Platform/Linux/OverlayConnection.h"
 #include "Platform/Linux/WaylandMenus.h"
 #include "Platform/Linux/WaylandNative.h"
 #include "Platform/Linux/WaylandPanelOverlay.h"
@@ -32,7 +31,8 @@ namespace {
 // The layer shell's version this is written for: set_layer (2) is not used,
 // the shell's destroy (3) only where offered.
 constexpr uint32_t layerShellVersion = 3;
-constexpr uint32_t compositorVersion = 1;
+// Buffer scales (3), for the overlays' surfaces.
+constexpr uint32_t compositorVersion = 3;
 const char *const panelNamespace = "quib";
 
 } // namespace
@@ -56,13 +56,13 @@ struct WaylandWindowServer::Private {
     wl_registry *registry = nullptr;
     zwlr_layer_shell_v1 *shell = nullptr;
     wl_compositor *compositor = nullptr;
+    wl_subcompositor *subcompositor = nullptr;
+    wl_shm *shm = nullptr;
     std::vector<std::unique_ptr<LayerSurface>> panels;
     // Bound on this queue, so ended before it.
     std::optional<ForeignToplevelList> toplevels;
     // Made at the first menu.
     std::unique_ptr<WaylandMenus> menus;
-    // The overlays' own connection, read as this queue is.
-    std::optional<OverlayConnection> overlays;
     QMetaObject::Connection dispatching;
 
     static const wl_registry_listener registryListener;
@@ -84,6 +84,10 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
         toplevels->bind(from, name, version);
     } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !compositor) {
         compositor = static_cast<wl_compositor *>(wl_registry_bind(from, name, &wl_compositor_interface, std::min(version, compositorVersion)));
+    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && !subcompositor) {
+        subcompositor = static_cast<wl_subcompositor *>(wl_registry_bind(from, name, &wl_subcompositor_interface, 1));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !shm) {
+        shm = static_cast<wl_shm *>(wl_registry_bind(from, name, &wl_shm_interface, 1));
     }
 }
 
@@ -136,7 +140,6 @@ void WaylandWindowServer::Private::dispatch()
     if (wl_display_dispatch_queue_pending(display, queue) < 0)
         qCWarning(lcPlatform, "Quib: the Wayland connection failed (error %d)", wl_display_get_error(display));
     wl_display_flush(display);
-    overlays->dispatch();
 }
 
 bool WaylandWindowServer::compositorOffersLayerShell()
@@ -169,7 +172,6 @@ WaylandWindowServer::WaylandWindowServer()
     }
     d->queue = wl_display_create_queue(d->display);
     d->toplevels.emplace();
-    d->overlays.emplace();
     auto *onQueue = static_cast<wl_display *>(wl_proxy_create_wrapper(d->display));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(onQueue), d->queue);
     d->registry = wl_display_get_registry(onQueue);
@@ -196,6 +198,10 @@ WaylandWindowServer::~WaylandWindowServer()
         wl_proxy_destroy(reinterpret_cast<wl_proxy *>(d->shell));
     if (d->compositor)
         wl_compositor_destroy(d->compositor);
+    if (d->subcompositor)
+        wl_subcompositor_destroy(d->subcompositor);
+    if (d->shm)
+        wl_shm_destroy(d->shm);
     wl_registry_destroy(d->registry);
     wl_display_flush(d->display);
     wl_event_queue_destroy(d->queue);
@@ -250,17 +256,7 @@ void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
 
 std::unique_ptr<PanelOverlay> WaylandWindowServer::createOverlay(QWindow &window)
 {
-    if (!d->overlays)
-        return nullptr;
-    return WaylandPanelOverlay::create(*d->overlays, window, [this, panel = QPointer<QWindow>(&window)]() -> std::optional<LayerSurfacePlacement> {
-        const std::optional<QRect> frame = panel ? panelFrame(*panel) : std::nullopt;
-        if (!frame)
-            return std::nullopt;
-        QList<QRect> outputs;
-        for (const QScreen *screen : QGuiApplication::screens())
-            outputs.append(screen->geometry());
-        return LayerSurfacePlacement::forPanel(*frame, outputs);
-    });
+    return WaylandPanelOverlay::create({d->display, d->compositor, d->subcompositor, d->shm}, window);
 }
 
 std::optional<QSet<QString>> WaylandWindowServer::fullscreenDisplayIdentifiers()

@@ -53,8 +53,7 @@ public:
     void showPanel(QWindow &window, const QRect &frame, std::function<void()> show) override;
     void hidePanel(QWindow &window) override;
     void popUpMenu(QMenu &menu, const QPoint &position) override;
-    // A layer surface over the panel's, on a connection of the app's own
-    // (WaylandPanelOverlay).
+    // A subsurface of the panel's surface (WaylandPanelOverlay).
     std::unique_ptr<PanelOverlay> createOverlay(QWindow &window) override;
 
     // Where the panel in `window` was placed (the desktop's global

@@ -360,44 +360,55 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
     // The app's requests to the compositor, on its error output.
     quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
     launch();
-    // The compact strip: wings on both sides of the notch.
-    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }))
-        << "the compact strip: " << seen.width() << "x" << seen.height();
-    const QRect strip = seen;
-    const QRect wing(QPoint(sway.size().width() / 2 + closedNotch.width() / 2 + 4, 4), QPoint(strip.right() - 6, closedNotch.height() - 5));
-    const auto lightBounds = [&](const QImage &picture) {
-        QRect bounds;
-        for (int y = wing.top(); y <= wing.bottom(); ++y) {
-            for (int x = wing.left(); x <= wing.right(); ++x) {
-                if (qGray(picture.pixel(x, y)) > 200)
-                    bounds |= QRect(x, y, 1, 1);
-            }
-        }
-        return bounds;
-    };
-    // Once the strip stands still, the waveform's frames go into a surface
-    // of the app's own: a subsurface of a layer surface placed as the
-    // notch's.
-    ASSERT_TRUE(waitUntil([&] { return app->errorOutput().contains(QLatin1String(".get_subsurface(")); }, 10000)) << "no subsurface made";
-    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("\"quib-overlay\")"))) << "no layer surface of the overlay's";
-    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, (wl_surface@\d+), wl_surface@\d+\))"));
-    const QString overlay = made.match(app->errorOutput()).captured(1);
-    ASSERT_FALSE(overlay.isEmpty());
-    const QString commit = QStringLiteral("-> %1.commit()").arg(overlay);
-    const qsizetype commitsBefore = app->errorOutput().count(commit);
-
-    // The bars, white on the strip's black (the tint of a song without
-    // artwork), bounce: the wing's pictures differ from moment to moment.
-    // They stand in the waveform's box, centred in the strip's height.
+    const QString second = sway.addOutput(QPoint(sway.size().width(), 0));
+    ASSERT_FALSE(second.isEmpty()) << "sway added no output";
     const QSizeF box = CompactNotchContent::waveformSize;
-    QRect bars;
-    ASSERT_TRUE(waitUntil([&] { return (bars = lightBounds(sway.screenshot())).width() >= box.width() - 2; }, 10000)) << "bars " << bars.width();
-    EXPECT_LE(bars.width(), box.width() + 1);
-    EXPECT_GE(bars.top(), int(closedNotch.height() - box.height()) / 2);
-    EXPECT_LE(bars.bottom(), int(closedNotch.height() + box.height()) / 2);
-    const QImage first = sway.screenshot().copy(wing);
-    EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(wing) != first; }, 3000)) << "the bars stand still";
-    // Frame after frame, committed to the subsurface.
-    EXPECT_TRUE(waitUntil([&] { return app->errorOutput().count(commit) - commitsBefore >= 10; }, 5000))
-        << app->errorOutput().count(commit) - commitsBefore << " frames";
+    // Once the strip stands still, the waveform's frames go into a surface
+    // of the app's own on each output, a subsurface of the notch's,
+    // committed frame after frame.
+    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, (wl_surface@\d+), wl_surface@\d+\))"));
+    QStringList overlays;
+    ASSERT_TRUE(waitUntil([&] {
+        overlays.clear();
+        for (auto match = made.globalMatch(app->errorOutput()); match.hasNext();)
+            overlays.append(match.next().captured(1));
+        return overlays.size() >= 2;
+    }, 10000)) << overlays.size() << " overlays made";
+    const auto commits = [&] {
+        qsizetype count = 0;
+        for (const QString &overlay : std::as_const(overlays))
+            count += app->errorOutput().count(QStringLiteral("-> %1.commit()").arg(overlay));
+        return count;
+    };
+    const qsizetype commitsBefore = commits();
+
+    for (const QString &output : {firstOutput, second}) {
+        SCOPED_TRACE(output.toStdString());
+        // The compact strip: wings on both sides of the notch.
+        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }, output))
+            << "the compact strip: " << seen.width() << "x" << seen.height();
+        const QRect wing(QPoint(sway.size().width() / 2 + closedNotch.width() / 2 + 4, 4), QPoint(seen.right() - 6, closedNotch.height() - 5));
+        const auto lightBounds = [&](const QImage &picture) {
+            QRect bounds;
+            for (int y = wing.top(); y <= wing.bottom(); ++y) {
+                for (int x = wing.left(); x <= wing.right(); ++x) {
+                    if (qGray(picture.pixel(x, y)) > 200)
+                        bounds |= QRect(x, y, 1, 1);
+                }
+            }
+            return bounds;
+        };
+        // The bars, white on the strip's black (the tint of a song without
+        // artwork), stand in the waveform's box, centred in the strip's
+        // height, once. They bounce: the wing's pictures differ from moment
+        // to moment, long after the strip stood still.
+        QRect bars;
+        ASSERT_TRUE(waitUntil([&] { return (bars = lightBounds(sway.screenshot(output))).width() >= box.width() - 2; }, 10000)) << "bars " << bars.width();
+        EXPECT_LE(bars.width(), box.width() + 1);
+        EXPECT_GE(bars.top(), int(closedNotch.height() - box.height()) / 2);
+        EXPECT_LE(bars.bottom(), int(closedNotch.height() + box.height()) / 2);
+        const QImage first = sway.screenshot(output).copy(wing);
+        EXPECT_TRUE(waitUntil([&] { return sway.screenshot(output).copy(wing) != first; }, 3000)) << "the bars stand still";
+    }
+    EXPECT_TRUE(waitUntil([&] { return commits() - commitsBefore >= 20; }, 5000)) << commits() - commitsBefore << " frames";
 }
