@@ -2,10 +2,14 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSurfaceFormat>
 
 #include <xcb/shape.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <bit>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -23,22 +27,54 @@ bool takesToolkitPixels(xcb_connection_t *connection, quint8 depth)
     return false;
 }
 
+// Whether the screen of `setup` has a true-colour visual of `depth` with the
+// colour sizes of `format`.
+bool hasVisual(const xcb_setup_t *setup, int depth, const QSurfaceFormat &format)
+{
+    const int sizes[] = {format.redBufferSize(), format.greenBufferSize(), format.blueBufferSize()};
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem; xcb_depth_next(&depths)) {
+            if (depths.data->depth != depth)
+                continue;
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
+                const xcb_visualtype_t &visual = *visuals.data;
+                const int masks[] = {std::popcount(visual.red_mask), std::popcount(visual.green_mask), std::popcount(visual.blue_mask)};
+                if (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR && std::equal(std::begin(masks), std::end(masks), std::begin(sizes)))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The depth of the visual the toolkit chose for a window of `format` (the
+// format of its platform window): that format carries the visual's colour
+// sizes, and its alpha size where the visual has alpha bits. Where no visual
+// has the alpha asked for, the toolkit fell back to one without, and the
+// format still names the alpha asked for. Read from the connection's setup:
+// no round trip.
+std::optional<quint8> visualDepth(const xcb_setup_t *setup, const QSurfaceFormat &format)
+{
+    const int colour = format.redBufferSize() + format.greenBufferSize() + format.blueBufferSize();
+    const int alpha = std::max(format.alphaBufferSize(), 0);
+    for (const int depth : {colour + alpha, colour}) {
+        if (hasVisual(setup, depth, format))
+            return quint8(depth);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, QWindow &panel)
 {
     if (!connection || !panel.handle())
         return nullptr;
-    const auto parent = xcb_window_t(panel.winId());
-    // Once per panel window: the overlay's pictures must be of its depth.
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr);
-    if (!geometry)
+    // The overlay's pictures must be of the panel window's depth.
+    const std::optional<quint8> depth = visualDepth(xcb_get_setup(connection), panel.format());
+    if (!depth || !takesToolkitPixels(connection, *depth))
         return nullptr;
-    const quint8 depth = geometry->depth;
-    free(geometry);
-    if (!takesToolkitPixels(connection, depth))
-        return nullptr;
-    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, panel, parent, depth));
+    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, panel, xcb_window_t(panel.winId()), *depth));
 }
 
 X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow &panel, xcb_window_t parent, quint8 depth)
