@@ -56,6 +56,7 @@ public:
         if (!offersOverlays)
             return nullptr;
         overlays.push_back({&window, std::make_shared<FakePanelOverlay::State>()});
+        overlays.back().second->drawsMasked = overlayDrawsMasked;
         return std::make_unique<FakePanelOverlay>(overlays.back().second);
     }
 
@@ -89,6 +90,8 @@ public:
     // Whether createOverlay() gives one, and what each overlay made was
     // given, with its window, in the order they were made.
     bool offersOverlays = false;
+    // Whether the overlays made compose masked layers.
+    bool overlayDrawsMasked = true;
     std::vector<std::pair<QWindow *, std::shared_ptr<FakePanelOverlay::State>>> overlays;
 
 private:
