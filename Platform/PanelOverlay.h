@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
 class QImage;
 class QPoint;
@@ -46,7 +46,7 @@ public:
     // the layer's alpha multiplied by picture `maskIndex`'s (its top left at
     // the area's) and by `opacity`. Pictures as for put(); premultiplied
     // ARGB, composed as the toolkit's painter composes (source over).
-    virtual void drawMasked(const QRect &area, int index, const std::vector<QPoint> &positions, int maskIndex, double opacity) = 0;
+    virtual void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) = 0;
     // Hands what was put and drawn since the last flush to the window
     // system.
     virtual void flush() = 0;

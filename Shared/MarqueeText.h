@@ -11,9 +11,9 @@
 #include <QList>
 #include <QPixmap>
 
+#include <array>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class MarqueeOverlay;
 
@@ -91,7 +91,7 @@ public:
     struct Glide {
         const QPixmap &label;
         const QImage &fade;
-        std::vector<QPoint> positions;
+        std::array<QPoint, 2> positions;
     };
     Glide glide(qreal devicePixelRatio);
     // Draws both copies of the gliding text where they stand now, faded at

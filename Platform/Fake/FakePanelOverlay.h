@@ -109,9 +109,9 @@ public:
     void put(int index, const QPoint &position) override { m_state->pending.emplace_back(index, position); }
     void draw(const QImage &image, const QPoint &position) override { m_state->pendingImages.emplace_back(image.copy(), position); }
     bool drawsMasked() const override { return m_state->drawsMasked; }
-    void drawMasked(const QRect &area, int index, const std::vector<QPoint> &positions, int maskIndex, double opacity) override
+    void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) override
     {
-        m_state->pendingLayers.push_back({area, index, positions, maskIndex, opacity});
+        m_state->pendingLayers.push_back({area, index, {positions.begin(), positions.end()}, maskIndex, opacity});
     }
     void flush() override
     {

@@ -288,7 +288,7 @@ void X11PanelOverlay::freeScratch()
     m_scratchSize = QSize();
 }
 
-void X11PanelOverlay::drawMasked(const QRect &area, int index, const std::vector<QPoint> &positions, int maskIndex, double opacity)
+void X11PanelOverlay::drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity)
 {
     const auto source = m_pictures.find(index);
     const auto mask = m_pictures.find(maskIndex);

@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <span>
 
 // A child window of the panel's X window, of the panel's depth, with no
 // input shape (the pointer's events go to the panel). Its background pixmap
@@ -45,7 +45,7 @@ public:
     void put(int index, const QPoint &position) override;
     void draw(const QImage &image, const QPoint &position) override;
     bool drawsMasked() const override;
-    void drawMasked(const QRect &area, int index, const std::vector<QPoint> &positions, int maskIndex, double opacity) override;
+    void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) override;
     void flush() override;
 
 private:
