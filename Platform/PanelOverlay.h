@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 class QImage;
 class QPoint;
 class QRect;
@@ -36,6 +38,16 @@ public:
     // (device pixels), sending its pixels: for frames that no few pictures
     // make up.
     virtual void draw(const QImage &image, const QPoint &position) = 0;
+    // Whether drawMasked() composes from pictures the window system keeps
+    // now; otherwise a frame that needs it is drawn whole (draw()).
+    virtual bool drawsMasked() const = 0;
+    // Replaces what `area` of the overlay (device pixels) shows with the
+    // background there and, over it, a clear layer of the area's size that
+    // holds picture `index` at each of `positions` (relative to the area),
+    // the layer's alpha multiplied by picture `maskIndex`'s (its top left at
+    // the area's) and by `opacity`. Pictures as for put(); premultiplied
+    // ARGB, composed as the toolkit's painter composes (source over).
+    virtual void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) = 0;
     // Hands what was put and drawn since the last flush to the window
     // system.
     virtual void flush() = 0;

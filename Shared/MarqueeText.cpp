@@ -214,17 +214,25 @@ void MarqueeText::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     drawGlide(*painter, ratio);
 }
 
-void MarqueeText::drawGlide(QPainter &painter, qreal ratio)
+MarqueeText::Glide MarqueeText::glide(qreal ratio)
 {
     if (m_label.isNull() || !qFuzzyCompare(m_label.devicePixelRatio(), ratio))
         renderLabel(ratio);
-    const QRectF text = textRect();
-    // Both copies into the field's layer, faded at the edges, then drawn.
     prepareLayer(ratio);
+    // Whole device pixels, as the painter places an unscaled picture.
+    const QPointF first = textRect().topLeft() * ratio;
+    const QPointF second = first + QPointF((m_textWidth + gap) * ratio, 0);
+    return Glide{m_label, m_fade, {first.toPoint(), second.toPoint()}};
+}
+
+void MarqueeText::drawGlide(QPainter &painter, qreal ratio)
+{
+    const Glide pieces = glide(ratio);
+    // Both copies into the field's layer, faded at the edges, then drawn.
     m_layer.fill(Qt::transparent);
     QPainter layerPainter(&m_layer);
-    layerPainter.drawPixmap(text.topLeft(), m_label);
-    layerPainter.drawPixmap(text.topLeft() + QPointF(m_textWidth + gap, 0), m_label);
+    for (const QPoint &position : pieces.positions)
+        layerPainter.drawPixmap(QPointF(position) / ratio, m_label);
     layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     layerPainter.drawImage(QPointF(), m_fade);
     layerPainter.end();

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPixmap>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -82,6 +83,17 @@ public:
     // The offset `elapsed` seconds after the scroll began.
     static double scrollOffset(double textWidth, double elapsed);
 
+    // What the glide is drawn from on a surface of a device pixel ratio:
+    // the text drawn once, the edge fades (an alpha picture of the field's
+    // size) and where the two copies of the text stand now in the field
+    // (device pixels). Made again when the text, the field or the ratio
+    // changes; the same pictures otherwise.
+    struct Glide {
+        const QPixmap &label;
+        const QImage &fade;
+        std::array<QPoint, 2> positions;
+    };
+    Glide glide(qreal devicePixelRatio);
     // Draws both copies of the gliding text where they stand now, faded at
     // the field's edges, on a surface of `devicePixelRatio`.
     void drawGlide(QPainter &painter, qreal devicePixelRatio);

@@ -33,6 +33,17 @@ public:
         // The same of the images drawn.
         std::vector<std::pair<QImage, QPoint>> pendingImages;
         std::vector<std::pair<QImage, QPoint>> lastImages;
+        // Whether it composes masked layers, and the layers drawn.
+        bool drawsMasked = true;
+        struct MaskedLayer {
+            QRect area;
+            int index = 0;
+            std::vector<QPoint> positions;
+            int maskIndex = 0;
+            double opacity = 1;
+        };
+        std::vector<MaskedLayer> pendingLayers;
+        std::vector<MaskedLayer> lastLayers;
         int flushes = 0;
         // The background with the last flushed frame over it, as the window
         // system shows it.
@@ -45,7 +56,33 @@ public:
                 painter.drawImage(position, pictures.at(index));
             for (const auto &[drawn, position] : lastImages)
                 painter.drawImage(position, drawn);
+            for (const MaskedLayer &layer : lastLayers) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(layer.area.topLeft(), background, layer.area);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                painter.setOpacity(layer.opacity);
+                painter.drawImage(layer.area.topLeft(), composed(layer));
+                painter.setOpacity(1);
+            }
             return image;
+        }
+        // A masked layer as the toolkit's painter composes it.
+        QImage composed(const MaskedLayer &layer) const
+        {
+            QImage image(layer.area.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            for (const QPoint &position : layer.positions)
+                painter.drawImage(position, withoutRatio(pictures.at(layer.index)));
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(QPoint(), withoutRatio(pictures.at(layer.maskIndex)));
+            return image;
+        }
+        // Pictures are device pixels.
+        static QImage withoutRatio(QImage picture)
+        {
+            picture.setDevicePixelRatio(1);
+            return picture;
         }
     };
 
@@ -75,10 +112,16 @@ public:
     void clearPictures() override { m_state->pictures.clear(); }
     void put(int index, const QPoint &position) override { m_state->pending.emplace_back(index, position); }
     void draw(const QImage &image, const QPoint &position) override { m_state->pendingImages.emplace_back(image.copy(), position); }
+    bool drawsMasked() const override { return m_state->drawsMasked; }
+    void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) override
+    {
+        m_state->pendingLayers.push_back({area, index, {positions.begin(), positions.end()}, maskIndex, opacity});
+    }
     void flush() override
     {
         m_state->lastFrame = std::exchange(m_state->pending, {});
         m_state->lastImages = std::exchange(m_state->pendingImages, {});
+        m_state->lastLayers = std::exchange(m_state->pendingLayers, {});
         ++m_state->flushes;
     }
 

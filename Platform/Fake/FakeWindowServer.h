@@ -57,6 +57,7 @@ public:
             return nullptr;
         overlays.push_back({&window, std::make_shared<FakePanelOverlay::State>()});
         overlays.back().second->refusesToShow = !overlaysShow;
+        overlays.back().second->drawsMasked = overlayDrawsMasked;
         return std::make_unique<FakePanelOverlay>(overlays.back().second);
     }
 
@@ -92,6 +93,8 @@ public:
     bool offersOverlays = false;
     // Whether the overlays show when asked (a compositor may not place one).
     bool overlaysShow = true;
+    // Whether the overlays made compose masked layers.
+    bool overlayDrawsMasked = true;
     std::vector<std::pair<QWindow *, std::shared_ptr<FakePanelOverlay::State>>> overlays;
 
 private:

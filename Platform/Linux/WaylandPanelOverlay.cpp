@@ -3,6 +3,8 @@
 #include "Platform/Linux/WaylandNative.h"
 #include "Support/Log.h"
 
+#include <QPainter>
+
 #include <qpa/qplatformwindow.h>
 
 #include <wayland-client.h>
@@ -145,7 +147,9 @@ void WaylandPanelOverlay::show(const QRect &area, const QImage &background)
     }
     // Beyond the area the panel shows through.
     m_frame.fill(Qt::transparent);
-    replace(background, QPoint());
+    m_background = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_background.setDevicePixelRatio(1);
+    replace(m_background, QPoint());
     wl_subsurface_set_position(m_subsurface, covered.x() / m_scale, covered.y() / m_scale);
     // The subsurface and its position take effect with the panel's next
     // state.
@@ -166,7 +170,9 @@ void WaylandPanelOverlay::hide()
 
 void WaylandPanelOverlay::setPicture(int index, const QImage &image)
 {
-    m_pictures[index] = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage &picture = m_pictures[index] = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Pictures are device pixels: a painter would scale one of another ratio.
+    picture.setDevicePixelRatio(1);
 }
 
 void WaylandPanelOverlay::put(int index, const QPoint &position)
@@ -179,6 +185,30 @@ void WaylandPanelOverlay::put(int index, const QPoint &position)
 void WaylandPanelOverlay::draw(const QImage &image, const QPoint &position)
 {
     replace(image, position);
+}
+
+void WaylandPanelOverlay::drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity)
+{
+    const auto picture = m_pictures.find(index);
+    const auto mask = m_pictures.find(maskIndex);
+    if (picture == m_pictures.end() || mask == m_pictures.end() || m_frame.isNull())
+        return;
+    if (m_layer.size() != area.size())
+        m_layer = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    m_layer.fill(Qt::transparent);
+    QPainter layer(&m_layer);
+    for (const QPoint &position : positions)
+        layer.drawImage(position, picture->second);
+    layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    layer.drawImage(QPoint(), mask->second);
+    layer.end();
+    QPainter frame(&m_frame);
+    frame.setCompositionMode(QPainter::CompositionMode_Source);
+    frame.drawImage(area.topLeft() + m_offset, m_background, area);
+    frame.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    frame.setOpacity(opacity);
+    frame.drawImage(area.topLeft() + m_offset, m_layer);
+    m_changed = true;
 }
 
 void WaylandPanelOverlay::replace(const QImage &image, const QPoint &position)

@@ -57,6 +57,9 @@ public:
     void clearPictures() override { m_pictures.clear(); }
     void put(int index, const QPoint &position) override;
     void draw(const QImage &image, const QPoint &position) override;
+    // Composed by the app into the frame, as the toolkit's painter composes.
+    bool drawsMasked() const override { return true; }
+    void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) override;
     void flush() override;
 
 private Q_SLOTS:
@@ -84,6 +87,9 @@ private:
     // The frame, over surfaceArea(); the area lies at m_offset within it.
     QImage m_frame;
     QPoint m_offset;
+    // What show() was given, and a masked layer, kept between frames.
+    QImage m_background;
+    QImage m_layer;
     std::map<int, QImage> m_pictures;
     std::vector<std::unique_ptr<Buffer>> m_buffers;
     bool m_shown = false;

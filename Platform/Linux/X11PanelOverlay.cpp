@@ -2,10 +2,17 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSurfaceFormat>
 
 #include <xcb/shape.h>
+#include <xcb/xcbext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <bit>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -23,27 +30,81 @@ bool takesToolkitPixels(xcb_connection_t *connection, quint8 depth)
     return false;
 }
 
+// Whether the screen of `setup` has a true-colour visual of `depth` with the
+// colour sizes of `format`.
+bool hasVisual(const xcb_setup_t *setup, int depth, const QSurfaceFormat &format)
+{
+    const int sizes[] = {format.redBufferSize(), format.greenBufferSize(), format.blueBufferSize()};
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem; xcb_depth_next(&depths)) {
+            if (depths.data->depth != depth)
+                continue;
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
+                const xcb_visualtype_t &visual = *visuals.data;
+                const int masks[] = {std::popcount(visual.red_mask), std::popcount(visual.green_mask), std::popcount(visual.blue_mask)};
+                if (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR && std::equal(std::begin(masks), std::end(masks), std::begin(sizes)))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The depth of the visual the toolkit chose for a window of `format` (the
+// format of its platform window): that format carries the visual's colour
+// sizes, and its alpha size where the visual has alpha bits. Where no visual
+// has the alpha asked for, the toolkit fell back to one without, and the
+// format still names the alpha asked for. Read from the connection's setup:
+// no round trip.
+std::optional<quint8> visualDepth(const xcb_setup_t *setup, const QSurfaceFormat &format)
+{
+    const int colour = format.redBufferSize() + format.greenBufferSize() + format.blueBufferSize();
+    const int alpha = std::max(format.alphaBufferSize(), 0);
+    for (const int depth : {colour + alpha, colour}) {
+        if (hasVisual(setup, depth, format))
+            return quint8(depth);
+    }
+    return std::nullopt;
+}
+
+// The rendering extension's format of the toolkit's premultiplied ARGB
+// among `formats`; none without one.
+xcb_render_pictformat_t argbFormat(const xcb_render_query_pict_formats_reply_t *formats)
+{
+    for (auto format = xcb_render_query_pict_formats_formats_iterator(formats); format.rem; xcb_render_pictforminfo_next(&format)) {
+        const xcb_render_directformat_t &direct = format.data->direct;
+        if (format.data->type == XCB_RENDER_PICT_TYPE_DIRECT && format.data->depth == 32 && direct.alpha_shift == 24 && direct.alpha_mask == 0xff
+            && direct.red_shift == 16 && direct.red_mask == 0xff && direct.green_shift == 8 && direct.green_mask == 0xff && direct.blue_shift == 0
+            && direct.blue_mask == 0xff)
+            return format.data->id;
+    }
+    return XCB_NONE;
+}
+
 } // namespace
 
 std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, QWindow &panel)
 {
     if (!connection || !panel.handle())
         return nullptr;
-    const auto parent = xcb_window_t(panel.winId());
-    // Once per panel window: the overlay's pictures must be of its depth.
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr);
-    if (!geometry)
+    // The overlay's pictures must be of the panel window's depth.
+    const std::optional<quint8> depth = visualDepth(xcb_get_setup(connection), panel.format());
+    if (!depth || !takesToolkitPixels(connection, *depth))
         return nullptr;
-    const quint8 depth = geometry->depth;
-    free(geometry);
-    if (!takesToolkitPixels(connection, depth))
-        return nullptr;
-    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, panel, parent, depth));
+    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, &panel, xcb_window_t(panel.winId()), *depth));
 }
 
-X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow &panel, xcb_window_t parent, quint8 depth)
+std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, xcb_window_t parent, quint8 depth)
+{
+    if (!connection || !takesToolkitPixels(connection, depth))
+        return nullptr;
+    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, nullptr, parent, depth));
+}
+
+X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, xcb_window_t parent, quint8 depth)
     : m_connection(connection)
-    , m_panel(&panel)
+    , m_followsPanel(panel != nullptr)
+    , m_panel(panel)
     , m_parent(parent)
     , m_depth(depth)
 {
@@ -59,11 +120,23 @@ X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow &panel, x
     // No exposure events for copies: one would wake the app at every frame.
     const uint32_t noExposures = 0;
     xcb_create_gc(m_connection, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    // Asked now and read when a layer is first composed, so the main thread
+    // never waits for it. The toolkit asked for the extension when it
+    // connected: xcb answers the extension's presence from what it kept.
+    const xcb_query_extension_reply_t *render = xcb_get_extension_data(m_connection, &xcb_render_id);
+    if (m_depth == 32 && render && render->present)
+        m_formatsAsked = xcb_render_query_pict_formats(m_connection);
+    xcb_flush(m_connection);
 }
 
 X11PanelOverlay::~X11PanelOverlay()
 {
+    if (m_formatsAsked)
+        xcb_discard_reply(m_connection, m_formatsAsked->sequence);
     clearPictures();
+    freeScratch();
+    if (m_opacityPicture)
+        xcb_render_free_picture(m_connection, m_opacityPicture);
     if (m_background)
         xcb_free_pixmap(m_connection, m_background);
     xcb_free_gc(m_connection, m_gc);
@@ -74,6 +147,8 @@ X11PanelOverlay::~X11PanelOverlay()
 
 bool X11PanelOverlay::parentExists() const
 {
+    if (!m_followsPanel)
+        return true;
     // handle() first: winId() would make the window again.
     return m_panel && m_panel->handle() && xcb_window_t(m_panel->winId()) == m_parent;
 }
@@ -131,15 +206,22 @@ void X11PanelOverlay::hide()
 void X11PanelOverlay::setPicture(int index, const QImage &image)
 {
     Picture &picture = m_pictures[index];
+    freePicture(picture);
+    picture = Picture{upload(image), image.size()};
+}
+
+void X11PanelOverlay::freePicture(Picture &picture)
+{
+    if (picture.picture)
+        xcb_render_free_picture(m_connection, picture.picture);
     if (picture.pixmap)
         xcb_free_pixmap(m_connection, picture.pixmap);
-    picture = Picture{upload(image), image.size()};
 }
 
 void X11PanelOverlay::clearPictures()
 {
-    for (const auto &[index, picture] : m_pictures)
-        xcb_free_pixmap(m_connection, picture.pixmap);
+    for (auto &[index, picture] : m_pictures)
+        freePicture(picture);
     m_pictures.clear();
 }
 
@@ -156,6 +238,97 @@ void X11PanelOverlay::put(int index, const QPoint &position)
 void X11PanelOverlay::draw(const QImage &image, const QPoint &position)
 {
     putImage(m_window, image, position);
+}
+
+bool X11PanelOverlay::drawsMasked() const
+{
+    if (m_format || !m_formatsAsked)
+        return m_format != XCB_NONE;
+    void *reply = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    if (!xcb_poll_for_reply(m_connection, m_formatsAsked->sequence, &reply, &error))
+        return false;
+    m_formatsAsked.reset();
+    if (reply)
+        m_format = argbFormat(static_cast<const xcb_render_query_pict_formats_reply_t *>(reply));
+    free(reply);
+    free(error);
+    return m_format != XCB_NONE;
+}
+
+xcb_render_picture_t X11PanelOverlay::renderPicture(xcb_pixmap_t pixmap)
+{
+    const xcb_render_picture_t picture = xcb_generate_id(m_connection);
+    xcb_render_create_picture(m_connection, picture, pixmap, m_format, 0, nullptr);
+    return picture;
+}
+
+void X11PanelOverlay::prepareScratch(const QSize &size)
+{
+    if (size == m_scratchSize)
+        return;
+    freeScratch();
+    for (Scratch *scratch : {&m_area, &m_layer}) {
+        scratch->pixmap = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, m_depth, scratch->pixmap, m_window, uint16_t(size.width()), uint16_t(size.height()));
+        scratch->picture = renderPicture(scratch->pixmap);
+    }
+    m_scratchSize = size;
+}
+
+void X11PanelOverlay::freeScratch()
+{
+    for (Scratch *scratch : {&m_area, &m_layer}) {
+        if (scratch->picture)
+            xcb_render_free_picture(m_connection, scratch->picture);
+        if (scratch->pixmap)
+            xcb_free_pixmap(m_connection, scratch->pixmap);
+        *scratch = Scratch{};
+    }
+    m_scratchSize = QSize();
+}
+
+void X11PanelOverlay::drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity)
+{
+    const auto source = m_pictures.find(index);
+    const auto mask = m_pictures.find(maskIndex);
+    if (!drawsMasked() || !m_background || area.isEmpty() || source == m_pictures.end() || mask == m_pictures.end())
+        return;
+    for (Picture *picture : {&source->second, &mask->second}) {
+        if (!picture->picture)
+            picture->picture = renderPicture(picture->pixmap);
+    }
+    prepareScratch(area.size());
+    const auto width = uint16_t(area.width());
+    const auto height = uint16_t(area.height());
+    // The layer: the picture at each place, its alpha multiplied by the
+    // mask's, over nothing.
+    const xcb_rectangle_t whole{0, 0, width, height};
+    xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_CLEAR, m_layer.picture, xcb_render_color_t{}, 1, &whole);
+    const QSize pictureSize = source->second.size;
+    for (const QPoint &position : positions) {
+        const auto x = int16_t(position.x());
+        const auto y = int16_t(position.y());
+        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, source->second.picture, mask->second.picture, m_layer.picture, 0, 0, x, y,
+                             x, y, uint16_t(pictureSize.width()), uint16_t(pictureSize.height()));
+    }
+    // Over the background, at the opacity, then to the window in one copy
+    // (no half-made frame shows).
+    xcb_copy_area(m_connection, m_background, m_area.pixmap, m_gc, int16_t(area.x()), int16_t(area.y()), 0, 0, width, height);
+    xcb_render_picture_t opacityMask = XCB_NONE;
+    if (opacity < 1) {
+        if (!m_opacityPicture || opacity != m_opacity) {
+            if (m_opacityPicture)
+                xcb_render_free_picture(m_connection, m_opacityPicture);
+            m_opacityPicture = xcb_generate_id(m_connection);
+            const auto alpha = uint16_t(std::lround(std::clamp(opacity, 0.0, 1.0) * 255) * 257);
+            xcb_render_create_solid_fill(m_connection, m_opacityPicture, xcb_render_color_t{0, 0, 0, alpha});
+            m_opacity = opacity;
+        }
+        opacityMask = m_opacityPicture;
+    }
+    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, m_layer.picture, opacityMask, m_area.picture, 0, 0, 0, 0, 0, 0, width, height);
+    xcb_copy_area(m_connection, m_area.pixmap, m_window, m_gc, 0, 0, int16_t(area.x()), int16_t(area.y()), width, height);
 }
 
 void X11PanelOverlay::flush()

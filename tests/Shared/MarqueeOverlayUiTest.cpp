@@ -10,35 +10,63 @@ protected:
     void SetUp() override
     {
         OverlayPanelTest::SetUp();
+        makeMarquee();
+        ASSERT_TRUE(marquee->overflows());
+    }
+    void makeMarquee()
+    {
+        marquee = new MarqueeText(scheduler, Qt::AlignLeft, card);
         marquee->setPos(20.3, 10);
         marquee->setSize(QSizeF(120, 16));
         marquee->setContent({MarqueeText::Run{QStringLiteral("Uma canção de título longo o bastante para rolar"),
                                               QFont(QStringLiteral("DejaVu Sans"), 10), Qt::white}},
                             QStringLiteral("/t/1"));
-        ASSERT_TRUE(marquee->overflows());
     }
     // Frames until the pause before the glide has passed.
     void untilTheGlide() { frames(int(MarqueeText::pauseDuration * Scheduler::framesPerSecond) + 3); }
 
-    MarqueeText *marquee = new MarqueeText(scheduler, Qt::AlignLeft, card);
+    MarqueeText *marquee = nullptr;
 };
 
 } // namespace
 
 TEST_F(MarqueeOverlayUi, TheGlidesFramesAreTheFieldOverWhatLiesBeneath)
 {
-    untilTheGlide();
-    ASSERT_TRUE(marquee->isTicking());
-    ASSERT_TRUE(overlayShown());
-    EXPECT_EQ(overlay().area, QRect(20, 10, 121, 16));
-    EXPECT_TRUE(isCard(overlay().background));
-    for (int frame = 0; frame < 30; ++frame) {
-        const double offset = marquee->offset();
-        ASSERT_TRUE(nextOverlayFrame());
-        ASSERT_LT(marquee->offset(), offset) << "frame " << frame;
-        // The same pixels as the scene's, drawn the same way.
-        ASSERT_TRUE(showsTheScenesDrawing(0)) << "frame " << frame;
-        ASSERT_EQ(overlay().lastImages.size(), 1U);
+    struct Case {
+        const char *name;
+        // Whether the overlay composes masked layers from its pictures, or
+        // takes each frame whole.
+        bool drawsMasked;
+        double opacity;
+    };
+    const Case cases[] = {
+        {"composed from the text's and the fades' pictures", true, 1},
+        {"composed, faded and held", true, 0.6},
+        {"sent whole", false, 1},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        // A field of its own, with an overlay of its own.
+        delete marquee;
+        windowServer.overlayDrawsMasked = row.drawsMasked;
+        makeMarquee();
+        marquee->setOpacity(row.opacity);
+        untilTheGlide();
+        ASSERT_TRUE(marquee->isTicking());
+        ASSERT_TRUE(overlayShown());
+        EXPECT_EQ(overlay().area, QRect(20, 10, 121, 16));
+        EXPECT_TRUE(isCard(overlay().background));
+        for (int frame = 0; frame < 30; ++frame) {
+            const double offset = marquee->offset();
+            ASSERT_TRUE(nextOverlayFrame());
+            ASSERT_LT(marquee->offset(), offset) << "frame " << frame;
+            // The same pixels as the scene's, drawn the same way.
+            ASSERT_TRUE(showsTheScenesDrawing(0)) << "frame " << frame;
+            ASSERT_EQ(overlay().lastLayers.size(), row.drawsMasked ? 1U : 0U);
+            ASSERT_EQ(overlay().lastImages.size(), row.drawsMasked ? 0U : 1U);
+        }
+        // The text and the fades were given once.
+        EXPECT_EQ(overlay().picturesMade, row.drawsMasked ? 2 : 0);
     }
 }
 
