@@ -10,8 +10,9 @@
 // submenu beside it, runs what is chosen and closes on a click outside. The
 // settings window is an ordinary window of the compositor's. The programs
 // the app starts get the environment it was started with. While a song
-// plays, the compact strip's waveform moves in its wing, drawn through a
-// surface of the app's own over the notch's.
+// plays, the compact strip's waveform moves in its wing on each output, and
+// a long title glides in the open panel, drawn through surfaces of the
+// app's own over the notch's.
 
 #include "Notch/CompactNotchContent.h"
 #include "ScriptedPlayer.h"
@@ -411,4 +412,39 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
         EXPECT_TRUE(waitUntil([&] { return sway.screenshot(output).copy(wing) != first; }, 3000)) << "the bars stand still";
     }
     EXPECT_TRUE(waitUntil([&] { return commits() - commitsBefore >= 20; }, 5000)) << commits() - commitsBefore << " frames";
+}
+
+TEST_F(LayerShellE2eTest, ALongTitleGlidesInTheOpenPanelThroughASurfaceOfItsOwn)
+{
+    ScriptedPlayer player;
+    ASSERT_TRUE(player.start(QStringLiteral("e2e")));
+    ASSERT_TRUE(player.run(QStringLiteral(
+        R"x(metadata {"title": "Uma canção com um título longo demais para caber no painel", "artist": ["Artista"], "length": 200000000, "trackid": "/t/1"})x")));
+    ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
+    quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }))
+        << "the compact strip: " << lastSeen();
+    const qsizetype subsurfacesBefore = app->errorOutput().count(QLatin1String(".get_subsurface("));
+    ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isOpen(bounds); })) << "open: " << lastSeen();
+    // The title's row, above the artist's and the waveform's: light text
+    // that moves from moment to moment while it glides.
+    const QRect title(seen.left() + 80, seen.top() + 52, 140, 22);
+    const auto hasText = [&](const QImage &picture) {
+        int light = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            for (int x = title.left(); x <= title.right(); ++x)
+                light += qGray(picture.pixel(x, y)) > 200;
+        }
+        return light > 40;
+    };
+    ASSERT_TRUE(waitUntil([&] { return hasText(sway.screenshot()); }, 10000)) << "no title";
+    // Once the panel stands still, the glide goes into a surface of the
+    // app's own, as the waveform beside it does.
+    ASSERT_TRUE(waitUntil([&] { return app->errorOutput().count(QLatin1String(".get_subsurface(")) >= subsurfacesBefore + 2; }, 10000))
+        << "no surface of the title's";
+    const QImage first = sway.screenshot().copy(title);
+    EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(title) != first; }, 5000)) << "the title stands still";
+    EXPECT_TRUE(hasText(sway.screenshot()));
 }
