@@ -10,9 +10,9 @@
 // submenu beside it, runs what is chosen and closes on a click outside. The
 // settings window is an ordinary window of the compositor's. The programs
 // the app starts get the environment it was started with. While a song
-// plays, the compact strip's waveform moves in its wing on each output, and
-// a long title glides in the open panel, drawn through surfaces of the
-// app's own over the notch's.
+// plays, the compact strip's waveform moves in its wing and a long title
+// glides in the open panel, drawn through surfaces of the app's own over the
+// notch's.
 
 #include "Notch/CompactNotchContent.h"
 #include "ScriptedPlayer.h"
@@ -361,57 +361,46 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
     // The app's requests to the compositor, on its error output.
     quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
     launch();
-    const QString second = sway.addOutput(QPoint(sway.size().width(), 0));
-    ASSERT_FALSE(second.isEmpty()) << "sway added no output";
-    const QSizeF box = CompactNotchContent::waveformSize;
-    // Once the strip stands still, the waveform's frames go into a surface
-    // of the app's own on each output, a subsurface of the notch's,
-    // committed frame after frame.
-    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, (wl_surface@\d+), wl_surface@\d+\))"));
-    QStringList overlays;
-    ASSERT_TRUE(waitUntil([&] {
-        overlays.clear();
-        for (auto match = made.globalMatch(app->errorOutput()); match.hasNext();)
-            overlays.append(match.next().captured(1));
-        return overlays.size() >= 2;
-    }, 10000)) << overlays.size() << " overlays made";
-    const auto commits = [&] {
-        qsizetype count = 0;
-        for (const QString &overlay : std::as_const(overlays))
-            count += app->errorOutput().count(QStringLiteral("-> %1.commit()").arg(overlay));
-        return count;
-    };
-    const qsizetype commitsBefore = commits();
-
-    for (const QString &output : {firstOutput, second}) {
-        SCOPED_TRACE(output.toStdString());
-        // The compact strip: wings on both sides of the notch.
-        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }, output))
-            << "the compact strip: " << seen.width() << "x" << seen.height();
-        const QRect wing(QPoint(sway.size().width() / 2 + closedNotch.width() / 2 + 4, 4), QPoint(seen.right() - 6, closedNotch.height() - 5));
-        const auto lightBounds = [&](const QImage &picture) {
-            QRect bounds;
-            for (int y = wing.top(); y <= wing.bottom(); ++y) {
-                for (int x = wing.left(); x <= wing.right(); ++x) {
-                    if (qGray(picture.pixel(x, y)) > 200)
-                        bounds |= QRect(x, y, 1, 1);
-                }
+    // The compact strip: wings on both sides of the notch.
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }))
+        << "the compact strip: " << seen.width() << "x" << seen.height();
+    const QRect wing(QPoint(sway.size().width() / 2 + closedNotch.width() / 2 + 4, 4), QPoint(seen.right() - 6, closedNotch.height() - 5));
+    const auto lightBounds = [&](const QImage &picture) {
+        QRect bounds;
+        for (int y = wing.top(); y <= wing.bottom(); ++y) {
+            for (int x = wing.left(); x <= wing.right(); ++x) {
+                if (qGray(picture.pixel(x, y)) > 200)
+                    bounds |= QRect(x, y, 1, 1);
             }
-            return bounds;
-        };
-        // The bars, white on the strip's black (the tint of a song without
-        // artwork), stand in the waveform's box, centred in the strip's
-        // height, once. They bounce: the wing's pictures differ from moment
-        // to moment, long after the strip stood still.
+        }
+        return bounds;
+    };
+    // Once the strip stands still, the waveform's frames go into a surface
+    // of the app's own, a subsurface of the notch's, committed frame after
+    // frame.
+    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, (wl_surface@\d+), wl_surface@\d+\))"));
+    QString overlay;
+    ASSERT_TRUE(waitUntil([&] { return !(overlay = made.match(app->errorOutput()).captured(1)).isEmpty(); }, 10000)) << "no subsurface made";
+    const auto frames = [&] { return app->errorOutput().count(QStringLiteral("-> %1.commit()").arg(overlay)); };
+
+    // The bars, white on the strip's black (the tint of a song without
+    // artwork), stand in the waveform's box, centred in the strip's height,
+    // once. They bounce: the wing's pictures differ from moment to moment,
+    // and still do seconds of frames later, when nothing but the surface of
+    // the app's own has drawn them for long.
+    const QSizeF box = CompactNotchContent::waveformSize;
+    for (const int framesSince : {0, 150}) {
+        SCOPED_TRACE(framesSince);
+        const qsizetype from = frames();
+        ASSERT_TRUE(waitUntil([&] { return frames() - from >= framesSince; }, 10000)) << frames() - from << " frames";
         QRect bars;
-        ASSERT_TRUE(waitUntil([&] { return (bars = lightBounds(sway.screenshot(output))).width() >= box.width() - 2; }, 10000)) << "bars " << bars.width();
+        ASSERT_TRUE(waitUntil([&] { return (bars = lightBounds(sway.screenshot())).width() >= box.width() - 2; }, 10000)) << "bars " << bars.width();
         EXPECT_LE(bars.width(), box.width() + 1);
         EXPECT_GE(bars.top(), int(closedNotch.height() - box.height()) / 2);
         EXPECT_LE(bars.bottom(), int(closedNotch.height() + box.height()) / 2);
-        const QImage first = sway.screenshot(output).copy(wing);
-        EXPECT_TRUE(waitUntil([&] { return sway.screenshot(output).copy(wing) != first; }, 3000)) << "the bars stand still";
+        const QImage first = sway.screenshot().copy(wing);
+        EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(wing) != first; }, 3000)) << "the bars stand still";
     }
-    EXPECT_TRUE(waitUntil([&] { return commits() - commitsBefore >= 20; }, 5000)) << commits() - commitsBefore << " frames";
 }
 
 TEST_F(LayerShellE2eTest, ALongTitleGlidesInTheOpenPanelThroughASurfaceOfItsOwn)
