@@ -28,8 +28,7 @@ constexpr std::size_t poolSize = 3;
 // attaches it until it releases it.
 struct WaylandPanelOverlay::Buffer {
     Buffer(wl_shm *shm, const QSize &size)
-        : size(size)
-        , bytes(std::size_t(size.width()) * std::size_t(size.height()) * 4)
+        : bytes(std::size_t(size.width()) * std::size_t(size.height()) * 4)
     {
         const int file = memfd_create("quib-overlay", MFD_CLOEXEC);
         if (file < 0)
@@ -58,7 +57,6 @@ struct WaylandPanelOverlay::Buffer {
     Buffer(const Buffer &) = delete;
     Buffer &operator=(const Buffer &) = delete;
 
-    const QSize size;
     const std::size_t bytes;
     uchar *data = nullptr;
     wl_buffer *buffer = nullptr;

@@ -251,6 +251,20 @@ void runRequest(const std::function<pa_operation *(pa_context *)> &send, const s
     pa_mainloop_free(loop);
 }
 
+// Sends the request `send` makes with the callback and data it is given for
+// the server's answer; true once the server has taken it.
+bool runAnsweredRequest(const std::function<pa_operation *(pa_context *, pa_context_success_cb_t, void *)> &send)
+{
+    std::optional<bool> answer;
+    runRequest(
+        [&](pa_context *context) {
+            return send(
+                context, [](pa_context *, int success, void *userdata) { *static_cast<std::optional<bool> *>(userdata) = success != 0; }, &answer);
+        },
+        [&] { return answer.has_value(); });
+    return answer.value_or(false);
+}
+
 } // namespace
 
 QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
@@ -282,36 +296,24 @@ QList<PulseServer::RestoreEntry> PulseServer::restoreEntries()
 
 bool PulseServer::writeRestoreEntry(const RestoreEntry &entry)
 {
-    std::optional<bool> answer;
-    runRequest(
-        [&](pa_context *context) {
-            pa_ext_stream_restore_info info{};
-            info.name = entry.name.constData();
-            pa_channel_map_init_stereo(&info.channel_map);
-            info.volume.channels = uint8_t(entry.volume.size());
-            std::copy(entry.volume.begin(), entry.volume.end(), info.volume.values);
-            return pa_ext_stream_restore_write(
-                context, PA_UPDATE_REPLACE, &info, 1, false,
-                [](pa_context *, int success, void *userdata) { *static_cast<std::optional<bool> *>(userdata) = success != 0; }, &answer);
-        },
-        [&] { return answer.has_value(); });
-    return answer.value_or(false);
+    return runAnsweredRequest([&](pa_context *context, pa_context_success_cb_t answered, void *answer) {
+        pa_ext_stream_restore_info info{};
+        info.name = entry.name.constData();
+        pa_channel_map_init_stereo(&info.channel_map);
+        info.volume.channels = uint8_t(entry.volume.size());
+        std::copy(entry.volume.begin(), entry.volume.end(), info.volume.values);
+        return pa_ext_stream_restore_write(context, PA_UPDATE_REPLACE, &info, 1, false, answered, answer);
+    });
 }
 
 bool PulseServer::setStreamVolume(quint32 index, const QList<quint32> &volume)
 {
-    std::optional<bool> answer;
-    runRequest(
-        [&](pa_context *context) {
-            pa_cvolume levels{};
-            levels.channels = uint8_t(volume.size());
-            std::copy(volume.begin(), volume.end(), levels.values);
-            return pa_context_set_sink_input_volume(
-                context, index, &levels, [](pa_context *, int success, void *userdata) { *static_cast<std::optional<bool> *>(userdata) = success != 0; },
-                &answer);
-        },
-        [&] { return answer.has_value(); });
-    return answer.value_or(false);
+    return runAnsweredRequest([&](pa_context *context, pa_context_success_cb_t answered, void *answer) {
+        pa_cvolume levels{};
+        levels.channels = uint8_t(volume.size());
+        std::copy(volume.begin(), volume.end(), levels.values);
+        return pa_context_set_sink_input_volume(context, index, &levels, answered, answer);
+    });
 }
 
 QHash<QString, QString> PulseServer::wirePlumberMemory() const
