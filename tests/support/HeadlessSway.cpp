@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -15,6 +16,9 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -33,10 +37,18 @@ std::optional<Account> account(const char *name)
 }
 
 // The unprivileged user sway runs as under root, created when missing. Tests
-// may create it at the same time: useradd then fails for one of them, which
-// finds the user the other made.
+// that start at the same time take turns: two useradd runs at once can both
+// make the user, with different ids, and the files the first sway made are
+// then another user's.
 std::optional<Account> unprivilegedAccount(QByteArray &errors)
 {
+    if (const auto existing = account(swayUser))
+        return existing;
+    QLockFile turn(QDir::tempPath() + QStringLiteral("/quib-sway-user.lock"));
+    if (!turn.tryLock(60000)) {
+        errors += "no turn to create the user " + QByteArray(swayUser) + "\n";
+        return std::nullopt;
+    }
     if (const auto existing = account(swayUser))
         return existing;
     QProcess useradd;
@@ -51,6 +63,29 @@ std::optional<Account> unprivilegedAccount(QByteArray &errors)
     if (!created)
         errors += "no user " + QByteArray(swayUser) + " for sway, which refuses root\n";
     return created;
+}
+
+// X servers keep their sockets in /tmp/.X11-unix, which a system makes
+// world-writable and sticky at boot. Where it is missing, XWayland run as
+// sway's user makes it its own, and no X server of another user can put its
+// socket there.
+bool prepareX11SocketFolder(QByteArray &errors)
+{
+    const char *const path = "/tmp/.X11-unix";
+    if (::mkdir(path, 01777) != 0 && errno != EEXIST) {
+        errors += "could not make " + QByteArray(path) + ": " + std::strerror(errno) + "\n";
+        return false;
+    }
+    struct stat folder {};
+    if (::lstat(path, &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        errors += QByteArray(path) + " is no folder\n";
+        return false;
+    }
+    if ((folder.st_uid != 0 && ::chown(path, 0, 0) != 0) || ((folder.st_mode & 07777) != 01777 && ::chmod(path, 01777) != 0)) {
+        errors += "could not make " + QByteArray(path) + " everyone's: " + std::strerror(errno) + "\n";
+        return false;
+    }
+    return true;
 }
 
 bool writeFile(const QString &path, const QByteArray &contents, QFileDevice::Permissions permissions)
@@ -110,7 +145,7 @@ bool HeadlessSway::start()
     }
     const QString folder = m_folder.path();
     std::optional<Account> owner;
-    if (::geteuid() == 0 && !(owner = unprivilegedAccount(m_errors)))
+    if (::geteuid() == 0 && (!(owner = unprivilegedAccount(m_errors)) || !prepareX11SocketFolder(m_errors)))
         return false;
 
     // sway reports XWayland's display through a script of its own start-up,
