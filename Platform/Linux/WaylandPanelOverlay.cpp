@@ -17,19 +17,24 @@
 
 namespace {
 
-// The compositor may hold one buffer while it shows it and another it was
-// just given: a third is free to draw into. More only while frames come
-// faster than it releases them, and then a frame waits for the next flush.
-constexpr std::size_t poolSize = 3;
+// A slot is written again this many frames after it was committed: over a
+// tenth of a second at the animations' rate, long after any compositor has
+// taken the frame into its own texture or replaced it with a later one.
+constexpr std::size_t ringSlots = 8;
 
 } // namespace
 
-// One buffer of shared memory, held by the compositor from the commit that
-// attaches it until it releases it.
-struct WaylandPanelOverlay::Buffer {
-    Buffer(wl_shm *shm, const QSize &size)
-        : bytes(std::size_t(size.width()) * std::size_t(size.height()) * 4)
+// The frames go into a ring of slots of one shared-memory pool. A frame's
+// wl_buffer is destroyed right after the commit that attaches it, which is
+// allowed as long as its storage is not written again while the compositor
+// shows it: so the compositor sends no release for it, and no thread of the
+// app wakes for one (a release a frame woke the toolkit's two reader threads
+// and the main thread).
+struct WaylandPanelOverlay::Ring {
+    Ring(wl_shm *shm, const QSize &size)
+        : frameBytes(std::size_t(size.width()) * std::size_t(size.height()) * 4)
     {
+        const std::size_t bytes = frameBytes * ringSlots;
         const int file = memfd_create("quib-overlay", MFD_CLOEXEC);
         if (file < 0)
             return;
@@ -37,35 +42,26 @@ struct WaylandPanelOverlay::Buffer {
             void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
             if (mapped != MAP_FAILED) {
                 data = static_cast<uchar *>(mapped);
-                wl_shm_pool *pool = wl_shm_create_pool(shm, file, int32_t(bytes));
-                // The toolkit's premultiplied ARGB is the compositor's
-                // ARGB8888 on a little-endian machine.
-                buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), size.width() * 4, WL_SHM_FORMAT_ARGB8888);
-                wl_shm_pool_destroy(pool);
-                wl_buffer_add_listener(buffer, &listener, this);
+                pool = wl_shm_create_pool(shm, file, int32_t(bytes));
             }
         }
         close(file);
     }
-    ~Buffer()
+    ~Ring()
     {
-        if (buffer)
-            wl_buffer_destroy(buffer);
+        if (pool)
+            wl_shm_pool_destroy(pool);
         if (data)
-            munmap(data, bytes);
+            munmap(data, frameBytes * ringSlots);
     }
-    Buffer(const Buffer &) = delete;
-    Buffer &operator=(const Buffer &) = delete;
+    Ring(const Ring &) = delete;
+    Ring &operator=(const Ring &) = delete;
 
-    const std::size_t bytes;
+    const std::size_t frameBytes;
     uchar *data = nullptr;
-    wl_buffer *buffer = nullptr;
-    bool held = false;
-
-    static const wl_buffer_listener listener;
+    wl_shm_pool *pool = nullptr;
+    std::size_t next = 0;
 };
-
-const wl_buffer_listener WaylandPanelOverlay::Buffer::listener{[](void *data, wl_buffer *) { static_cast<Buffer *>(data)->held = false; }};
 
 QRect WaylandPanelOverlay::surfaceArea(const QRect &area, int scale)
 {
@@ -110,7 +106,7 @@ WaylandPanelOverlay::~WaylandPanelOverlay()
 {
     if (m_subsurface)
         wl_subsurface_destroy(m_subsurface);
-    m_buffers.clear();
+    m_ring.reset();
     wl_surface_destroy(m_surface);
     wl_display_flush(m_globals.display);
 }
@@ -141,7 +137,7 @@ void WaylandPanelOverlay::show(const QRect &area, const QImage &background)
     m_offset = area.topLeft() - covered.topLeft();
     if (m_frame.size() != covered.size()) {
         m_frame = QImage(covered.size(), QImage::Format_ARGB32_Premultiplied);
-        m_buffers.clear();
+        m_ring.reset();
     }
     // Beyond the area the panel shows through.
     m_frame.fill(Qt::transparent);
@@ -225,34 +221,29 @@ void WaylandPanelOverlay::replace(const QImage &image, const QPoint &position)
     m_changed = true;
 }
 
-WaylandPanelOverlay::Buffer *WaylandPanelOverlay::freeBuffer()
-{
-    for (const auto &buffer : m_buffers) {
-        if (!buffer->held)
-            return buffer.get();
-    }
-    if (m_buffers.size() >= poolSize)
-        return nullptr;
-    auto buffer = std::make_unique<Buffer>(m_globals.shm, m_frame.size());
-    if (!buffer->buffer) {
-        qCWarning(lcPlatform, "Quib: no shared memory for a panel's animation: %s", std::strerror(errno));
-        return nullptr;
-    }
-    return m_buffers.emplace_back(std::move(buffer)).get();
-}
-
 void WaylandPanelOverlay::flush()
 {
     if (!m_shown || !m_changed)
         return;
-    Buffer *buffer = freeBuffer();
-    if (!buffer)
-        return;
-    std::memcpy(buffer->data, m_frame.constBits(), buffer->bytes);
-    buffer->held = true;
+    if (!m_ring) {
+        m_ring = std::make_unique<Ring>(m_globals.shm, m_frame.size());
+        if (!m_ring->pool) {
+            qCWarning(lcPlatform, "Quib: no shared memory for a panel's animation: %s", std::strerror(errno));
+            m_ring.reset();
+            return;
+        }
+    }
+    const std::size_t slot = m_ring->next;
+    m_ring->next = (slot + 1) % ringSlots;
+    std::memcpy(m_ring->data + slot * m_ring->frameBytes, m_frame.constBits(), m_ring->frameBytes);
     m_changed = false;
-    wl_surface_attach(m_surface, buffer->buffer, 0, 0);
+    // The toolkit's premultiplied ARGB is the compositor's ARGB8888 on a
+    // little-endian machine.
+    wl_buffer *buffer = wl_shm_pool_create_buffer(m_ring->pool, int32_t(slot * m_ring->frameBytes), m_frame.width(), m_frame.height(),
+                                                  m_frame.width() * 4, WL_SHM_FORMAT_ARGB8888);
+    wl_surface_attach(m_surface, buffer, 0, 0);
     wl_surface_damage(m_surface, 0, 0, m_frame.width() / m_scale, m_frame.height() / m_scale);
     wl_surface_commit(m_surface);
+    wl_buffer_destroy(buffer);
     wl_display_flush(m_globals.display);
 }

@@ -10,9 +10,7 @@
 
 #include <map>
 #include <memory>
-#include <vector>
 
-struct wl_buffer;
 struct wl_compositor;
 struct wl_display;
 struct wl_shm;
@@ -23,11 +21,11 @@ struct wl_surface;
 // A surface of the app's own over part of a panel's surface: a
 // desynchronised subsurface, so its frames show without the panel's, with an
 // empty input region (the pointer's events go to the panel). The app keeps
-// the pictures and composes each frame itself into a shared-memory buffer of
-// a small pool: a frame of a few pictures copies a few hundred bytes and is
-// one commit, without the toolkit painting or waiting for the compositor's
-// frame callback. Made on the window server's event queue, whose dispatch
-// hands back the buffers the compositor has released.
+// the pictures and composes each frame itself into a slot of a ring of
+// shared memory: a frame of a few pictures copies a few hundred bytes and is
+// one commit, without the toolkit painting, waiting for the compositor's
+// frame callback or a release from it. Made on the window server's event
+// queue.
 class WaylandPanelOverlay final : public QObject, public PanelOverlay {
     Q_OBJECT
 public:
@@ -68,12 +66,9 @@ private Q_SLOTS:
     void forgetParent();
 
 private:
-    struct Buffer;
+    struct Ring;
 
     WaylandPanelOverlay(const Globals &globals, QWindow &panel, int scale);
-    // A buffer of the frame's size that the compositor does not hold; none
-    // when all are held and the pool is full.
-    Buffer *freeBuffer();
     // Copies `image` into the frame at `position` of the area, replacing
     // what was there.
     void replace(const QImage &image, const QPoint &position);
@@ -91,7 +86,7 @@ private:
     QImage m_background;
     QImage m_layer;
     std::map<int, QImage> m_pictures;
-    std::vector<std::unique_ptr<Buffer>> m_buffers;
+    std::unique_ptr<Ring> m_ring;
     bool m_shown = false;
     bool m_changed = false;
 };
