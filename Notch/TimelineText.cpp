@@ -1,8 +1,6 @@
 #include "Notch/TimelineText.h"
 
-#include "Shared/RollingText.h"
 #include "Shared/Typography.h"
-
 
 TimelineText::TimelineText(Scheduler &scheduler, double interval, std::function<QString(const QDateTime &)> text, QGraphicsItem *parent)
     : QGraphicsObject(parent)
@@ -10,9 +8,9 @@ TimelineText::TimelineText(Scheduler &scheduler, double interval, std::function<
     , m_interval(interval)
     , m_textAt(std::move(text))
     , m_ticks(scheduler)
-    , m_transition(scheduler, transitionDuration, [this] { update(); })
+    , m_line(scheduler, transitionDuration, RollingText::Direction::up, [this] { update(); })
 {
-    m_text = m_textAt(m_scheduler.now());
+    m_line.setText(m_textAt(m_scheduler.now()), RollingLine::Change::immediate);
 }
 
 TimelineText::~TimelineText() = default;
@@ -40,27 +38,18 @@ void TimelineText::setSize(const QSizeF &size)
 
 void TimelineText::refresh()
 {
-    read(Change::immediate);
+    read(RollingLine::Change::immediate);
 }
 
 double TimelineText::naturalWidth() const
 {
-    return Typography::width(m_text, m_font);
+    return Typography::width(m_line.text(), m_font);
 }
 
-void TimelineText::read(Change change)
+void TimelineText::read(RollingLine::Change change)
 {
-    const QString text = m_textAt(m_scheduler.now());
-    if (text == m_text)
-        return;
-    m_previousText = m_text;
-    m_text = text;
-    if (change == Change::animated)
-        m_transition.start();
-    else
-        m_transition.stop();
-    update();
-    Q_EMIT textChanged();
+    if (m_line.setText(m_textAt(m_scheduler.now()), change))
+        Q_EMIT textChanged();
 }
 
 void TimelineText::updateTicking()
@@ -68,8 +57,8 @@ void TimelineText::updateTicking()
     // Shown again: the text is read at once, and the period starts anew.
     const bool shown = scene() && isVisible();
     if (shown && !m_ticks.isActive()) {
-        read(Change::immediate);
-        m_ticks.start(m_interval, [this] { read(Change::animated); });
+        read(RollingLine::Change::immediate);
+        m_ticks.start(m_interval, [this] { read(RollingLine::Change::animated); });
     } else if (!shown) {
         m_ticks.stop();
     }
@@ -89,8 +78,5 @@ QRectF TimelineText::boundingRect() const
 
 void TimelineText::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (m_transition.isRunning())
-        RollingText::draw(*painter, boundingRect(), m_previousText, m_text, m_font, m_color, m_alignment, m_transition.progress());
-    else
-        Typography::drawLine(*painter, boundingRect(), m_text, m_font, m_color, m_alignment);
+    m_line.draw(*painter, boundingRect(), m_font, m_color, m_alignment);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/FrameAnimation.h"
+#include "Shared/RollingLine.h"
 #include "Support/RepeatingTimer.h"
 
 #include <QColor>
@@ -32,7 +32,7 @@ public:
     // changed).
     void refresh();
 
-    QString text() const { return m_text; }
+    QString text() const { return m_line.text(); }
     QFont font() const { return m_font; }
     QColor color() const { return m_color; }
     QSizeF size() const { return m_size; }
@@ -50,8 +50,7 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-    enum class Change { animated, immediate };
-    void read(Change change);
+    void read(RollingLine::Change change);
     void updateTicking();
 
     Scheduler &m_scheduler;
@@ -61,8 +60,6 @@ private:
     QColor m_color = Qt::white;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     QSizeF m_size;
-    QString m_text;
-    QString m_previousText;
     RepeatingTimer m_ticks;
-    FrameAnimation m_transition;
+    RollingLine m_line;
 };

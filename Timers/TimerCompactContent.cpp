@@ -2,7 +2,6 @@
 
 #include "Platform/Symbols.h"
 #include "Shared/AppColors.h"
-#include "Shared/RollingText.h"
 #include "Shared/Typography.h"
 #include "Timers/TimerModel.h"
 
@@ -25,7 +24,7 @@ TimerCompactContent::TimerCompactContent(TimerModel &timers, Scheduler &schedule
     , m_timers(timers)
     , m_notchHeight(notchHeight)
     , m_ticks(scheduler)
-    , m_transition(scheduler, transitionDuration, [this] { update(); })
+    , m_time(scheduler, transitionDuration, RollingText::Direction::down, [this] { update(); })
 {
     m_endDateNotifier = m_timers.bindableEndDate().addNotifier([this] { updateTicking(); });
     m_layout = layout(m_size, m_notchHeight);
@@ -65,27 +64,18 @@ void TimerCompactContent::updateTicking()
     // time at once; only the ticks count visibly.
     const bool shown = scene() && isVisible();
     if (shown)
-        readRemainingTime(Change::immediate);
+        readRemainingTime(RollingLine::Change::immediate);
     if (shown && m_timers.isRunning()) {
         if (!m_ticks.isActive())
-            m_ticks.start(tickInterval, [this] { readRemainingTime(Change::animated); });
+            m_ticks.start(tickInterval, [this] { readRemainingTime(RollingLine::Change::animated); });
     } else {
         m_ticks.stop();
     }
 }
 
-void TimerCompactContent::readRemainingTime(Change change)
+void TimerCompactContent::readRemainingTime(RollingLine::Change change)
 {
-    const QString text = TimerModel::format(m_timers.remaining());
-    if (text == m_text)
-        return;
-    m_previousText = m_text;
-    m_text = text;
-    if (change == Change::animated)
-        m_transition.start();
-    else
-        m_transition.stop();
-    update();
+    m_time.setText(TimerModel::format(m_timers.remaining()), change);
 }
 
 QRectF TimerCompactContent::boundingRect() const
@@ -97,10 +87,5 @@ void TimerCompactContent::paint(QPainter *painter, const QStyleOptionGraphicsIte
 {
     const QColor orange = AppColors::orange();
     Symbols::draw(*painter, m_layout.symbol, QStringLiteral("timer"), orange);
-    const QFont font = timeFont();
-    if (m_transition.isRunning())
-        RollingText::draw(*painter, m_layout.text, m_previousText, m_text, font, orange, Qt::AlignRight, m_transition.progress(),
-                          RollingText::Direction::down);
-    else
-        Typography::drawLine(*painter, m_layout.text, m_text, font, orange, Qt::AlignRight);
+    m_time.draw(*painter, m_layout.text, timeFont(), orange, Qt::AlignRight);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/FrameAnimation.h"
+#include "Shared/RollingLine.h"
 #include "Support/RepeatingTimer.h"
 
 #include <QGraphicsObject>
@@ -40,7 +40,7 @@ public:
     QSizeF size() const { return m_size; }
     Layout layout() const { return m_layout; }
     // The remaining time as last read.
-    QString text() const { return m_text; }
+    QString text() const { return m_time.text(); }
     bool isTicking() const { return m_ticks.isActive(); }
 
     static Layout layout(const QSizeF &size, double notchHeight);
@@ -55,17 +55,13 @@ private:
     // Starts or stops the once-a-second reading: it runs only while a
     // countdown runs and the strip is on screen.
     void updateTicking();
-    enum class Change { animated, immediate };
-    void readRemainingTime(Change change);
+    void readRemainingTime(RollingLine::Change change);
 
     TimerModel &m_timers;
     double m_notchHeight;
     QSizeF m_size;
     Layout m_layout;
-    QString m_text;
-    // The reading being left while the new one rolls in.
-    QString m_previousText;
     RepeatingTimer m_ticks;
-    FrameAnimation m_transition;
+    RollingLine m_time;
     QPropertyNotifier m_endDateNotifier;
 };

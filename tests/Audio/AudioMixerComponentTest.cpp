@@ -135,6 +135,29 @@ const QString wirePlumberMusicKey = QStringLiteral("Output/Audio:media.role:Musi
     return ::testing::AssertionSuccess();
 }
 
+// The mixer in this process on the real backends, as the app builds it.
+// Its settings and its record of scaled streams lie in a folder of its own.
+struct RealMixer {
+    // Connects to the server the environment names (a PulseServer made
+    // before), waits (bounded) until the connection is ready and builds the
+    // mixer on it; whether it did.
+    [[nodiscard]] bool start()
+    {
+        audio = std::make_unique<PulseAudioSystem>(scheduler, directory.filePath(QStringLiteral("stream-volumes.json")));
+        if (!waitUntil([&] { return audio->connectionState() == AudioSystem::ConnectionState::Ready; }))
+            return false;
+        mixer = std::make_unique<AudioMixer>(*audio, workspace, defaults, scheduler, QCoreApplication::applicationPid());
+        return true;
+    }
+
+    QTemporaryDir directory;
+    QtScheduler scheduler;
+    JsonUserDefaults defaults{scheduler, directory.filePath(QStringLiteral("defaults.json"))};
+    LinuxWorkspace workspace;
+    std::unique_ptr<PulseAudioSystem> audio;
+    std::unique_ptr<AudioMixer> mixer;
+};
+
 class AudioMixerComponentTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,7 +169,6 @@ protected:
 
     PulseServer server;
     SoundApps apps;
-    QTemporaryDir directory;
 };
 
 class InProcessMixer : public AudioMixerComponentTest {
@@ -154,28 +176,22 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(AudioMixerComponentTest::SetUp());
-        audio = std::make_unique<PulseAudioSystem>(scheduler, directory.filePath(QStringLiteral("stream-volumes.json")));
-        ASSERT_TRUE(waitUntil([&] { return audio->connectionState() == AudioSystem::ConnectionState::Ready; }));
-        mixer = std::make_unique<AudioMixer>(*audio, workspace, defaults, scheduler, QCoreApplication::applicationPid());
+        ASSERT_TRUE(real.start());
     }
 
     // Waits (bounded) until the mixer lists exactly `ids`.
     bool lists(const QStringList &ids)
     {
         return waitUntil([&] {
-            mixer->refresh();
+            real.mixer->refresh();
             QStringList listed;
-            for (const AudioApp &app : mixer->apps())
+            for (const AudioApp &app : real.mixer->apps())
                 listed.append(app.id);
             return listed == ids;
         });
     }
 
-    QtScheduler scheduler;
-    JsonUserDefaults defaults{scheduler, directory.filePath(QStringLiteral("defaults.json"))};
-    LinuxWorkspace workspace;
-    std::unique_ptr<PulseAudioSystem> audio;
-    std::unique_ptr<AudioMixer> mixer;
+    RealMixer real;
 };
 
 } // namespace
@@ -186,11 +202,11 @@ TEST_F(InProcessMixer, AGainScalesEveryStreamOfItsApplicationAndNoOther)
     const qint64 betaPlayer = apps.play(beta);
     ASSERT_TRUE(waitUntil([&] { return hasStream(alphaPlayer) && hasStream(betaPlayer); }));
     ASSERT_TRUE(lists({alpha, beta}));
-    EXPECT_EQ(mixer->apps().value(0).name, QStringLiteral("Alfa"));
+    EXPECT_EQ(real.mixer->apps().value(0).name, QStringLiteral("Alfa"));
 
-    mixer->setGain(0.5, alpha);
+    real.mixer->setGain(0.5, alpha);
     EXPECT_NEAR(PulseServer::settledDecibels(alphaPlayer, halfSliderDecibels + halfAmplitudeDecibels), halfSliderDecibels + halfAmplitudeDecibels, 0.05);
-    EXPECT_TRUE(audio->finishRequests(std::chrono::seconds(2)));
+    EXPECT_TRUE(real.audio->finishRequests(std::chrono::seconds(2)));
     EXPECT_EQ(volumeOf(betaPlayer), fullVolume);
 
     // A stream the application opens later gets the gain as it appears.
@@ -200,21 +216,21 @@ TEST_F(InProcessMixer, AGainScalesEveryStreamOfItsApplicationAndNoOther)
     EXPECT_EQ(volumeOf(betaPlayer), fullVolume);
 
     // Full gain: exactly the streams' own volumes again.
-    mixer->setGain(1.0, alpha);
+    real.mixer->setGain(1.0, alpha);
     EXPECT_TRUE(waitUntil([&] { return volumeOf(alphaPlayer) == halfVolume && volumeOf(laterPlayer) == fullVolume; }))
         << volumeOf(alphaPlayer).value_or(QList<quint32>()).value(0) << " " << volumeOf(laterPlayer).value_or(QList<quint32>()).value(0);
-    EXPECT_EQ(mixer->tap(alpha), nullptr);
+    EXPECT_EQ(real.mixer->tap(alpha), nullptr);
 
     // Two gains at once, then a reset of every one.
-    mixer->setGain(0.25, alpha);
-    mixer->setGain(0.5, beta);
+    real.mixer->setGain(0.25, alpha);
+    real.mixer->setGain(0.5, beta);
     EXPECT_NEAR(PulseServer::settledDecibels(laterPlayer, 2 * halfAmplitudeDecibels), 2 * halfAmplitudeDecibels, 0.05);
     EXPECT_NEAR(PulseServer::settledDecibels(betaPlayer, halfAmplitudeDecibels), halfAmplitudeDecibels, 0.05);
-    mixer->resetAll();
+    real.mixer->resetAll();
     EXPECT_TRUE(waitUntil([&] {
         return volumeOf(alphaPlayer) == halfVolume && volumeOf(laterPlayer) == fullVolume && volumeOf(betaPlayer) == fullVolume;
     }));
-    EXPECT_TRUE(mixer->gains().isEmpty());
+    EXPECT_TRUE(real.mixer->gains().isEmpty());
 }
 
 // The real app, started with a gain saved for one application, scales its
@@ -260,18 +276,11 @@ protected:
         apps.addApplication(beta, QStringLiteral("Beta"), Qt::blue);
     }
 
-    void startMixer()
-    {
-        audio = std::make_unique<PulseAudioSystem>(scheduler, directory.filePath(QStringLiteral("stream-volumes.json")));
-        ASSERT_TRUE(waitUntil([&] { return audio->connectionState() == AudioSystem::ConnectionState::Ready; }));
-        mixer = std::make_unique<AudioMixer>(*audio, workspace, defaults, scheduler, QCoreApplication::applicationPid());
-    }
-
     // Whether `pid`'s stream is gone from the server and from the mirror.
     bool hasEndedHere(qint64 pid)
     {
         return hasEnded(pid) && waitUntil([&] {
-                   const QList<AudioStream> streams = audio->streams();
+                   const QList<AudioStream> streams = real.audio->streams();
                    return std::none_of(streams.begin(), streams.end(), [&](const AudioStream &stream) { return stream.processIdentifier == pid; });
                });
     }
@@ -280,10 +289,10 @@ protected:
     // awaited.
     void quitMixer()
     {
-        mixer->releaseTaps();
-        EXPECT_TRUE(audio->finishRequests(std::chrono::seconds(5)));
-        mixer.reset();
-        audio.reset();
+        real.mixer->releaseTaps();
+        EXPECT_TRUE(real.audio->finishRequests(std::chrono::seconds(5)));
+        real.mixer.reset();
+        real.audio.reset();
     }
 
     // The app itself, with `gains` saved.
@@ -296,12 +305,7 @@ protected:
 
     PulseServer server{GetParam()};
     SoundApps apps;
-    QTemporaryDir directory;
-    QtScheduler scheduler;
-    JsonUserDefaults defaults{scheduler, directory.filePath(QStringLiteral("defaults.json"))};
-    LinuxWorkspace workspace;
-    std::unique_ptr<PulseAudioSystem> audio;
-    std::unique_ptr<AudioMixer> mixer;
+    RealMixer real;
 };
 
 std::string serverName(const ::testing::TestParamInfo<PulseServer::Kind> &info)
@@ -315,8 +319,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, OnEachServer, ::testing::Values(PulseServer::K
 
 TEST_P(OnEachServer, EveryLaunchAndEveryStreamPlaysAtTheOwnLevelTimesTheGain)
 {
-    ASSERT_NO_FATAL_FAILURE(startMixer());
-    mixer->setGain(0.5, alpha);
+    ASSERT_TRUE(real.start());
+    real.mixer->setGain(0.5, alpha);
 
     for (int launch = 1; launch <= 3; ++launch) {
         const qint64 player = apps.play(alpha);
@@ -347,15 +351,15 @@ TEST_P(OnEachServer, EveryLaunchAndEveryStreamPlaysAtTheOwnLevelTimesTheGain)
 // a launch while no gain is set plays at it.
 TEST_P(OnEachServer, AStreamThatEndsScaledLeavesTheOwnLevelBehind)
 {
-    ASSERT_NO_FATAL_FAILURE(startMixer());
-    mixer->setGain(0.5, alpha);
+    ASSERT_TRUE(real.start());
+    real.mixer->setGain(0.5, alpha);
     const qint64 player = apps.play(alpha);
     ASSERT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN);
     apps.stop(player);
     ASSERT_TRUE(hasEndedHere(player));
-    EXPECT_TRUE(audio->finishRequests(std::chrono::seconds(2)));
+    EXPECT_TRUE(real.audio->finishRequests(std::chrono::seconds(2)));
 
-    mixer->setGain(1.0, alpha);
+    real.mixer->setGain(1.0, alpha);
     const qint64 next = apps.play(alpha);
     EXPECT_TRUE(settlesAt(next, 0.0)) << decibelsOf(next).value_or(NAN);
 }
@@ -372,8 +376,8 @@ TEST_P(OnEachServer, TheServersRestoreIsTheOwnLevelAndTheUsersChangeStaysUnderTh
     apps.stop(before);
     ASSERT_TRUE(hasEnded(before));
 
-    ASSERT_NO_FATAL_FAILURE(startMixer());
-    mixer->setGain(0.5, alpha);
+    ASSERT_TRUE(real.start());
+    real.mixer->setGain(0.5, alpha);
     const qint64 player = apps.play(alpha);
     EXPECT_TRUE(settlesAt(player, halfSliderDecibels + halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN);
 
@@ -455,8 +459,8 @@ TEST_P(OnEachServer, AfterAKillNewStreamsPlayAtTheOwnLevelAndTheNextStartRestore
 // new streams of both play at it.
 TEST_P(OnEachServer, MusicPlayersSharingTheirRoleKeepTheirOwnLevels)
 {
-    ASSERT_NO_FATAL_FAILURE(startMixer());
-    mixer->setGain(0.5, alpha);
+    ASSERT_TRUE(real.start());
+    real.mixer->setGain(0.5, alpha);
 
     for (int launch = 1; launch <= 3; ++launch) {
         const qint64 player = apps.play(alpha, std::nullopt, music);
@@ -499,15 +503,15 @@ TEST_P(OnEachServer, MusicPlayersSharingTheirRoleKeepTheirOwnLevels)
 // plays at its own level times the gain, not at silence.
 TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
 {
-    ASSERT_NO_FATAL_FAILURE(startMixer());
-    mixer->setGain(0.5, alpha);
+    ASSERT_TRUE(real.start());
+    real.mixer->setGain(0.5, alpha);
     const qint64 first = apps.play(alpha, std::nullopt, music);
     ASSERT_TRUE(settlesAt(first, halfAmplitudeDecibels)) << decibelsOf(first).value_or(NAN);
     const QList<quint32> scaledLevel = volumeOf(first).value_or(QList<quint32>());
     ASSERT_EQ(scaledLevel.size(), 2);
     apps.stop(first);
     ASSERT_TRUE(hasEndedHere(first));
-    EXPECT_TRUE(audio->finishRequests(std::chrono::seconds(2)));
+    EXPECT_TRUE(real.audio->finishRequests(std::chrono::seconds(2)));
     // Settled: no save of the stream's levels is still on its way.
     ASSERT_TRUE(remembersFullLevelForMusic(server));
 
@@ -529,7 +533,7 @@ TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
     const qint64 player = apps.play(alpha, std::nullopt, music);
     std::optional<quint32> index;
     ASSERT_TRUE(waitUntil([&] {
-        for (const AudioStream &stream : audio->streams()) {
+        for (const AudioStream &stream : real.audio->streams()) {
             if (stream.processIdentifier == player && stream.volume == QList<float>{0, 0})
                 index = stream.index;
         }
@@ -543,21 +547,21 @@ TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
 // The app's own sounds play through a child process of its own: never a row.
 TEST_P(OnEachServer, TheAppsOwnSoundIsNoRow)
 {
-    ASSERT_NO_FATAL_FAILURE(startMixer());
+    ASSERT_TRUE(real.start());
     const qint64 other = apps.play(alpha);
     const Pacat ownSound(AudioStream::Direction::Playback);
     ASSERT_TRUE(waitUntil([&] {
-        const QList<AudioStream> streams = audio->streams();
+        const QList<AudioStream> streams = real.audio->streams();
         return std::count_if(streams.begin(), streams.end(), [&](const AudioStream &stream) {
                    return stream.processIdentifier == ownSound.pid() || stream.processIdentifier == other;
                }) == 2;
     }));
     ASSERT_TRUE(waitUntil([&] {
-        mixer->refresh();
-        return !mixer->apps().isEmpty();
+        real.mixer->refresh();
+        return !real.mixer->apps().isEmpty();
     }));
     QStringList listed;
-    for (const AudioApp &app : mixer->apps())
+    for (const AudioApp &app : real.mixer->apps())
         listed.append(app.id);
     EXPECT_EQ(listed, QStringList{alpha});
 }
@@ -571,23 +575,19 @@ TEST(OnPipeWire, AnApplicationOnPipeWiresOwnApiIsListedAndScaled)
     SoundApps apps;
     const QString gamma = QStringLiteral("quibgamma");
     apps.addApplication(gamma, QStringLiteral("Gama"), Qt::green, SoundApps::Player::PwCat);
-    QTemporaryDir directory;
-    QtScheduler scheduler;
-    JsonUserDefaults defaults{scheduler, directory.filePath(QStringLiteral("defaults.json"))};
-    LinuxWorkspace workspace;
-    PulseAudioSystem audio(scheduler, directory.filePath(QStringLiteral("stream-volumes.json")));
-    ASSERT_TRUE(waitUntil([&] { return audio.connectionState() == AudioSystem::ConnectionState::Ready; }));
-    AudioMixer mixer(audio, workspace, defaults, scheduler, QCoreApplication::applicationPid());
+    RealMixer real;
+    ASSERT_TRUE(real.start());
 
     const qint64 player = apps.play(gamma);
     EXPECT_TRUE(waitUntil([&] {
-        mixer.refresh();
-        return mixer.apps().size() == 1 && mixer.apps().value(0).id == gamma && mixer.apps().value(0).name == QStringLiteral("Gama");
+        real.mixer->refresh();
+        const QList<AudioApp> listed = real.mixer->apps();
+        return listed.size() == 1 && listed.value(0).id == gamma && listed.value(0).name == QStringLiteral("Gama");
     }));
-    mixer.setGain(0.5, gamma);
+    real.mixer->setGain(0.5, gamma);
     EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN);
-    mixer.releaseTaps();
-    EXPECT_TRUE(audio.finishRequests(std::chrono::seconds(2)));
+    real.mixer->releaseTaps();
+    EXPECT_TRUE(real.audio->finishRequests(std::chrono::seconds(2)));
     EXPECT_TRUE(settlesAt(player, 0.0)) << decibelsOf(player).value_or(NAN);
 }
 
@@ -602,16 +602,11 @@ TEST(OnPipeWire, WirePlumberRunsWhereNoLogindRuns)
     ASSERT_TRUE(server.isReady()) << server.log().constData();
     SoundApps apps;
     apps.addApplication(alpha, QStringLiteral("Alfa"), Qt::red);
-    QTemporaryDir directory;
-    QtScheduler scheduler;
-    JsonUserDefaults defaults{scheduler, directory.filePath(QStringLiteral("defaults.json"))};
-    LinuxWorkspace workspace;
-    PulseAudioSystem audio(scheduler, directory.filePath(QStringLiteral("stream-volumes.json")));
-    ASSERT_TRUE(waitUntil([&] { return audio.connectionState() == AudioSystem::ConnectionState::Ready; }));
-    AudioMixer mixer(audio, workspace, defaults, scheduler, QCoreApplication::applicationPid());
+    RealMixer real;
+    ASSERT_TRUE(real.start());
 
     const qint64 player = apps.play(alpha, std::nullopt, music);
-    mixer.setGain(0.5, alpha);
+    real.mixer->setGain(0.5, alpha);
     EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN) << "\n" << server.log().constData();
 }
 

@@ -102,14 +102,36 @@ protected:
 
     QString home(const QString &relative) const { return platform.folders.home() + u'/' + relative; }
 
+    void linkCommandTo(const QString &program)
+    {
+        QDir().mkpath(QFileInfo(model.integrations.commandPath()).absolutePath());
+        ASSERT_TRUE(QFile::link(program, model.integrations.commandPath()));
+    }
+
     // The command as installed from another copy of the program: connecting
     // needs no link of its own.
     void linkCommandToAProgramNamedQuib()
     {
         const QString program = home(QStringLiteral("opt/quib/bin/quib"));
         writeFile(program, "#!/bin/sh\n");
-        QDir().mkpath(QFileInfo(model.integrations.commandPath()).absolutePath());
-        ASSERT_TRUE(QFile::link(program, model.integrations.commandPath()));
+        linkCommandTo(program);
+    }
+
+    // Opens the page with the command linked: its row shows it installed,
+    // and its button removes the link. Returns the row.
+    ActionRow *removeTheLinkedCommand()
+    {
+        open();
+        ActionRow *command = row(QStringLiteral("Comando quib"));
+        if (!command)
+            return nullptr; // row() has failed the test
+        EXPECT_EQ(shownStatus(command), QStringLiteral("Instalado em ~/.local/bin"));
+        EXPECT_EQ(command->button()->text(), QStringLiteral("Remover"));
+
+        click(command);
+        settle();
+        EXPECT_FALSE(QFileInfo(model.integrations.commandPath()).isSymLink());
+        return command;
     }
 
     const QString settingsPath = home(QStringLiteral(".claude/settings.json"));
@@ -161,15 +183,8 @@ TEST_F(MessagesSettingsPageTest, OpeningThePageReadsHooksAddedByHandAndDisconnec
 TEST_F(MessagesSettingsPageTest, TheCommandRowRemovesTheLinkAndSaysWhyItCannotInstallThisProgram)
 {
     linkCommandToAProgramNamedQuib();
-    open();
-    ActionRow *command = row(QStringLiteral("Comando quib"));
+    ActionRow *command = removeTheLinkedCommand();
     ASSERT_TRUE(command);
-    EXPECT_EQ(shownStatus(command), QStringLiteral("Instalado em ~/.local/bin"));
-    EXPECT_EQ(command->button()->text(), QStringLiteral("Remover"));
-
-    click(command);
-    settle();
-    EXPECT_FALSE(QFileInfo(model.integrations.commandPath()).isSymLink());
     EXPECT_FALSE(command->status()->isVisible());
     EXPECT_EQ(command->button()->text(), QStringLiteral("Instalar"));
 
@@ -189,17 +204,9 @@ TEST_F(MessagesSettingsPageTest, TheCommandRowRemovesTheLinkAndSaysWhyItCannotIn
 // removing takes the link away.
 TEST_F(MessagesSettingsPageTest, TheCommandRowKnowsALinkToThisProgramAsInstalled)
 {
-    QDir().mkpath(QFileInfo(model.integrations.commandPath()).absolutePath());
-    ASSERT_TRUE(QFile::link(*Integrations::runningExecutable(), model.integrations.commandPath()));
-    open();
-    ActionRow *command = row(QStringLiteral("Comando quib"));
+    ASSERT_NO_FATAL_FAILURE(linkCommandTo(*Integrations::runningExecutable()));
+    ActionRow *command = removeTheLinkedCommand();
     ASSERT_TRUE(command);
-    EXPECT_EQ(shownStatus(command), QStringLiteral("Instalado em ~/.local/bin"));
-    EXPECT_EQ(command->button()->text(), QStringLiteral("Remover"));
-
-    click(command);
-    settle();
-    EXPECT_FALSE(QFileInfo(model.integrations.commandPath()).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(*Integrations::runningExecutable()));
     EXPECT_EQ(command->button()->text(), QStringLiteral("Instalar"));
     EXPECT_EQ(shownMessage(command), std::nullopt);
