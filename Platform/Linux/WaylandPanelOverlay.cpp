@@ -164,16 +164,18 @@ void WaylandPanelOverlay::hide()
 
 void WaylandPanelOverlay::setPicture(int index, const QImage &image)
 {
-    QImage &picture = m_pictures[index] = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::optional<QImage> *picture = m_pictures.slot(index);
+    if (!picture)
+        return;
+    *picture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Pictures are device pixels: a painter would scale one of another ratio.
-    picture.setDevicePixelRatio(1);
+    (*picture)->setDevicePixelRatio(1);
 }
 
 void WaylandPanelOverlay::put(int index, const QPoint &position)
 {
-    const auto found = m_pictures.find(index);
-    if (found != m_pictures.end())
-        replace(found->second, position);
+    if (const QImage *picture = m_pictures.find(index))
+        replace(*picture, position);
 }
 
 void WaylandPanelOverlay::draw(const QImage &image, const QPoint &position)
@@ -183,18 +185,18 @@ void WaylandPanelOverlay::draw(const QImage &image, const QPoint &position)
 
 void WaylandPanelOverlay::drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity)
 {
-    const auto picture = m_pictures.find(index);
-    const auto mask = m_pictures.find(maskIndex);
-    if (picture == m_pictures.end() || mask == m_pictures.end() || m_frame.isNull())
+    const QImage *picture = m_pictures.find(index);
+    const QImage *mask = m_pictures.find(maskIndex);
+    if (!picture || !mask || m_frame.isNull())
         return;
     if (m_layer.size() != area.size())
         m_layer = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     m_layer.fill(Qt::transparent);
     QPainter layer(&m_layer);
     for (const QPoint &position : positions)
-        layer.drawImage(position, picture->second);
+        layer.drawImage(position, *picture);
     layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    layer.drawImage(QPoint(), mask->second);
+    layer.drawImage(QPoint(), *mask);
     layer.end();
     QPainter frame(&m_frame);
     frame.setCompositionMode(QPainter::CompositionMode_Source);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Linux/OverlayPictures.h"
 #include "Platform/PanelOverlay.h"
 
 #include <QImage>
@@ -8,7 +9,6 @@
 #include <QRect>
 #include <QWindow>
 
-#include <map>
 #include <memory>
 
 struct wl_compositor;
@@ -51,7 +51,7 @@ public:
     void hide() override;
     bool isShown() const override { return m_shown; }
     void setPicture(int index, const QImage &image) override;
-    bool hasPicture(int index) const override { return m_pictures.count(index) != 0; }
+    bool hasPicture(int index) const override { return m_pictures.find(index) != nullptr; }
     void clearPictures() override { m_pictures.clear(); }
     void put(int index, const QPoint &position) override;
     void draw(const QImage &image, const QPoint &position) override;
@@ -85,7 +85,7 @@ private:
     // What show() was given, and a masked layer, kept between frames.
     QImage m_background;
     QImage m_layer;
-    std::map<int, QImage> m_pictures;
+    OverlayPictures<QImage> m_pictures;
     std::unique_ptr<Ring> m_ring;
     bool m_shown = false;
     bool m_changed = false;

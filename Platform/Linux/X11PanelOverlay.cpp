@@ -205,9 +205,12 @@ void X11PanelOverlay::hide()
 
 void X11PanelOverlay::setPicture(int index, const QImage &image)
 {
-    Picture &picture = m_pictures[index];
-    freePicture(picture);
-    picture = Picture{upload(image), image.size()};
+    std::optional<Picture> *picture = m_pictures.slot(index);
+    if (!picture)
+        return;
+    if (*picture)
+        freePicture(**picture);
+    *picture = Picture{upload(image), image.size()};
 }
 
 void X11PanelOverlay::freePicture(Picture &picture)
@@ -220,19 +223,17 @@ void X11PanelOverlay::freePicture(Picture &picture)
 
 void X11PanelOverlay::clearPictures()
 {
-    for (auto &[index, picture] : m_pictures)
-        freePicture(picture);
+    m_pictures.forEach([this](Picture &picture) { freePicture(picture); });
     m_pictures.clear();
 }
 
 void X11PanelOverlay::put(int index, const QPoint &position)
 {
-    const auto found = m_pictures.find(index);
-    if (found == m_pictures.end())
+    const Picture *picture = m_pictures.find(index);
+    if (!picture)
         return;
-    const Picture &picture = found->second;
-    xcb_copy_area(m_connection, picture.pixmap, m_window, m_gc, 0, 0, int16_t(position.x()), int16_t(position.y()),
-                  uint16_t(picture.size.width()), uint16_t(picture.size.height()));
+    xcb_copy_area(m_connection, picture->pixmap, m_window, m_gc, 0, 0, int16_t(position.x()), int16_t(position.y()),
+                  uint16_t(picture->size.width()), uint16_t(picture->size.height()));
 }
 
 void X11PanelOverlay::draw(const QImage &image, const QPoint &position)
@@ -290,11 +291,11 @@ void X11PanelOverlay::freeScratch()
 
 void X11PanelOverlay::drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity)
 {
-    const auto source = m_pictures.find(index);
-    const auto mask = m_pictures.find(maskIndex);
-    if (!drawsMasked() || !m_background || area.isEmpty() || source == m_pictures.end() || mask == m_pictures.end())
+    Picture *source = m_pictures.find(index);
+    Picture *mask = m_pictures.find(maskIndex);
+    if (!drawsMasked() || !m_background || area.isEmpty() || !source || !mask)
         return;
-    for (Picture *picture : {&source->second, &mask->second}) {
+    for (Picture *picture : {source, mask}) {
         if (!picture->picture)
             picture->picture = renderPicture(picture->pixmap);
     }
@@ -305,11 +306,11 @@ void X11PanelOverlay::drawMasked(const QRect &area, int index, std::span<const Q
     // mask's, over nothing.
     const xcb_rectangle_t whole{0, 0, width, height};
     xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_CLEAR, m_layer.picture, xcb_render_color_t{}, 1, &whole);
-    const QSize pictureSize = source->second.size;
+    const QSize pictureSize = source->size;
     for (const QPoint &position : positions) {
         const auto x = int16_t(position.x());
         const auto y = int16_t(position.y());
-        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, source->second.picture, mask->second.picture, m_layer.picture, 0, 0, x, y,
+        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, source->picture, mask->picture, m_layer.picture, 0, 0, x, y,
                              x, y, uint16_t(pictureSize.width()), uint16_t(pictureSize.height()));
     }
     // Over the background, at the opacity, then to the window in one copy

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Linux/OverlayPictures.h"
 #include "Platform/PanelOverlay.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <xcb/render.h>
 #include <xcb/xcb.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -40,7 +40,7 @@ public:
     void hide() override;
     bool isShown() const override { return m_shown; }
     void setPicture(int index, const QImage &image) override;
-    bool hasPicture(int index) const override { return m_pictures.count(index) != 0; }
+    bool hasPicture(int index) const override { return m_pictures.find(index) != nullptr; }
     void clearPictures() override;
     void put(int index, const QPoint &position) override;
     void draw(const QImage &image, const QPoint &position) override;
@@ -82,7 +82,7 @@ private:
     xcb_window_t m_window = XCB_NONE;
     xcb_gcontext_t m_gc = XCB_NONE;
     xcb_pixmap_t m_background = XCB_NONE;
-    std::map<int, Picture> m_pictures;
+    OverlayPictures<Picture> m_pictures;
     bool m_shown = false;
     // The rendering extension's picture format of 32-bit ARGB, asked for
     // when the overlay is made and read once the answer has come (none
