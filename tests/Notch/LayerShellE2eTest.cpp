@@ -99,6 +99,34 @@ protected:
         ASSERT_TRUE(app->waitUntilReady(observer)) << app->errorOutput().toStdString();
     }
 
+    // `player` plays a song named `title`; the app starts with its requests
+    // to the compositor on its error output and shows the compact strip,
+    // wings on both sides of the notch.
+    void launchWhilePlaying(ScriptedPlayer &player, const QString &title)
+    {
+        ASSERT_TRUE(player.start(QStringLiteral("e2e")));
+        ASSERT_TRUE(player.run(
+            QStringLiteral(R"x(metadata {"title": "%1", "artist": ["Artista"], "length": 200000000, "trackid": "/t/1"})x").arg(title)));
+        ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
+        quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }))
+            << "the compact strip: " << lastSeen();
+    }
+
+    // The light pixels (white text or bars on the notch's black) of `area`.
+    static QList<QPoint> lightPixels(const QImage &picture, const QRect &area)
+    {
+        QList<QPoint> light;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (qGray(picture.pixel(x, y)) > 200)
+                    light.append(QPoint(x, y));
+            }
+        }
+        return light;
+    }
+
     // The windows sway manages that belong to the app.
     QList<QJsonObject> appWindows() const
     {
@@ -355,24 +383,12 @@ TEST_F(LayerShellE2eTest, ProgramsTheAppStartsGetTheUsersEnvironment)
 TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
 {
     ScriptedPlayer player;
-    ASSERT_TRUE(player.start(QStringLiteral("e2e")));
-    ASSERT_TRUE(player.run(QStringLiteral(R"x(metadata {"title": "Canção", "artist": ["Artista"], "length": 200000000, "trackid": "/t/1"})x")));
-    ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
-    // The app's requests to the compositor, on its error output.
-    quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
-    launch();
-    // The compact strip: wings on both sides of the notch.
-    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }))
-        << "the compact strip: " << seen.width() << "x" << seen.height();
+    ASSERT_NO_FATAL_FAILURE(launchWhilePlaying(player, QStringLiteral("Canção")));
     const QRect wing(QPoint(sway.size().width() / 2 + closedNotch.width() / 2 + 4, 4), QPoint(seen.right() - 6, closedNotch.height() - 5));
     const auto lightBounds = [&](const QImage &picture) {
         QRect bounds;
-        for (int y = wing.top(); y <= wing.bottom(); ++y) {
-            for (int x = wing.left(); x <= wing.right(); ++x) {
-                if (qGray(picture.pixel(x, y)) > 200)
-                    bounds |= QRect(x, y, 1, 1);
-            }
-        }
+        for (const QPoint &pixel : lightPixels(picture, wing))
+            bounds |= QRect(pixel, QSize(1, 1));
         return bounds;
     };
     // Once the strip stands still, the waveform's frames go into a surface
@@ -406,28 +422,14 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
 TEST_F(LayerShellE2eTest, ALongTitleGlidesInTheOpenPanelThroughASurfaceOfItsOwn)
 {
     ScriptedPlayer player;
-    ASSERT_TRUE(player.start(QStringLiteral("e2e")));
-    ASSERT_TRUE(player.run(QStringLiteral(
-        R"x(metadata {"title": "Uma canção com um título longo demais para caber no painel", "artist": ["Artista"], "length": 200000000, "trackid": "/t/1"})x")));
-    ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
-    quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
-    launch();
-    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }))
-        << "the compact strip: " << lastSeen();
+    ASSERT_NO_FATAL_FAILURE(launchWhilePlaying(player, QStringLiteral("Uma canção com um título longo demais para caber no painel")));
     const qsizetype subsurfacesBefore = app->errorOutput().count(QLatin1String(".get_subsurface("));
     ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isOpen(bounds); })) << "open: " << lastSeen();
     // The title's row, above the artist's and the waveform's: light text
     // that moves from moment to moment while it glides.
     const QRect title(seen.left() + 80, seen.top() + 52, 140, 22);
-    const auto hasText = [&](const QImage &picture) {
-        int light = 0;
-        for (int y = title.top(); y <= title.bottom(); ++y) {
-            for (int x = title.left(); x <= title.right(); ++x)
-                light += qGray(picture.pixel(x, y)) > 200;
-        }
-        return light > 40;
-    };
+    const auto hasText = [&](const QImage &picture) { return lightPixels(picture, title).size() > 40; };
     ASSERT_TRUE(waitUntil([&] { return hasText(sway.screenshot()); }, 10000)) << "no title";
     // Once the panel stands still, the glide goes into a surface of the
     // app's own, as the waveform beside it does.
