@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -36,14 +37,16 @@ struct WaylandPanelOverlay::Ring {
     {
         const std::size_t bytes = frameBytes * ringSlots;
         const int file = memfd_create("quib-overlay", MFD_CLOEXEC);
-        if (file < 0)
+        if (file < 0) {
+            error = errno;
             return;
-        if (ftruncate(file, off_t(bytes)) == 0) {
-            void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-            if (mapped != MAP_FAILED) {
-                data = static_cast<uchar *>(mapped);
-                pool = wl_shm_create_pool(shm, file, int32_t(bytes));
-            }
+        }
+        void *mapped = MAP_FAILED;
+        if (ftruncate(file, off_t(bytes)) != 0 || (mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0)) == MAP_FAILED) {
+            error = errno;
+        } else {
+            data = static_cast<uchar *>(mapped);
+            pool = wl_shm_create_pool(shm, file, int32_t(bytes));
         }
         close(file);
     }
@@ -61,6 +64,8 @@ struct WaylandPanelOverlay::Ring {
     uchar *data = nullptr;
     wl_shm_pool *pool = nullptr;
     std::size_t next = 0;
+    // Why the memory could not be had, where it could not.
+    int error = 0;
 };
 
 QRect WaylandPanelOverlay::surfaceArea(const QRect &area, int scale)
@@ -230,7 +235,7 @@ void WaylandPanelOverlay::flush()
     if (!m_ring) {
         m_ring = std::make_unique<Ring>(m_globals.shm, m_frame.size());
         if (!m_ring->pool) {
-            qCWarning(lcPlatform, "Quib: no shared memory for a panel's animation: %s", std::strerror(errno));
+            qCWarning(lcPlatform, "Quib: no shared memory for a panel's animation: %s", std::strerror(m_ring->error));
             m_ring.reset();
             return;
         }
