@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 struct Finished {
@@ -67,7 +69,7 @@ QHash<QString, QString> entryKeys(const QString &path)
 TEST(Install, TheLauncherEntryValidatesAndItsIconIsInstalled)
 {
     const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    ASSERT_FALSE(validate.isEmpty()) << "desktop-file-utils is in scripts/packages.txt";
+    ASSERT_FALSE(validate.isEmpty()) << "desktop-file-utils is in scripts/test-packages.txt";
     QTemporaryDir folder;
     const QString plain = folder.filePath(QStringLiteral("prefix"));
     const QString spaced = folder.filePath(QStringLiteral("my apps"));
@@ -112,4 +114,34 @@ TEST(Install, TheLauncherEntryValidatesAndItsIconIsInstalled)
         EXPECT_EQ(qAlpha(png.pixel(0, size - 1)), 0);
         EXPECT_EQ(qAlpha(png.pixel(size / 2, size / 2)), 255);
     }
+}
+
+// A user other than the one who built installs the build into a prefix of
+// their own: the install writes nothing into the build folder, which that
+// user cannot write, and puts the program and its launcher entry in place.
+TEST(Install, AnotherUserInstallsTheBuildWithoutWritingIntoIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    ASSERT_FALSE(setpriv.isEmpty()) << "setpriv is part of util-linux";
+    const QStringList asNobody = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+    const QString build = QStringLiteral(QUIB_BINARY_DIR);
+    if (run(setpriv, asNobody + QStringList{QStringLiteral("test"), QStringLiteral("-r"), build + QStringLiteral("/bin/quib")}).exitCode != 0)
+        GTEST_SKIP() << "other users cannot read the build folder here";
+    ASSERT_EQ(run(setpriv, asNobody + QStringList{QStringLiteral("test"), QStringLiteral("-w"), build}).exitCode, 1)
+        << "the build folder must not be writable by the installing user for this to show anything";
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                         | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString prefix = folder.filePath(QStringLiteral("prefix"));
+    ASSERT_TRUE(QDir().mkpath(prefix));
+    ASSERT_EQ(chown(QFile::encodeName(prefix).constData(), 65534, 65534), 0);
+
+    const Finished installed = run(setpriv, asNobody + QStringList{QStandardPaths::findExecutable(QStringLiteral("cmake")), QStringLiteral("--install"), build,
+                                                                  QStringLiteral("--prefix"), prefix});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/quib")).isExecutable());
+    EXPECT_EQ(entryKeys(prefix + QStringLiteral("/share/applications/com.brenvask.Quib.desktop")).value(QStringLiteral("Exec")), prefix + QStringLiteral("/bin/quib"));
 }

@@ -249,7 +249,7 @@ private:
 // running mpv and a new one play at their own level.
 TEST(RealPlayer, MpvScaledAtEveryLaunchPlaysAtItsOwnLevelOnceTheAppQuits)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty()) << "mpv is in scripts/packages.txt";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty()) << "mpv is in scripts/test-packages.txt";
     PulseServer server(PulseServer::Kind::PipeWire);
     ASSERT_TRUE(server.isReady()) << server.log().constData();
     SoundApps apps;

@@ -27,7 +27,7 @@ protected:
     {
         if (const QStringList missing = HeadlessSway::missingPrograms(); !missing.isEmpty())
             GTEST_SKIP() << "no Wayland session can run here: " << missing.join(QStringLiteral(", ")).toStdString()
-                         << " missing (scripts/packages.txt lists them)";
+                         << " missing (scripts/test-packages.txt lists them)";
         ASSERT_TRUE(bus.isRunning());
         ASSERT_TRUE(sway.start()) << sway.log().constData();
         ASSERT_TRUE(pointer.start(sway)) << "the virtual pointer";
