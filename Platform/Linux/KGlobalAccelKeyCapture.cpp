@@ -40,11 +40,15 @@ KGlobalAccelKeyCapture::KGlobalAccelKeyCapture(const QDBusConnection &bus, std::
     : m_bus(bus)
     , m_fallback(std::move(fallback))
     , m_lastGrab(firstGrab)
+    , m_serviceOwners(service, bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
-    // Every path: the service names the component's object after it.
+    // Every path: the service names the component's object after it. A match
+    // on the service's name takes the signals of its owner at the time only:
+    // any other sender's, the owner's before a restart included, never come.
     if (!m_bus.connect(service, QString(), componentInterface, QStringLiteral("globalShortcutPressed"), this,
                        SLOT(shortcutPressed(QString, QString, qlonglong))))
         qCWarning(lcPlatform, "Quib: cannot hear KDE's global shortcuts: %s", qPrintable(m_bus.lastError().message()));
+    connect(&m_serviceOwners, &QDBusServiceWatcher::serviceOwnerChanged, this, &KGlobalAccelKeyCapture::serviceOwnerChanged);
 }
 
 KGlobalAccelKeyCapture::~KGlobalAccelKeyCapture() = default;
@@ -69,7 +73,7 @@ void KGlobalAccelKeyCapture::send(const QString &method, const QVariantList &arg
     });
 }
 
-std::optional<KeyCapture::Grab> KGlobalAccelKeyCapture::grab(const KeyCombination &combination, Handler handler)
+void KGlobalAccelKeyCapture::registerAction(const KeyCombination &combination)
 {
     const QStringList id = actionId(combination);
     const QList<int> keys{QKeyCombination(combination.modifiers, combination.key).toCombined()};
@@ -91,6 +95,11 @@ std::optional<KeyCapture::Grab> KGlobalAccelKeyCapture::grab(const KeyCombinatio
         else
             qCInfo(lcPlatform, "Quib: %s taken through KDE's global shortcut service", qPrintable(name));
     });
+}
+
+std::optional<KeyCapture::Grab> KGlobalAccelKeyCapture::grab(const KeyCombination &combination, Handler handler)
+{
+    registerAction(combination);
     const Grab grab = ++m_lastGrab;
     m_actions.emplace(grab, Action{combination, std::move(handler)});
     return grab;
@@ -118,6 +127,24 @@ void KGlobalAccelKeyCapture::release(Grab grab)
 bool KGlobalAccelKeyCapture::canGrabAnyModifiers(Qt::Key key)
 {
     return m_fallback->canGrabAnyModifiers(key);
+}
+
+void KGlobalAccelKeyCapture::serviceOwnerChanged(const QString &, const QString &, const QString &newOwner)
+{
+    if (newOwner.isEmpty()) {
+        qCInfo(lcPlatform, "Quib: KDE's global shortcut service stopped; its keys come back with it");
+        return;
+    }
+    qCInfo(lcPlatform, "Quib: KDE's global shortcut service started again; registering the keys there again");
+    // Two grabs of one combination share its action.
+    std::vector<KeyCombination> registered;
+    for (const auto &held : m_actions) {
+        const KeyCombination &combination = held.second.combination;
+        if (std::find(registered.begin(), registered.end(), combination) != registered.end())
+            continue;
+        registerAction(combination);
+        registered.push_back(combination);
+    }
 }
 
 void KGlobalAccelKeyCapture::shortcutPressed(const QString &componentName, const QString &actionName, qlonglong)

@@ -3,6 +3,7 @@
 #include "Platform/KeyCapture.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QStringList>
 
@@ -15,9 +16,12 @@
 // included, where a grab of the X server hears nothing. A combination is
 // registered as an action of the component "com.brenvask.Quib", named after
 // the combination; the service reports each press as the component's
-// globalShortcutPressed. Keys taken with any modifiers (the media keys) are
-// not the service's to give: they go to `fallback`, as do the releases of
-// its grabs. Main thread only.
+// globalShortcutPressed, and presses are taken only from the name's owner
+// now. The service forgets its clients' actions when it stops (it runs in
+// the desktop's shell, which may crash and be started again): each new owner
+// of its name gets every held action registered again. Keys taken with any
+// modifiers (the media keys) are not the service's to give: they go to
+// `fallback`, as do the releases of its grabs. Main thread only.
 class KGlobalAccelKeyCapture final : public QObject, public KeyCapture {
     Q_OBJECT
 public:
@@ -45,12 +49,16 @@ public:
 
 private Q_SLOTS:
     void shortcutPressed(const QString &componentName, const QString &actionName, qlonglong timestamp);
+    void serviceOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
     struct Action {
         KeyCombination combination;
         Handler handler;
     };
+    // Registers the action of `combination` and asks for its keys, without
+    // waiting for the service.
+    void registerAction(const KeyCombination &combination);
     // Sends a call whose answer only matters when it is an error, then
     // logged with what was `asked` for.
     void send(const QString &method, const QVariantList &arguments, const QString &asked);
@@ -60,4 +68,5 @@ private:
     // Grabs of this capture, numbered apart from the fallback's.
     std::map<Grab, Action> m_actions;
     Grab m_lastGrab;
+    QDBusServiceWatcher m_serviceOwners;
 };

@@ -2,8 +2,9 @@
 // X server (a Wayland window has the focus): the real app on a private bus
 // and sound server registers the key with KDE's shortcut service (a
 // python3-dbusmock stand-in owning org.kde.kglobalaccel) and toggles the
-// microphone on its presses, and its bus method toggleMicrophone, which a
-// desktop's own shortcut calls, does the same.
+// microphone on its presses, also after the service is started again, and its
+// bus method toggleMicrophone, which a desktop's own shortcut calls, does the
+// same.
 
 #include "DBusMockTemplate.h"
 #include "PrivateBus.h"
@@ -20,10 +21,16 @@ namespace {
 
 const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString shortcutsPath = QStringLiteral("/kglobalaccel");
-const QString shortcutsInterface = QStringLiteral("org.kde.KGlobalAccel");
 const QStringList actionId{QStringLiteral("com.brenvask.Quib"), QStringLiteral("Ctrl+Alt+M"), QStringLiteral("Quib"), QStringLiteral("Ctrl+Alt+M")};
 // Control+Alt+M as the service takes keys: Qt's key code with its modifiers.
 constexpr int controlAltM = 0x0C00004D;
+
+// The keys of a setShortcut call.
+QList<int> keysOf(const QVariantList &call)
+{
+    const QVariant keys = call.value(1);
+    return keys.canConvert<QDBusArgument>() ? qdbus_cast<QList<int>>(keys.value<QDBusArgument>()) : keys.value<QList<int>>();
+}
 
 class MicrophoneShortcutTest : public ::testing::Test {
 protected:
@@ -37,24 +44,25 @@ protected:
         quib.environment().insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     }
 
-    // KDE's shortcut service on the bus before the app starts: it answers
-    // setShortcut with the keys it was given, as it does for free keys.
-    void startShortcutService()
+    // The app's action, then its keys as its default and as its keys now, as
+    // registered with the service's present owner, which took them.
+    void expectRegistration(RunningQuib &app, qsizetype timesTaken)
     {
-        ASSERT_TRUE(shortcuts.start()) << shortcuts.log().constData();
-        const struct {
-            const char *name, *in, *out, *code;
-        } methods[] = {
-            {"doRegister", "as", "", ""},
-            {"setShortcut", "asaiu", "ai", "ret = args[1]"},
-            {"setInactive", "as", "", ""},
-        };
-        for (const auto &method : methods) {
-            ASSERT_TRUE(shortcuts.call(shortcutsPath, mockInterface, QStringLiteral("AddMethod"),
-                                       {shortcutsInterface, QString::fromLatin1(method.name), QString::fromLatin1(method.in),
-                                        QString::fromLatin1(method.out), QString::fromLatin1(method.code)}))
-                << shortcuts.log().constData();
+        ASSERT_TRUE(waitUntil([&] { return shortcuts.methodCalls(shortcutsPath, QStringLiteral("setShortcut")).size() >= 2; }))
+            << app.errorOutput().toStdString();
+        const auto registrations = shortcuts.methodCalls(shortcutsPath, QStringLiteral("doRegister"));
+        ASSERT_EQ(registrations.size(), 1u);
+        EXPECT_EQ(registrations[0].value(0).toStringList(), actionId);
+        const auto settings = shortcuts.methodCalls(shortcutsPath, QStringLiteral("setShortcut"));
+        ASSERT_EQ(settings.size(), 2u);
+        for (const QVariantList &setting : settings) {
+            EXPECT_EQ(setting.value(0).toStringList(), actionId);
+            EXPECT_EQ(keysOf(setting), QList<int>{controlAltM});
         }
+        EXPECT_EQ(settings[0].value(2).toUInt(), 8u) << "the default keys";
+        EXPECT_EQ(settings[1].value(2).toUInt(), 2u) << "the keys now, loaded from the user's settings where changed there";
+        ASSERT_TRUE(waitUntil([&] { return app.errorOutput().count(QStringLiteral("Quib: Ctrl+Alt+M taken through KDE's global shortcut service")) == timesTaken; }))
+            << app.errorOutput().toStdString();
     }
 
     // The service reports a press of the action, as it does whichever window
@@ -90,42 +98,19 @@ protected:
     PrivateBus bus;
     QDBusConnection observer = bus.connect(QStringLiteral("observer"));
     PulseServer sound;
-    DBusMockTemplate shortcuts{bus.address(), {QStringLiteral("org.kde.kglobalaccel"), shortcutsPath, shortcutsInterface}};
+    DBusMockTemplate shortcuts{bus.address(), QStringLiteral(QUIB_TEST_FIXTURES "/dbusmock/kglobalaccel.py"), QStringLiteral("org.kde.kglobalaccel")};
     QuibProcess quib;
 };
-
-// The keys of a setShortcut call.
-QList<int> keysOf(const QVariantList &call)
-{
-    const QVariant keys = call.value(1);
-    return keys.canConvert<QDBusArgument>() ? qdbus_cast<QList<int>>(keys.value<QDBusArgument>()) : keys.value<QList<int>>();
-}
 
 } // namespace
 
 TEST_F(MicrophoneShortcutTest, WithKdesShortcutServiceTheKeyIsRegisteredThereAndItsPressesToggleTheMicrophone)
 {
-    ASSERT_NO_FATAL_FAILURE(startShortcutService());
+    ASSERT_TRUE(shortcuts.start()) << shortcuts.log().constData();
     RunningQuib app(quib, RunningQuib::ErrorOutput::captured);
     ASSERT_TRUE(app.waitUntilReady(observer));
     ASSERT_TRUE(hearsTheSoundServer(app));
-
-    // The action, then its keys as its default and as its keys now.
-    ASSERT_TRUE(waitUntil([&] { return shortcuts.methodCalls(shortcutsPath, QStringLiteral("setShortcut")).size() >= 2; }))
-        << app.errorOutput().toStdString();
-    const auto registrations = shortcuts.methodCalls(shortcutsPath, QStringLiteral("doRegister"));
-    ASSERT_EQ(registrations.size(), 1u);
-    EXPECT_EQ(registrations[0].value(0).toStringList(), actionId);
-    const auto settings = shortcuts.methodCalls(shortcutsPath, QStringLiteral("setShortcut"));
-    ASSERT_EQ(settings.size(), 2u);
-    for (const QVariantList &setting : settings) {
-        EXPECT_EQ(setting.value(0).toStringList(), actionId);
-        EXPECT_EQ(keysOf(setting), QList<int>{controlAltM});
-    }
-    EXPECT_EQ(settings[0].value(2).toUInt(), 8u) << "the default keys";
-    EXPECT_EQ(settings[1].value(2).toUInt(), 2u) << "the keys now, loaded from the user's settings where changed there";
-    ASSERT_TRUE(waitUntil([&] { return app.errorOutput().contains(QStringLiteral("Quib: Ctrl+Alt+M taken through KDE's global shortcut service")); }))
-        << app.errorOutput().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectRegistration(app, 1));
 
     pressShortcut();
     EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); })) << micMute().toStdString() << "\n" << app.errorOutput().toStdString();
@@ -136,6 +121,29 @@ TEST_F(MicrophoneShortcutTest, WithKdesShortcutServiceTheKeyIsRegisteredThereAnd
     EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: no"); })) << micMute().toStdString() << "\n" << app.errorOutput().toStdString();
     EXPECT_TRUE(callToggle());
     EXPECT_TRUE(waitUntil([] { return micMute() == QStringLiteral("Mute: yes"); })) << micMute().toStdString();
+}
+
+// The service forgets its clients' actions when it stops (a crash of the
+// desktop's shell ends it); each time it comes back, under a new owner of its
+// name, the key is registered there again and that owner's presses toggle.
+TEST_F(MicrophoneShortcutTest, EachTimeKdesShortcutServiceComesBackTheKeyIsRegisteredThereAgain)
+{
+    ASSERT_TRUE(shortcuts.start()) << shortcuts.log().constData();
+    RunningQuib app(quib, RunningQuib::ErrorOutput::captured);
+    ASSERT_TRUE(app.waitUntilReady(observer));
+    ASSERT_TRUE(hearsTheSoundServer(app));
+    ASSERT_NO_FATAL_FAILURE(expectRegistration(app, 1));
+
+    const QString muteAfterPress[] = {QStringLiteral("Mute: yes"), QStringLiteral("Mute: no")};
+    for (qsizetype comeback = 0; comeback < 2; ++comeback) {
+        SCOPED_TRACE(comeback);
+        ASSERT_TRUE(shortcuts.stop());
+        // A new process: its record of calls holds only what the app sent it.
+        ASSERT_TRUE(shortcuts.start()) << shortcuts.log().constData();
+        ASSERT_NO_FATAL_FAILURE(expectRegistration(app, comeback + 2));
+        pressShortcut();
+        EXPECT_TRUE(waitUntil([&] { return micMute() == muteAfterPress[comeback]; })) << micMute().toStdString() << "\n" << app.errorOutput().toStdString();
+    }
 }
 
 TEST_F(MicrophoneShortcutTest, TheBusMethodTogglesTheMicrophoneWhileTheShortcutIsOn)
