@@ -163,6 +163,31 @@ protected:
         return found;
     }
 
+    // The environment of the media bridge, a child the app starts by
+    // itself, once it runs; empty when it did not start in time.
+    QByteArrayList bridgeEnvironment() const
+    {
+        QByteArrayList bridge;
+        waitUntil([&] {
+            const QHash<QString, QByteArrayList> children = childEnvironments();
+            for (auto child = children.cbegin(); child != children.cend(); ++child) {
+                if (child.key().startsWith(QLatin1String("/usr/bin/perl")))
+                    bridge = child.value();
+            }
+            return !bridge.isEmpty();
+        });
+        return bridge;
+    }
+
+    static std::optional<std::string> variable(const QByteArrayList &environment, const QByteArray &name)
+    {
+        for (const QByteArray &entry : environment) {
+            if (entry.startsWith(name + '='))
+                return entry.mid(name.size() + 1).toStdString();
+        }
+        return std::nullopt;
+    }
+
     // Right-clicks the hovered notch at `at` and waits (bounded) for the
     // menu there; its frame, empty when it did not show.
     QRect openMenu(const QPoint &at)
@@ -357,28 +382,35 @@ TEST_F(LayerShellE2eTest, ProgramsTheAppStartsGetTheUsersEnvironment)
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
     ASSERT_TRUE(app->errorOutput().contains(QLatin1String("layer surfaces"))) << "the app runs natively: " << app->errorOutput().toStdString();
 
-    // The media bridge, a child the app starts by itself.
-    QByteArrayList bridge;
-    ASSERT_TRUE(waitUntil([&] {
-        const QHash<QString, QByteArrayList> children = childEnvironments();
-        for (auto child = children.cbegin(); child != children.cend(); ++child) {
-            if (child.key().startsWith(QLatin1String("/usr/bin/perl")))
-                bridge = child.value();
-        }
-        return !bridge.isEmpty();
-    })) << "no media bridge among the app's children";
-    const auto variable = [&](const QByteArray &name) -> std::optional<std::string> {
-        for (const QByteArray &entry : bridge) {
-            if (entry.startsWith(name + '='))
-                return entry.mid(name.size() + 1).toStdString();
-        }
-        return std::nullopt;
-    };
-    EXPECT_EQ(variable("QT_QPA_PLATFORM"), std::nullopt) << "the app's own platform choice";
-    EXPECT_EQ(variable("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), std::nullopt) << "how the app's panels get their surfaces";
-    EXPECT_EQ(variable("QUIB_TEST_USER_VARIABLE"), std::optional<std::string>("da sessão"));
-    EXPECT_EQ(variable("WAYLAND_DISPLAY"), std::optional(sway.waylandDisplay().toStdString()));
+    const QByteArrayList bridge = bridgeEnvironment();
+    ASSERT_FALSE(bridge.isEmpty()) << "no media bridge among the app's children";
+    EXPECT_EQ(variable(bridge, "QT_QPA_PLATFORM"), std::nullopt) << "the app's own platform choice";
+    EXPECT_EQ(variable(bridge, "QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), std::nullopt) << "how the app's panels get their surfaces";
+    EXPECT_EQ(variable(bridge, "QUIB_TEST_USER_VARIABLE"), std::optional<std::string>("da sessão"));
+    EXPECT_EQ(variable(bridge, "WAYLAND_DISPLAY"), std::optional(sway.waylandDisplay().toStdString()));
 }
+
+// A platform preset that names Wayland first, common in sway set-ups, runs
+// the app natively, as its own choice would: the notch is a layer surface
+// at the top centre that opens on hover. The programs it starts get the
+// preset as the user set it.
+class LayerShellPresetE2eTest : public LayerShellE2eTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LayerShellPresetE2eTest, APresetNamingWaylandRunsTheNotchNatively)
+{
+    quib.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(GetParam()));
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("layer surfaces"))) << "the app runs natively: " << app->errorOutput().toStdString();
+    hoverOpensAndLeavingCloses();
+
+    const QByteArrayList bridge = bridgeEnvironment();
+    ASSERT_FALSE(bridge.isEmpty()) << "no media bridge among the app's children";
+    EXPECT_EQ(variable(bridge, "QT_QPA_PLATFORM"), std::optional<std::string>(GetParam()));
+    EXPECT_EQ(variable(bridge, "QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, LayerShellPresetE2eTest, ::testing::Values("wayland", "wayland;xcb"));
 
 TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
 {
