@@ -82,6 +82,40 @@ QRect submenuBeside(const QImage &picture, const QRect &frame)
     return {};
 }
 
+// What the menus' layer surfaces in a log of the app's requests (WAYLAND_DEBUG)
+// did at their end: how many went before the wl_surface they were given,
+// and how many after it (a role that outlives its surface).
+struct RoleEnds {
+    int beforeSurface = 0;
+    int afterSurface = 0;
+};
+
+RoleEnds menuRoleEnds(const QString &log)
+{
+    // libwayland writes an object as interface@id, from 1.23 on as
+    // interface#id.
+    const QRegularExpression made(
+        QStringLiteral(R"(-> zwlr_layer_shell_v1[@#]\d+\.get_layer_surface\(new id zwlr_layer_surface_v1[@#](\d+), wl_surface[@#](\d+), [^\n]*"quib-menu"\))"));
+    RoleEnds ends;
+    for (auto match = made.globalMatch(log); match.hasNext();) {
+        const QRegularExpressionMatch role = match.next();
+        const auto destroyed = [&](const QString &object) {
+            const QRegularExpression destroy(QStringLiteral(R"(-> %1[@#]%2\.destroy\(\))").arg(object, role.captured(object == QLatin1String("wl_surface") ? 2 : 1)));
+            const QRegularExpressionMatch found = destroy.match(log, role.capturedEnd());
+            return found.hasMatch() ? found.capturedStart() : qsizetype(-1);
+        };
+        const qsizetype surfaceEnd = destroyed(QStringLiteral("wl_surface"));
+        const qsizetype roleEnd = destroyed(QStringLiteral("zwlr_layer_surface_v1"));
+        if (surfaceEnd < 0)
+            continue;
+        if (roleEnd >= 0 && roleEnd < surfaceEnd)
+            ++ends.beforeSurface;
+        else
+            ++ends.afterSurface;
+    }
+    return ends;
+}
+
 class LayerShellE2eTest : public SwayDesktopTest {
 protected:
     void SetUp() override
@@ -218,6 +252,7 @@ TEST_F(LayerShellE2eTest, TheNotchRestsAtTheTopCentreOpensOnHoverAndClosesOnLeav
 
 TEST_F(LayerShellE2eTest, TheRightClickMenuOpensAtThePointerAndAClickOutsideClosesIt)
 {
+    quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
     launch();
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
     const QPoint onNotch(sway.size().width() / 2, 12);
@@ -236,6 +271,15 @@ TEST_F(LayerShellE2eTest, TheRightClickMenuOpensAtThePointerAndAClickOutsideClos
     }
     EXPECT_TRUE(appWindows().isEmpty());
     EXPECT_TRUE(app->isRunning());
+    // Each closed menu's role and the clear surface's under it went before
+    // the toolkit destroyed their surfaces, whichever way the toolkit tells.
+    // Two menus and the two surfaces under them.
+    RoleEnds ends;
+    EXPECT_TRUE(waitUntil([&] {
+        ends = menuRoleEnds(app->errorOutput());
+        return ends.beforeSurface + ends.afterSurface >= 4;
+    })) << ends.beforeSurface << " roles ended";
+    EXPECT_EQ(ends.afterSurface, 0);
 }
 
 TEST_F(LayerShellE2eTest, TheMenusEntriesRunTheTimerSubmenuOpeningBesideIt)
@@ -426,7 +470,7 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
     // Once the strip stands still, the waveform's frames go into a surface
     // of the app's own, a subsurface of the notch's, committed frame after
     // frame.
-    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, (wl_surface@\d+), wl_surface@\d+\))"));
+    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor[@#]\d+\.get_subsurface\(new id wl_subsurface[@#]\d+, (wl_surface[@#]\d+), wl_surface[@#]\d+\))"));
     QString overlay;
     ASSERT_TRUE(waitUntil([&] { return !(overlay = made.match(app->errorOutput()).captured(1)).isEmpty(); }, 10000)) << "no subsurface made";
     const auto frames = [&] { return app->errorOutput().count(QStringLiteral("-> %1.commit()").arg(overlay)); };
