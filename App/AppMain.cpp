@@ -4,6 +4,7 @@
 #include "App/CommandLineTool.h"
 #include "Platform/DistributedNotifications.h"
 #include "Platform/Linux/LinuxPlatform.h"
+#include "Platform/Linux/QtPlatformChoice.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "Platform/Linux/WaylandWindowServer.h"
 #include "Shared/ApplicationIcon.h"
@@ -45,24 +46,30 @@ int quibRunApp(int argc, char **argv)
 {
     // A write to a child process that has ended must not kill the app.
     std::signal(SIGPIPE, SIG_IGN);
-    // The panels need a place of their own above other windows, a stacking
-    // and input shapes: X11 offers them, and a Wayland compositor that offers
-    // the layer shell (KDE Plasma, the wlroots desktops). Elsewhere (GNOME)
-    // this runs through XWayland. The programs the app starts get the
-    // user's environment, without these choices.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && WaylandWindowServer::compositorOffersLayerShell()) {
+    // The programs the app starts get the user's environment, without the
+    // choices made here.
+    const QtPlatformChoice choice = QtPlatformChoice::choose(
+        {qgetenv("QT_QPA_PLATFORM"), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"), !qEnvironmentVariableIsEmpty("DISPLAY")},
+        &WaylandWindowServer::findCompositor);
+    switch (choice.platform()) {
+    case QtPlatformChoice::Platform::none:
+        qCCritical(lcApp, "Quib: %s", qPrintable(choice.reason()));
+        return 1;
+    case QtPlatformChoice::Platform::wayland:
         ChildEnvironment::setForAppOnly("QT_QPA_PLATFORM", "wayland");
         // Qt gives a window that bypasses the window manager (the panels) a
         // surface without a role, for the layer shell to give it one; it
         // reads this each time it shows such a window.
         ChildEnvironment::setForAppOnly("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
-    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            qCCritical(lcApp, "Quib: no X11 display (DISPLAY is not set); the notch needs one");
-            return 1;
-        }
+        break;
+    case QtPlatformChoice::Platform::xcb:
         ChildEnvironment::setForAppOnly("QT_QPA_PLATFORM", "xcb");
+        break;
+    case QtPlatformChoice::Platform::preset:
+        break;
     }
+    if (!choice.reason().isEmpty())
+        qCInfo(lcApp, "Quib: %s", qPrintable(choice.reason()));
     // With shared memory the toolkit waits for the X server before every
     // paint, and wakes its event thread for it; the panels' frames change a
     // few hundred pixels, cheaper to send over the socket. Read once, as the

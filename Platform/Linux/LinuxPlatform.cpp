@@ -125,14 +125,16 @@ std::unique_ptr<XcbConnection> openDisplay()
 std::unique_ptr<WindowServer> makeWindowServer(XcbConnection *x11)
 {
     if (runsNativelyOnWayland()) {
-        qCInfo(lcPlatform, "Quib: a Wayland session; the panels are the compositor's layer surfaces");
+        // Which panels the compositor can take is told once it has offered
+        // its layer shell, or not.
+        qCInfo(lcPlatform, "Quib: a Wayland session, natively on Qt's wayland platform");
         return std::make_unique<WaylandWindowServer>();
     }
     if (!x11)
         return std::make_unique<InertWindowServer>();
     // A Wayland session runs the app through XWayland.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
-        qCInfo(lcPlatform, "Quib: a Wayland session; the lock screen shows no picture of the screen");
+        qCInfo(lcPlatform, "Quib: a Wayland session, through XWayland; the lock screen shows no picture of the screen");
         return std::make_unique<X11WindowServer>(*x11, X11WindowServer::Session::wayland);
     }
     return std::make_unique<X11WindowServer>(*x11);

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <qpa/qplatformwindow.h>
 
 #include <wayland-client.h>
 // The protocol names an argument `namespace`, a C++ keyword.
@@ -65,10 +64,9 @@ public:
         , m_display(display)
     {
         window.installEventFilter(this);
-        // QtWayland's window tells when it destroys the surface, which it
-        // does when the window hides; the role goes first.
-        auto *platformWindow = dynamic_cast<QObject *>(window.handle());
-        if (!platformWindow || !connect(platformWindow, SIGNAL(wlSurfaceDestroyed()), this, SLOT(release())))
+        // The toolkit destroys the surface when the window hides; the role
+        // goes first.
+        if (!WaylandNative::whenSurfaceGoes(window, *this, [this] { release(); }))
             qCWarning(lcPlatform, "Quib: the toolkit does not tell when a menu's Wayland surface goes; the menu may fail");
     }
 
@@ -83,14 +81,13 @@ protected:
         return !(m_role && m_role->isConfigured());
     }
 
-private Q_SLOTS:
+private:
     void release()
     {
         m_role.reset();
         wl_display_flush(m_display);
     }
 
-private:
     void place()
     {
         wl_surface *surface = WaylandNative::surfaceOf(m_window);

@@ -1,34 +1,124 @@
 #pragma once
 
 #include <QGuiApplication>
-#include <qpa/qplatformnativeinterface.h>
+#include <QObject>
+#include <QScreen>
+#include <QWindow>
 
-class QScreen;
-class QWindow;
+#include <functional>
+#include <utility>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <qpa/qplatformwindow_p.h>
+#else
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
+#endif
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+#include <QtGui/qscreen_platform.h>
+#endif
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#include <QtGui/qguiapplication_platform.h>
+#endif
+
 struct wl_display;
 struct wl_output;
 struct wl_surface;
 
-// The Wayland objects behind the toolkit's connection, screens and windows
-// (Qt's "wayland" platform): the toolkit bound them, and they live as long as
-// it keeps them.
+// Every contact the app has with Qt's Wayland platform ("wayland") beyond
+// Qt's public interface, in one place. Qt's public native interfaces are
+// used where the Qt in use has them: QNativeInterface::QWaylandApplication
+// (Qt 6.5) for the connection, QNativeInterface::QWaylandScreen (6.7) for an
+// output. The rest is QtWayland's own behaviour, which moves between
+// versions; checked on Qt 6.4 and 6.8:
+// - a window's wl_surface: QPlatformNativeInterface's resource "surface"
+//   (before 6.8), the private QNativeInterface::Private::QWaylandWindow's
+//   surface() (6.8);
+// - QtWayland destroys a window's wl_surface each time the window hides, and
+//   makes a new one when it shows. Before 6.8 its platform window's
+//   wlSurfaceDestroyed() (no public signal; connected by name) comes just
+//   before; from 6.8 on it comes after the surface is gone, and so does the
+//   private QWaylandWindow's typed surfaceDestroyed(). QWindow::visibleChanged
+//   (public) comes before the platform window hides, and so before.
+//
+// The Wayland objects behind the toolkit's connection, screens and windows:
+// the toolkit bound them, and they live as long as it keeps them. None
+// where the app does not run on Qt's Wayland platform.
 namespace WaylandNative {
 
 inline wl_display *display()
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const auto *wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    return wayland ? wayland->display() : nullptr;
+#else
     return static_cast<wl_display *>(QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
+#endif
 }
 
 inline wl_output *outputOf(QScreen &screen)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    const auto *wayland = screen.nativeInterface<QNativeInterface::QWaylandScreen>();
+    return wayland ? wayland->output() : nullptr;
+#else
     return static_cast<wl_output *>(QGuiApplication::platformNativeInterface()->nativeResourceForScreen("output", &screen));
+#endif
 }
 
 // None before the window is created, and while it is hidden: the toolkit
 // makes a new surface each time the window shows.
 inline wl_surface *surfaceOf(QWindow &window)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    const auto *wayland = window.nativeInterface<QNativeInterface::Private::QWaylandWindow>();
+    return wayland ? wayland->surface() : nullptr;
+#else
     return static_cast<wl_surface *>(QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", &window));
+#endif
+}
+
+// Calls the handler given to whenSurfaceGoes: a slot, for a signal that
+// only has a name.
+class SurfaceGoing final : public QObject {
+    Q_OBJECT
+public:
+    SurfaceGoing(QObject &context, std::function<void()> handler)
+        : QObject(&context)
+        , m_handler(std::move(handler))
+    {
+    }
+
+public Q_SLOTS:
+    void going() { m_handler(); }
+
+private:
+    const std::function<void()> m_handler;
+};
+
+// Calls `handler` each time the toolkit destroys `window`'s wl_surface,
+// before it does where the toolkit tells so (whatever holds the surface, a
+// role or a subsurface, goes first), until `context` is destroyed. The
+// handler may run twice for one surface, and must then do nothing the
+// second time. False when `window` is no Wayland window of the toolkit's.
+[[nodiscard]] inline bool whenSurfaceGoes(QWindow &window, QObject &context, std::function<void()> handler)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    auto *wayland = window.nativeInterface<QNativeInterface::Private::QWaylandWindow>();
+    if (!wayland)
+        return false;
+    // Hiding goes through visibleChanged first; any other loss of the
+    // surface is told only after it.
+    QObject::connect(&window, &QWindow::visibleChanged, &context, [handler](bool visible) {
+        if (!visible)
+            handler();
+    });
+    QObject::connect(wayland, &QNativeInterface::Private::QWaylandWindow::surfaceDestroyed, &context, handler);
+    return true;
+#else
+    auto *platformWindow = dynamic_cast<QObject *>(window.handle());
+    return platformWindow && QObject::connect(platformWindow, SIGNAL(wlSurfaceDestroyed()), new SurfaceGoing(context, std::move(handler)), SLOT(going()));
+#endif
 }
 
 } // namespace WaylandNative

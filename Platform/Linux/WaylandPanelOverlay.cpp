@@ -5,8 +5,6 @@
 
 #include <QPainter>
 
-#include <qpa/qplatformwindow.h>
-
 #include <wayland-client.h>
 
 #include <sys/mman.h>
@@ -83,11 +81,9 @@ std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &
     const double ratio = panel.devicePixelRatio();
     if (ratio < 1 || ratio != std::round(ratio))
         return nullptr;
-    // The toolkit tells when it destroys the panel's surface, which it does
-    // each time the window hides.
+    // The toolkit destroys the panel's surface each time the window hides.
     auto overlay = std::unique_ptr<WaylandPanelOverlay>(new WaylandPanelOverlay(globals, panel, int(ratio)));
-    auto *platformWindow = dynamic_cast<QObject *>(panel.handle());
-    if (!platformWindow || !connect(platformWindow, SIGNAL(wlSurfaceDestroyed()), overlay.get(), SLOT(forgetParent()))) {
+    if (!WaylandNative::whenSurfaceGoes(panel, *overlay, [overlay = overlay.get()] { overlay->forgetParent(); })) {
         qCWarning(lcPlatform, "Quib: the toolkit does not tell when a panel's Wayland surface goes; its animations are drawn by the toolkit");
         return nullptr;
     }

@@ -60,13 +60,12 @@ public:
     void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) override;
     void flush() override;
 
-private Q_SLOTS:
+private:
+    struct Ring;
+
     // The toolkit destroys the panel's surface (the window hides): the
     // subsurface goes first, and the next show() makes one on the next.
     void forgetParent();
-
-private:
-    struct Ring;
 
     WaylandPanelOverlay(const Globals &globals, QWindow &panel, int scale);
     // Copies `image` into the frame at `position` of the area, replacing

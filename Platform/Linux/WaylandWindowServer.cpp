@@ -78,6 +78,7 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
 {
     if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !shell) {
         shell = static_cast<zwlr_layer_shell_v1 *>(wl_registry_bind(from, name, &zwlr_layer_shell_v1_interface, std::min(version, layerShellVersion)));
+        qCInfo(lcPlatform, "Quib: the compositor offers the layer shell; the panels are its layer surfaces");
         for (const auto &panel : panels)
             place(*panel);
     } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
@@ -142,11 +143,12 @@ void WaylandWindowServer::Private::dispatch()
     wl_display_flush(display);
 }
 
-bool WaylandWindowServer::compositorOffersLayerShell()
+QtPlatformChoice::Compositor WaylandWindowServer::findCompositor()
 {
+    using Compositor = QtPlatformChoice::Compositor;
     wl_display *display = wl_display_connect(nullptr);
     if (!display)
-        return false;
+        return Compositor::absent;
     bool offered = false;
     wl_registry *registry = wl_display_get_registry(display);
     const wl_registry_listener listener{
@@ -159,7 +161,9 @@ bool WaylandWindowServer::compositorOffersLayerShell()
     const bool answered = wl_display_roundtrip(display) >= 0;
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    return answered && offered;
+    if (!answered)
+        return Compositor::absent;
+    return offered ? Compositor::withLayerShell : Compositor::withoutLayerShell;
 }
 
 WaylandWindowServer::WaylandWindowServer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Linux/QtPlatformChoice.h"
 #include "Platform/WindowServer.h"
 
 #include <memory>
@@ -29,10 +30,11 @@
 // layer surfaces too (WaylandMenus).
 class WaylandWindowServer final : public WindowServer {
 public:
-    // Whether the compositor of the session (WAYLAND_DISPLAY) offers the
-    // layer shell. Asks it on a connection of its own, before the app has
-    // one: the one wait for the compositor, at start.
-    static bool compositorOffersLayerShell();
+    // The compositor of the session (WAYLAND_DISPLAY, else the default
+    // socket) and whether it offers the layer shell. Asks it on a connection
+    // of its own, before the app has one: the one wait for the compositor,
+    // at start.
+    static QtPlatformChoice::Compositor findCompositor();
 
     // Needs the QGuiApplication of the "wayland" platform.
     WaylandWindowServer();

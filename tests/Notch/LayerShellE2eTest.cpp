@@ -82,6 +82,40 @@ QRect submenuBeside(const QImage &picture, const QRect &frame)
     return {};
 }
 
+// What the menus' layer surfaces in a log of the app's requests (WAYLAND_DEBUG)
+// did at their end: how many went before the wl_surface they were given,
+// and how many after it (a role that outlives its surface).
+struct RoleEnds {
+    int beforeSurface = 0;
+    int afterSurface = 0;
+};
+
+RoleEnds menuRoleEnds(const QString &log)
+{
+    // libwayland writes an object as interface@id, from 1.23 on as
+    // interface#id.
+    const QRegularExpression made(
+        QStringLiteral(R"(-> zwlr_layer_shell_v1[@#]\d+\.get_layer_surface\(new id zwlr_layer_surface_v1[@#](\d+), wl_surface[@#](\d+), [^\n]*"quib-menu"\))"));
+    RoleEnds ends;
+    for (auto match = made.globalMatch(log); match.hasNext();) {
+        const QRegularExpressionMatch role = match.next();
+        const auto destroyed = [&](const QString &object) {
+            const QRegularExpression destroy(QStringLiteral(R"(-> %1[@#]%2\.destroy\(\))").arg(object, role.captured(object == QLatin1String("wl_surface") ? 2 : 1)));
+            const QRegularExpressionMatch found = destroy.match(log, role.capturedEnd());
+            return found.hasMatch() ? found.capturedStart() : qsizetype(-1);
+        };
+        const qsizetype surfaceEnd = destroyed(QStringLiteral("wl_surface"));
+        const qsizetype roleEnd = destroyed(QStringLiteral("zwlr_layer_surface_v1"));
+        if (surfaceEnd < 0)
+            continue;
+        if (roleEnd >= 0 && roleEnd < surfaceEnd)
+            ++ends.beforeSurface;
+        else
+            ++ends.afterSurface;
+    }
+    return ends;
+}
+
 class LayerShellE2eTest : public SwayDesktopTest {
 protected:
     void SetUp() override
@@ -163,6 +197,31 @@ protected:
         return found;
     }
 
+    // The environment of the media bridge, a child the app starts by
+    // itself, once it runs; empty when it did not start in time.
+    QByteArrayList bridgeEnvironment() const
+    {
+        QByteArrayList bridge;
+        waitUntil([&] {
+            const QHash<QString, QByteArrayList> children = childEnvironments();
+            for (auto child = children.cbegin(); child != children.cend(); ++child) {
+                if (child.key().startsWith(QLatin1String("/usr/bin/perl")))
+                    bridge = child.value();
+            }
+            return !bridge.isEmpty();
+        });
+        return bridge;
+    }
+
+    static std::optional<std::string> variable(const QByteArrayList &environment, const QByteArray &name)
+    {
+        for (const QByteArray &entry : environment) {
+            if (entry.startsWith(name + '='))
+                return entry.mid(name.size() + 1).toStdString();
+        }
+        return std::nullopt;
+    }
+
     // Right-clicks the hovered notch at `at` and waits (bounded) for the
     // menu there; its frame, empty when it did not show.
     QRect openMenu(const QPoint &at)
@@ -193,6 +252,7 @@ TEST_F(LayerShellE2eTest, TheNotchRestsAtTheTopCentreOpensOnHoverAndClosesOnLeav
 
 TEST_F(LayerShellE2eTest, TheRightClickMenuOpensAtThePointerAndAClickOutsideClosesIt)
 {
+    quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
     launch();
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
     const QPoint onNotch(sway.size().width() / 2, 12);
@@ -211,6 +271,15 @@ TEST_F(LayerShellE2eTest, TheRightClickMenuOpensAtThePointerAndAClickOutsideClos
     }
     EXPECT_TRUE(appWindows().isEmpty());
     EXPECT_TRUE(app->isRunning());
+    // Each closed menu's role and the clear surface's under it went before
+    // the toolkit destroyed their surfaces, whichever way the toolkit tells.
+    // Two menus and the two surfaces under them.
+    RoleEnds ends;
+    EXPECT_TRUE(waitUntil([&] {
+        ends = menuRoleEnds(app->errorOutput());
+        return ends.beforeSurface + ends.afterSurface >= 4;
+    })) << ends.beforeSurface << " roles ended";
+    EXPECT_EQ(ends.afterSurface, 0);
 }
 
 TEST_F(LayerShellE2eTest, TheMenusEntriesRunTheTimerSubmenuOpeningBesideIt)
@@ -357,28 +426,35 @@ TEST_F(LayerShellE2eTest, ProgramsTheAppStartsGetTheUsersEnvironment)
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
     ASSERT_TRUE(app->errorOutput().contains(QLatin1String("layer surfaces"))) << "the app runs natively: " << app->errorOutput().toStdString();
 
-    // The media bridge, a child the app starts by itself.
-    QByteArrayList bridge;
-    ASSERT_TRUE(waitUntil([&] {
-        const QHash<QString, QByteArrayList> children = childEnvironments();
-        for (auto child = children.cbegin(); child != children.cend(); ++child) {
-            if (child.key().startsWith(QLatin1String("/usr/bin/perl")))
-                bridge = child.value();
-        }
-        return !bridge.isEmpty();
-    })) << "no media bridge among the app's children";
-    const auto variable = [&](const QByteArray &name) -> std::optional<std::string> {
-        for (const QByteArray &entry : bridge) {
-            if (entry.startsWith(name + '='))
-                return entry.mid(name.size() + 1).toStdString();
-        }
-        return std::nullopt;
-    };
-    EXPECT_EQ(variable("QT_QPA_PLATFORM"), std::nullopt) << "the app's own platform choice";
-    EXPECT_EQ(variable("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), std::nullopt) << "how the app's panels get their surfaces";
-    EXPECT_EQ(variable("QUIB_TEST_USER_VARIABLE"), std::optional<std::string>("da sessão"));
-    EXPECT_EQ(variable("WAYLAND_DISPLAY"), std::optional(sway.waylandDisplay().toStdString()));
+    const QByteArrayList bridge = bridgeEnvironment();
+    ASSERT_FALSE(bridge.isEmpty()) << "no media bridge among the app's children";
+    EXPECT_EQ(variable(bridge, "QT_QPA_PLATFORM"), std::nullopt) << "the app's own platform choice";
+    EXPECT_EQ(variable(bridge, "QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), std::nullopt) << "how the app's panels get their surfaces";
+    EXPECT_EQ(variable(bridge, "QUIB_TEST_USER_VARIABLE"), std::optional<std::string>("da sessão"));
+    EXPECT_EQ(variable(bridge, "WAYLAND_DISPLAY"), std::optional(sway.waylandDisplay().toStdString()));
 }
+
+// A platform preset that names Wayland first, common in sway set-ups, runs
+// the app natively, as its own choice would: the notch is a layer surface
+// at the top centre that opens on hover. The programs it starts get the
+// preset as the user set it.
+class LayerShellPresetE2eTest : public LayerShellE2eTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LayerShellPresetE2eTest, APresetNamingWaylandRunsTheNotchNatively)
+{
+    quib.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(GetParam()));
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("layer surfaces"))) << "the app runs natively: " << app->errorOutput().toStdString();
+    hoverOpensAndLeavingCloses();
+
+    const QByteArrayList bridge = bridgeEnvironment();
+    ASSERT_FALSE(bridge.isEmpty()) << "no media bridge among the app's children";
+    EXPECT_EQ(variable(bridge, "QT_QPA_PLATFORM"), std::optional<std::string>(GetParam()));
+    EXPECT_EQ(variable(bridge, "QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, LayerShellPresetE2eTest, ::testing::Values("wayland", "wayland;xcb"));
 
 TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
 {
@@ -394,7 +470,7 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
     // Once the strip stands still, the waveform's frames go into a surface
     // of the app's own, a subsurface of the notch's, committed frame after
     // frame.
-    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, (wl_surface@\d+), wl_surface@\d+\))"));
+    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor[@#]\d+\.get_subsurface\(new id wl_subsurface[@#]\d+, (wl_surface[@#]\d+), wl_surface[@#]\d+\))"));
     QString overlay;
     ASSERT_TRUE(waitUntil([&] { return !(overlay = made.match(app->errorOutput()).captured(1)).isEmpty(); }, 10000)) << "no subsurface made";
     const auto frames = [&] { return app->errorOutput().count(QStringLiteral("-> %1.commit()").arg(overlay)); };

@@ -35,3 +35,24 @@ TEST_F(WaylandSessionE2eTest, HoveringOpensTheNotchAndMovingOntoAWaylandWindowCl
     // notch.
     hoverOpensAndLeavingCloses();
 }
+
+namespace {
+
+class WaylandPresetE2eTest : public SwayDesktopTest {};
+
+} // namespace
+
+// A preset naming Wayland where no compositor answers on the session's
+// socket (Qt's Wayland platform would end the app at start): the app runs
+// through XWayland, its notch at the top centre, and says why.
+TEST_F(WaylandPresetE2eTest, APresetNamingWaylandWithoutACompositorRunsThroughXWayland)
+{
+    quib.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-quib-absent"));
+    app = std::make_unique<RunningQuib>(quib, RunningQuib::ErrorOutput::captured);
+    ASSERT_TRUE(app->waitUntilReady(observer)) << app->errorOutput().toStdString();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("no Wayland compositor answers; the app runs through XWayland (QT_QPA_PLATFORM=wayland set aside)")))
+        << app->errorOutput().toStdString();
+    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("through XWayland; the lock screen"))) << app->errorOutput().toStdString();
+}

@@ -205,7 +205,8 @@ TEST_F(OnboardingViewTest, BluetoothSaysWhyThereIsNothingToAllow)
 // finish button with the accent ring; Space presses the one it is on.
 TEST_F(OnboardingViewTest, TheKeyboardReachesEveryButtonWithARing)
 {
-    QApplication::setActiveWindow(&view);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     QWidget *icon = view.findChild<QWidget *>(QStringLiteral("applicationIcon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->size(), QSize(96, 96));

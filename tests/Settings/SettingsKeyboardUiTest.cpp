@@ -39,6 +39,13 @@ const std::vector<SettingsPageID> sidebarOrder{SettingsPageID::general,   Settin
                                                SettingsPageID::calendar,  SettingsPageID::timers,        SettingsPageID::lockScreen,
                                                SettingsPageID::about};
 
+// Makes `window` the active window, which the keys go to.
+void activate(QWidget *window)
+{
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
 // A settings window over the app model, its settings in a real JSON file in
 // a folder of its own; the other services are fakes. A calendar, a battery
 // and an installed update feed make every kind of control appear.
@@ -49,7 +56,7 @@ struct SettingsWindow {
                                             {QStringLiteral("home"), QStringLiteral("Casa"), QStringLiteral("Local"), QColor(Qt::green)}};
         model.calendar.checkAuthorization();
         view.show();
-        QApplication::setActiveWindow(&view);
+        activate(&view);
         QCoreApplication::processEvents();
     }
 
@@ -87,7 +94,7 @@ struct SettingsWindow {
     // Presses `key` on `control`, given the focus first.
     static void press(QWidget *control, int key)
     {
-        QApplication::setActiveWindow(control->window());
+        activate(control->window());
         if (!control->hasFocus())
             control->setFocus(Qt::TabFocusReason);
         QTest::keyClick(control, Qt::Key(key));
@@ -335,7 +342,7 @@ TEST(SettingsKeyboard, TileKeysStoreWhatClicksStore)
         ASSERT_EQ(keyed.size(), clicked.size());
         for (qsizetype i = 0; i < keyed.size(); ++i) {
             ++rows;
-            QApplication::setActiveWindow(&byKeys.view);
+            activate(&byKeys.view);
             keyed[i]->setFocus(Qt::TabFocusReason);
             EXPECT_EQ(keyed[i]->keyboardIndex(), std::max(0, keyed[i]->selectedIndex())) << "starts on the selected tile";
             for (const int key : keys) {
