@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ std::optional<ClaudeUsageStore::Snapshot> ClaudeUsageStore::read(const QString &
         return std::nullopt;
     const QJsonObject root = document.object();
     Snapshot snapshot;
-    snapshot.updated = EpochTime::fromSeconds(number(root, QStringLiteral("updated")).value_or(0)).value_or(QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    snapshot.updated = EpochTime::fromSeconds(number(root, QStringLiteral("updated")).value_or(0)).value_or(QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()));
     snapshot.fiveHour = readWindow(root.value(QStringLiteral("five_hour")));
     snapshot.sevenDay = readWindow(root.value(QStringLiteral("seven_day")));
     return snapshot;

@@ -1,32 +1,21 @@
 #include "Alerts/NotificationPayload.h"
 
+#include "Platform/PropertyList.h"
 #include "Support/Text.h"
-
-#include <plist/plist.h>
 
 #include <QStringList>
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
-struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using Plist = std::unique_ptr<void, PlistDeleter>;
-
 // The top-level dictionary of `bytes`; null when they are not a property
 // list or its top level is something else.
-Plist parseDictionary(const QByteArray &bytes)
+PropertyList::Node parseDictionary(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
-        return nullptr;
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
-    Plist parsed(root);
-    if (!parsed || plist_get_node_type(root) != PLIST_DICT)
+    PropertyList::Node parsed = PropertyList::read(bytes);
+    if (!parsed || plist_get_node_type(parsed.get()) != PLIST_DICT)
         return nullptr;
     return parsed;
 }
@@ -54,11 +43,7 @@ QString stringAt(plist_t dictionary, const char *key)
 // whereas its XML writer writes it whole, escaping only '&', '<' and '>'.
 QString keyText(plist_t key)
 {
-    char *xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(key, &xml, &length);
-    const QByteArray document(xml, qsizetype(length));
-    plist_to_xml_free(xml);
+    const QByteArray document = PropertyList::write(key, PropertyList::Format::xml);
     const QByteArray open = QByteArrayLiteral("<key>");
     const qsizetype start = document.indexOf(open) + open.size();
     const qsizetype end = document.lastIndexOf(QByteArrayLiteral("</key>"));
@@ -96,7 +81,7 @@ QString cut(const QString &text, int length)
 
 std::optional<NotificationPayload::Texts> NotificationPayload::decode(const QByteArray &bytes)
 {
-    const Plist root = parseDictionary(bytes);
+    const PropertyList::Node root = parseDictionary(bytes);
     if (!root)
         return std::nullopt;
     plist_t request = requestOf(root.get());
@@ -108,7 +93,7 @@ std::optional<NotificationPayload::Texts> NotificationPayload::decode(const QByt
 
 QString NotificationPayload::summary(const QByteArray &bytes)
 {
-    const Plist root = parseDictionary(bytes);
+    const PropertyList::Node root = parseDictionary(bytes);
     if (!root)
         return QStringLiteral("-");
     plist_t request = requestOf(root.get());

@@ -4,6 +4,7 @@
 #include "Platform/Linux/DBusNotifications.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxProcessTable.h"
+#include "Support/Log.h"
 #include "Support/QtScheduler.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,8 @@ int CommandLineTool::runInProcess(int argc, char **argv)
     QtScheduler scheduler;
     JsonUserDefaults defaults(scheduler);
     QFile in;
-    in.open(stdin, QIODevice::ReadOnly);
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        qCWarning(lcApp, "Quib: the standard input cannot be read (%s); a command reads nothing from it", qPrintable(in.errorString()));
     QTextStream out(stdout);
     QTextStream err(stderr);
     CommandLineTool tool(*notifications, processes, defaults, in, out, err);

@@ -1,5 +1,7 @@
 #include "Support/EpochTime.h"
 
+#include <QTimeZone>
+
 #include <cmath>
 
 namespace {
@@ -14,7 +16,7 @@ std::optional<QDateTime> fromMilliseconds(double milliseconds)
 {
     if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > limitMilliseconds)
         return std::nullopt;
-    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(milliseconds)), Qt::UTC);
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(milliseconds)), QTimeZone::utc());
     if (!moment.isValid())
         return std::nullopt;
     return moment;

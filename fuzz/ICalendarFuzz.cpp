@@ -4,6 +4,7 @@
 #include "Platform/Linux/ICalendarReader.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <atomic>
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     calendar.identifier = QStringLiteral("fuzzed.ics");
     calendar.title = reader.title();
     calendar.color = reader.color();
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(1796000000, Qt::UTC);
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1796000000, QTimeZone::utc());
     reader.events(calendar, start, start.addDays(7));
     return 0;
 }

@@ -4,11 +4,12 @@
 #include "FuzzSupport.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray input = Fuzz::bytes(data, size);
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(1796000000, Qt::UTC);
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1796000000, QTimeZone::utc());
     (void)ClaudeUsage::snapshot(input, now);
     const QString path = Fuzz::scratchFolder() + QStringLiteral("/usage-snapshot.json");
     Fuzz::writeFile(path, input);

@@ -1,6 +1,7 @@
 #include "Platform/Linux/ICalendarReader.h"
 
 #include <QHash>
+#include <QTimeZone>
 
 #include <libical/ical.h>
 
@@ -118,7 +119,7 @@ std::optional<QDateTime> toDateTime(const icaltimetype &time)
     if (!clock.isValid())
         return std::nullopt;
     if (icaltime_is_utc(time))
-        return QDateTime(date, clock, Qt::UTC).toLocalTime();
+        return QDateTime(date, clock, QTimeZone::utc()).toLocalTime();
     if (time.zone)
         return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, time.zone));
     return QDateTime(date, clock);
@@ -222,7 +223,7 @@ private:
 // libical iterates in.
 qint64 fieldSeconds(const icaltimetype &time)
 {
-    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), Qt::UTC).toSecsSinceEpoch();
+    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), QTimeZone::utc()).toSecsSinceEpoch();
 }
 
 // Where to start iterating a rule whose occurrences from `from` on are
@@ -245,7 +246,7 @@ icaltimetype iterationStart(const icalrecurrencetype &rule, icaltimetype start, 
         return start;
     const qint64 period = unit * std::max<qint64>(rule.interval, 1);
     const QDateTime fromFields = from.toUTC();
-    const qint64 target = QDateTime(fromFields.date(), fromFields.time(), Qt::UTC).toSecsSinceEpoch() - period - secondsPerDay;
+    const qint64 target = QDateTime(fromFields.date(), fromFields.time(), QTimeZone::utc()).toSecsSinceEpoch() - period - secondsPerDay;
     const qint64 periods = (target - fieldSeconds(start)) / period;
     if (periods <= 0)
         return start;

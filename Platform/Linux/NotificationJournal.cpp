@@ -4,9 +4,8 @@
 #include "Platform/Linux/NotificationBusMonitor.h"
 #include "Platform/Linux/NotificationStore.h"
 #include "Platform/Linux/NotificationText.h"
+#include "Platform/PropertyList.h"
 #include "Platform/Workspace.h"
-
-#include <plist/plist.h>
 
 #include <QDateTime>
 #include <QObject>
@@ -93,13 +92,7 @@ QByteArray NotificationJournal::payload(const Call &call)
     plist_t request = plist_new_dict();
     plist_dict_set_item(request, "titl", plist_new_string(call.summary.toUtf8().constData()));
     plist_dict_set_item(request, "body", plist_new_string(call.body.toUtf8().constData()));
-    plist_t root = plist_new_dict();
-    plist_dict_set_item(root, "req", request);
-    char *bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    const QByteArray data(bytes, length);
-    plist_to_bin_free(bytes);
-    plist_free(root);
-    return data;
+    const PropertyList::Node root(plist_new_dict());
+    plist_dict_set_item(root.get(), "req", request);
+    return PropertyList::write(root.get(), PropertyList::Format::binary);
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,8 @@ TEST_F(ClaudeUsageTest, PollsAtOnceWithTheAgentsLoginThenEveryMinute)
     EXPECT_EQ(names, (QList<QByteArray>{"Authorization", "anthropic-beta", "Accept", "User-Agent"}));
 
     EXPECT_EQ(usage->status(), (Status{Status::Kind::ok, {}}));
-    EXPECT_EQ(usage->fiveHour(), (ClaudeUsageWindow{100, QDateTime(QDate(2026, 3, 2), QTime(13, 0, 0, 123), Qt::UTC)}));
-    EXPECT_EQ(usage->sevenDay(), (ClaudeUsageWindow{37, QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC)}));
+    EXPECT_EQ(usage->fiveHour(), (ClaudeUsageWindow{100, QDateTime(QDate(2026, 3, 2), QTime(13, 0, 0, 123), QTimeZone::utc())}));
+    EXPECT_EQ(usage->sevenDay(), (ClaudeUsageWindow{37, QDateTime(QDate(2026, 3, 5), QTime(10, 0), QTimeZone::utc())}));
     EXPECT_EQ(ClaudeUsageStore::read(snapshotPath())->sevenDay, usage->sevenDay());
     EXPECT_TRUE(platform.notifications.posted.isEmpty());
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 QDateTime seconds(double value)
 {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(value * 1000), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(value * 1000), QTimeZone::utc());
 }
 
 QByteArray readAll(const QString &path)

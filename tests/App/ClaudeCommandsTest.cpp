@@ -52,7 +52,7 @@ protected:
     {
         const QString path = dir.path() + QStringLiteral("/transcript.jsonl");
         QFile file(path);
-        file.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
         file.write(contents);
         return path;
     }

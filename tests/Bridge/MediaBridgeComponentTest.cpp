@@ -175,7 +175,7 @@ TEST_F(MediaBridge, SendsArtworkOnlyWhenItChangesAndClearsItWhenThePlayerEmpties
     QTemporaryDir folder;
     const auto writeArt = [&folder](const QString &name, const QByteArray &bytes) {
         QFile file(folder.filePath(name));
-        file.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << file.fileName().toStdString();
         file.write(bytes);
         return QUrl::fromLocalFile(file.fileName()).toString();
     };

@@ -66,8 +66,8 @@ TEST(EventProgressRingTest, FarAndInvalidDatesNeverOverflow)
     EXPECT_EQ(EventProgressRing::timeLeft(QDateTime(QDate(-200000, 1, 1), QTime(0, 0)), nine), QStringLiteral("fim"));
     EXPECT_EQ(EventProgressRing::timeLeft(QDateTime(), nine), QStringLiteral("fim"));
     // Millisecond counts at the very ends of the range saturate.
-    const QDateTime latest = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() - 1, Qt::UTC);
-    const QDateTime earliest = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() + 1, Qt::UTC);
+    const QDateTime latest = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() - 1, QTimeZone::utc());
+    const QDateTime earliest = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() + 1, QTimeZone::utc());
     if (latest.isValid() && earliest.isValid()) {
         EXPECT_GT(Countdown::minutesUntil(latest, earliest), 0);
         EXPECT_LT(Countdown::minutesUntil(earliest, latest), 0);

@@ -6,11 +6,13 @@
 
 #include <vector>
 
+#include <QTimeZone>
+
 namespace {
 
 QDateTime utc(int month, int day, int hour, int minute = 0)
 {
-    return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC);
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), QTimeZone::utc());
 }
 
 QDateTime dayStart(int month, int day)

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -180,10 +181,10 @@ TEST_F(IcsEventStoreTest, ExpandsTheDayWithRecurrencesOverridesAndCancellations)
     EXPECT_EQ(events.value(QStringLiteral("Plantão")).end, at(2, 2, 0));
 
     const EventStore::Event client = events.value(QStringLiteral("Cliente"));
-    EXPECT_EQ(client.start.toUTC(), QDateTime(QDate(2026, 3, 2), QTime(13, 0), Qt::UTC));
+    EXPECT_EQ(client.start.toUTC(), QDateTime(QDate(2026, 3, 2), QTime(13, 0), QTimeZone::utc()));
     EXPECT_EQ(client.url, QUrl(QStringLiteral("https://docs.example.com/pauta")));
     EXPECT_EQ(client.location, QStringLiteral("https://acme.zoom.us/j/555?pwd=x"));
-    EXPECT_EQ(events.value(QStringLiteral("(sem título)")).start.toUTC(), QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(events.value(QStringLiteral("(sem título)")).start.toUTC(), QDateTime(QDate(2026, 3, 2), QTime(12, 0), QTimeZone::utc()));
 
     const EventStore::Event trip = events.value(QStringLiteral("Viagem"));
     EXPECT_TRUE(trip.isAllDay);

@@ -29,7 +29,7 @@ public:
             QDir(m_root.path()).mkdir(QString::fromLatin1(supply.name));
             for (const auto &[file, value] : supply.attributes) {
                 QFile attribute(m_root.filePath(QString::fromLatin1(supply.name) + QLatin1Char('/') + QString::fromLatin1(file)));
-                attribute.open(QIODevice::WriteOnly);
+                EXPECT_TRUE(attribute.open(QIODevice::WriteOnly)) << attribute.fileName().toStdString();
                 attribute.write(QByteArray(value) + '\n');
             }
         }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 using Kind = ClaudeUsage::Status::Kind;
 
-const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(14, 0), Qt::UTC);
+const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(14, 0), QTimeZone::utc());
 
 ClaudeUsageWindow window(double used, std::optional<qint64> resetsInSeconds = std::nullopt)
 {

@@ -1,32 +1,21 @@
 #include "NotificationFixtures.h"
 
-#include <plist/plist.h>
+#include "Platform/PropertyList.h"
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include <cstdlib>
-
 namespace NotificationFixtures {
 
 QByteArray plist(PlistFormat format, const QString &xml)
 {
     const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + xml.toUtf8() + "</plist>\n";
-    plist_t root = nullptr;
-    plist_from_xml(document.constData(), uint32_t(document.size()), &root);
+    const PropertyList::Node root = PropertyList::read(document);
     EXPECT_TRUE(root) << document.constData();
-    char *bytes = nullptr;
-    uint32_t length = 0;
-    if (format == PlistFormat::xml)
-        plist_to_xml(root, &bytes, &length);
-    else
-        plist_to_bin(root, &bytes, &length);
-    const QByteArray result(bytes, length);
-    std::free(bytes);
-    plist_free(root);
-    return result;
+    return PropertyList::write(root.get(), format == PlistFormat::xml ? PropertyList::Format::xml : PropertyList::Format::binary);
 }
 
 QByteArray payload(PlistFormat format, const std::optional<QString> &title, const std::optional<QString> &subtitle, const std::optional<QString> &body)

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <gtest/gtest.h>
+
 SoundApps::SoundApps()
 {
     QDir().mkpath(dataHome() + QStringLiteral("/applications"));
@@ -38,7 +40,7 @@ void SoundApps::addApplication(const QString &id, const QString &name, const QCo
     QFile::link(QStandardPaths::findExecutable(player == Player::PwCat ? QStringLiteral("pw-cat") : QStringLiteral("pacat")), program);
 
     QFile entry(dataHome() + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
-    entry.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(entry.open(QIODevice::WriteOnly)) << entry.fileName().toStdString();
     entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nIcon=%3\n").arg(name, program, iconPath).toUtf8());
 }
 
