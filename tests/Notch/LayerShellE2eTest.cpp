@@ -311,7 +311,7 @@ protected:
     // compositor (WAYLAND_DEBUG) tell: made and not destroyed since.
     int livePanelSurfaces()
     {
-        static const QRegularExpression request(QStringLiteral(R"(-> (?:zwlr_layer_shell_v1@\d+\.get_layer_surface\(new id zwlr_layer_surface_v1@(\d+),.*"quib"\)|zwlr_layer_surface_v1@(\d+)\.destroy\(\)))"));
+        static const QRegularExpression request(QStringLiteral(R"(-> (?:zwlr_layer_shell_v1[@#]\d+\.get_layer_surface\(new id zwlr_layer_surface_v1[@#](\d+),.*"quib"\)|zwlr_layer_surface_v1[@#](\d+)\.destroy\(\)))"));
         QSet<QString> live;
         for (auto match = request.globalMatch(app->errorOutput()); match.hasNext();) {
             const QRegularExpressionMatch found = match.next();
@@ -448,7 +448,7 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
     // Once the strip stands still, the waveform's frames go into a surface
     // of the app's own, a subsurface of the notch's, committed frame after
     // frame.
-    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, (wl_surface@\d+), wl_surface@\d+\))"));
+    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor[@#]\d+\.get_subsurface\(new id wl_subsurface[@#]\d+, (wl_surface[@#]\d+), wl_surface[@#]\d+\))"));
     QString overlay;
     ASSERT_TRUE(waitUntil([&] { return !(overlay = made.match(app->errorOutput()).captured(1)).isEmpty(); }, 10000)) << "no subsurface made";
     const auto frames = [&] { return app->errorOutput().count(QStringLiteral("-> %1.commit()").arg(overlay)); };
