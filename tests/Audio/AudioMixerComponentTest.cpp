@@ -543,19 +543,23 @@ TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
     // Settled: no save of the stream's levels is still on its way.
     ASSERT_TRUE(remembersFullLevelForMusic(server));
 
-    // The server gives the next music stream silence. pipewire-pulse hands
-    // WirePlumber an entry only when it differs from the one written through
-    // it last: on PipeWire the entry goes a step off first, as the app's
-    // write-back does, and WirePlumber holds it before the stream starts.
+    // The server gives the next music stream silence. PulseAudio takes it
+    // written into its memory as a mixer writes it. WirePlumber 0.5 takes no
+    // such entry; every version keeps the level a stream of the role had
+    // last: there the other player's stream is silenced in another mixer
+    // (once the server's restore has come), and ends.
     if (server.kind() == PulseServer::Kind::PipeWire) {
-        ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {1, 1}}));
-    }
-    ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {0, 0}}));
-    if (server.kind() == PulseServer::Kind::PipeWire) {
+        const qint64 silenced = apps.play(beta, std::nullopt, music);
+        ASSERT_TRUE(settlesAt(silenced, 0.0)) << decibelsOf(silenced).value_or(NAN);
+        ASSERT_TRUE(PulseServer::setStreamVolume(PulseServer::stream(QStringLiteral("sink-inputs"), silenced)->index, {0, 0}));
         ASSERT_TRUE(waitUntil([&] {
             const WirePlumberFormat::Memory saved = server.wirePlumberMemory();
             return saved.error.isEmpty() && saved.channelVolumes.value(wirePlumberMusicKey) == QList<double>{0.0, 0.0};
         })) << describe(server.wirePlumberMemory());
+        apps.stop(silenced);
+        ASSERT_TRUE(hasEndedHere(silenced));
+    } else {
+        ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {0, 0}}));
     }
     // The level is restored within the moment a server takes for it: seen
     // and written from here, not through programs that take their time to
