@@ -24,9 +24,6 @@ public:
     // The installed WirePlumber's; none (with the reason in `error`) when
     // there is none or its version is not understood.
     static std::optional<WirePlumberFormat> installed(QString &error);
-    static WirePlumberFormat of(Generation generation) { return WirePlumberFormat(generation); }
-
-    Generation generation() const { return m_generation; }
 
     // Writes a configuration under `configHome` (WirePlumber's
     // XDG_CONFIG_HOME) in which the Bluetooth monitor does not watch the
@@ -44,10 +41,11 @@ public:
     };
     // Reads it under `stateHome` (WirePlumber's XDG_STATE_HOME).
     Memory readMemory(const QString &stateHome) const;
+
+private:
     // The same from a state file's contents.
     Memory parseMemory(const QByteArray &contents) const;
 
-private:
     explicit WirePlumberFormat(Generation generation)
         : m_generation(generation)
     {
