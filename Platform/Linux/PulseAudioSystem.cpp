@@ -5,6 +5,7 @@
 #include "Platform/Linux/PulseServerMirror.h"
 #include "Platform/Linux/PulseStreamTap.h"
 #include "Platform/Linux/PulseTapScaling.h"
+#include "Platform/Linux/RestoreKeyStreams.h"
 #include "Platform/Linux/StreamRestoreWriteBack.h"
 #include "Support/Log.h"
 
@@ -29,6 +30,7 @@ struct PulseAudioSystem::Private final : PulseConnection::Listener, PulseServerM
     PulseConnection connection;
     PulseRequests requests;
     PulseServerMirror mirror;
+    RestoreKeyStreams keyStreams;
     StreamRestoreWriteBack writeBack;
     PulseTapScaling scaling;
 
@@ -38,8 +40,9 @@ struct PulseAudioSystem::Private final : PulseConnection::Listener, PulseServerM
         , requests([this](const PulseRequestTarget &target) { return confirmingRead(target); },
                    [this](const PulseRequestTarget &target) { settled(target); })
         , mirror(scheduler, *this)
+        , keyStreams(scheduler, connection, requests)
         , writeBack(
-              scheduler, connection, requests, [this](const QByteArray &key) { return scaling.isScaled(key); }, [this] { scaling.saveRecord(); })
+              scheduler, connection, requests, keyStreams, [this](const QByteArray &key) { return scaling.isScaled(key); }, [this] { scaling.saveRecord(); })
         , scaling(
               scheduler, recordPath, connection, mirror, requests, writeBack, [this] { becomeReadyWhenDone(); },
               [this] { Q_EMIT q->tapRecordFailureChanged(); })
@@ -67,6 +70,7 @@ struct PulseAudioSystem::Private final : PulseConnection::Listener, PulseServerM
     {
         requests.dropAll();
         writeBack.reset();
+        keyStreams.reset();
     }
 
     void lost() override

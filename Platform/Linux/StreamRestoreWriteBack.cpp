@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/PulseConnection.h"
 #include "Platform/Linux/PulseRequests.h"
+#include "Platform/Linux/RestoreKeyStreams.h"
 #include "Support/Log.h"
 
 #include <pulse/error.h>
@@ -14,9 +15,11 @@ using RestoreWriteBackRule::Write;
 using StreamScaling::RememberedLevel;
 
 StreamRestoreWriteBack::StreamRestoreWriteBack(Scheduler &scheduler, PulseConnection &connection, PulseRequests &requests,
-                                               std::function<bool(const QByteArray &)> isScaled, std::function<void()> levelsChanged)
+                                               RestoreKeyStreams &keyStreams, std::function<bool(const QByteArray &)> isScaled,
+                                               std::function<void()> levelsChanged)
     : m_connection(connection)
     , m_requests(requests)
+    , m_keyStreams(keyStreams)
     , m_isScaled(std::move(isScaled))
     , m_levelsChanged(std::move(levelsChanged))
     , m_writeBackAgain(scheduler)
@@ -150,6 +153,12 @@ void StreamRestoreWriteBack::writeEntriesBack()
         writtenBack(planned.kept);
     if (planned.entries.empty())
         return;
+    if (m_server == RestoreWriteBackRule::Server::pipeWire) {
+        for (const QByteArray &key : planned.written) {
+            const RememberedLevel &level = m_levels[key];
+            m_keyStreams.writeBack(key, level.channelMap, level.own, level.isMuted);
+        }
+    }
     // The names and devices point into `planned`, unchanged until the
     // request is built.
     std::vector<pa_ext_stream_restore_info> entries;

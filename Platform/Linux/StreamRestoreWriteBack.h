@@ -18,19 +18,21 @@
 
 class PulseConnection;
 class PulseRequests;
+class RestoreKeyStreams;
 class Scheduler;
 
 // What Quib knows of the sound server's memory of stream volumes (a key per
 // media role or application: the own level and the scaled levels Quib
 // wrote), and the write-back of the own level into that memory with the
-// stream-restore extension, as RestoreWriteBackRule decides. A write-back
-// reads the server's entries first, to keep what else it remembers. Main
-// thread only.
+// stream-restore extension, as RestoreWriteBackRule decides, and on
+// pipewire-pulse through a stream of the key's as well (RestoreKeyStreams:
+// WirePlumber's own memory takes nothing else). A write-back reads the
+// server's entries first, to keep what else it remembers. Main thread only.
 class StreamRestoreWriteBack {
 public:
     // `isScaled`: a stream under the key is scaled now. `levelsChanged`:
     // what is to go on record changed.
-    StreamRestoreWriteBack(Scheduler &scheduler, PulseConnection &connection, PulseRequests &requests,
+    StreamRestoreWriteBack(Scheduler &scheduler, PulseConnection &connection, PulseRequests &requests, RestoreKeyStreams &keyStreams,
                            std::function<bool(const QByteArray &key)> isScaled, std::function<void()> levelsChanged);
     StreamRestoreWriteBack(const StreamRestoreWriteBack &) = delete;
     StreamRestoreWriteBack &operator=(const StreamRestoreWriteBack &) = delete;
@@ -70,6 +72,7 @@ private:
 
     PulseConnection &m_connection;
     PulseRequests &m_requests;
+    RestoreKeyStreams &m_keyStreams;
     std::function<bool(const QByteArray &)> m_isScaled;
     std::function<void()> m_levelsChanged;
     RestoreWriteBackRule::Server m_server = RestoreWriteBackRule::Server::pulseAudio;

@@ -13,6 +13,7 @@
 #include "Platform/Linux/PulseAudioSystem.h"
 #include "PrivateBus.h"
 #include "PulseServer.h"
+#include "QtPrinters.h"
 #include "QuibProcess.h"
 #include "SoundApps.h"
 #include "Support/ManualScheduler.h"
@@ -80,29 +81,52 @@ const QString music = QStringLiteral("music");
 
 // What the server remembers under its keys that is empty or below the full
 // level, which is every application's own here (none when there is
-// nothing such): what the stream-restore extension lists and, with
-// `wirePlumber`, what WirePlumber saved itself.
-std::optional<QString> rememberedOtherThanFull(const PulseServer *wirePlumber = nullptr)
+// nothing such): what the stream-restore extension lists and, with a
+// `server` that is PipeWire, what WirePlumber saved itself, which must hold
+// a level of an output stream (the tests that ask played some).
+std::optional<QString> rememberedOtherThanFull(const PulseServer *server = nullptr)
 {
     for (const PulseServer::RestoreEntry &entry : PulseServer::restoreEntries()) {
         if (entry.volume.isEmpty() || std::any_of(entry.volume.begin(), entry.volume.end(), [](quint32 level) { return level != 65536; }))
             return QString::fromUtf8(entry.name) + QStringLiteral(": ") + QString::number(entry.volume.value(0, 0));
     }
-    const QHash<QString, QString> memory = wirePlumber ? wirePlumber->wirePlumberMemory() : QHash<QString, QString>();
-    for (auto it = memory.constBegin(); it != memory.constEnd(); ++it) {
-        if (!it.key().startsWith(QStringLiteral("Output/Audio:")) || !it.key().endsWith(QStringLiteral(":channelVolumes")))
+    if (!server || server->kind() != PulseServer::Kind::PipeWire)
+        return std::nullopt;
+    const WirePlumberFormat::Memory memory = server->wirePlumberMemory();
+    if (!memory.error.isEmpty())
+        return QStringLiteral("WirePlumber's memory unread: ") + memory.error;
+    bool holdsOutput = false;
+    for (auto it = memory.channelVolumes.constBegin(); it != memory.channelVolumes.constEnd(); ++it) {
+        if (!it.key().startsWith(QStringLiteral("Output/Audio:")))
             continue;
-        const QStringList levels = it.value().split(u';', Qt::SkipEmptyParts);
-        if (levels.isEmpty() || std::any_of(levels.begin(), levels.end(), [](const QString &level) { return std::abs(level.toDouble() - 1.0) > 0.001; }))
-            return it.key() + QStringLiteral("=") + it.value();
+        holdsOutput = true;
+        const QList<double> &levels = it.value();
+        if (levels.isEmpty() || std::any_of(levels.begin(), levels.end(), [](double level) { return std::abs(level - 1.0) > 0.001; }))
+            return it.key() + QStringLiteral(": ") + QString::number(levels.value(0, NAN));
     }
+    if (!holdsOutput)
+        return QStringLiteral("WirePlumber remembers no output stream");
     return std::nullopt;
 }
 
 // The key both servers' stream-restore extension files streams of the music
 // role under, and WirePlumber's own for it.
 const QByteArray musicKey = "sink-input-by-media-role:music";
-const QString wirePlumberMusicKey = QStringLiteral("Output/Audio:media.role:Music:channelVolumes");
+const QString wirePlumberMusicKey = QStringLiteral("Output/Audio:media.role:Music");
+
+// What WirePlumber saved for the music role, described for a failure.
+std::string describe(const WirePlumberFormat::Memory &memory)
+{
+    if (!memory.error.isEmpty())
+        return "WirePlumber's memory unread: " + memory.error.toStdString();
+    const auto levels = memory.channelVolumes.constFind(wirePlumberMusicKey);
+    if (levels == memory.channelVolumes.constEnd())
+        return "WirePlumber keeps nothing for the music role";
+    std::string described = "WirePlumber keeps";
+    for (const double level : *levels)
+        described += " " + std::to_string(level);
+    return described + " for the music role";
+}
 
 // Whether the server comes to remember the full level, which is every
 // application's own here, for the music role and keeps it: in the entry its
@@ -123,9 +147,13 @@ const QString wirePlumberMusicKey = QStringLiteral("Output/Audio:media.role:Musi
             fault = "the music role's entry holds " + std::to_string(entry->volume.size()) + " channels at " + std::to_string(entry->volume.value(0, 0));
             return false;
         }
-        const QString saved = server.wirePlumberMemory().value(wirePlumberMusicKey);
-        if (server.kind() == PulseServer::Kind::PipeWire && saved != QStringLiteral("1.0;1.0;")) {
-            fault = "WirePlumber keeps " + saved.toStdString() + " for the music role";
+        if (server.kind() != PulseServer::Kind::PipeWire)
+            return true;
+        const WirePlumberFormat::Memory saved = server.wirePlumberMemory();
+        const QList<double> levels = saved.channelVolumes.value(wirePlumberMusicKey);
+        if (!saved.error.isEmpty() || levels.size() != 2
+            || std::any_of(levels.begin(), levels.end(), [](double level) { return std::abs(level - 1.0) > 0.001; })) {
+            fault = describe(saved);
             return false;
         }
         return true;
@@ -515,17 +543,23 @@ TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
     // Settled: no save of the stream's levels is still on its way.
     ASSERT_TRUE(remembersFullLevelForMusic(server));
 
-    // The server gives the next music stream silence. pipewire-pulse hands
-    // WirePlumber an entry only when it differs from the one written through
-    // it last: on PipeWire the entry goes a step off first, as the app's
-    // write-back does, and WirePlumber holds it before the stream starts.
+    // The server gives the next music stream silence. PulseAudio takes it
+    // written into its memory as a mixer writes it. WirePlumber 0.5 takes no
+    // such entry; every version keeps the level a stream of the role had
+    // last: there the other player's stream is silenced in another mixer
+    // (once the server's restore has come), and ends.
     if (server.kind() == PulseServer::Kind::PipeWire) {
-        ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {1, 1}}));
-    }
-    ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {0, 0}}));
-    if (server.kind() == PulseServer::Kind::PipeWire) {
-        ASSERT_TRUE(waitUntil([&] { return server.wirePlumberMemory().value(wirePlumberMusicKey).startsWith(QLatin1String("0.0;")); }))
-            << "WirePlumber keeps " << server.wirePlumberMemory().value(wirePlumberMusicKey).toStdString();
+        const qint64 silenced = apps.play(beta, std::nullopt, music);
+        ASSERT_TRUE(settlesAt(silenced, 0.0)) << decibelsOf(silenced).value_or(NAN);
+        ASSERT_TRUE(PulseServer::setStreamVolume(PulseServer::stream(QStringLiteral("sink-inputs"), silenced)->index, {0, 0}));
+        ASSERT_TRUE(waitUntil([&] {
+            const WirePlumberFormat::Memory saved = server.wirePlumberMemory();
+            return saved.error.isEmpty() && saved.channelVolumes.value(wirePlumberMusicKey) == QList<double>{0.0, 0.0};
+        })) << describe(server.wirePlumberMemory());
+        apps.stop(silenced);
+        ASSERT_TRUE(hasEndedHere(silenced));
+    } else {
+        ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {0, 0}}));
     }
     // The level is restored within the moment a server takes for it: seen
     // and written from here, not through programs that take their time to

@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,8 @@ RoleEnds menuRoleEnds(const QString &log)
 
 class LayerShellE2eTest : public SwayDesktopTest {
 protected:
+    using SwayDesktopTest::SwayDesktopTest;
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(SwayDesktopTest::SetUp());
@@ -362,20 +365,71 @@ TEST_F(LayerShellE2eTest, TheSettingsWindowOpensAsAnOrdinaryWindow)
     EXPECT_EQ(app->waitForExit(), std::optional<int>(0)) << app->errorOutput().toStdString();
 }
 
-TEST_F(LayerShellE2eTest, EveryOutputHasItsNotchAsOutputsComeAndGo)
+namespace {
+
+// The session's outputs are windows of another sway: closing one takes the
+// output away for real, as unplugging a display does.
+class LayerShellOnRemovableOutputs : public LayerShellE2eTest {
+protected:
+    LayerShellOnRemovableOutputs()
+        : LayerShellE2eTest(HeadlessSway::Backend::Nested)
+    {
+    }
+
+    // The panels' layer surfaces the app holds now, as its requests to the
+    // compositor (WAYLAND_DEBUG) tell: made and not destroyed since.
+    int livePanelSurfaces()
+    {
+        static const QRegularExpression request(QStringLiteral(R"(-> (?:zwlr_layer_shell_v1[@#]\d+\.get_layer_surface\(new id zwlr_layer_surface_v1[@#](\d+),.*"quib"\)|zwlr_layer_surface_v1[@#](\d+)\.destroy\(\)))"));
+        QSet<QString> live;
+        for (auto match = request.globalMatch(app->errorOutput()); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            if (found.hasCaptured(1))
+                live.insert(found.captured(1));
+            else
+                live.remove(found.captured(2));
+        }
+        return int(live.size());
+    }
+    // Waits (bounded) until the app holds one panel for each of `outputs`
+    // outputs.
+    bool holdsPanels(int outputs)
+    {
+        return waitUntil([&] { return livePanelSurfaces() == outputs; });
+    }
+};
+
+} // namespace
+
+TEST_F(LayerShellOnRemovableOutputs, EveryOutputHasItsNotchAsOutputsComeAndGo)
 {
+    quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
     launch();
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
-    const QString second = sway.addOutput(QPoint(sway.size().width(), 0));
-    ASSERT_FALSE(second.isEmpty()) << "sway added no output";
+    EXPECT_TRUE(holdsPanels(1)) << livePanelSurfaces() << " panels";
+    const QPoint besideTheFirst(sway.size().width(), 0);
+    const QString second = sway.addOutput(besideTheFirst);
+    ASSERT_FALSE(second.isEmpty()) << "sway added no output\n" << sway.log().constData();
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); }, second)) << "on the new output: " << lastSeen();
+    EXPECT_TRUE(holdsPanels(2)) << livePanelSurfaces() << " panels";
 
-    ASSERT_TRUE(sway.command({QStringLiteral("output"), second, QStringLiteral("disable")}));
-    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the first output's: " << lastSeen();
-    ASSERT_TRUE(sway.command({QStringLiteral("output"), second, QStringLiteral("enable")}));
-    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); }, second)) << "back on the output: " << lastSeen();
+    // The output goes: so does its panel, and the first output keeps its
+    // own.
+    ASSERT_TRUE(sway.removeOutput(second)) << sway.log().constData();
+    EXPECT_TRUE(holdsPanels(1)) << livePanelSurfaces() << " panels for one output";
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the first output's: " << lastSeen();
-    EXPECT_TRUE(app->isRunning());
+    // An output in the same place gets a notch of its own.
+    const QString third = sway.addOutput(besideTheFirst);
+    ASSERT_FALSE(third.isEmpty()) << "sway added no output\n" << sway.log().constData();
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); }, third)) << "on the output added again: " << lastSeen();
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the first output's: " << lastSeen();
+    EXPECT_TRUE(holdsPanels(2)) << livePanelSurfaces() << " panels";
+
+    // Nothing of the output that went is left whose end would be a protocol
+    // error.
+    ASSERT_TRUE(app->isRunning());
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    EXPECT_EQ(app->waitForExit(), std::optional<int>(0));
 }
 
 TEST_F(LayerShellE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)
@@ -392,8 +446,8 @@ TEST_F(LayerShellE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)
     EXPECT_TRUE(isClosed(NotchDesktop::notchBoundsIn(sway.screenshot(second)))) << "the other output keeps its notch";
     // Beyond the covering: the compositor's list of windows tells the app,
     // which closes that notch and lets every click through it, as on X11.
-    const QString hides = QStringLiteral("a full-screen window on the screen \"%1\"; its notch hides").arg(firstOutput);
-    const QString shows = QStringLiteral("no full-screen window on the screen \"%1\"; its notch shows").arg(firstOutput);
+    const QString hides = QStringLiteral("a full-screen window on the screen \"%1\"; its notch hides").arg(sway.firstOutput());
+    const QString shows = QStringLiteral("no full-screen window on the screen \"%1\"; its notch shows").arg(sway.firstOutput());
     EXPECT_TRUE(app->waitForLog(hides)) << lastSeen();
 
     // A banner meanwhile shows on the other output, whose notch is not held

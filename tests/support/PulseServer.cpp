@@ -83,12 +83,16 @@ bool PulseServer::startPipeWire(Logind logind)
     // WirePlumber's Bluetooth monitor watches the seat through logind, and
     // WirePlumber ends where no logind runs (containers, build machines):
     // the test's own configuration leaves the watch out.
-    const QString bluetooth = m_environment.value("XDG_CONFIG_HOME") + "/wireplumber/bluetooth.lua.d";
-    QDir().mkpath(bluetooth);
-    QFile noLogind(bluetooth + "/51-no-logind.lua");
-    if (!noLogind.open(QIODevice::WriteOnly) || noLogind.write("bluez_monitor.properties[\"with-logind\"] = false\n") < 0)
+    QString unknown;
+    m_wirePlumber = WirePlumberFormat::installed(unknown);
+    if (!m_wirePlumber) {
+        m_log += unknown.toUtf8() + "\n";
         return false;
-    noLogind.close();
+    }
+    if (!m_wirePlumber->writeNoLogindConfiguration(m_environment.value("XDG_CONFIG_HOME"))) {
+        m_log += "could not write WirePlumber's configuration\n";
+        return false;
+    }
     if (logind == Logind::Absent)
         start("unshare", {"--mount", "sh", "-c",
                           "if [ -d /run/systemd ]; then mount -t tmpfs tmpfs /run/systemd || exit 1; fi; "
@@ -316,16 +320,9 @@ bool PulseServer::setStreamVolume(quint32 index, const QList<quint32> &volume)
     });
 }
 
-QHash<QString, QString> PulseServer::wirePlumberMemory() const
+WirePlumberFormat::Memory PulseServer::wirePlumberMemory() const
 {
-    QHash<QString, QString> memory;
-    QFile file(m_environment.value("XDG_STATE_HOME") + "/wireplumber/restore-stream");
-    if (!file.open(QIODevice::ReadOnly))
-        return memory;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0)
-            memory.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
-    }
-    return memory;
+    if (!m_wirePlumber)
+        return {.channelVolumes = {}, .error = QStringLiteral("no WirePlumber runs with this server")};
+    return m_wirePlumber->readMemory(m_environment.value("XDG_STATE_HOME"));
 }

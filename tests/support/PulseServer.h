@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WirePlumberFormat.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -14,8 +16,9 @@
 
 // A sound server of the test's own, without a sound card: a null sink
 // "speakers" and a null source "mic" (PulseAudio only), reached through
-// PULSE_SERVER (and PIPEWIRE_RUNTIME_DIR) by this process and by pactl. Its folders (runtime, state, configuration, home)
-// are its own. Stopped when destroyed.
+// PULSE_SERVER (and PIPEWIRE_RUNTIME_DIR) by this process and by pactl. Its
+// folders (runtime, state, configuration, home) are its own. Stopped when
+// destroyed.
 class PulseServer {
 public:
     enum class Kind {
@@ -95,8 +98,10 @@ public:
     // server has taken it.
     static bool setStreamVolume(quint32 index, const QList<quint32> &volume);
     // WirePlumber's own memory of streams (PipeWire only), as it last saved
-    // it: "Output/Audio:media.role:Music:channelVolumes" to "1.0;1.0;".
-    QHash<QString, QString> wirePlumberMemory() const;
+    // it, in the format of the installed version: the level of each channel
+    // by stream key ("Output/Audio:media.role:Music" to {1.0, 1.0}), or why
+    // it could not be read.
+    WirePlumberFormat::Memory wirePlumberMemory() const;
 
 private:
     QProcess &start(const QString &program, const QStringList &arguments);
@@ -108,5 +113,7 @@ private:
     // In the order started; the last one serves the clients.
     std::vector<std::unique_ptr<QProcess>> m_processes;
     mutable QByteArray m_log;
+    // The installed WirePlumber's formats, once PipeWire starts.
+    std::optional<WirePlumberFormat> m_wirePlumber;
     bool m_ready = false;
 };

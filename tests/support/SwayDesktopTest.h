@@ -20,8 +20,11 @@
 class SwayDesktopTest : public ::testing::Test {
 protected:
     static inline const QSize closedNotch{190, 32};
-    // The output the session starts with.
-    static inline const QString firstOutput = QStringLiteral("HEADLESS-1");
+
+    explicit SwayDesktopTest(HeadlessSway::Backend backend = HeadlessSway::Backend::Headless)
+        : sway(QSize(1280, 800), backend)
+    {
+    }
 
     void SetUp() override
     {
@@ -38,9 +41,9 @@ protected:
     }
     void TearDown() override { app.reset(); }
 
-    // Waits (bounded) for the notch's bounds on `output` to satisfy
-    // `accept`; `seen` keeps the bounds seen last.
-    bool waitForNotch(const std::function<bool(const QRect &)> &accept, const QString &output = firstOutput)
+    // Waits (bounded) for the notch's bounds on `output` (by default the
+    // first) to satisfy `accept`; `seen` keeps the bounds seen last.
+    bool waitForNotch(const std::function<bool(const QRect &)> &accept, const QString &output = {})
     {
         return waitUntil(
             [&] {
