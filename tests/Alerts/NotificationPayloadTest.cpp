@@ -1,5 +1,6 @@
 #include "Alerts/NotificationPayload.h"
 #include "NotificationFixtures.h"
+#include "Platform/PropertyList.h"
 #include "QtPrinters.h"
 
 #include <QFile>
@@ -115,11 +116,18 @@ TEST(NotificationPayload, AStringWithANulInsideIsReadWhole)
     EXPECT_TRUE(texts->subtitle.contains(QChar(0))) << texts->subtitle.toStdString();
 }
 
-TEST(NotificationPayload, AKeyWithANulInsideIsListedWhole)
+// libplist 2.2 reads a key with a NUL inside; 2.6 refuses the whole
+// property list. Either way the key is never cut at the NUL.
+TEST(NotificationPayload, AKeyWithANulInsideIsListedWholeOrThePayloadRefused)
 {
     QFile file(QStringLiteral(QUIB_TEST_FIXTURES "/payloads/key-with-nul.bplist"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
+    if (!PropertyList::read(bytes)) {
+        EXPECT_EQ(NotificationPayload::decode(bytes), std::nullopt);
+        EXPECT_EQ(NotificationPayload::summary(bytes), QStringLiteral("-"));
+        return;
+    }
     EXPECT_EQ(NotificationPayload::decode(bytes), Texts{});
     EXPECT_EQ(NotificationPayload::summary(bytes), QStringLiteral("top[app,req] req[Títu") + QChar(0) + QStringLiteral("o] decode=true"));
 }

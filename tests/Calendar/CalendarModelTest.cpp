@@ -472,7 +472,7 @@ TEST_P(CalendarModelSkippedMidnight, TheDayStartsAtItsFirstTimeAndTheDayBeforeEn
     const QDate day = GetParam().day;
     const QDate before = day.addDays(-1);
     const QDateTime firstTime(day, QTime(1, 0));
-    ASSERT_FALSE(QDateTime(day, QTime(0, 0)).isValid()) << "the zone's data no longer skips this midnight";
+    ASSERT_NE(day.startOfDay().time(), QTime(0, 0)) << "the zone's data no longer skips this midnight";
     ASSERT_EQ(QDateTime(before, QTime(23, 0)).secsTo(firstTime), 3600);
 
     addEvent(QStringLiteral("Véspera"), QDateTime(before, QTime(20, 0)), QDateTime(before, QTime(21, 0)));

@@ -200,6 +200,14 @@ protected:
         return found;
     }
 
+    // Whether the app says its panels are the compositor's layer surfaces.
+    // Its log is read as it comes, behind the pictures the compositor
+    // shows: waits (bounded) for the line.
+    bool runsNatively() const
+    {
+        return waitUntil([&] { return app->errorOutput().contains(QLatin1String("layer surfaces")); });
+    }
+
     // The environment of the media bridge, a child the app starts by
     // itself, once it runs; empty when it did not start in time.
     QByteArrayList bridgeEnvironment() const
@@ -247,7 +255,7 @@ TEST_F(LayerShellE2eTest, TheNotchRestsAtTheTopCentreOpensOnHoverAndClosesOnLeav
 {
     launch();
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
-    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("layer surfaces"))) << "the app runs natively: " << app->errorOutput().toStdString();
+    EXPECT_TRUE(runsNatively()) << "the app runs natively: " << app->errorOutput().toStdString();
     EXPECT_TRUE(appWindows().isEmpty()) << "the notch is no window of the window manager's";
 
     hoverOpensAndLeavingCloses();
@@ -478,7 +486,7 @@ TEST_F(LayerShellE2eTest, ProgramsTheAppStartsGetTheUsersEnvironment)
     quib.environment().insert(QStringLiteral("QUIB_TEST_USER_VARIABLE"), QStringLiteral("da sessão"));
     launch();
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
-    ASSERT_TRUE(app->errorOutput().contains(QLatin1String("layer surfaces"))) << "the app runs natively: " << app->errorOutput().toStdString();
+    ASSERT_TRUE(runsNatively()) << "the app runs natively: " << app->errorOutput().toStdString();
 
     const QByteArrayList bridge = bridgeEnvironment();
     ASSERT_FALSE(bridge.isEmpty()) << "no media bridge among the app's children";
@@ -499,7 +507,7 @@ TEST_P(LayerShellPresetE2eTest, APresetNamingWaylandRunsTheNotchNatively)
     quib.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(GetParam()));
     launch();
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
-    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("layer surfaces"))) << "the app runs natively: " << app->errorOutput().toStdString();
+    EXPECT_TRUE(runsNatively()) << "the app runs natively: " << app->errorOutput().toStdString();
     hoverOpensAndLeavingCloses();
 
     const QByteArrayList bridge = bridgeEnvironment();

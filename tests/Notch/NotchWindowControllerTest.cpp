@@ -315,7 +315,9 @@ TEST_F(NotchWindowControllerTest, SuppressionClosesThePanelAndTheMixerButKeepsIt
 
 TEST_F(NotchWindowControllerTest, RightClickShowsTheMenuOnlyWhileHovering)
 {
+    // With an entry: Qt 6.8 shows no empty menu (6.4 did).
     QMenu menu;
+    menu.addAction(QStringLiteral("Sair"));
     int asked = 0;
     NotchWindowController *owner = nullptr;
     menus = [&](NotchWindowController &menuOwner) {

@@ -52,7 +52,8 @@ TEST_F(WaylandPresetE2eTest, APresetNamingWaylandWithoutACompositorRunsThroughXW
     app = std::make_unique<RunningQuib>(quib, RunningQuib::ErrorOutput::captured);
     ASSERT_TRUE(app->waitUntilReady(observer)) << app->errorOutput().toStdString();
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
-    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("no Wayland compositor answers; the app runs through XWayland (QT_QPA_PLATFORM=wayland set aside)")))
-        << app->errorOutput().toStdString();
-    EXPECT_TRUE(app->errorOutput().contains(QLatin1String("through XWayland; the lock screen"))) << app->errorOutput().toStdString();
+    // The log is read as it comes, behind the pictures.
+    const auto logged = [&](const char *line) { return waitUntil([&] { return app->errorOutput().contains(QLatin1String(line)); }); };
+    EXPECT_TRUE(logged("no Wayland compositor answers; the app runs through XWayland (QT_QPA_PLATFORM=wayland set aside)")) << app->errorOutput().toStdString();
+    EXPECT_TRUE(logged("a Wayland session, through XWayland")) << app->errorOutput().toStdString();
 }

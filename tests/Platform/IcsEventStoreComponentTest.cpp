@@ -389,7 +389,7 @@ TEST_P(IcsEventStoreSkippedMidnight, AllDayEventsFillTheDayFromItsFirstTime)
     const QDate before = day.addDays(-1);
     const QDate after = day.addDays(1);
     const QDateTime firstTime(day, QTime(1, 0));
-    ASSERT_FALSE(QDateTime(day, QTime(0, 0)).isValid()) << "the zone's data no longer skips this midnight";
+    ASSERT_NE(day.startOfDay().time(), QTime(0, 0)) << "the zone's data no longer skips this midnight";
 
     QTemporaryDir dir;
     writeFile(dir.path() + QStringLiteral("/dias.ics"),
