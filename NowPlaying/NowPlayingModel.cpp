@@ -349,15 +349,21 @@ void NowPlayingModel::decodeArtwork(const QString &base64)
 
 void NowPlayingModel::publishArtwork(const DecodedArtwork &artwork)
 {
+    // One change: the views read the artwork with its version, and a new
+    // image seen under the old version would replace the old one unturned.
+    Qt::beginPropertyUpdateGroup();
     m_artwork = artwork.image;
     m_tint = artwork.tint;
     m_artworkVersion = m_artworkVersion.value() + 1;
+    Qt::endPropertyUpdateGroup();
 }
 
 void NowPlayingModel::clearArtwork()
 {
     // A decoding handed before the clear never brings its artwork back.
     m_decoding->dropCoalesced();
+    Qt::beginPropertyUpdateGroup();
     m_artwork = QImage();
     m_artworkVersion = m_artworkVersion.value() + 1;
+    Qt::endPropertyUpdateGroup();
 }

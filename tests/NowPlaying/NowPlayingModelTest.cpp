@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProperty>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -603,6 +604,44 @@ TEST_F(NowPlayingModelTest, EveryDecodeAndEveryClearCountsAsAVersion)
     EXPECT_NEAR(model.tint().hsvSaturationF(), 0.75, 0.02) << "a clear keeps the tint";
     model.handle(state({{"artwork", ""}}));
     EXPECT_EQ(model.artworkVersion(), 4);
+}
+
+TEST_F(NowPlayingModelTest, ObserversSeeEachCoverOnlyWithItsOwnVersionAndTint)
+{
+    // As the views read it: one binding over the artwork, its version and
+    // tint, told of every change.
+    struct Seen {
+        QColor pixel;
+        int version;
+        QColor tint;
+        bool operator==(const Seen &) const = default;
+    };
+    QList<Seen> seen;
+    QProperty<Seen> reading;
+    reading.setBinding([this] {
+        const QImage artwork = model.bindableArtwork().value();
+        return Seen{artwork.isNull() ? QColor() : artwork.pixelColor(0, 0), model.bindableArtworkVersion().value(),
+                    model.bindableTint().value()};
+    });
+    const QPropertyNotifier notifier = reading.addNotifier([&] { seen.append(reading.value()); });
+
+    model.handle(state({{"title", "One"}, {"artwork", base64Image(solid(10, 10, Qt::red))}}));
+    decodes.runNext();
+    const QColor redTint = model.tint();
+    model.handle(state({{"title", "Two"}, {"artwork", base64Image(solid(10, 10, Qt::blue))}}));
+    decodes.runNext();
+    const QColor blueTint = model.tint();
+    ASSERT_NE(redTint, blueTint);
+    model.handle(state({{"artwork", ""}}));
+
+    const QList<Seen> expected{{Qt::red, 1, redTint}, {Qt::blue, 2, blueTint}, {QColor(), 3, blueTint}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].pixel, expected[i].pixel);
+        EXPECT_EQ(seen[i].version, expected[i].version);
+        EXPECT_EQ(seen[i].tint, expected[i].tint);
+    }
 }
 
 TEST_F(NowPlayingModelTest, ASlowOldDecodeNeverReplacesNewerArtwork)
