@@ -4,6 +4,7 @@
 #include "Platform/WindowServer.h"
 #include "Shared/Panel.h"
 
+#include <QGraphicsEffect>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -28,8 +29,20 @@ ItemOverlay::ItemOverlay(QGraphicsItem &item)
 
 ItemOverlay::~ItemOverlay() = default;
 
+bool ItemOverlay::isUnderEffect() const
+{
+    for (const QGraphicsItem *item = &m_item; item; item = item->parentItem()) {
+        if (const QGraphicsEffect *effect = item->graphicsEffect(); effect && effect->isEnabled())
+            return true;
+    }
+    return false;
+}
+
 std::optional<ItemOverlay::Placement> ItemOverlay::placement() const
 {
+    // An effect (a blur, a shadow) changes only what the scene draws.
+    if (isUnderEffect())
+        return std::nullopt;
     const Panel *panel = panelOf(m_item);
     QWindow *window = panel ? panel->windowHandle() : nullptr;
     // handle() first: winId() would make the window system's window.
@@ -126,7 +139,8 @@ void ItemOverlay::sceneRepainted()
 {
     if (s_captures > 0 || !m_overlay || !m_overlay->isShown())
         return;
-    if (m_presenting)
+    // Through an effect, the scene's paint is the item's frame.
+    if (m_presenting && !isUnderEffect())
         m_stale = true;
     else
         m_overlay->hide();

@@ -19,9 +19,11 @@ class QGraphicsItem;
 // opacity as at the frame before, no scale, not cut by a clip), bypassing the
 // scene, the toolkit's painting and the backing store: what the scene draws
 // beneath the item is taken once, and each frame draws only the item over it
-// (drawFrame). While the item moves, or where the window system offers no
-// overlay, the scene draws it. The item reports its paints (sceneRepainted)
-// and draws nothing of its own while the background is taken (isCapturing).
+// (drawFrame). While the item moves, while a graphics effect (a blur, a
+// shadow) is on it or on an item that holds it, or where the window system
+// offers no overlay, the scene draws it. The item reports its paints
+// (sceneRepainted) and draws nothing of its own while the background is taken
+// (isCapturing).
 class ItemOverlay {
 public:
     explicit ItemOverlay(QGraphicsItem &item);
@@ -35,8 +37,8 @@ public:
     bool present();
     // The scene painted the item's rectangle. While frames go through the
     // overlay someone else repainted there, and what lies beneath the item
-    // is taken again at the next frame; otherwise the scene draws the item
-    // now, and the overlay hides.
+    // is taken again at the next frame; otherwise, or when an effect has
+    // come on, the scene draws the item now, and the overlay hides.
     void sceneRepainted();
     // The scene draws the item from its next paint on, when the overlay
     // hides (so the item never vanishes in between).
@@ -81,6 +83,10 @@ private:
         double opacity = 1;
         bool operator==(const Placement &) const = default;
     };
+    // An effect is on the item or on an item holding it, which only the
+    // scene applies.
+    bool isUnderEffect() const;
+    // Where the item stands; none where the overlay cannot show it.
     std::optional<Placement> placement() const;
     // Takes the background and shows the overlay over it.
     bool show(const Placement &placement);

@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QProperty>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,17 +41,18 @@ protected:
                 QCoreApplication::processEvents();
         }
     }
-    // Time up to the overlay's next frame and not beyond, so the scene draws
-    // at the moment the frame was drawn for; false when none comes within
-    // two frames.
-    bool nextOverlayFrame()
+    // Time up to the overlay's (the last one made unless given) next frame
+    // and not beyond, so the scene draws at the moment the frame was drawn
+    // for; false when none comes within two frames.
+    bool nextOverlayFrame() { return nextFrameOf(overlay()); }
+    bool nextFrameOf(const FakePanelOverlay::State &state)
     {
-        const int flushes = overlay().flushes;
-        for (int millisecond = 0; millisecond < 2 * 17 && overlay().flushes == flushes; ++millisecond)
+        const int flushes = state.flushes;
+        for (int millisecond = 0; millisecond < 2 * 17 && state.flushes == flushes; ++millisecond)
             scheduler.advance(0.001);
         for (int round = 0; round < 3; ++round)
             QCoreApplication::processEvents();
-        return overlay().flushes > flushes;
+        return state.flushes > flushes;
     }
     const FakePanelOverlay::State &overlay() const { return *windowServer.overlays.back().second; }
     bool overlayShown() const { return !windowServer.overlays.empty() && overlay().shown; }
@@ -64,6 +66,19 @@ protected:
         QPainter painter(&image);
         painter.setRenderHints(panel.renderHints());
         scene.render(&painter, QRectF(image.rect()), QRectF(area));
+        return image;
+    }
+    // What the window shows: its last paint (no new one), with the pictures
+    // of the overlays shown over it.
+    QImage seen() const
+    {
+        QImage image = panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const auto &[window, state] : windowServer.overlays) {
+            if (state->shown)
+                painter.drawImage(state->area.topLeft(), state->picture());
+        }
         return image;
     }
     // The largest difference of a channel between two pictures of a size.
@@ -80,19 +95,21 @@ protected:
         }
         return largest;
     }
-    // The overlay shows what the scene draws now, within `tolerance` a
-    // channel, and more than the background alone.
-    ::testing::AssertionResult showsTheScenesDrawing(int tolerance)
+    // The overlay (the last one made unless given) shows what the scene
+    // draws now, within `tolerance` a channel, and more than the background
+    // alone.
+    ::testing::AssertionResult showsTheScenesDrawing(int tolerance) { return showsTheScenesDrawing(tolerance, overlay()); }
+    ::testing::AssertionResult showsTheScenesDrawing(int tolerance, const FakePanelOverlay::State &state)
     {
-        if (!overlayShown())
+        if (!state.shown)
             return ::testing::AssertionFailure() << "the overlay is not shown";
-        const QImage shown = overlay().picture();
-        const QImage drawn = sceneDrawing(overlay().area);
+        const QImage shown = state.picture();
+        const QImage drawn = sceneDrawing(state.area);
         if (shown.size() != drawn.size())
             return ::testing::AssertionFailure() << "sizes differ";
         if (const int difference = largestDifference(shown, drawn); difference > tolerance)
             return ::testing::AssertionFailure() << "differs by " << difference;
-        if (shown == overlay().background)
+        if (shown == state.background)
             return ::testing::AssertionFailure() << "nothing over the background";
         return ::testing::AssertionSuccess();
     }
