@@ -1,5 +1,7 @@
 #include "Platform/MediaRemote/MprisValues.h"
 
+#include <algorithm>
+
 namespace MprisValues {
 
 std::optional<double> numberOf(DBusMessageIter *value)
@@ -112,6 +114,17 @@ Metadata metadataOf(DBusMessageIter *array)
         }
     });
     return metadata;
+}
+
+std::optional<std::string> desktopEntryOf(DBusMessageIter *value)
+{
+    // An object path, always with a "/", is refused with the other paths.
+    std::optional<std::string> id = stringOf(value);
+    if (!id || id->empty() || id->size() > maximumDesktopEntryBytes || id->find('/') != std::string::npos || id->find("..") != std::string::npos)
+        return std::nullopt;
+    if (std::any_of(id->begin(), id->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return std::nullopt;
+    return id;
 }
 
 std::optional<int> repeatModeOf(const std::optional<std::string> &loopStatus)
