@@ -257,6 +257,9 @@ TEST_F(LayerShellE2eTest, TheNotchRestsAtTheTopCentreOpensOnHoverAndClosesOnLeav
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
     EXPECT_TRUE(runsNatively()) << "the app runs natively: " << app->errorOutput().toStdString();
     EXPECT_TRUE(appWindows().isEmpty()) << "the notch is no window of the window manager's";
+    // Free on XWayland's root, and still the desktop's.
+    EXPECT_TRUE(waitUntil([&] { return app->errorOutput().contains(QLatin1String("the volume and brightness keys stay with the desktop")); }))
+        << app->errorOutput().toStdString();
 
     hoverOpensAndLeavingCloses();
 }
