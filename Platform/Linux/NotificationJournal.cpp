@@ -1,11 +1,11 @@
 #include "Platform/Linux/NotificationJournal.h"
 
-#include "Platform/Linux/LinuxProcessTable.h"
 #include "Platform/Linux/NotificationBusMonitor.h"
 #include "Platform/Linux/NotificationStore.h"
 #include "Platform/Linux/NotificationText.h"
 #include "Platform/PropertyList.h"
 #include "Platform/Workspace.h"
+#include "Support/DesktopEntryIdentifier.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -78,7 +78,7 @@ QString NotificationJournal::identifier(const Call &call, const Workspace &works
     // Both names are the sender's to choose: a hint that cannot be an
     // entry's id ("../../tmp/x", kilobytes long) names nothing.
     const QString hinted = call.desktopEntry.endsWith(u".desktop") ? call.desktopEntry.chopped(8) : call.desktopEntry;
-    if (LinuxProcessTable::isEntryIdentifier(hinted.toStdString()))
+    if (DesktopEntryIdentifier::isValid(hinted.toStdString()))
         return hinted;
     if (!call.appName.isEmpty() && workspace.urlForApplication(call.appName))
         return call.appName;

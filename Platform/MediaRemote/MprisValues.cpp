@@ -1,4 +1,5 @@
 #include "Platform/MediaRemote/MprisValues.h"
+#include "Support/DesktopEntryIdentifier.h"
 
 #include <algorithm>
 
@@ -120,9 +121,7 @@ std::optional<std::string> desktopEntryOf(DBusMessageIter *value)
 {
     // An object path, always with a "/", is refused with the other paths.
     std::optional<std::string> id = stringOf(value);
-    if (!id || id->empty() || id->size() > maximumDesktopEntryBytes || id->find('/') != std::string::npos || id->find("..") != std::string::npos)
-        return std::nullopt;
-    if (std::any_of(id->begin(), id->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    if (!id || !DesktopEntryIdentifier::isValid(*id))
         return std::nullopt;
     return id;
 }

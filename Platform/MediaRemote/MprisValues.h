@@ -53,8 +53,6 @@ Metadata metadataOf(DBusMessageIter *array);
 // folders ("/", ".."), longer than a file name allows, or with control
 // characters gives none, as does an empty one.
 std::optional<std::string> desktopEntryOf(DBusMessageIter *value);
-// The longest id a file name holds beside ".desktop".
-inline constexpr std::size_t maximumDesktopEntryBytes = 255 - 8;
 
 // The media framework's repeat mode (0 none, 1 track, 2 playlist) of a
 // LoopStatus; none for any other text.

@@ -1,4 +1,5 @@
 #include "Platform/MediaRemote/MprisValues.h"
+#include "Support/DesktopEntryIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST(MprisValuesTest, TextsPathsAndFlags)
 
 TEST(MprisValuesTest, DesktopEntriesThatNameAFileOfTheEntriesFoldersOnly)
 {
-    const std::string longest(MprisValues::maximumDesktopEntryBytes, 'v');
+    const std::string longest(DesktopEntryIdentifier::maximumBytes, 'v');
     const std::string tooLong = longest + 'v';
     const std::string tenKilobytes(10 * 1024, 'v');
     const struct {

@@ -1,4 +1,4 @@
-#include "Platform/Linux/LinuxProcessTable.h"
+#include "Support/DesktopEntryIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using namespace std::string_literals;
 
 // Ids come from other programs; only one that names a file in the entries'
 // folders may be looked up.
-TEST(LinuxProcessTable, TakesAnIdForAnEntryOnlyWhenItStaysInTheEntriesFolders)
+TEST(DesktopEntryIdentifier, IsValidOnlyWhenItStaysInTheEntriesFolders)
 {
     struct Case {
         const char *name;
@@ -21,9 +21,9 @@ TEST(LinuxProcessTable, TakesAnIdForAnEntryOnlyWhenItStaysInTheEntriesFolders)
         {"FolderAndName", "kde4-konsole", true},
         {"Underscores", "spotify_spotify", true},
         {"NonAsciiLetters", "org.example.Café", true},
-        {"LongestFileName", std::string(LinuxProcessTable::maximumIdentifierBytes, 'a'), true},
+        {"LongestFileName", std::string(DesktopEntryIdentifier::maximumBytes, 'a'), true},
         {"Empty", "", false},
-        {"OneByteTooLong", std::string(LinuxProcessTable::maximumIdentifierBytes + 1, 'a'), false},
+        {"OneByteTooLong", std::string(DesktopEntryIdentifier::maximumBytes + 1, 'a'), false},
         {"KilobytesLong", std::string(16 * 1024, 'a'), false},
         {"ParentFolder", "..", false},
         {"ClimbingOut", "../../../../../tmp/x", false},
@@ -37,5 +37,5 @@ TEST(LinuxProcessTable, TakesAnIdForAnEntryOnlyWhenItStaysInTheEntriesFolders)
         {"Delete", "spotify\x7f", false},
     };
     for (const Case &testCase : cases)
-        EXPECT_EQ(LinuxProcessTable::isEntryIdentifier(testCase.id), testCase.accepted) << testCase.name;
+        EXPECT_EQ(DesktopEntryIdentifier::isValid(testCase.id), testCase.accepted) << testCase.name;
 }
