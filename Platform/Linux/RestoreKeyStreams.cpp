@@ -39,9 +39,10 @@ void noteRefusal(pa_context *context, int success, void *)
 
 } // namespace
 
-RestoreKeyStreams::KeyStream::KeyStream(RestoreKeyStreams &owner, QByteArray key, const pa_cvolume &own)
+RestoreKeyStreams::KeyStream::KeyStream(RestoreKeyStreams &owner, QByteArray key, const pa_channel_map &channelMap, const pa_cvolume &own)
     : owner(owner)
     , key(std::move(key))
+    , channelMap(channelMap)
     , own(own)
     , closing(owner.m_scheduler)
 {
@@ -110,9 +111,11 @@ void RestoreKeyStreams::writeBack(const QByteArray &key, const pa_channel_map &c
     if (!m_connection.isContextReady() || !propertyOf(key))
         return;
     auto found = m_streams.find(key);
+    if (found != m_streams.end() && !pa_channel_map_equal(&found->second->channelMap, &channelMap))
+        found = m_streams.erase(found);
     if (found == m_streams.end()) {
-        auto keyStream = std::make_unique<KeyStream>(*this, key, own);
-        if (!open(*keyStream, channelMap, isMuted))
+        auto keyStream = std::make_unique<KeyStream>(*this, key, channelMap, own);
+        if (!open(*keyStream, isMuted))
             return;
         found = m_streams.emplace(key, std::move(keyStream)).first;
     } else {
@@ -124,9 +127,10 @@ void RestoreKeyStreams::writeBack(const QByteArray &key, const pa_channel_map &c
     found->second->closing.start(holdSeconds, [this, key] { m_streams.erase(key); });
 }
 
-bool RestoreKeyStreams::open(KeyStream &keyStream, const pa_channel_map &channelMap, bool isMuted)
+bool RestoreKeyStreams::open(KeyStream &keyStream, bool isMuted)
 {
     const auto property = propertyOf(keyStream.key);
+    const pa_channel_map &channelMap = keyStream.channelMap;
     const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, channelMap.channels};
     if (!property || !pa_sample_spec_valid(&format) || !pa_cvolume_compatible_with_channel_map(&keyStream.own, &channelMap))
         return false;

@@ -36,15 +36,17 @@ public:
     RestoreKeyStreams &operator=(const RestoreKeyStreams &) = delete;
 
     // Gives the stream of `key` the own level `own` on `channelMap`, opening
-    // it when there is none. A key no stream of Quib's can carry (a media
-    // name's: Quib's application name comes first) gets none.
+    // it when there is none, or when it has another channel map: the server
+    // would remember the level remapped to the stream's channels, not as it
+    // is. A key no stream of Quib's can carry (a media name's: Quib's
+    // application name comes first) gets none.
     void writeBack(const QByteArray &key, const pa_channel_map &channelMap, const pa_cvolume &own, bool isMuted);
     // The connection is about to go: the streams go with it.
     void reset();
 
 private:
     struct KeyStream {
-        KeyStream(RestoreKeyStreams &owner, QByteArray key, const pa_cvolume &own);
+        KeyStream(RestoreKeyStreams &owner, QByteArray key, const pa_channel_map &channelMap, const pa_cvolume &own);
         ~KeyStream();
         KeyStream(const KeyStream &) = delete;
         KeyStream &operator=(const KeyStream &) = delete;
@@ -57,6 +59,7 @@ private:
 
         RestoreKeyStreams &owner;
         QByteArray key;
+        pa_channel_map channelMap;
         pa_cvolume own;
         pa_stream *stream = nullptr;
         // The read of how the server files the stream, while unanswered.
@@ -66,7 +69,7 @@ private:
         Delay closing;
     };
 
-    bool open(KeyStream &keyStream, const pa_channel_map &channelMap, bool isMuted);
+    bool open(KeyStream &keyStream, bool isMuted);
 
     Scheduler &m_scheduler;
     PulseConnection &m_connection;

@@ -6,6 +6,12 @@ namespace StreamScaling {
 
 namespace {
 
+// The stream with the level its volume stands for (see evened()).
+Stream evenedStream(const Stream &stream)
+{
+    return Stream{evened(stream.volume), stream.channelMap, stream.isNew};
+}
+
 // The remembered own level on the stream's channels; none when it does not
 // fit them.
 std::optional<pa_cvolume> rememberedOwn(const RememberedLevel &level, const Stream &stream)
@@ -58,6 +64,16 @@ pa_cvolume volumeOf(const QList<quint32> &levels)
     return volume;
 }
 
+pa_cvolume evened(const pa_cvolume &volume)
+{
+    const pa_volume_t *end = volume.values + volume.channels;
+    if (std::find(volume.values, end, PA_VOLUME_MUTED) == end)
+        return volume;
+    pa_cvolume even = volume;
+    std::fill(even.values, even.values + even.channels, *std::max_element(volume.values, end));
+    return even;
+}
+
 bool RememberedLevel::isWritten(const pa_cvolume &volume) const
 {
     if (volume.channels == 0)
@@ -78,9 +94,10 @@ bool RememberedLevel::isWhole() const
 
 std::optional<pa_cvolume> ownInsteadOfWritten(const Stream &stream, const RememberedLevel *level)
 {
-    if (!stream.isNew || !level || !level->isWhole() || !level->isWritten(stream.volume))
+    const Stream seen = evenedStream(stream);
+    if (!seen.isNew || !level || !level->isWhole() || !level->isWritten(seen.volume))
         return std::nullopt;
-    return rememberedOwn(*level, stream);
+    return rememberedOwn(*level, seen);
 }
 
 bool RememberedLevel::noteWritten(const pa_cvolume &volume)
@@ -98,10 +115,15 @@ bool RememberedLevel::noteWritten(const pa_cvolume &volume)
 
 Step next(const std::optional<Scale> &scaled, const Stream &stream, const RememberedLevel *level, std::optional<pa_volume_t> factor)
 {
+    // The own level is taken from what the stream's volume stands for; the
+    // scale keeps what it carries.
+    const Stream seen = evenedStream(stream);
     Step step;
-    bool isOwnRestored = false;
+    // The own level taken now is to be written over what the stream
+    // carries, even with the factor unchanged.
+    bool isRescaled = false;
     if (!scaled) {
-        step.scale = Scale{ownLevelOf(stream, level), stream.volume, PA_VOLUME_NORM};
+        step.scale = Scale{ownLevelOf(seen, level), stream.volume, PA_VOLUME_NORM};
         step.isOwnTaken = true;
     } else {
         step.scale = *scaled;
@@ -110,21 +132,23 @@ Step next(const std::optional<Scale> &scaled, const Stream &stream, const Rememb
             // Another program set the volume: the server restoring the
             // application's level, which is scaled again, or the user, whose
             // change is kept as the stream's own volume under the gain (a
-            // silenced stream has no factor to divide by).
-            if (const std::optional<pa_cvolume> own = restoredOwn(stream, level)) {
+            // silenced stream has no factor to divide by). A level evened
+            // is the server's doing too, and the stream gets it evened.
+            if (const std::optional<pa_cvolume> own = restoredOwn(seen, level)) {
                 scale.own = *own;
-                isOwnRestored = true;
+                isRescaled = true;
             } else if (scale.factor == PA_VOLUME_MUTED) {
-                scale.own = stream.volume;
+                scale.own = seen.volume;
             } else {
-                pa_sw_cvolume_divide_scalar(&scale.own, &stream.volume, scale.factor);
+                pa_sw_cvolume_divide_scalar(&scale.own, &seen.volume, scale.factor);
             }
             scale.written = stream.volume;
             step.isOwnTaken = true;
+            isRescaled = isRescaled || !pa_cvolume_equal(&seen.volume, &stream.volume);
         }
     }
     Scale &scale = step.scale;
-    if (factor && (*factor != scale.factor || scale.factor == PA_VOLUME_MUTED || isOwnRestored)) {
+    if (factor && (*factor != scale.factor || scale.factor == PA_VOLUME_MUTED || isRescaled)) {
         scale.factor = *factor;
         pa_sw_cvolume_multiply_scalar(&scale.written, &scale.own, *factor);
     }

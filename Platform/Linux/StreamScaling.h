@@ -21,6 +21,15 @@ namespace StreamScaling {
 QList<quint32> levelsOf(const pa_cvolume &volume);
 pa_cvolume volumeOf(const QList<quint32> &levels);
 
+// A level with a silent channel beside a sounding one is what a server made
+// of a level of fewer channels, not anyone's choice: pipewire-pulse shows a
+// remembered mono level on a stereo stream so (for a moment, or for good
+// once it has remembered that), as front-left at the level and front-right
+// silent. Evened, it has its loudest channel on every channel, as the
+// server spreads a level over more channels; any other level is kept as it
+// is, silence on every channel too.
+pa_cvolume evened(const pa_cvolume &volume);
+
 // What Quib knows of the server's memory of one application's stream
 // volume, under one restore key. The server saves the level of the last
 // stream whose volume was set, Quib's scaled writes included, and gives it

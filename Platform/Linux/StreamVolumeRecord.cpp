@@ -1,5 +1,6 @@
 #include "Platform/Linux/StreamVolumeRecord.h"
 
+#include "Platform/Linux/StreamScaling.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
 #include "Support/OutsideFile.h"
@@ -43,6 +44,15 @@ std::optional<QList<quint32>> volumeFrom(const QJsonValue &value)
         volume.append(quint32(number));
     }
     return volume;
+}
+
+// An own level on record with a silent channel beside a sounding one is
+// what a channel-count mismatch made of a level, nobody's own: it is read
+// evened, as the levels the server shows are, and so are the scaled levels
+// matched against those.
+QList<quint32> evened(const QList<quint32> &levels)
+{
+    return StreamScaling::levelsOf(StreamScaling::evened(StreamScaling::volumeOf(levels)));
 }
 
 } // namespace
@@ -161,7 +171,8 @@ std::optional<StreamVolumeRecord::Contents> StreamVolumeRecord::parse(const QByt
         if (index < 0 || index >= PA_INVALID_INDEX || index != double(qint64(index)) || process < 0 || process > 0x7fffffff
             || process != double(qint64(process)) || !written || !own || written->size() != own->size())
             continue;
-        entries.streams.append(ScaledStreamEntry{quint32(index), qint64(process), *written, *own});
+        // What was written stays as it is: it is what the stream carries.
+        entries.streams.append(ScaledStreamEntry{quint32(index), qint64(process), *written, evened(*own)});
     }
     // A record from before applications were kept has none.
     for (const QJsonValue &value : document.object().value(QStringLiteral("applications")).toArray()) {
@@ -177,9 +188,9 @@ std::optional<StreamVolumeRecord::Contents> StreamVolumeRecord::parse(const QByt
         for (const QJsonValue &level : object.value(QStringLiteral("written")).toArray()) {
             const std::optional<QList<quint32>> volume = volumeFrom(level);
             if (volume && volume->size() == own->size())
-                written.append(*volume);
+                written.append(evened(*volume));
         }
-        entries.applications.append(RememberedLevelEntry{key, channelMap, *own, muted.toBool(), written});
+        entries.applications.append(RememberedLevelEntry{key, channelMap, evened(*own), muted.toBool(), written});
     }
     return entries;
 }

@@ -86,6 +86,8 @@ public:
     static QByteArray serialize(const Contents &contents);
     // None when `contents` is no record at all; entries that are not whole
     // (a missing field, a volume the server would refuse) are left out.
+    // Own levels, and the scaled levels of applications, are read evened
+    // (StreamScaling::evened()).
     static std::optional<Contents> parse(const QByteArray &contents);
 
 private:
