@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+#include <cstddef>
+#include <memory>
+
+class QImage;
+struct wl_compositor;
+struct wl_display;
+struct wl_shm;
+struct wl_subcompositor;
+struct wl_subsurface;
+struct wl_surface;
+
+// An overlay's own surface on the compositor, and the frames it shows. The
+// surface is a desynchronised subsurface of a panel's surface, so its frames
+// show without the panel's, with an empty input region (the pointer's
+// events go to the panel). Each frame is copied into the next slot of a ring
+// in one shared-memory pool, made a wl_buffer, committed, and the buffer
+// destroyed at once: allowed while its storage is not written again, so the
+// compositor sends no release and no thread of the app wakes for one (a
+// release a frame woke the toolkit's two reader threads and the main
+// thread). A slot is written again eight frames later, long after the
+// compositor took its frame or replaced it. Made on the window server's
+// event queue. Main thread only.
+class ShmFrameTransport {
+public:
+    // What the window server bound on its queue.
+    struct Globals {
+        wl_display *display = nullptr;
+        wl_compositor *compositor = nullptr;
+        wl_subcompositor *subcompositor = nullptr;
+        wl_shm *shm = nullptr;
+    };
+    static constexpr int ringSlots = 8;
+
+    // Frames of `scale` device pixels a point.
+    ShmFrameTransport(const Globals &globals, int scale);
+    ~ShmFrameTransport();
+    ShmFrameTransport(const ShmFrameTransport &) = delete;
+    ShmFrameTransport &operator=(const ShmFrameTransport &) = delete;
+
+    // Places the surface at `position` (device pixels, whole points) of
+    // `parent`'s: made a subsurface of it when it is not yet. Takes effect
+    // with the parent's next commit, which this sends.
+    void place(wl_surface *parent, const QPoint &position);
+    // The parent's surface goes: the subsurface goes first, and the next
+    // place() makes one on the next parent.
+    void leaveParent();
+    // Shows no frame until the next one sent.
+    void clear();
+    // Shows `frame` (premultiplied ARGB, device pixels, whole points);
+    // false when no shared memory could be had.
+    [[nodiscard]] bool send(const QImage &frame);
+
+private:
+    struct Pool;
+
+    const Globals m_globals;
+    const int m_scale;
+    wl_surface *m_surface = nullptr;
+    wl_surface *m_parent = nullptr;
+    wl_subsurface *m_subsurface = nullptr;
+    std::unique_ptr<Pool> m_pool;
+    std::size_t m_nextSlot = 0;
+};
