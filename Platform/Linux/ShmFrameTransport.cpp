@@ -51,9 +51,12 @@ struct ShmFrameTransport::Pool {
     int error = 0;
 };
 
-ShmFrameTransport::ShmFrameTransport(const Globals &globals, int scale)
+const wl_callback_listener ShmFrameTransport::callbackListener{&ShmFrameTransport::callbackDone};
+
+ShmFrameTransport::ShmFrameTransport(const Globals &globals, int scale, std::function<void()> frameReady)
     : m_globals(globals)
     , m_scale(scale)
+    , m_frameReady(std::move(frameReady))
 {
     m_surface = wl_compositor_create_surface(m_globals.compositor);
     wl_surface_set_buffer_scale(m_surface, m_scale);
@@ -65,6 +68,7 @@ ShmFrameTransport::ShmFrameTransport(const Globals &globals, int scale)
 
 ShmFrameTransport::~ShmFrameTransport()
 {
+    dropCallback();
     if (m_subsurface)
         wl_subsurface_destroy(m_subsurface);
     m_pool.reset();
@@ -92,6 +96,7 @@ void ShmFrameTransport::leaveParent()
     // The toolkit may tell twice.
     if (!m_subsurface)
         return;
+    clear();
     wl_subsurface_destroy(m_subsurface);
     m_subsurface = nullptr;
     m_parent = nullptr;
@@ -103,6 +108,10 @@ void ShmFrameTransport::clear()
     wl_surface_attach(m_surface, nullptr, 0, 0);
     wl_surface_commit(m_surface);
     wl_display_flush(m_globals.display);
+    // The compositor reads no slot once it shows no buffer; a callback asked
+    // for may never come for a surface that shows nothing.
+    dropCallback();
+    m_slots.reset();
 }
 
 bool ShmFrameTransport::send(const QImage &frame)
@@ -111,6 +120,8 @@ bool ShmFrameTransport::send(const QImage &frame)
         // The compositor keeps its own mapping of the old pool while it
         // needs it.
         m_pool.reset();
+        dropCallback();
+        m_slots.reset();
         m_pool = std::make_unique<Pool>(m_globals.shm, frame.size());
         if (!m_pool->pool) {
             qCWarning(lcPlatform, "Quib: no shared memory for a panel's animation: %s", std::strerror(m_pool->error));
@@ -118,8 +129,10 @@ bool ShmFrameTransport::send(const QImage &frame)
             return false;
         }
     }
-    const std::size_t offset = m_nextSlot * m_pool->frameBytes;
-    m_nextSlot = (m_nextSlot + 1) % ringSlots;
+    const std::optional<int> slot = m_slots.slotForFrame();
+    if (!slot)
+        return false;
+    const std::size_t offset = std::size_t(*slot) * m_pool->frameBytes;
     std::memcpy(m_pool->data + offset, frame.constBits(), m_pool->frameBytes);
     // The toolkit's premultiplied ARGB is the compositor's ARGB8888 on a
     // little-endian machine.
@@ -127,8 +140,27 @@ bool ShmFrameTransport::send(const QImage &frame)
                                                   WL_SHM_FORMAT_ARGB8888);
     wl_surface_attach(m_surface, buffer, 0, 0);
     wl_surface_damage(m_surface, 0, 0, frame.width() / m_scale, frame.height() / m_scale);
+    if (m_slots.commit()) {
+        m_callback = wl_surface_frame(m_surface);
+        wl_callback_add_listener(m_callback, &callbackListener, this);
+    }
     wl_surface_commit(m_surface);
     wl_buffer_destroy(buffer);
     wl_display_flush(m_globals.display);
     return true;
+}
+
+void ShmFrameTransport::callbackDone(void *data, wl_callback *, uint32_t)
+{
+    auto *transport = static_cast<ShmFrameTransport *>(data);
+    transport->dropCallback();
+    if (transport->m_slots.callbackCame())
+        transport->m_frameReady();
+}
+
+void ShmFrameTransport::dropCallback()
+{
+    if (m_callback)
+        wl_callback_destroy(m_callback);
+    m_callback = nullptr;
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "Platform/Linux/FrameSlots.h"
+
 #include <QPoint>
 #include <QSize>
 
-#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QImage;
+struct wl_callback;
+struct wl_callback_listener;
 struct wl_compositor;
 struct wl_display;
 struct wl_shm;
@@ -22,9 +27,10 @@ struct wl_surface;
 // destroyed at once: allowed while its storage is not written again, so the
 // compositor sends no release and no thread of the app wakes for one (a
 // release a frame woke the toolkit's two reader threads and the main
-// thread). A slot is written again eight frames later, long after the
-// compositor took its frame or replaced it. Made on the window server's
-// event queue. Main thread only.
+// thread). The slots are written again at the compositor's pace
+// (FrameSlots): the commit of a turn's last slot asks for a frame callback,
+// and the next turn waits for it. Made on the window server's event queue,
+// whose dispatch on the main thread brings the callback. Main thread only.
 class ShmFrameTransport {
 public:
     // What the window server bound on its queue.
@@ -36,8 +42,9 @@ public:
     };
     static constexpr int ringSlots = 8;
 
-    // Frames of `scale` device pixels a point.
-    ShmFrameTransport(const Globals &globals, int scale);
+    // Frames of `scale` device pixels a point. `frameReady` is called when a
+    // frame that waited for the compositor may be sent.
+    ShmFrameTransport(const Globals &globals, int scale, std::function<void()> frameReady);
     ~ShmFrameTransport();
     ShmFrameTransport(const ShmFrameTransport &) = delete;
     ShmFrameTransport &operator=(const ShmFrameTransport &) = delete;
@@ -52,17 +59,25 @@ public:
     // Shows no frame until the next one sent.
     void clear();
     // Shows `frame` (premultiplied ARGB, device pixels, whole points);
-    // false when no shared memory could be had.
+    // false when it was not sent: it waits for the compositor (frameReady
+    // follows), or no shared memory could be had.
     [[nodiscard]] bool send(const QImage &frame);
 
 private:
     struct Pool;
 
+    static const wl_callback_listener callbackListener;
+    static void callbackDone(void *data, wl_callback *callback, uint32_t time);
+    // The callback asked for counts no more.
+    void dropCallback();
+
     const Globals m_globals;
     const int m_scale;
+    const std::function<void()> m_frameReady;
     wl_surface *m_surface = nullptr;
     wl_surface *m_parent = nullptr;
     wl_subsurface *m_subsurface = nullptr;
     std::unique_ptr<Pool> m_pool;
-    std::size_t m_nextSlot = 0;
+    FrameSlots m_slots{ringSlots};
+    wl_callback *m_callback = nullptr;
 };

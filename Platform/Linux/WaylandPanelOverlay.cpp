@@ -34,7 +34,7 @@ std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &
 WaylandPanelOverlay::WaylandPanelOverlay(const Globals &globals, QWindow &panel, int scale)
     : m_panel(&panel)
     , m_scale(scale)
-    , m_transport(globals, scale)
+    , m_transport(globals, scale, [this] { flush(); })
 {
 }
 
@@ -70,6 +70,7 @@ void WaylandPanelOverlay::flush()
 {
     if (!m_shown || !m_composer.isChanged())
         return;
+    // A frame that waits is sent when the compositor calls back.
     if (m_transport.send(m_composer.frame()))
         m_composer.sent();
 }
