@@ -1,26 +1,10 @@
 #include "Shared/ItemOverlay.h"
 
 #include "Platform/PanelOverlay.h"
-#include "Platform/WindowServer.h"
-#include "Shared/Panel.h"
 
 #include <QGraphicsEffect>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
-#include <QPainter>
-
-namespace {
-
-// The one panel that shows `item`; none otherwise.
-const Panel *panelOf(const QGraphicsItem &item)
-{
-    const QGraphicsScene *scene = item.scene();
-    if (!scene || scene->views().size() != 1)
-        return nullptr;
-    return qobject_cast<const Panel *>(scene->views().constFirst());
-}
-
-} // namespace
 
 ItemOverlay::ItemOverlay(QGraphicsItem &item)
     : m_item(item)
@@ -38,27 +22,21 @@ bool ItemOverlay::isUnderEffect() const
     return false;
 }
 
-std::optional<ItemOverlay::Placement> ItemOverlay::placement() const
+std::optional<ItemOverlay::Placement> ItemOverlay::placement(const OverlayHost &host) const
 {
     // An effect (a blur, a shadow) changes only what the scene draws.
     if (isUnderEffect())
         return std::nullopt;
-    const Panel *panel = panelOf(m_item);
-    QWindow *window = panel ? panel->windowHandle() : nullptr;
-    // handle() first: winId() would make the window system's window.
-    if (!window || !window->handle() || !panel->isVisible())
+    const std::optional<OverlayHost::Placement> inWindow = host.placementOf(m_item);
+    if (!inWindow)
         return std::nullopt;
-    const QTransform transform = m_item.deviceTransform(panel->viewportTransform());
-    if (transform.type() > QTransform::TxTranslate)
-        return std::nullopt;
-    const double ratio = window->devicePixelRatio();
-    const QPointF origin = (QPointF(transform.dx(), transform.dy()) + panel->viewport()->pos()) * ratio;
-    return Placement{window, window->winId(), origin, ratio, m_item.boundingRect().size(), m_item.effectiveOpacity()};
+    return Placement{*inWindow, m_item.boundingRect().size(), m_item.effectiveOpacity()};
 }
 
-bool ItemOverlay::present()
+bool ItemOverlay::present(OverlayDrawing &drawing)
 {
-    const std::optional<Placement> now = placement();
+    OverlayHost *host = m_item.scene() ? OverlayHost::of(*m_item.scene()) : nullptr;
+    const std::optional<Placement> now = host ? placement(*host) : std::nullopt;
     if (!now || now != m_lastPlacement) {
         // Moving: the scene draws the item until it stands still.
         m_lastPlacement = now;
@@ -70,27 +48,27 @@ bool ItemOverlay::present()
         return false;
     if (!m_overlay || !m_overlay->isShown() || m_stale) {
         m_stale = false;
-        if (!show(*now)) {
+        if (!show(*host, *now, drawing)) {
             m_unusable = true;
             m_presenting = false;
             return false;
         }
     }
-    drawFrame(*m_overlay, *m_geometry);
+    drawing.drawFrame(*m_overlay, *m_geometry);
     m_overlay->flush();
     m_presenting = true;
     return m_overlay->isShown();
 }
 
-bool ItemOverlay::show(const Placement &placement)
+bool ItemOverlay::show(OverlayHost &host, const Placement &placement, OverlayDrawing &drawing)
 {
-    const Panel *panel = panelOf(m_item);
-    if (m_overlayWindow != placement.window || m_overlayWindowId != placement.windowId) {
+    const OverlayHost::Placement &inWindow = placement.inWindow;
+    if (m_overlayWindow != inWindow.window || m_overlayWindowId != inWindow.windowId) {
         m_overlay.reset();
         m_geometry.reset();
-        m_overlayWindow = placement.window;
-        m_overlayWindowId = placement.windowId;
-        m_overlay = panel->windowServer().createOverlay(*placement.window);
+        m_overlayWindow = inWindow.window;
+        m_overlayWindowId = inWindow.windowId;
+        m_overlay = host.createOverlay();
     }
     if (!m_overlay || placement.size.isEmpty())
         return false;
@@ -100,13 +78,17 @@ bool ItemOverlay::show(const Placement &placement)
     constexpr double edge = 0.01;
     if (m_item.isClipped() && !m_item.clipPath().contains(m_item.boundingRect().adjusted(edge, edge, -edge, -edge)))
         return false;
-    const QRect area = QRectF(placement.origin, placement.size * placement.devicePixelRatio).toAlignedRect();
-    Geometry geometry{area, placement.origin - area.topLeft(), placement.devicePixelRatio, placement.opacity,
-                      capture(area, placement.devicePixelRatio), panel->renderHints()};
+    const QRect area = QRectF(inWindow.origin, placement.size * inWindow.devicePixelRatio).toAlignedRect();
+    OverlayDrawing::Geometry geometry{area,
+                                      inWindow.origin - area.topLeft(),
+                                      inWindow.devicePixelRatio,
+                                      placement.opacity,
+                                      capture(host, area, inWindow.devicePixelRatio),
+                                      host.renderHints()};
     const bool changed = !m_geometry || geometry.background != m_geometry->background || geometry.origin != m_geometry->origin
         || geometry.devicePixelRatio != m_geometry->devicePixelRatio || geometry.opacity != m_geometry->opacity
         || geometry.renderHints != m_geometry->renderHints;
-    if (changed && !prepare(geometry))
+    if (changed && !drawing.prepare(geometry))
         return false;
     if (changed || !m_geometry || area != m_geometry->area || !m_overlay->isShown())
         m_overlay->show(area, geometry.background);
@@ -115,21 +97,11 @@ bool ItemOverlay::show(const Placement &placement)
     return m_overlay->isShown();
 }
 
-QImage ItemOverlay::capture(const QRect &area, double ratio)
+QImage ItemOverlay::capture(const OverlayHost &host, const QRect &area, double ratio)
 {
-    const Panel *panel = panelOf(m_item);
-    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHints(panel->renderHints());
-    painter.translate(-area.topLeft());
-    painter.scale(ratio, ratio);
-    painter.translate(panel->viewport()->pos());
-    painter.setTransform(panel->viewportTransform(), true);
-    const QRectF source = painter.transform().inverted().mapRect(QRectF(image.rect()));
     m_capturing = true;
     ++s_captures;
-    m_item.scene()->render(&painter, source, source);
+    QImage image = host.render(area, ratio);
     --s_captures;
     m_capturing = false;
     return image;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Shared/OverlayDrawing.h"
+#include "Shared/OverlayHost.h"
+
 #include <QImage>
-#include <QPainter>
-#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QSizeF>
@@ -19,22 +20,22 @@ class QGraphicsItem;
 // opacity as at the frame before, no scale, not cut by a clip), bypassing the
 // scene, the toolkit's painting and the backing store: what the scene draws
 // beneath the item is taken once, and each frame draws only the item over it
-// (drawFrame). While the item moves, while a graphics effect (a blur, a
+// (OverlayDrawing). While the item moves, while a graphics effect (a blur, a
 // shadow) is on it or on an item that holds it, or where the window system
-// offers no overlay, the scene draws it. The item reports its paints
-// (sceneRepainted) and draws nothing of its own while the background is taken
-// (isCapturing).
+// offers no overlay, the scene draws it. The panel that shows the item gives
+// the overlay (OverlayHost). OverlaidItem holds one for its item and keeps
+// the contract below.
 class ItemOverlay {
 public:
     explicit ItemOverlay(QGraphicsItem &item);
-    virtual ~ItemOverlay();
+    ~ItemOverlay();
     ItemOverlay(const ItemOverlay &) = delete;
     ItemOverlay &operator=(const ItemOverlay &) = delete;
 
-    // Shows the item's present frame through the overlay; false when the
-    // scene must draw it: the item moved since the last frame, or it cannot
-    // be shown this way where it stands.
-    bool present();
+    // Shows the item's present frame, as `drawing` draws it, through the
+    // overlay; false when the scene must draw it: the item moved since the
+    // last frame, or it cannot be shown this way where it stands.
+    bool present(OverlayDrawing &drawing);
     // The scene painted the item's rectangle. While frames go through the
     // overlay someone else repainted there, and what lies beneath the item
     // is taken again at the next frame; otherwise, or when an effect has
@@ -49,36 +50,9 @@ public:
     // nothing of its own.
     bool isCapturing() const { return m_capturing; }
 
-protected:
-    // Where the item stands in its overlay, and what lies beneath it.
-    struct Geometry {
-        // The overlay's area in the window, whole device pixels around the
-        // item.
-        QRect area;
-        // The item's origin within the area (device pixels).
-        QPointF origin;
-        double devicePixelRatio = 1;
-        double opacity = 1;
-        QImage background;
-        // The panel's, for drawing as the scene does.
-        QPainter::RenderHints renderHints;
-    };
-    // What frames draw from is made again for `geometry` (a new background,
-    // place within the pixels or opacity); false when the item cannot be
-    // drawn this way.
-    virtual bool prepare(const Geometry &geometry) = 0;
-    // Draws the present frame (prepared for `geometry`) into `overlay`.
-    virtual void drawFrame(PanelOverlay &overlay, const Geometry &geometry) = 0;
-
 private:
     struct Placement {
-        QWindow *window = nullptr;
-        // The window system's window behind it, which the toolkit may make
-        // anew for the same window.
-        WId windowId = 0;
-        // The item's origin in device pixels of the window.
-        QPointF origin;
-        double devicePixelRatio = 1;
+        OverlayHost::Placement inWindow;
         QSizeF size;
         double opacity = 1;
         bool operator==(const Placement &) const = default;
@@ -87,11 +61,11 @@ private:
     // scene applies.
     bool isUnderEffect() const;
     // Where the item stands; none where the overlay cannot show it.
-    std::optional<Placement> placement() const;
+    std::optional<Placement> placement(const OverlayHost &host) const;
     // Takes the background and shows the overlay over it.
-    bool show(const Placement &placement);
+    bool show(OverlayHost &host, const Placement &placement, OverlayDrawing &drawing);
     // What the scene draws in `area` (device pixels) without the item.
-    QImage capture(const QRect &area, double devicePixelRatio);
+    QImage capture(const OverlayHost &host, const QRect &area, double devicePixelRatio);
 
     QGraphicsItem &m_item;
     std::unique_ptr<PanelOverlay> m_overlay;
@@ -99,7 +73,7 @@ private:
     QPointer<QWindow> m_overlayWindow;
     WId m_overlayWindowId = 0;
     std::optional<Placement> m_lastPlacement;
-    std::optional<Geometry> m_geometry;
+    std::optional<OverlayDrawing::Geometry> m_geometry;
     bool m_presenting = false;
     bool m_stale = false;
     // The placement cannot be drawn through an overlay; asked again when it

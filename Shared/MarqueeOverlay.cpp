@@ -6,8 +6,7 @@
 #include <QPainter>
 
 MarqueeOverlay::MarqueeOverlay(MarqueeText &text)
-    : ItemOverlay(text)
-    , m_text(text)
+    : m_text(text)
 {
 }
 

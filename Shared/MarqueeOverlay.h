@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Shared/ItemOverlay.h"
+#include "Shared/OverlayDrawing.h"
+
+#include <QImage>
 
 class MarqueeText;
 
@@ -11,11 +13,10 @@ class MarqueeText;
 // frame is the field drawn over the scene's own pixels beneath it into a
 // picture kept between frames and sent whole. Neither uses the scene, the
 // toolkit's painting, the backing store or an allocation.
-class MarqueeOverlay final : public ItemOverlay {
+class MarqueeOverlay final : public OverlayDrawing {
 public:
     explicit MarqueeOverlay(MarqueeText &text);
 
-protected:
     bool prepare(const Geometry &geometry) override;
     void drawFrame(PanelOverlay &overlay, const Geometry &geometry) override;
 

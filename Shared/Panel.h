@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/OverlayHost.h"
+
 #include <QBindable>
 #include <QGraphicsView>
 #include <QPainterPath>
@@ -20,7 +22,8 @@ class WindowServer;
 // and stops. A panel whose input is its silhouette lets clicks outside it
 // through to what lies below, in both modes. Compositors cast no shadow
 // under it: they would shade its whole rectangle; what wants a shadow draws
-// its own.
+// its own. Items of its scene that animate draw their frames through
+// overlays of its window, which it gives them (OverlayHost).
 class Panel : public QGraphicsView {
     Q_OBJECT
 public:
@@ -81,4 +84,6 @@ private:
     // since.
     bool m_placed = false;
     QPropertyNotifier m_compositorNotifier;
+    // Answers the items of the scene that ask for overlays.
+    OverlayHost m_overlayHost{*this};
 };

@@ -7,8 +7,7 @@
 #include <cmath>
 
 WaveformOverlay::WaveformOverlay(WaveformView &view)
-    : ItemOverlay(view)
-    , m_view(view)
+    : m_view(view)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shared/ItemOverlay.h"
+#include "Shared/OverlayDrawing.h"
 #include "Shared/WaveformView.h"
 
 #include <QColor>
@@ -14,13 +14,12 @@
 // puts five of them: no pixels sent, no allocation. Heights are an eighth
 // of a device pixel apart: an edge differs from the scene's drawing by at
 // most a sixteenth of a pixel's coverage.
-class WaveformOverlay final : public ItemOverlay {
+class WaveformOverlay final : public OverlayDrawing {
 public:
     static constexpr int levelsPerPixel = 8;
 
     explicit WaveformOverlay(WaveformView &view);
 
-protected:
     bool prepare(const Geometry &geometry) override;
     void drawFrame(PanelOverlay &overlay, const Geometry &geometry) override;
 

@@ -149,3 +149,46 @@ TEST_F(WaveformOverlayUi, AnOverlayThatDoesNotShowLeavesTheFramesToTheScene)
     EXPECT_EQ(overlay().flushes, 0);
     EXPECT_GE(repaints, 9);
 }
+
+// The overlay comes from the one panel that shows the view's scene: another
+// panel's once the view moves to that panel's scene, none while two panels
+// show the scene (each would need an overlay of its own), that panel's again
+// once one of them goes.
+TEST_F(WaveformOverlayUi, TheOverlayIsThatOfThePanelShowingTheView)
+{
+    frames(3);
+    ASSERT_TRUE(overlayShown());
+    EXPECT_EQ(windowServer.overlays.back().first, panel.windowHandle());
+
+    QGraphicsScene otherScene;
+    Panel other(QRect(0, 60, 200, 40), &otherScene, windowServer, QBindable<bool>(&hasCompositor), Panel::Input::none);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    view->setParentItem(nullptr);
+    otherScene.addItem(view);
+    EXPECT_FALSE(windowServer.overlays.front().second->shown) << "the first panel's overlay hides as the view leaves";
+    frames(3);
+    ASSERT_EQ(windowServer.overlays.size(), 2U);
+    EXPECT_EQ(windowServer.overlays.back().first, other.windowHandle());
+    EXPECT_TRUE(overlayShown());
+
+    const quint64 before = view->frameCount();
+    {
+        Panel second(QRect(0, 120, 200, 40), &otherScene, windowServer, QBindable<bool>(&hasCompositor), Panel::Input::none);
+        second.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+        frames(3);
+        EXPECT_FALSE(overlayShown()) << "shown by two panels";
+        EXPECT_EQ(windowServer.overlays.size(), 2U);
+    }
+    EXPECT_EQ(view->frameCount() - before, 3U);
+    frames(3);
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(windowServer.overlays.back().first, other.windowHandle());
+    // Back on the card: the scene drawn beneath is the card's.
+    otherScene.removeItem(view);
+    view->setParentItem(card);
+    frames(3);
+    EXPECT_EQ(windowServer.overlays.back().first, panel.windowHandle());
+    EXPECT_TRUE(showsTheScenesDrawing());
+}
