@@ -314,15 +314,7 @@ protected:
         send(QStringLiteral("Hostil"), options);
     }
 
-    void openSettings(const QString &page)
-    {
-        QProcess dbusSend;
-        dbusSend.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--type=signal"), QStringLiteral("/com/brenvask/Quib"),
-                                                     QStringLiteral("com.brenvask.Quib.debug"), QStringLiteral("string:settings:") + page,
-                                                     QStringLiteral("dict:string:string:")});
-        ASSERT_TRUE(dbusSend.waitForFinished(10000));
-        ASSERT_EQ(dbusSend.exitCode(), 0);
-    }
+    void openSettings(const QString &page) { sendDebugCommand(QStringLiteral("settings:") + page); }
 
     QString hostilePath;
     std::unique_ptr<Fifo> fifo;
