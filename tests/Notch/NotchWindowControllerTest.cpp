@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The simulated notch of the fixture's screen: 190 × 24, centred at 960.
@@ -570,6 +572,48 @@ TEST_F(NotchWindowControllerTest, WhereThePointerIsSeenOnlyOverItsWindowsThePane
     // Suppressed, the notch takes nothing.
     controller->setSuppressed(true);
     EXPECT_TRUE(inputRegion().isEmpty());
+}
+
+// On Wayland the panel hears of the pointer's arrival and of a press on it in
+// one burst, and the report of the motion comes on a later turn: a press
+// that comes first still finds the notch hovered.
+TEST_F(NotchWindowControllerTest, APressThatComesBeforeTheArrivalIsReportedFindsTheNotchHovered)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Sair"));
+    int asked = 0;
+    menus = [&](NotchWindowController &) {
+        ++asked;
+        return &menu;
+    };
+    struct Case {
+        const char *name;
+        Qt::MouseButton button;
+        bool expandOnHover;
+        std::function<bool()> tookThePress;
+    };
+    const Case cases[] = {
+        {"a right click gives the menu", Qt::RightButton, true, [&] { return asked == 1 && menu.isVisible(); }},
+        {"a left click opens the panel when hovering does not", Qt::LeftButton, false, [&] { return model().isOpen(); }},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        controller->close();
+        controller.reset();
+        asked = 0;
+        preferences().expandOnHover.setValue(row.expandOnHover);
+        platform.pointer.seenIn = Pointer::Reach::ownWindows;
+        platform.pointer.reportsMotion = true;
+        platform.pointer.at.reset();
+        controller = makeController();
+
+        // The pointer is over the notch; its motion is not reported yet.
+        platform.pointer.at = onNotch;
+        click(row.button);
+        EXPECT_TRUE(row.tookThePress());
+        EXPECT_TRUE(controller->isHovering());
+        menu.hide();
+    }
 }
 
 TEST_F(NotchWindowControllerTest, APanelIsShownThroughTheWindowServerAndForgottenThereWhenClosed)
