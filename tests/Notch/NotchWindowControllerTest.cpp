@@ -6,6 +6,7 @@
 #include "Notch/NotchWindowController.h"
 #include "NotchFixture.h"
 #include "Shared/NotchShapeLayers.h"
+#include "Wait.h"
 
 #include <QGraphicsScene>
 #include <QMenu>
@@ -238,7 +239,8 @@ TEST_F(NotchWindowControllerTest, PausedTheWindowKeepsTheShapeOfItsLastFrame)
     platform.windowServer.setCompositor(false);
     NotchPanel &panel = controller->panel();
     ASSERT_EQ(panel.transparency(), Panel::Transparency::shapedToSilhouette);
-    const QRegion closed = panel.mask();
+    const auto shape = [&] { return platform.windowServer.shapes[panel.windowHandle()].value_or(QRegion()); };
+    const QRegion closed = shape();
     ASSERT_FALSE(closed.isEmpty());
     ASSERT_EQ(closed, panel.silhouetteRegion());
 
@@ -248,13 +250,14 @@ TEST_F(NotchWindowControllerTest, PausedTheWindowKeepsTheShapeOfItsLastFrame)
     moveTo(onNotch);
     advance(1);
     ASSERT_NE(model().shapes->silhouette().boundingRect().size(), closed.boundingRect().size()) << "the notch grew";
-    EXPECT_EQ(panel.mask(), closed);
+    EXPECT_EQ(shape(), closed);
     EXPECT_FALSE(panel.updatesEnabled());
 
     controller->setPaused(false);
     EXPECT_TRUE(panel.updatesEnabled());
-    EXPECT_EQ(panel.mask(), QRegion(model().shapes->silhouette().toFillPolygon().toPolygon()));
-    EXPECT_NE(panel.mask(), closed);
+    const QRegion grown(model().shapes->silhouette().toFillPolygon().toPolygon());
+    EXPECT_TRUE(waitUntil([&] { return shape() == grown; })) << "the shape follows the frame drawn for it";
+    EXPECT_NE(shape(), closed);
 }
 
 // The pointer reaches a banner's close button in the one motion that starts
