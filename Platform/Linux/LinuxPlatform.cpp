@@ -116,6 +116,7 @@ public:
     bool hasCompositor() override { return false; }
     [[nodiscard]] Subscription observeCompositor(Handler) override { return {}; }
     void setInputRegion(QWindow &, const QRegion &) override {}
+    void setShape(QWindow &, const std::optional<QRegion> &) override {}
     void excludeFromShadows(QWindow &) override {}
     bool moveToLockScreen(QWindow &) override { return false; }
 };

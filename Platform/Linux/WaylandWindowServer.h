@@ -50,6 +50,8 @@ public:
     bool hasCompositor() override { return true; }
     [[nodiscard]] Subscription observeCompositor(Handler) override { return {}; }
     void setInputRegion(QWindow &window, const QRegion &region) override;
+    // The compositor draws the panels' clear parts clear: no shape.
+    void setShape(QWindow &, const std::optional<QRegion> &) override {}
     // Layer surfaces get no shadow.
     void excludeFromShadows(QWindow &) override {}
     void showPanel(QWindow &window, const QRect &frame, std::function<void()> show) override;

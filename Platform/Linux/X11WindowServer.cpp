@@ -4,6 +4,7 @@
 #include "Platform/Linux/XcbConnection.h"
 
 #include <QGuiApplication>
+#include <QRectF>
 #include <QRegion>
 #include <QWindow>
 
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -188,6 +190,29 @@ void X11WindowServer::setInputRegion(QWindow &window, const QRegion &region)
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(window.winId()), 0, 0,
                          uint32_t(rectangles.size()), rectangles.data());
     xcb_flush(connection);
+}
+
+// On the toolkit's connection and not flushed: the shape goes out with the
+// toolkit's next requests, a picture of the window among them.
+void X11WindowServer::setShape(QWindow &window, const std::optional<QRegion> &shape)
+{
+    xcb_connection_t *connection = windowConnection();
+    if (!connection)
+        return;
+    const auto target = xcb_window_t(window.winId());
+    if (!shape) {
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, target, 0, 0, XCB_NONE);
+        return;
+    }
+    // In the window system's pixels, as the toolkit scales the window.
+    const qreal ratio = window.devicePixelRatio();
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect &logical : *shape) {
+        const QRect rect = QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toRect();
+        rectangles.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+    }
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, target, 0, 0, uint32_t(rectangles.size()),
+                         rectangles.data());
 }
 
 // On the toolkit's connection, so that the overlay's window is made after

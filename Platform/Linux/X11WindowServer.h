@@ -47,6 +47,7 @@ public:
     bool hasCompositor() override;
     [[nodiscard]] Subscription observeCompositor(Handler handler) override;
     void setInputRegion(QWindow &window, const QRegion &region) override;
+    void setShape(QWindow &window, const std::optional<QRegion> &shape) override;
     void excludeFromShadows(QWindow &window) override;
     [[nodiscard]] bool moveToLockScreen(QWindow &window) override;
     std::unique_ptr<PanelOverlay> createOverlay(QWindow &window) override;

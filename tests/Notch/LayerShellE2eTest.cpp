@@ -6,8 +6,9 @@
 // leave from its own pointer events, showing banners, following outputs
 // that come and go, hidden by a full-screen window on its output alone (by
 // the layer, and by the app itself from the compositor's list of windows).
-// Its right-click menu opens at the pointer above the terminal, with its
-// submenu beside it, runs what is chosen and closes on a click outside. The
+// Its right-click menu opens at the pointer above the terminal (also for a
+// right click as the pointer reaches the notch), with its submenu beside it,
+// runs what is chosen and closes on a click outside. The
 // settings window is an ordinary window of the compositor's. The programs
 // the app starts get the environment it was started with. While a song
 // plays, the compact strip's waveform moves in its wing and a long title
@@ -239,7 +240,15 @@ protected:
     // menu there; its frame, empty when it did not show.
     QRect openMenu(const QPoint &at)
     {
-        if (!pointer.move(QPoint(at.x(), at.y() - 2)) || !waitForNotch([&](const QRect &bounds) { return isOpen(bounds); }) || !pointer.rightClick(at))
+        if (!pointer.move(QPoint(at.x(), at.y() - 2)) || !waitForNotch([&](const QRect &bounds) { return isOpen(bounds); }))
+            return {};
+        return rightClickForMenu(at);
+    }
+    // Right-clicks the notch at `at`, where the pointer is, and waits
+    // (bounded) for the menu there; its frame, empty when it did not show.
+    QRect rightClickForMenu(const QPoint &at)
+    {
+        if (!pointer.rightClick(at))
             return {};
         // The pointer, drawn into the pictures, off the menu's corner; moving
         // closes no menu.
@@ -296,6 +305,18 @@ TEST_F(LayerShellE2eTest, TheRightClickMenuOpensAtThePointerAndAClickOutsideClos
         return ends.beforeSurface + ends.afterSurface >= 4;
     })) << ends.beforeSurface << " roles ended";
     EXPECT_EQ(ends.afterSurface, 0);
+}
+
+// The compositor hands the app the pointer's arrival on the notch and the
+// press that follows at once together.
+TEST_F(LayerShellE2eTest, ARightClickAsThePointerReachesTheClosedNotchGivesTheMenu)
+{
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    const QPoint onNotch(sway.size().width() / 2, 12);
+    ASSERT_TRUE(pointer.move(QPoint(onNotch.x(), onNotch.y() - 2)));
+    const QRect menu = rightClickForMenu(onNotch);
+    EXPECT_FALSE(menu.isEmpty()) << "no menu at the pointer\n" << app->errorOutput().toStdString();
 }
 
 TEST_F(LayerShellE2eTest, TheMenusEntriesRunTheTimerSubmenuOpeningBesideIt)
