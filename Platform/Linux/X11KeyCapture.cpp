@@ -8,6 +8,7 @@
 #include <X11/XF86keysym.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -85,13 +86,21 @@ uint16_t X11KeyCapture::modifierMask(xcb_keysym_t keysym) const
     std::unique_ptr<xcb_keycode_t, decltype(&free)> wanted(xcb_key_symbols_get_keycode(m_symbols, keysym), &free);
     if (!mapping || !wanted)
         return 0;
+    // The keys that give the symbol at their first level go first: the key
+    // that is pressed. XKB's maps also put some symbols (Alt_L, Super_L) at
+    // a higher level of a key of their own, for the virtual modifiers, and a
+    // tool that moves the real key to another modifier may leave that one
+    // behind in the old modifier.
+    QList<xcb_keycode_t> keys;
+    for (const xcb_keycode_t *w = wanted.get(); *w != XCB_NO_SYMBOL; ++w)
+        keys.append(*w);
+    std::stable_partition(keys.begin(), keys.end(), [&](xcb_keycode_t key) { return xcb_key_symbols_get_keysym(m_symbols, key, 0) == keysym; });
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping.get());
     const int perModifier = mapping->keycodes_per_modifier;
-    for (int modifier = 0; modifier < 8; ++modifier) {
-        for (int i = 0; i < perModifier; ++i) {
-            const xcb_keycode_t code = codes[modifier * perModifier + i];
-            for (const xcb_keycode_t *w = wanted.get(); code != 0 && *w != XCB_NO_SYMBOL; ++w) {
-                if (*w == code)
+    for (const xcb_keycode_t key : std::as_const(keys)) {
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            for (int i = 0; i < perModifier; ++i) {
+                if (codes[modifier * perModifier + i] == key)
                     return uint16_t(1u << modifier);
             }
         }
