@@ -140,7 +140,13 @@ void Panel::setTransparency(Transparency transparency)
 void Panel::applyShape()
 {
     if (m_transparency == Transparency::translucent) {
-        setShape(std::nullopt);
+        if (m_shape) {
+            setShape(std::nullopt);
+            // A compositor may show nothing of the window where its shape
+            // was (picom 12 does) until the window draws there again: it
+            // draws all of itself.
+            viewport()->update();
+        }
     } else if (m_region.isEmpty()) {
         // Nothing to show: the window goes, and draws and takes nothing.
         if (isVisible()) {

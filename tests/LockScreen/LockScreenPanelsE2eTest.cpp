@@ -115,8 +115,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return showsCard(); }, 10000)) << "the card of the lock-screen player";
         debug(QStringLiteral("lock-lyrics-on"));
         // The backdrop's grey once it has faded in, the same in three shots
-        // in a row: the dimmed desktop (under Xvfb a compositor at times
-        // shows its own grey instead of the white desktop).
+        // in a row: the dimmed desktop.
         int backdrop = 255;
         int same = 0;
         ASSERT_TRUE(waitUntil(

@@ -4,13 +4,16 @@
 #include "Shared/Panel.h"
 #include "Wait.h"
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QPaintEvent>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -125,6 +128,50 @@ TEST_F(PanelUi, TheShapeFollowsTheCompositorAsItStartsAndStops)
     ASSERT_FALSE(shown->isVisible());
     platform.windowServer.setCompositor(true);
     EXPECT_TRUE(shown->isVisible());
+}
+
+// What a panel's view paints, in its own coordinates.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget &viewport) { viewport.installEventFilter(this); }
+
+    QRegion painted;
+
+    // The painted rectangles, for a failure message.
+    std::string text() const
+    {
+        std::string rectangles;
+        for (const QRect &rect : painted)
+            rectangles += std::to_string(rect.width()) + "x" + std::to_string(rect.height()) + "+" + std::to_string(rect.x()) + "+" + std::to_string(rect.y()) + " ";
+        return rectangles.empty() ? "nothing" : rectangles;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(PanelUi, AsACompositorStartsTheWindowLeavesItsShapeAndDrawsAllOfItselfAgain)
+{
+    auto shown = panel(Panel::Input::window);
+    shown->setSilhouette(card());
+    QCoreApplication::processEvents();
+    PaintRecorder recorder(*shown->viewport());
+
+    platform.windowServer.setCompositor(true);
+    const QRegion whole(shown->viewport()->rect());
+    EXPECT_TRUE(waitUntil([&] { return (whole - recorder.painted).isEmpty(); }, 5000)) << recorder.text();
+
+    // Once translucent, new silhouettes change nothing on the window.
+    recorder.painted = QRegion();
+    shown->setSilhouette(QPainterPath());
+    shown->setSilhouette(card());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorder.painted.isEmpty()) << recorder.text();
 }
 
 TEST_F(PanelUi, CompositorsAreAskedForNoShadowOfAnyPanel)

@@ -180,7 +180,12 @@ bool Compositor::start()
 {
     if (m_configuration.isEmpty())
         return false;
-    m_process.start(QStringLiteral("picom"), {QStringLiteral("--config"), m_configuration, QStringLiteral("--backend"), QStringLiteral("xrender")});
+    // The whole screen drawn again at every change: picom 12 at times reads
+    // back an empty region for a window's damage and keeps showing an old
+    // picture there; the tests look at what the app draws, not at how the
+    // compositor tracks its changes.
+    m_process.start(QStringLiteral("picom"), {QStringLiteral("--config"), m_configuration, QStringLiteral("--backend"), QStringLiteral("xrender"),
+                                              QStringLiteral("--no-use-damage")});
     if (!m_process.waitForStarted(5000))
         return false;
     return waitUntil([&] { return m_process.state() == QProcess::Running && ownsSelection(); }, 10000);

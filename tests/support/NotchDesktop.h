@@ -84,8 +84,9 @@ private:
 };
 
 // A compositing manager (picom) on a private display, started and stopped by
-// a test: without shadows, as it starts without a configuration, or with the
-// shadows its sample configuration turns on.
+// a test, drawing the whole screen again at every change: without shadows,
+// as it starts without a configuration, or with the shadows its sample
+// configuration turns on.
 class Compositor {
 public:
     enum class Shadows { off, on };
