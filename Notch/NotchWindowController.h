@@ -90,7 +90,7 @@ private:
     void updateWindowShape();
 
     const Screens::Screen m_screen;
-    AppModel &m_app;
+    AppModel &m_model;
     Scheduler &m_scheduler;
     const MenuProvider m_menuProvider;
     std::unique_ptr<NotchViewModel> m_viewModel;

@@ -1,6 +1,6 @@
 #include "Shared/MarqueeText.h"
 
-#include "Shared/MarqueeOverlay.h"
+#include "Shared/MarqueeOverlayDrawing.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -17,7 +17,7 @@ MarqueeText::MarqueeText(Scheduler &scheduler, Qt::Alignment alignment, QGraphic
     , m_alignment(alignment)
     , m_frames(scheduler)
     , m_pauseEnd(scheduler)
-    , m_overlay(std::make_unique<MarqueeOverlay>(*this))
+    , m_overlayDrawing(std::make_unique<MarqueeOverlayDrawing>(*this))
 {
     setFlag(ItemClipsToShape);
 }
@@ -175,7 +175,7 @@ void MarqueeText::updateScrolling()
 
 OverlayDrawing &MarqueeText::overlayDrawing()
 {
-    return *m_overlay;
+    return *m_overlayDrawing;
 }
 
 double MarqueeText::elapsed() const

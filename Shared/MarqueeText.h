@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class MarqueeOverlay;
+class MarqueeOverlayDrawing;
 
 // One line of styled text that stays still when it fits and otherwise, after
 // a pause, glides left at a steady speed, followed by a second copy, fading
@@ -24,7 +24,7 @@ class MarqueeOverlay;
 // time since the scroll began; frames tick only while the text glides and is
 // shown (nothing ticks during the pause). While it glides standing still on
 // a panel whose window system offers an overlay, its frames go through that
-// overlay (MarqueeOverlay) instead of the scene.
+// overlay (MarqueeOverlayDrawing) instead of the scene.
 class MarqueeText : public OverlaidItem {
     Q_OBJECT
 public:
@@ -136,5 +136,5 @@ private:
     QImage m_layer;
     QImage m_fade;
     // The glide's frames while the field stands still on its panel.
-    const std::unique_ptr<MarqueeOverlay> m_overlay;
+    const std::unique_ptr<MarqueeOverlayDrawing> m_overlayDrawing;
 };

@@ -1,10 +1,10 @@
 #include "Shared/OverlaidItem.h"
 
-#include "Shared/ItemOverlay.h"
+#include "Shared/OverlayPresenter.h"
 
 OverlaidItem::OverlaidItem(QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_overlay(std::make_unique<ItemOverlay>(*this))
+    , m_presenter(std::make_unique<OverlayPresenter>(*this))
 {
 }
 
@@ -12,19 +12,19 @@ OverlaidItem::~OverlaidItem() = default;
 
 void OverlaidItem::showFrame(Animation animation)
 {
-    if (animation == Animation::running && m_overlay->present(overlayDrawing()))
+    if (animation == Animation::running && m_presenter->present(overlayDrawing()))
         return;
     // At rest, or the item moves: the scene draws it.
-    m_overlay->release();
+    m_presenter->release();
     update();
 }
 
 void OverlaidItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     // The scene drawn beneath the item, for the overlay's background.
-    if (m_overlay->isCapturing())
+    if (m_presenter->isCapturing())
         return;
-    m_overlay->sceneRepainted();
+    m_presenter->sceneRepainted();
     paintItem(*painter);
 }
 
@@ -32,7 +32,7 @@ QVariant OverlaidItem::itemChange(GraphicsItemChange change, const QVariant &val
 {
     if (change == ItemVisibleHasChanged || change == ItemSceneHasChanged) {
         if (!isShown())
-            m_overlay->hide();
+            m_presenter->hide();
         shownChanged();
     }
     return QGraphicsObject::itemChange(change, value);

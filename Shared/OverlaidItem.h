@@ -4,11 +4,11 @@
 
 #include <memory>
 
-class ItemOverlay;
+class OverlayPresenter;
 class OverlayDrawing;
 
 // An animated item whose frames go through its panel's overlay while it
-// stands still there (ItemOverlay), and through the scene otherwise. The
+// stands still there (OverlayPresenter), and through the scene otherwise. The
 // contract with the overlay is kept here: each frame is offered to the
 // overlay and, where it cannot show it, handed back to the scene; the
 // overlay hides when the item is no longer shown; the item draws nothing
@@ -45,5 +45,5 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-    const std::unique_ptr<ItemOverlay> m_overlay;
+    const std::unique_ptr<OverlayPresenter> m_presenter;
 };

@@ -7,8 +7,9 @@
 
 class PanelOverlay;
 
-// What an item draws through its panel's overlay (ItemOverlay): made again
-// each time where the item stands changes, then one frame after another.
+// What an item draws through its panel's overlay (OverlayPresenter): made
+// again each time where the item stands changes, then one frame after
+// another.
 class OverlayDrawing {
 public:
     // Where the item stands in its overlay, and what lies beneath it.

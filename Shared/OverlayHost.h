@@ -14,7 +14,7 @@ class QGraphicsItem;
 class QGraphicsScene;
 
 // What a panel gives the items of its scene that draw their frames through
-// an overlay of its window (ItemOverlay): where an item stands in the
+// an overlay of its window (OverlayPresenter): where an item stands in the
 // window, the overlay itself, and what the scene draws beneath an item. The
 // panel owns it. Items are made before the panel that shows them and may
 // change scenes, and a scene tells nobody when an item joins it: so an item

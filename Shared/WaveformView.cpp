@@ -1,7 +1,7 @@
 #include "Shared/WaveformView.h"
 
 #include "Shared/AppColors.h"
-#include "Shared/WaveformOverlay.h"
+#include "Shared/WaveformOverlayDrawing.h"
 #include "Support/Easing.h"
 
 #include <QLinearGradient>
@@ -14,7 +14,7 @@ WaveformView::WaveformView(Scheduler &scheduler, QGraphicsItem *parent)
     : OverlaidItem(parent)
     , m_scheduler(scheduler)
     , m_frames(scheduler)
-    , m_overlay(std::make_unique<WaveformOverlay>(*this))
+    , m_overlayDrawing(std::make_unique<WaveformOverlayDrawing>(*this))
 {
     m_stopFrom.fill(lowScale);
 }
@@ -147,7 +147,7 @@ void WaveformView::frame()
 
 OverlayDrawing &WaveformView::overlayDrawing()
 {
-    return *m_overlay;
+    return *m_overlayDrawing;
 }
 
 double WaveformView::elapsed() const

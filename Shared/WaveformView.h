@@ -12,7 +12,7 @@
 #include <array>
 #include <memory>
 
-class WaveformOverlay;
+class WaveformOverlayDrawing;
 
 // The small level meter beside the artwork: five thin rounded bars that
 // bounce at their own speeds while playing and sink to dots when playback
@@ -21,7 +21,7 @@ class WaveformOverlay;
 // began; a frame tick runs only while a bar moves and the view is shown, so
 // a stopped meter or a hidden one costs no frames. While it stands still on
 // a panel whose window system offers an overlay, its frames go through that
-// overlay (WaveformOverlay) instead of the scene.
+// overlay (WaveformOverlayDrawing) instead of the scene.
 class WaveformView : public OverlaidItem {
     Q_OBJECT
 public:
@@ -106,5 +106,5 @@ private:
     std::optional<MonotonicTime> m_start;
     RepeatingTimer m_frames;
     quint64 m_frameCount = 0;
-    const std::unique_ptr<WaveformOverlay> m_overlay;
+    const std::unique_ptr<WaveformOverlayDrawing> m_overlayDrawing;
 };

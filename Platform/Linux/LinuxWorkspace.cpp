@@ -1,7 +1,7 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 
 #include "Platform/Linux/IconTheme.h"
-#include "Platform/Linux/XcbConnection.h"
+#include "Platform/Linux/X11/XcbConnection.h"
 #include "Support/ChildEnvironment.h"
 #include "Support/Log.h"
 #include "Support/Observers.h"

@@ -10,7 +10,7 @@
 #include "Pacat.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxWorkspace.h"
-#include "Platform/Linux/PulseAudioSystem.h"
+#include "Platform/Linux/Sound/PulseAudioSystem.h"
 #include "PrivateBus.h"
 #include "PulseServer.h"
 #include "QtPrinters.h"

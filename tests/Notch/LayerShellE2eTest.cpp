@@ -16,7 +16,7 @@
 // notch's.
 
 #include "Notch/CompactNotchContent.h"
-#include "Platform/Linux/ShmFrameTransport.h"
+#include "Platform/Linux/Wayland/ShmFrameTransport.h"
 #include "ScriptedPlayer.h"
 #include "SwayDesktopTest.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/Linux/FrameSlots.h"
+#include "Platform/Linux/Wayland/FrameSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "OverlayPixels.h"
 #include "Platform/Fake/FakePanelOverlay.h"
-#include "Platform/Linux/OverlayComposer.h"
+#include "Platform/Linux/Wayland/OverlayComposer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Linux/StreamScaling.h"
+#include "Platform/Linux/Sound/StreamScaling.h"
 
 #include "QtPrinters.h"
 

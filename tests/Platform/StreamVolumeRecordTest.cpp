@@ -1,4 +1,4 @@
-#include "Platform/Linux/StreamVolumeRecord.h"
+#include "Platform/Linux/Sound/StreamVolumeRecord.h"
 
 #include <QStringList>
 

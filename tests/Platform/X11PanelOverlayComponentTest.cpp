@@ -1,6 +1,6 @@
 #include "OverlayPixels.h"
 #include "Platform/Fake/FakePanelOverlay.h"
-#include "Platform/Linux/X11PanelOverlay.h"
+#include "Platform/Linux/X11/X11PanelOverlay.h"
 #include "PrivateDisplay.h"
 #include "Wait.h"
 
