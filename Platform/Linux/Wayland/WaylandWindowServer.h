@@ -40,11 +40,16 @@ public:
     WaylandWindowServer();
     ~WaylandWindowServer() override;
 
+    // From the compositor's list of toplevels; a compositor without it (KWin)
+    // reports no full-screen set and no activation, and a full-screen window
+    // there covers the top layer, the notch with it, by itself.
     std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override;
     [[nodiscard]] Subscription observeActivation(Handler handler) override;
     [[nodiscard]] Subscription observeFullscreenStates(Handler handler) override;
     [[nodiscard]] Subscription observeStacking(Handler) override { return {}; }
     [[nodiscard]] bool moveToLockScreen(QWindow &) override { return false; }
+    // The compositor shows no layer surface over its screen locker: the
+    // lock-screen panels stay off while the session is locked.
     bool showsAboveScreenLocker() override { return false; }
     bool canCaptureScreen() override { return false; }
     bool hasCompositor() override { return true; }
