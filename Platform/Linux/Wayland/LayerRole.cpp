@@ -6,13 +6,12 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 
-// The compositor's close leaves the role to its owner.
-const zwlr_layer_surface_v1_listener LayerRole::listener{configure, [](void *, zwlr_layer_surface_v1 *) {}};
+const zwlr_layer_surface_v1_listener LayerRole::listener{configure, close};
 
 LayerRole::LayerRole(zwlr_layer_shell_v1 *shell, wl_surface *surface, wl_output *output, LayerSurfacePlacement::Layer layer, const char *nameSpace,
-                     std::function<void()> configured)
+                     Handlers handlers)
     : m_role(zwlr_layer_shell_v1_get_layer_surface(shell, surface, output, uint32_t(layer), nameSpace))
-    , m_configured(std::move(configured))
+    , m_handlers(std::move(handlers))
 {
     zwlr_layer_surface_v1_add_listener(m_role, &listener, this);
 }
@@ -22,11 +21,17 @@ LayerRole::~LayerRole()
     zwlr_layer_surface_v1_destroy(m_role);
 }
 
-void LayerRole::configure(void *data, zwlr_layer_surface_v1 *role, uint32_t serial, uint32_t, uint32_t)
+void LayerRole::configure(void *data, zwlr_layer_surface_v1 *role, uint32_t serial, uint32_t width, uint32_t height)
 {
     auto *self = static_cast<LayerRole *>(data);
     zwlr_layer_surface_v1_ack_configure(role, serial);
-    if (std::exchange(self->m_wasConfigured, true))
-        return;
-    QMetaObject::invokeMethod(&self->m_queue, self->m_configured, Qt::QueuedConnection);
+    const QSize size{int(width), int(height)};
+    // A handler may end the role, and so itself: it runs as a copy.
+    QMetaObject::invokeMethod(&self->m_context, [handler = self->m_handlers.configured, size] { handler(size); }, Qt::QueuedConnection);
+}
+
+void LayerRole::close(void *data, zwlr_layer_surface_v1 *)
+{
+    auto *self = static_cast<LayerRole *>(data);
+    QMetaObject::invokeMethod(&self->m_context, self->m_handlers.closed, Qt::QueuedConnection);
 }

@@ -12,8 +12,10 @@
 // X11) and the outputs' frames, in the order the compositor's outputs are
 // listed.
 struct LayerSurfacePlacement {
-    // The layers of the shell, bottom-most first, with the protocol's values.
-    enum class Layer { background = 0, bottom = 1, top = 2, overlay = 3 };
+    // The layers of the shell, bottom-most first, with the protocol's values
+    // (the protocol calls the highest one "overlay", a word the app keeps for
+    // a panel's overlay, PanelOverlay).
+    enum class Layer { background = 0, bottom = 1, top = 2, highest = 3 };
 
     // The output that holds the top centre of the frame; none when no output
     // does (the compositor then chooses one).

@@ -1,12 +1,11 @@
 #include "Platform/Linux/Wayland/WaylandMenus.h"
 
-#include "Platform/Linux/Wayland/LayerRole.h"
+#include "Platform/Linux/Wayland/LayerShellWindow.h"
 #include "Platform/Linux/Wayland/MenuSurfacePlacement.h"
 #include "Platform/Linux/Wayland/WaylandNative.h"
 #include "Support/Log.h"
 
 #include <QBackingStore>
-#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -47,91 +46,29 @@ QList<QRect> outputFrames()
     return frames;
 }
 
+// Where the toolkit placed the menu's `window` on a new surface: exactly
+// there, with the keyboard unless a window of the app's has it.
+LayerShellWindow::Role menuRole(const QWindow &window)
+{
+    const MenuSurfacePlacement placement = MenuSurfacePlacement::forMenu(window.geometry(), outputFrames());
+    // The keyboard, unless a window of the app's has it: then it stays
+    // there, and the toolkit hands the open menu the keys that window gets.
+    // Taken from that window, it would leave the app inactive, and the
+    // toolkit closes every menu of an inactive app. (The app's state is no
+    // guide: it stays active after a menu that had the keyboard goes.)
+    const bool appHasKeyboard = QGuiApplication::focusWindow() != nullptr;
+    return {outputAt(placement.output).output, LayerSurfacePlacement::Layer::highest, [placement, appHasKeyboard](zwlr_layer_surface_v1 *role, wl_surface *) {
+                zwlr_layer_surface_v1_set_size(role, uint32_t(placement.size.width()), uint32_t(placement.size.height()));
+                zwlr_layer_surface_v1_set_anchor(role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+                zwlr_layer_surface_v1_set_margin(role, placement.margins.y(), 0, 0, placement.margins.x());
+                // Not moved by other surfaces' reserved space: exactly where placed.
+                zwlr_layer_surface_v1_set_exclusive_zone(role, -1);
+                zwlr_layer_surface_v1_set_keyboard_interactivity(role, appHasKeyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
+                                                                                      : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+            }};
+}
+
 } // namespace
-
-// The window of one menu: each wl_surface the toolkit makes for it (a new
-// one each time it shows) becomes a layer surface where the toolkit placed
-// the window. The toolkit draws a window without a role as soon as it shows,
-// and a layer surface must not get a picture before its first configure:
-// the window's expose events wait for it.
-class MenuSurface final : public QObject {
-    Q_OBJECT
-public:
-    MenuSurface(QWindow &window, zwlr_layer_shell_v1 *shell, wl_display *display)
-        : QObject(&window)
-        , m_window(window)
-        , m_shell(shell)
-        , m_display(display)
-    {
-        window.installEventFilter(this);
-        // The toolkit destroys the surface when the window hides; the role
-        // goes first.
-        if (!WaylandNative::whenSurfaceGoes(window, *this, [this] { release(); }))
-            qCWarning(lcPlatform, "Quib: the toolkit does not tell when a menu's Wayland surface goes; the menu may fail");
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        // The toolkit tells a window that hides that it is no longer exposed.
-        if (event->type() != QEvent::Expose || !m_window.isVisible())
-            return false;
-        if (!m_role)
-            place();
-        return !(m_role && m_role->isConfigured());
-    }
-
-private:
-    void release()
-    {
-        m_role.reset();
-        wl_display_flush(m_display);
-    }
-
-    void place()
-    {
-        wl_surface *surface = WaylandNative::surfaceOf(m_window);
-        if (!surface) {
-            qCWarning(lcPlatform, "Quib: a menu has no Wayland surface; it stays hidden");
-            return;
-        }
-        const MenuSurfacePlacement placement = MenuSurfacePlacement::forMenu(m_window.geometry(), outputFrames());
-        m_role = std::make_unique<LayerRole>(m_shell, surface, outputAt(placement.output).output, LayerSurfacePlacement::Layer::overlay,
-                                             menuNamespace, [this] { configured(); });
-        zwlr_layer_surface_v1 *role = m_role->get();
-        zwlr_layer_surface_v1_set_size(role, uint32_t(placement.size.width()), uint32_t(placement.size.height()));
-        zwlr_layer_surface_v1_set_anchor(role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-        zwlr_layer_surface_v1_set_margin(role, placement.margins.y(), 0, 0, placement.margins.x());
-        // Not moved by other surfaces' reserved space: exactly where placed.
-        zwlr_layer_surface_v1_set_exclusive_zone(role, -1);
-        // The keyboard, unless a window of the app's has it: then it stays
-        // there, and the toolkit hands the open menu the keys that window
-        // gets. Taken from that window, it would leave the app inactive,
-        // and the toolkit closes every menu of an inactive app. (The app's
-        // state is no guide: it stays active after a menu that had the
-        // keyboard goes.)
-        const bool appHasKeyboard = QGuiApplication::focusWindow() != nullptr;
-        zwlr_layer_surface_v1_set_keyboard_interactivity(role, appHasKeyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
-                                                                              : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-        wl_surface_commit(surface);
-        wl_display_flush(m_display);
-    }
-
-    // The exposes withheld so far, as one. The role configured may have gone
-    // since, and a new one wait for its own configure.
-    void configured()
-    {
-        if (!m_window.isVisible() || !m_role || !m_role->isConfigured())
-            return;
-        QExposeEvent expose(QRect(QPoint(), m_window.size()));
-        QCoreApplication::sendEvent(&m_window, &expose);
-    }
-
-    QWindow &m_window;
-    zwlr_layer_shell_v1 *const m_shell;
-    wl_display *const m_display;
-    std::unique_ptr<LayerRole> m_role;
-};
 
 // A clear layer surface over a whole output, above ordinary windows and
 // below the menus, whose click closes them.
@@ -148,19 +85,18 @@ public:
         // position on it.
         setGeometry(output.frame);
         create();
-        wl_surface *surface = WaylandNative::surfaceOf(*this);
-        if (!surface) {
+        m_layer = std::make_unique<LayerShellWindow>(*this, display, shell, menuNamespace, "the surface under a menu", [output] {
+            return LayerShellWindow::Role{output.output, LayerSurfacePlacement::Layer::top, [](zwlr_layer_surface_v1 *role, wl_surface *) {
+                                              // Sized by the compositor: the whole output.
+                                              zwlr_layer_surface_v1_set_anchor(role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM
+                                                                                         | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+                                              zwlr_layer_surface_v1_set_exclusive_zone(role, -1);
+                                          }};
+        });
+        if (m_layer->giveRoleNow())
+            m_layer->whenConfigured([this] { show(); });
+        else
             qCWarning(lcPlatform, "Quib: a click outside the menu cannot close it: no Wayland surface");
-            return;
-        }
-        m_role = std::make_unique<LayerRole>(shell, surface, output.output, LayerSurfacePlacement::Layer::top, menuNamespace, [this] { show(); });
-        zwlr_layer_surface_v1 *role = m_role->get();
-        // Sized by the compositor: the whole output.
-        zwlr_layer_surface_v1_set_anchor(role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT
-                                                   | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-        zwlr_layer_surface_v1_set_exclusive_zone(role, -1);
-        wl_surface_commit(surface);
-        wl_display_flush(display);
     }
 
 protected:
@@ -183,7 +119,8 @@ protected:
 
 private:
     std::function<void()> m_clicked;
-    std::unique_ptr<LayerRole> m_role;
+    // Declared last, destroyed first: the role goes before the surface.
+    std::unique_ptr<LayerShellWindow> m_layer;
 };
 
 WaylandMenus::WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell)
@@ -207,8 +144,10 @@ void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
         each->winId();
         QWindow &window = *each->windowHandle();
         window.setFlag(Qt::BypassWindowManagerHint);
-        if (!window.findChild<MenuSurface *>(QString(), Qt::FindDirectChildrenOnly))
-            new MenuSurface(window, m_shell, m_display);
+        if (!window.findChild<LayerShellWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto *layer = new LayerShellWindow(window, m_display, m_shell, menuNamespace, "a menu", [&window] { return menuRole(window); });
+            layer->setParent(&window);
+        }
     }
 
     delete m_catcher;
@@ -223,4 +162,3 @@ void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
     menu.popup(position);
 }
 
-#include "WaylandMenus.moc"

@@ -13,8 +13,8 @@ struct zwlr_layer_shell_v1;
 // popup of the window it opens from, and a panel, the compositor's layer
 // surface, is no window it can give one; so each menu's window, the
 // submenus' too, is made without a role, like the panels', and given a
-// layer surface on the overlay layer where the toolkit places it, with the
-// keyboard. While a menu is open, a clear layer surface over its output
+// layer surface on the shell's highest layer where the toolkit places it,
+// with the keyboard. While a menu is open, a clear layer surface over its output
 // below it takes the clicks outside the menus and closes them: the grab of
 // the pointer a popup would have.
 //

@@ -1,7 +1,7 @@
 #include "Platform/Linux/Wayland/WaylandWindowServer.h"
 
 #include "Platform/Linux/Wayland/ForeignToplevelList.h"
-#include "Platform/Linux/Wayland/LayerRole.h"
+#include "Platform/Linux/Wayland/LayerShellWindow.h"
 #include "Platform/Linux/Wayland/LayerSurfacePlacement.h"
 #include "Platform/Linux/Wayland/WaylandMenus.h"
 #include "Platform/Linux/Wayland/WaylandNative.h"
@@ -38,16 +38,21 @@ const char *const panelNamespace = "quib";
 } // namespace
 
 // One panel, from showPanel() until hidePanel() or its window's end.
-struct LayerSurface {
+struct ShownPanel {
     QPointer<QWindow> window;
     QRect frame;
     std::function<void()> show;
-    std::unique_ptr<LayerRole> role;
+    // As last set; each new surface of the window gets it with its role.
+    std::optional<QRegion> inputRegion;
+    std::unique_ptr<LayerShellWindow> layer;
 };
 
 struct WaylandWindowServer::Private {
     void announce(wl_registry *from, uint32_t name, const char *interface, uint32_t version);
-    void place(LayerSurface &panel);
+    void place(ShownPanel &panel);
+    LayerShellWindow::Role role(const ShownPanel &panel);
+    // Applied with the surface's next commit.
+    void setInputRegion(wl_surface *surface, const QRegion &region);
     void forget(QWindow *window);
     void dispatch();
 
@@ -58,7 +63,7 @@ struct WaylandWindowServer::Private {
     wl_compositor *compositor = nullptr;
     wl_subcompositor *subcompositor = nullptr;
     wl_shm *shm = nullptr;
-    std::vector<std::unique_ptr<LayerSurface>> panels;
+    std::vector<std::unique_ptr<ShownPanel>> panels;
     // Bound on this queue, so ended before it.
     std::optional<ForeignToplevelList> toplevels;
     // Made at the first menu.
@@ -92,38 +97,47 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
     }
 }
 
-void WaylandWindowServer::Private::place(LayerSurface &panel)
+void WaylandWindowServer::Private::place(ShownPanel &panel)
 {
-    if (!shell || panel.role || !panel.window)
+    if (!shell || panel.layer || !panel.window)
         return;
-    wl_surface *surface = WaylandNative::surfaceOf(*panel.window);
-    if (!surface) {
-        qCWarning(lcPlatform, "Quib: a panel has no Wayland surface; it stays hidden");
-        return;
-    }
+    panel.layer = std::make_unique<LayerShellWindow>(*panel.window, display, shell, panelNamespace, "a panel", [this, &panel] { return role(panel); });
+    // A window created and not shown yet has its surface, which gets its
+    // role now: the window shows once the compositor has placed it. One
+    // shown before has none until it shows again, and gets its role then.
+    if (panel.layer->giveRoleNow())
+        panel.layer->whenConfigured([&panel] { panel.show(); });
+    else
+        panel.show();
+}
+
+LayerShellWindow::Role WaylandWindowServer::Private::role(const ShownPanel &panel)
+{
     const QList<QScreen *> screens = QGuiApplication::screens();
     QList<QRect> outputs;
     for (const QScreen *screen : screens)
         outputs.append(screen->geometry());
     const LayerSurfacePlacement placement = LayerSurfacePlacement::forPanel(panel.frame, outputs);
     auto *output = placement.output ? WaylandNative::outputOf(*screens[*placement.output]) : nullptr;
+    const QSize size = placement.size;
+    return {output, placement.layer, [this, size, input = panel.inputRegion](zwlr_layer_surface_v1 *role, wl_surface *surface) {
+                zwlr_layer_surface_v1_set_size(role, uint32_t(size.width()), uint32_t(size.height()));
+                zwlr_layer_surface_v1_set_anchor(role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
+                // Over a top panel's reserved space, not moved below it.
+                zwlr_layer_surface_v1_set_exclusive_zone(role, -1);
+                zwlr_layer_surface_v1_set_keyboard_interactivity(role, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+                if (input)
+                    setInputRegion(surface, *input);
+            }};
+}
 
-    // Shown on a later turn of the event loop, outside the configure's
-    // dispatch: the toolkit talks to the compositor as it shows a window.
-    panel.role = std::make_unique<LayerRole>(shell, surface, output, placement.layer, panelNamespace, [&panel] {
-        if (panel.window)
-            panel.show();
-    });
-    zwlr_layer_surface_v1 *role = panel.role->get();
-    zwlr_layer_surface_v1_set_size(role, uint32_t(placement.size.width()), uint32_t(placement.size.height()));
-    zwlr_layer_surface_v1_set_anchor(role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
-    // Over a top panel's reserved space, not moved below it.
-    zwlr_layer_surface_v1_set_exclusive_zone(role, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(role, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-    // Without a buffer: the compositor answers with the configure that lets
-    // the toolkit draw.
-    wl_surface_commit(surface);
-    wl_display_flush(display);
+void WaylandWindowServer::Private::setInputRegion(wl_surface *surface, const QRegion &region)
+{
+    wl_region *input = wl_compositor_create_region(compositor);
+    for (const QRect &rect : LayerSurfacePlacement::inputRegion(region))
+        wl_region_add(input, rect.x(), rect.y(), rect.width(), rect.height());
+    wl_surface_set_input_region(surface, input);
+    wl_region_destroy(input);
 }
 
 void WaylandWindowServer::Private::forget(QWindow *window)
@@ -216,11 +230,11 @@ void WaylandWindowServer::showPanel(QWindow &window, const QRect &frame, std::fu
     if (!d->display)
         return;
     d->forget(&window);
-    auto panel = std::make_unique<LayerSurface>();
+    auto panel = std::make_unique<ShownPanel>();
     panel->window = &window;
     panel->frame = frame;
     panel->show = std::move(show);
-    LayerSurface &placed = *panel;
+    ShownPanel &placed = *panel;
     d->panels.push_back(std::move(panel));
     QObject::connect(&window, &QObject::destroyed, &window, [this, &window] { d->forget(&window); });
     d->place(placed);
@@ -245,14 +259,16 @@ void WaylandWindowServer::popUpMenu(QMenu &menu, const QPoint &position)
 
 void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
 {
-    wl_surface *surface = d->display && d->compositor ? WaylandNative::surfaceOf(window) : nullptr;
+    if (!d->display || !d->compositor)
+        return;
+    for (const auto &panel : d->panels) {
+        if (panel->window == &window)
+            panel->inputRegion = region;
+    }
+    wl_surface *surface = WaylandNative::surfaceOf(window);
     if (!surface)
         return;
-    wl_region *input = wl_compositor_create_region(d->compositor);
-    for (const QRect &rect : LayerSurfacePlacement::inputRegion(region))
-        wl_region_add(input, rect.x(), rect.y(), rect.width(), rect.height());
-    wl_surface_set_input_region(surface, input);
-    wl_region_destroy(input);
+    d->setInputRegion(surface, region);
     // Applied now, not at the next frame the toolkit draws.
     wl_surface_commit(surface);
     wl_display_flush(d->display);
