@@ -13,8 +13,9 @@ class QGraphicsScene;
 //
 // Clicks pass through it to whatever lies below while it ignores mouse
 // events (an empty X11 input shape). Where the pointer is seen only over the
-// app's own windows (Wayland) the panel takes pointer events on its
-// silhouette at all times instead, and clicks pass through around it.
+// app's own windows (Wayland, natively or through XWayland) the panel takes
+// pointer events on its silhouette at all times instead, and clicks pass
+// through around it.
 class NotchPanel : public Panel {
     Q_OBJECT
 public:

@@ -17,12 +17,17 @@
 
 namespace {
 
-// The panel hangs from the top edge of its screen, centred.
+// The panel hangs from the top edge of its screen, centred to the pixel: a
+// pixel wider than `size` where the screen's width and the panel's differ in
+// parity. Centred by half a pixel, its silhouette (centred in it) would stand
+// half a pixel beside the screen's centre, with soft edges on both sides.
+// A layer shell centres it the same way.
 QRect panelFrame(const QRect &screen, const QSizeF &size)
 {
-    // std::round rounds halves away from zero.
-    const double x = std::round(screen.x() + screen.width() * 0.5 - size.width() * 0.5);
-    return QRect(int(x), screen.y(), int(std::ceil(size.width())), int(std::ceil(size.height())));
+    int width = int(std::ceil(size.width()));
+    if ((screen.width() - width) % 2 != 0)
+        ++width;
+    return QRect(screen.x() + (screen.width() - width) / 2, screen.y(), width, int(std::ceil(size.height())));
 }
 
 } // namespace

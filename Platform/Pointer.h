@@ -14,9 +14,10 @@ class Pointer {
 public:
     // Where the pointer can be seen: anywhere on the desktop (X11), or only
     // over the app's own windows while they take pointer events (a Wayland
-    // compositor tells a program nothing else). With the latter a panel that
-    // wants to know when the pointer arrives takes pointer events wherever
-    // it could arrive.
+    // compositor tells a program nothing else, and through XWayland nothing
+    // of Wayland windows nor of a window that lets clicks through). With the
+    // latter a panel that wants to know when the pointer arrives takes
+    // pointer events wherever it could arrive.
     enum class Reach { desktop, ownWindows };
 
     virtual ~Pointer() = default;

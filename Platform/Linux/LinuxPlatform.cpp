@@ -171,7 +171,7 @@ std::unique_ptr<Pointer> makePointer(XcbConnection *x11, WindowServer &windowSer
     if (auto *wayland = dynamic_cast<WaylandWindowServer *>(&windowServer))
         return std::make_unique<SurfacePointer>([wayland](const QWindow &window) { return wayland->panelFrame(window); });
     if (qGuiApp)
-        return std::make_unique<CursorPointer>(x11);
+        return std::make_unique<CursorPointer>(x11, isWaylandSession() ? Pointer::Reach::ownWindows : Pointer::Reach::desktop);
     return std::make_unique<InertPointer>();
 }
 

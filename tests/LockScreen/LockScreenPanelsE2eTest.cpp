@@ -84,7 +84,7 @@ protected:
     }
 
     // The notch shows as itself at the top of the screen (closed, or with
-    // the song at its sides), not as its window's 929 × 304 block.
+    // the song at its sides), not as its window's 930 × 304 block.
     bool showsOnlyTheNotch()
     {
         return waitUntil(
@@ -316,7 +316,7 @@ TEST_F(ShadowingLockScreenPanelsE2eTest, NoShadowFallsOnTheClearPartsOfThePanels
     const QImage shot = desktopClient.screenshot();
     // The desktop as the compositor shows it, far from every panel.
     const int desktopGrey = qGray(shot.pixel(10, 790));
-    // The notch's window is 929 × 304, centred at the top; the player's
+    // The notch's window is 930 × 304, centred at the top; the player's
     // stands below it.
     const struct {
         const char *name;

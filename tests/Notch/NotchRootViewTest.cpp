@@ -233,11 +233,11 @@ TEST_F(NotchRootViewTest, ContentFadedOutOrPausedRunsNoFrames)
 TEST_F(NotchRootViewTest, TheSilhouetteFollowsTheState)
 {
     NotchShapeLayers &shapes = *model().shapes;
-    // Closed: 190 × 24 centred in the 929-wide panel.
-    EXPECT_EQ(shapes.silhouette().boundingRect(), QRectF((929 - 190) / 2.0, 0, 190, 24));
+    // Closed: 190 × 24 centred in the 930-wide panel.
+    EXPECT_EQ(shapes.silhouette().boundingRect(), QRectF((930 - 190) / 2.0, 0, 190, 24));
     showBanner();
     advance(1);
-    EXPECT_EQ(shapes.silhouette().boundingRect(), QRectF((929 - 380) / 2.0, 0, 380, 96));
+    EXPECT_EQ(shapes.silhouette().boundingRect(), QRectF((930 - 380) / 2.0, 0, 380, 96));
     EXPECT_FALSE(shapes.isAnimating());
 }
 

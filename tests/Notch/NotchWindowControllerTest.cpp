@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -90,9 +91,31 @@ protected:
 
 TEST_F(NotchWindowControllerTest, PanelHangsCentredFromTheTopOfItsScreen)
 {
-    // The panel of a simulated notch under a 24-point top panel: 929 × 296.
-    EXPECT_EQ(controller->panel().geometry(), QRect(496, 0, 929, 296));
+    // The panel of a simulated notch under a 24-point top panel is 929 × 296
+    // at least; on a screen of even width it takes a pixel more, so that it
+    // and the notch centred in it stand exactly in the middle.
+    EXPECT_EQ(controller->panel().geometry(), QRect(495, 0, 930, 296));
     EXPECT_TRUE(controller->panel().ignoresMouseEvents());
+
+    struct Case {
+        QRect screen;
+        int width;
+    };
+    for (const Case &sample : {Case{QRect(0, 0, 1920, 1080), 930}, Case{QRect(1920, 0, 1366, 768), 930}, Case{QRect(-1279, 200, 1279, 1024), 929}}) {
+        SCOPED_TRACE(sample.screen.x());
+        platform.screens.setScreens({FakeScreens::screen(QStringLiteral("DP-2"), sample.screen, 24)});
+        const std::unique_ptr<NotchWindowController> other = makeController();
+        const QRect frame = other->panel().geometry();
+        EXPECT_EQ(frame.width(), sample.width);
+        EXPECT_EQ(frame.top(), sample.screen.top());
+        EXPECT_EQ(frame.left() - sample.screen.left(), sample.screen.right() - frame.right());
+        // The closed notch: on a screen of even width, as far from both of
+        // its edges.
+        const QRect notch = other->panel().silhouetteRegion().boundingRect().translated(frame.topLeft());
+        if (sample.screen.width() % 2 == 0)
+            EXPECT_EQ(notch.left() - sample.screen.left(), sample.screen.right() - notch.right());
+        other->close();
+    }
 }
 
 TEST_F(NotchWindowControllerTest, WithoutDelayHoveringOpensAtTheFirstReading)
@@ -545,7 +568,7 @@ TEST_F(NotchWindowControllerTest, WhereThePointerIsSeenOnlyOverItsWindowsThePane
     NotchPanel &panel = controller->panel();
     QWindow *window = panel.windowHandle();
     ASSERT_TRUE(window);
-    EXPECT_EQ(platform.windowServer.panelFrames[window], QRect(496, 0, 929, 296));
+    EXPECT_EQ(platform.windowServer.panelFrames[window], QRect(495, 0, 930, 296));
     const auto inputRegion = [&] { return platform.windowServer.inputRegions[window]; };
     const auto takesInput = [&] { return !window->flags().testFlag(Qt::WindowTransparentForInput); };
 
@@ -555,7 +578,7 @@ TEST_F(NotchWindowControllerTest, WhereThePointerIsSeenOnlyOverItsWindowsThePane
     const QRegion closed = inputRegion();
     EXPECT_EQ(closed, panel.silhouetteRegion());
     EXPECT_EQ(closed.boundingRect().height(), 24);
-    EXPECT_NEAR(closed.boundingRect().center().x() + 0.5, 929 / 2.0, 1);
+    EXPECT_NEAR(closed.boundingRect().center().x() + 0.5, 930 / 2.0, 1);
     EXPECT_FALSE(closed.contains(QPoint(100, 10)));
 
     platform.pointer.move(onNotch);
@@ -623,7 +646,7 @@ TEST_F(NotchWindowControllerTest, APanelIsShownThroughTheWindowServerAndForgotte
 {
     QWindow *window = controller->panel().windowHandle();
     ASSERT_TRUE(window);
-    EXPECT_EQ(platform.windowServer.panelFrames[window], QRect(496, 0, 929, 296));
+    EXPECT_EQ(platform.windowServer.panelFrames[window], QRect(495, 0, 930, 296));
     EXPECT_TRUE(controller->panel().isVisible());
     controller->close();
     EXPECT_FALSE(platform.windowServer.panelFrames.contains(window));

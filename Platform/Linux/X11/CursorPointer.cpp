@@ -109,8 +109,9 @@ std::optional<uint8_t> selectMotion(XcbConnection &x11)
 
 } // namespace
 
-CursorPointer::CursorPointer(XcbConnection *x11)
+CursorPointer::CursorPointer(XcbConnection *x11, Reach reach)
     : m_x11(x11)
+    , m_reach(reach)
 {
 }
 

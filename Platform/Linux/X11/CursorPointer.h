@@ -20,18 +20,26 @@ class XcbConnection;
 // windows while the server still places the pointer where that window takes
 // it means the pointer is out of sight (or another window covers ours
 // there): the position is none until the pointer is seen again, moved or
-// entering one of ours.
+// entering one of ours. Where the X windows' input shapes reach the
+// compositor (XWayland 24.1 on sway 1.10), the server does not hear the
+// pointer over a window that lets clicks through either: the pointer goes to
+// the window below it. So under XWayland the pointer's reach is the app's own
+// windows that take pointer events.
 class CursorPointer final : public Pointer {
 public:
-    explicit CursorPointer(XcbConnection *x11 = nullptr);
+    // `reach`: where the X server hears the pointer (ownWindows under
+    // XWayland).
+    explicit CursorPointer(XcbConnection *x11 = nullptr, Reach reach = Reach::desktop);
     ~CursorPointer() override;
 
+    Reach reach() const override { return m_reach; }
     std::optional<QPoint> position() const override;
     [[nodiscard]] std::optional<Subscription> observeMotion(std::function<void()> handler) override;
 
 private:
     struct Motion;
     XcbConnection *m_x11;
+    Reach m_reach;
     bool m_unsupported = false;
     std::unique_ptr<Motion> m_motion;
 };
