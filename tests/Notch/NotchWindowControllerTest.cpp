@@ -112,8 +112,9 @@ TEST_F(NotchWindowControllerTest, PanelHangsCentredFromTheTopOfItsScreen)
         // The closed notch: on a screen of even width, as far from both of
         // its edges.
         const QRect notch = other->panel().silhouetteRegion().boundingRect().translated(frame.topLeft());
-        if (sample.screen.width() % 2 == 0)
+        if (sample.screen.width() % 2 == 0) {
             EXPECT_EQ(notch.left() - sample.screen.left(), sample.screen.right() - notch.right());
+        }
         other->close();
     }
 }
