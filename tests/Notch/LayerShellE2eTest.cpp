@@ -12,7 +12,8 @@
 // the app starts get the environment it was started with. While a song
 // plays, the compact strip's waveform moves in its wing and a long title
 // glides in the open panel, drawn through surfaces of the app's own over the
-// notch's.
+// notch's. In every test the app hears each time the toolkit takes away a
+// panel's or a menu's surface.
 
 #include "Notch/CompactNotchContent.h"
 #include "ScriptedPlayer.h"
@@ -128,6 +129,20 @@ protected:
             return;
         // The app chooses its platform.
         quib.environment().remove(QStringLiteral("QT_QPA_PLATFORM"));
+    }
+
+    // Whatever a test did, the app was told each time the toolkit took
+    // away a panel's or a menu's surface: without it, what the app holds on
+    // that surface outlives it.
+    void TearDown() override
+    {
+        if (app) {
+            for (const char *owner : {"panel's", "menu's"}) {
+                const QString cannotTell = QStringLiteral("the toolkit does not tell when a %1 Wayland surface goes").arg(QLatin1String(owner));
+                EXPECT_FALSE(app->errorOutput().contains(cannotTell)) << "the app logged: " << cannotTell.toStdString();
+            }
+        }
+        SwayDesktopTest::TearDown();
     }
 
     void launch()
