@@ -38,6 +38,14 @@ bool ItemOverlay::isUnderEffect() const
     return false;
 }
 
+bool ItemOverlay::isCutByClip() const
+{
+    // A clip along the item's own edges cuts nothing: a path does not
+    // contain a rectangle on its edge.
+    constexpr double edge = 0.01;
+    return m_item.isClipped() && !m_item.clipPath().contains(m_item.boundingRect().adjusted(edge, edge, -edge, -edge));
+}
+
 std::optional<ItemOverlay::Placement> ItemOverlay::placement() const
 {
     // An effect (a blur, a shadow) changes only what the scene draws.
@@ -70,6 +78,12 @@ bool ItemOverlay::present()
         return false;
     if (!m_overlay || !m_overlay->isShown() || m_stale) {
         m_stale = false;
+        // A clip can end while the item stands still (a holder laid out
+        // after the item's first frames): asked again at each frame.
+        if (isCutByClip()) {
+            m_presenting = false;
+            return false;
+        }
         if (!show(*now)) {
             m_unusable = true;
             m_presenting = false;
@@ -93,12 +107,6 @@ bool ItemOverlay::show(const Placement &placement)
         m_overlay = panel->windowServer().createOverlay(*placement.window);
     }
     if (!m_overlay || placement.size.isEmpty())
-        return false;
-    // An item cut by a clip (a silhouette smaller than the item) is drawn by
-    // the scene, which clips it. A clip along the item's own edges cuts
-    // nothing: a path does not contain a rectangle on its edge.
-    constexpr double edge = 0.01;
-    if (m_item.isClipped() && !m_item.clipPath().contains(m_item.boundingRect().adjusted(edge, edge, -edge, -edge)))
         return false;
     const QRect area = QRectF(placement.origin, placement.size * placement.devicePixelRatio).toAlignedRect();
     Geometry geometry{area, placement.origin - area.topLeft(), placement.devicePixelRatio, placement.opacity,
