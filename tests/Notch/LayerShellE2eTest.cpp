@@ -372,8 +372,8 @@ TEST_F(LayerShellE2eTest, TheSettingsWindowOpensAsAnOrdinaryWindow)
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
     // A second launch opens the settings.
     const auto second = quib.run({});
-    ASSERT_TRUE(second.finished);
-    ASSERT_EQ(second.exitCode, 0);
+    ASSERT_TRUE(second.finished) << second.err.toStdString();
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     QList<QJsonObject> windows;
     ASSERT_TRUE(waitUntil([&] {
         windows = appWindows();
@@ -452,7 +452,7 @@ TEST_F(LayerShellOnRemovableOutputs, EveryOutputHasItsNotchAsOutputsComeAndGo)
     // error.
     ASSERT_TRUE(app->isRunning());
     ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
-    EXPECT_EQ(app->waitForExit(), std::optional<int>(0));
+    EXPECT_EQ(app->waitForExit(), std::optional<int>(0)) << app->errorOutput().toStdString();
 }
 
 TEST_F(LayerShellE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)

@@ -1,5 +1,6 @@
 #include "QuibProcess.h"
 #include "ToolkitWarnings.h"
+#include "Wait.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -89,10 +90,9 @@ RunningQuib::~RunningQuib()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(1000);
-        }
+        // Long enough for the sanitized app's leak check at exit on a
+        // loaded machine; the wait ends as soon as the app does.
+        waitForEnd(m_process, 30000);
     }
     collectErrorOutput();
     ToolkitWarnings::check(m_errorOutput, QStringLiteral("The app"));

@@ -69,8 +69,9 @@ public:
     // Waits (bounded) until the app has logged a line containing `text`.
     bool waitForLog(const QString &text, int timeoutMs = 15000);
     // Waits (bounded) for the app to end by itself; its exit status, none
-    // when it did not end, or ended through a signal, in time.
-    std::optional<int> waitForExit(int timeoutMs = 5000);
+    // when it did not end, or ended through a signal, in time. The bound
+    // leaves the sanitized app time for its leak check on a loaded machine.
+    std::optional<int> waitForExit(int timeoutMs = 30000);
 
 private:
     void collectErrorOutput();
