@@ -10,6 +10,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QHash>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 
@@ -29,7 +30,8 @@ QFont bodyFont()
 
 // The banner's icon: the application's icon, or a round badge with the
 // banner's symbol ("bell.fill" when it has none). A symbol always wins over
-// the application's icon.
+// the application's icon. The badge shows until the application's icon
+// comes; then the icon says so (iconArrived), as its size changes.
 class BannerIcon : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -49,8 +51,9 @@ public:
         m_symbol = banner.symbol.value_or(QStringLiteral("bell.fill"));
         m_color = banner.color;
         m_image.reset();
-        if (!banner.symbol && banner.appBundleID)
-            m_image = icon(*banner.appBundleID, m_workspace);
+        m_application = banner.symbol ? std::nullopt : banner.appBundleID;
+        if (m_application)
+            m_image = icon(*m_application);
         update();
     }
 
@@ -58,26 +61,6 @@ public:
     {
         const double side = m_image ? applicationIconSide : badgeSide;
         return QSizeF(side, side);
-    }
-
-    // The icon of the application with that bundle identifier. Looked up
-    // once and kept for the life of the process: the banner view lays out
-    // again on every change. A miss is not kept (the application may be
-    // installed later).
-    static std::optional<QImage> icon(const QString &bundleIdentifier, Workspace &workspace)
-    {
-        static QHash<QString, QImage> cache;
-        if (const auto it = cache.constFind(bundleIdentifier); it != cache.constEnd())
-            return *it;
-        const auto url = workspace.urlForApplication(bundleIdentifier);
-        if (!url)
-            return std::nullopt;
-        const QImage image = workspace.iconForApplication(*url);
-        // An entry without a usable icon gets the badge, like an unknown one.
-        if (image.isNull())
-            return std::nullopt;
-        cache.insert(bundleIdentifier, image);
-        return image;
     }
 
     QRectF boundingRect() const override { return QRectF(QPointF(), size()); }
@@ -102,11 +85,59 @@ public:
         painter->restore();
     }
 
+Q_SIGNALS:
+    void iconArrived();
+
 private:
+    // Icons by bundle identifier, kept for the life of the process: the
+    // banner view lays out again on every change. A miss is not kept (the
+    // application may be installed later).
+    static QHash<QString, QImage> &cache()
+    {
+        static QHash<QString, QImage> icons;
+        return icons;
+    }
+
+    // The icon of the application with that bundle identifier when it is
+    // known; asked for otherwise, once until it comes.
+    std::optional<QImage> icon(const QString &bundleIdentifier)
+    {
+        if (!cache().contains(bundleIdentifier) && !m_asked.contains(bundleIdentifier))
+            ask(bundleIdentifier);
+        // The answer may have come at once.
+        const auto it = cache().constFind(bundleIdentifier);
+        return it != cache().constEnd() ? std::optional<QImage>(*it) : std::nullopt;
+    }
+
+    void ask(const QString &bundleIdentifier)
+    {
+        const auto url = m_workspace.urlForApplication(bundleIdentifier);
+        if (!url)
+            return;
+        m_asked.insert(bundleIdentifier);
+        m_workspace.iconForApplication(*url, this, [this, bundleIdentifier](const QImage &image) {
+            m_asked.remove(bundleIdentifier);
+            // An entry without a usable icon keeps the badge, like an
+            // unknown one.
+            if (image.isNull())
+                return;
+            cache().insert(bundleIdentifier, image);
+            if (m_application != bundleIdentifier)
+                return;
+            prepareGeometryChange();
+            m_image = image;
+            update();
+            Q_EMIT iconArrived();
+        });
+    }
+
     Workspace &m_workspace;
     QString m_symbol;
     QColor m_color;
+    std::optional<QString> m_application;
     std::optional<QImage> m_image;
+    // Applications whose icon was asked for and has not come yet.
+    QSet<QString> m_asked;
 };
 
 BannerContent::BannerContent(BannerCenter &banners, Workspace &workspace, double notchHeight, QGraphicsItem *parent)
@@ -117,6 +148,7 @@ BannerContent::BannerContent(BannerCenter &banners, Workspace &workspace, double
     , m_closeButton(new CloseButton([this] { m_banners.dismiss(); }, this))
 {
     setAcceptedMouseButtons(Qt::LeftButton);
+    connect(m_icon, &BannerIcon::iconArrived, this, &BannerContent::place);
     m_currentNotifier = m_banners.bindableCurrent().addNotifier([this] { relayout(); });
     relayout();
 }
@@ -166,8 +198,14 @@ BannerContent::Layout BannerContent::layout(const NotchBanner &banner, const QSi
 void BannerContent::relayout()
 {
     m_banner = m_banners.current();
-    if (m_banner) {
+    if (m_banner)
         m_icon->setBanner(*m_banner);
+    place();
+}
+
+void BannerContent::place()
+{
+    if (m_banner) {
         m_layout = layout(*m_banner, m_icon->size(), m_size, m_notchHeight);
         m_icon->setPos(m_layout->icon.topLeft());
         m_closeButton->setPos(m_layout->closeButton.topLeft());

@@ -61,7 +61,10 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+    // Takes the current banner, then places its parts.
     void relayout();
+    // Places the parts of the banner taken, at the icon's size.
+    void place();
 
     BannerCenter &m_banners;
     double m_notchHeight;

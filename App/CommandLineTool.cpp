@@ -1,7 +1,7 @@
 #include "App/CommandLineTool.h"
 
 #include "App/NotifyCommand.h"
-#include "Platform/Linux/DBusNotifications.h"
+#include "Platform/Linux/Notifications/DBusNotifications.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxProcessTable.h"
 #include "Support/Log.h"

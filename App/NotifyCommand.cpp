@@ -1,7 +1,7 @@
 #include "App/NotifyCommand.h"
 
 #include "Alerts/AlertRequestNotification.h"
-#include "Platform/Linux/DBusSessionBus.h"
+#include "Platform/Linux/Notifications/DBusSessionBus.h"
 #include "Platform/Linux/LinuxProcessTable.h"
 
 #include <unistd.h>

@@ -30,6 +30,7 @@ using RegisterFunction = void (*)(MRMediaRemoteNotificationCallback, void *);
 using GetInfoFunction = void (*)(MRMediaRemoteNowPlayingInfoCallback, void *);
 using GetPlayingFunction = void (*)(MRMediaRemoteIsPlayingCallback, void *);
 using GetPIDFunction = void (*)(MRMediaRemotePIDCallback, void *);
+using GetDesktopEntryFunction = void (*)(MRMediaRemoteDesktopEntryCallback, void *);
 using SendCommandFunction = int (*)(int32_t, const void *);
 using SetElapsedFunction = void (*)(double);
 
@@ -37,6 +38,7 @@ using SetElapsedFunction = void (*)(double);
 GetInfoFunction gGetInfo = nullptr;
 GetPlayingFunction gGetPlaying = nullptr;
 GetPIDFunction gGetPID = nullptr;
+GetDesktopEntryFunction gGetDesktopEntry = nullptr; // optional, not announced when missing
 SendCommandFunction gSendCommand = nullptr;
 SetElapsedFunction gSetElapsed = nullptr; // optional
 
@@ -106,12 +108,14 @@ std::string base64(const std::vector<unsigned char> &data)
 
 struct Refresh {
     int32_t pid = 0;
+    std::string desktopEntry;
     bool playing = false;
 };
 
 json stateMessage(const Refresh &refresh, const MRNowPlayingInfo *info)
 {
     json message = {{"type", "state"}, {"pid", refresh.pid}, {"playing", refresh.playing ? 1 : 0}};
+    putString(message, "desktopEntry", refresh.desktopEntry.c_str());
     if (!info)
         return message;
     putString(message, "title", info->title);
@@ -148,6 +152,14 @@ void refreshNow()
     gGetPID(
         [](int32_t pid, void *context) {
             static_cast<Refresh *>(context)->pid = pid;
+            if (gGetDesktopEntry) {
+                gGetDesktopEntry(
+                    [](const char *desktopEntry, void *context) {
+                        if (desktopEntry)
+                            static_cast<Refresh *>(context)->desktopEntry = desktopEntry;
+                    },
+                    context);
+            }
             gGetPlaying(
                 [](int playing, void *context) {
                     static_cast<Refresh *>(context)->playing = playing != 0;
@@ -230,6 +242,9 @@ extern "C" __attribute__((visibility("default"))) void quib_bridge_run(void)
     gGetPID = reinterpret_cast<GetPIDFunction>(SYM(handle, "MRMediaRemoteGetNowPlayingApplicationPID"));
     gSendCommand = reinterpret_cast<SendCommandFunction>(SYM(handle, "MRMediaRemoteSendCommand"));
     gSetElapsed = reinterpret_cast<SetElapsedFunction>(SYM(handle, "MRMediaRemoteSetElapsedTime"));
+    // Beyond the framework's own functions: a framework without it is no
+    // fault, and the pid names the application as before.
+    gGetDesktopEntry = reinterpret_cast<GetDesktopEntryFunction>(dlsym(handle, "MRMediaRemoteGetNowPlayingApplicationDesktopEntry"));
     if (!registerForNotifications || !gGetInfo || !gGetPlaying || !gGetPID || !gSendCommand)
         std::exit(3);
     std::fflush(stderr);

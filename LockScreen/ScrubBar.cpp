@@ -2,25 +2,15 @@
 
 #include "NowPlaying/PlaybackPosition.h"
 
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 ScrubBar::ScrubBar(Scheduler &scheduler, QGraphicsItem *parent)
-    : QGraphicsObject(parent)
+    : DraggableBar(height, parent)
     , m_thickness(scheduler, springResponse, springDamping, [this] { update(); })
 {
-    setAcceptedMouseButtons(Qt::LeftButton);
-}
-
-void ScrubBar::setWidth(double width)
-{
-    if (width == m_width)
-        return;
-    prepareGeometryChange();
-    m_width = width;
 }
 
 void ScrubBar::setFraction(double fraction)
@@ -55,7 +45,7 @@ double ScrubBar::capsuleHeightNow() const
 QRectF ScrubBar::trackRect() const
 {
     const double capsule = capsuleHeightNow();
-    return QRectF(0, (height - capsule) / 2, m_width, capsule);
+    return QRectF(0, (height - capsule) / 2, width(), capsule);
 }
 
 QRectF ScrubBar::fillRect() const
@@ -81,11 +71,6 @@ QRectF ScrubBar::fillChange(double from, double to) const
     return QRectF(left - blur, track.top() - blur, right - left + 2 * blur, thickness + 2 * blur);
 }
 
-QRectF ScrubBar::boundingRect() const
-{
-    return QRectF(0, 0, m_width, height);
-}
-
 void ScrubBar::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
@@ -103,22 +88,14 @@ void ScrubBar::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     painter->restore();
 }
 
-void ScrubBar::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    event->accept();
-    // A plain click counts as a drag: its press is the first change.
-    if (m_onChanged)
-        m_onChanged(PlaybackPosition::pointerFraction(event->pos().x(), m_width));
-}
-
-void ScrubBar::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+void ScrubBar::dragMoved(double x)
 {
     if (m_onChanged)
-        m_onChanged(PlaybackPosition::pointerFraction(event->pos().x(), m_width));
+        m_onChanged(PlaybackPosition::pointerFraction(x, width()));
 }
 
-void ScrubBar::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+void ScrubBar::dragEnded(double x)
 {
     if (m_onEnded)
-        m_onEnded(PlaybackPosition::pointerFraction(event->pos().x(), m_width));
+        m_onEnded(PlaybackPosition::pointerFraction(x, width()));
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "Shared/DraggableBar.h"
 #include "Support/SpringAnimation.h"
-
-#include <QGraphicsObject>
 
 #include <functional>
 
@@ -11,7 +10,7 @@
 // for the pointer, that thickens from 5 to 8 points on a spring while a drag
 // is in progress. A press, every move and the release report where the
 // pointer is along the bar, 0 to 1; the row decides what that changes.
-class ScrubBar : public QGraphicsObject {
+class ScrubBar : public DraggableBar {
     Q_OBJECT
 public:
     static constexpr double height = 12;
@@ -24,8 +23,6 @@ public:
 
     ScrubBar(Scheduler &scheduler, QGraphicsItem *parent = nullptr);
 
-    void setWidth(double width);
-    double width() const { return m_width; }
     // The position drawn, any value (PlaybackPosition::clampedFraction of it
     // is filled).
     void setFraction(double fraction);
@@ -49,16 +46,12 @@ public:
     // start rounds with it); empty when they draw alike.
     QRectF fillChange(double from, double to) const;
 
-    QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-
 private:
-    double m_width = 0;
+    void dragMoved(double x) override;
+    void dragEnded(double x) override;
+
     double m_fraction = 0;
     bool m_dragging = false;
     // The capsule's height when the last change of `dragging` began.

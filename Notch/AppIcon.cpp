@@ -8,8 +8,12 @@
 AppIcon::AppIcon(Workspace &workspace, const QString &id, QGraphicsItem *parent)
     : QGraphicsObject(parent)
 {
-    if (const auto url = workspace.urlForApplication(id))
-        m_image = workspace.iconForApplication(*url);
+    if (const auto url = workspace.urlForApplication(id)) {
+        workspace.iconForApplication(*url, this, [this](QImage image) {
+            m_image = std::move(image);
+            update();
+        });
+    }
 }
 
 void AppIcon::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

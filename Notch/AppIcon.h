@@ -7,7 +7,8 @@ class Workspace;
 
 // An application's icon in a 22-point square: the icon of its desktop
 // entry, or the generic "app.fill" symbol, faint, when the workspace has
-// none. Looked up when the row of the application appears.
+// none or until its answer comes. Asked for when the row of the
+// application appears.
 class AppIcon : public QGraphicsObject {
     Q_OBJECT
 public:

@@ -269,8 +269,8 @@ void CalendarSection::relayout()
 
     if (m_usageCard || m_usagePlaceholder) {
         top += usageTopPadding;
-        QGraphicsObject *usage = m_usageCard ? static_cast<QGraphicsObject *>(m_usageCard) : m_usagePlaceholder;
-        const double height = m_usageCard ? m_usageCard->height() : m_usagePlaceholder->height();
+        ClaudeUsageBlock *usage = m_usageCard ? static_cast<ClaudeUsageBlock *>(m_usageCard) : m_usagePlaceholder;
+        const double height = usage->height();
         usage->setPos(0, top);
         layout.usage = QRectF(0, top, m_width, height);
         top += height;

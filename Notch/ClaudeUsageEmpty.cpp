@@ -1,7 +1,5 @@
 #include "Notch/ClaudeUsageEmpty.h"
 
-#include "Notch/ClaudeHeading.h"
-#include "Notch/ClaudeUsageSection.h"
 #include "Preferences/Preferences.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
@@ -19,7 +17,7 @@ QFont messageFont() { return Typography::systemFont(11, QFont::Medium); }
 } // namespace
 
 ClaudeUsageEmpty::ClaudeUsageEmpty(ClaudeUsage &usage, Preferences &preferences, QGraphicsItem *parent)
-    : ClickableItem(ClaudeHeading::clickAction(usage), parent)
+    : ClaudeUsageBlock(usage, parent)
     , m_usage(usage)
     , m_preferences(preferences)
 {
@@ -61,48 +59,30 @@ QString ClaudeUsageEmpty::message() const
 ClaudeUsageEmpty::Layout ClaudeUsageEmpty::layout(const QString &message, bool needsPermission, double width)
 {
     Layout layout;
-    const double headerHeight = QFontMetricsF(ClaudeHeading::titleFont()).height();
-    std::tie(layout.mark, layout.title) = ClaudeHeading::frames(0, headerHeight);
+    const double headerHeight = QFontMetricsF(headingFont()).height();
+    std::tie(layout.mark, layout.title) = headingFrames(0, headerHeight);
     // As many lines as the message needs.
     const QFontMetricsF metrics(messageFont());
     layout.messageLines = Typography::wrap(message, messageFont(), width, std::max(1, int(message.size())));
     layout.message = QRectF(0, headerHeight + spacing, width, metrics.height() * layout.messageLines.size());
-    layout.messageColor = needsPermission ? ClaudeUsageSection::claudeColor() : AppColors::white(0.55);
+    layout.messageColor = needsPermission ? claudeColor() : AppColors::white(0.55);
     layout.height = layout.message.bottom();
     return layout;
 }
 
-void ClaudeUsageEmpty::setWidth(double width)
-{
-    if (width == m_width)
-        return;
-    m_width = width;
-    relayout();
-}
-
 void ClaudeUsageEmpty::relayout()
 {
-    Layout next = layout(message(), ClaudeHeading::needsPermission(m_inputs.value().second), m_width);
+    Layout next = layout(message(), needsPermission(m_inputs.value().second), width());
     if (next == m_layout)
         return;
-    const bool heightChanges = next.height != m_layout.height;
-    prepareGeometryChange();
-    m_layout = std::move(next);
-    update();
-    if (heightChanges)
-        Q_EMIT heightChanged();
-}
-
-QRectF ClaudeUsageEmpty::boundingRect() const
-{
-    return QRectF(0, 0, m_width, m_layout.height);
+    replaceLayout(next.height, [&] { m_layout = std::move(next); });
 }
 
 void ClaudeUsageEmpty::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    ClaudeHeading::draw(*painter, m_layout.mark, m_layout.title);
+    drawHeading(*painter, m_layout.mark, m_layout.title);
     const double lineHeight = QFontMetricsF(messageFont()).height();
     for (int i = 0; i < m_layout.messageLines.size(); ++i) {
         const QRectF line(m_layout.message.left(), m_layout.message.top() + i * lineHeight, m_layout.message.width(), lineHeight);

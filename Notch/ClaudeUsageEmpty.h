@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Agent/ClaudeUsage.h"
-#include "Shared/ClickableItem.h"
+#include "Notch/ClaudeUsageBlock.h"
 
 #include <QColor>
 #include <QProperty>
@@ -15,7 +14,7 @@ class Preferences;
 // What the calendar column shows in place of the usage-limit card while
 // there is no usage data: the agent's mark and why there is nothing, which
 // asks for the login's permission on a click when that is what is missing.
-class ClaudeUsageEmpty : public ClickableItem {
+class ClaudeUsageEmpty : public ClaudeUsageBlock {
     Q_OBJECT
 public:
     static constexpr double spacing = 3;
@@ -39,22 +38,16 @@ public:
 
     static Layout layout(const QString &message, bool needsPermission, double width);
 
-    void setWidth(double width);
-    double height() const { return m_layout.height; }
+    double height() const override { return m_layout.height; }
     Layout layout() const { return m_layout; }
 
-    QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-Q_SIGNALS:
-    void heightChanged();
-
 private:
-    void relayout();
+    void relayout() override;
 
     ClaudeUsage &m_usage;
     Preferences &m_preferences;
-    double m_width = 0;
     QProperty<std::pair<bool, ClaudeUsage::Status>> m_inputs;
     QPropertyNotifier m_inputsNotifier;
     Layout m_layout;

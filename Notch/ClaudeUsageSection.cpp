@@ -1,6 +1,5 @@
 #include "Notch/ClaudeUsageSection.h"
 
-#include "Notch/ClaudeHeading.h"
 #include "Shared/AppColors.h"
 #include "Shared/Typography.h"
 #include "Support/Scheduler.h"
@@ -30,7 +29,7 @@ void drawCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
 } // namespace
 
 ClaudeUsageSection::ClaudeUsageSection(ClaudeUsage &usage, Scheduler &scheduler, QGraphicsItem *parent)
-    : ClickableItem(ClaudeHeading::clickAction(usage), parent)
+    : ClaudeUsageBlock(usage, parent)
     , m_usage(usage)
     , m_scheduler(scheduler)
     , m_date(scheduler.now())
@@ -46,12 +45,6 @@ ClaudeUsageSection::ClaudeUsageSection(ClaudeUsage &usage, Scheduler &scheduler,
 }
 
 ClaudeUsageSection::~ClaudeUsageSection() = default;
-
-QColor ClaudeUsageSection::claudeColor()
-{
-    static const QColor color = QColor::fromRgbF(0.85f, 0.47f, 0.34f, 1);
-    return color;
-}
 
 QColor ClaudeUsageSection::color(double used)
 {
@@ -109,11 +102,11 @@ ClaudeUsageSection::Layout ClaudeUsageSection::layout(const std::optional<Claude
                                                       const QDateTime &date, double width)
 {
     Layout layout;
-    std::tie(layout.mark, layout.title) = ClaudeHeading::frames(0, headerHeight);
+    std::tie(layout.mark, layout.title) = headingFrames(0, headerHeight);
 
     const auto shownFiveHour = displayed(fiveHour, date);
     const auto shownSevenDay = displayed(sevenDay, date);
-    if (ClaudeHeading::needsPermission(status)) {
+    if (needsPermission(status)) {
         layout.trailingText = QStringLiteral("toque para atualizar");
         layout.trailingColor = claudeColor();
     } else if (shownFiveHour && shownFiveHour->resetsAt) {
@@ -152,18 +145,10 @@ ClaudeUsageSection::Layout ClaudeUsageSection::layout(const std::optional<Claude
     return layout;
 }
 
-void ClaudeUsageSection::setWidth(double width)
-{
-    if (width == m_width)
-        return;
-    m_width = width;
-    relayout();
-}
-
 void ClaudeUsageSection::relayout()
 {
     const Inputs inputs = m_inputs.value();
-    Layout next = layout(inputs.fiveHour, inputs.sevenDay, inputs.status, inputs.date, m_width);
+    Layout next = layout(inputs.fiveHour, inputs.sevenDay, inputs.status, inputs.date, width());
     if (next == m_layout)
         return;
     // A row whose usage changed grows or shrinks from where it is drawn.
@@ -178,27 +163,19 @@ void ClaudeUsageSection::relayout()
         from.insert(row.label, start + (old->progress.width() - start) * progress);
         usageChanged = usageChanged || old->window.used != row.window.used;
     }
-    const bool heightChanges = next.height != m_layout.height;
-    prepareGeometryChange();
-    m_layout = std::move(next);
-    m_animatedFrom = std::move(from);
-    if (usageChanged)
-        m_usageAnimation.start();
-    update();
-    if (heightChanges)
-        Q_EMIT heightChanged();
-}
-
-QRectF ClaudeUsageSection::boundingRect() const
-{
-    return QRectF(0, 0, m_width, m_layout.height);
+    replaceLayout(next.height, [&] {
+        m_layout = std::move(next);
+        m_animatedFrom = std::move(from);
+        if (usageChanged)
+            m_usageAnimation.start();
+    });
 }
 
 void ClaudeUsageSection::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    ClaudeHeading::draw(*painter, m_layout.mark, m_layout.title);
+    drawHeading(*painter, m_layout.mark, m_layout.title);
     if (m_layout.trailingText)
         Typography::drawLine(*painter, m_layout.trailing, *m_layout.trailingText, trailingFont(), m_layout.trailingColor, Qt::AlignRight);
     const double progress = m_usageAnimation.progress();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Agent/ClaudeUsage.h"
-#include "Shared/ClickableItem.h"
+#include "Notch/ClaudeUsageBlock.h"
 #include "Support/FrameAnimation.h"
 #include "Support/RepeatingTimer.h"
 
@@ -22,7 +21,7 @@ class Scheduler;
 // the card reads the clock again, so the reset countdown advances and a
 // window whose reset time has passed shows as empty until new data comes.
 // A click while the agent's login needs permission asks for it.
-class ClaudeUsageSection : public ClickableItem {
+class ClaudeUsageSection : public ClaudeUsageBlock {
     Q_OBJECT
 public:
     static constexpr double headerHeight = 18;
@@ -68,8 +67,6 @@ public:
     ClaudeUsageSection(ClaudeUsage &usage, Scheduler &scheduler, QGraphicsItem *parent = nullptr);
     ~ClaudeUsageSection() override;
 
-    // The agent's accent colour, shared with its placeholder and settings.
-    static QColor claudeColor();
     // The bar colour of a percentage used: green below 60, yellow below 80,
     // orange below 95, red from 95. A value that is not a number is green.
     static QColor color(double used);
@@ -89,15 +86,10 @@ public:
     static Layout layout(const std::optional<ClaudeUsageWindow> &fiveHour, const std::optional<ClaudeUsageWindow> &sevenDay,
                          const ClaudeUsage::Status &status, const QDateTime &date, double width);
 
-    void setWidth(double width);
-    double height() const { return m_layout.height; }
+    double height() const override { return m_layout.height; }
     Layout layout() const { return m_layout; }
 
-    QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-Q_SIGNALS:
-    void heightChanged();
 
 private:
     struct Inputs {
@@ -108,11 +100,10 @@ private:
 
         bool operator==(const Inputs &) const = default;
     };
-    void relayout();
+    void relayout() override;
 
     ClaudeUsage &m_usage;
     Scheduler &m_scheduler;
-    double m_width = 0;
     QProperty<QDateTime> m_date;
     QProperty<Inputs> m_inputs;
     QPropertyNotifier m_inputsNotifier;

@@ -54,7 +54,7 @@ std::function<void(const QSizeF &)> addContent(QGraphicsItem *frame, Arguments &
 NotchRootView::NotchRootView(NotchViewModel &viewModel, AppModel &app, Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_viewModel(viewModel)
-    , m_app(app)
+    , m_model(app)
     , m_scheduler(scheduler)
     , m_state(viewModel.state())
     , m_leaveWork(scheduler)
@@ -355,7 +355,7 @@ NotchRootView::Entry NotchRootView::makeEntry(NotchState state)
     entry.blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
     entry.blur->setEnabled(false);
     entry.frame->setGraphicsEffect(entry.blur);
-    AppModel &app = m_app;
+    AppModel &app = m_model;
     const double notchHeight = m_viewModel.metrics().notchSize.height();
     if (state == NotchState::banner())
         entry.resize = addContent<BannerContent>(entry.frame, app.banners, app.services().workspace, notchHeight);

@@ -143,7 +143,7 @@ private:
     bool isMoving() const;
 
     NotchViewModel &m_viewModel;
-    AppModel &m_app;
+    AppModel &m_model;
     Scheduler &m_scheduler;
     QGraphicsObject *m_container = nullptr;
     QGraphicsBlurEffect *m_containerBlur = nullptr;

@@ -2,7 +2,6 @@
 
 #include "Shared/AppColors.h"
 
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -18,11 +17,10 @@ double limited(double value)
 } // namespace
 
 NotchSlider::NotchSlider(Scheduler &scheduler, std::function<void(double)> onChange, QGraphicsItem *parent)
-    : QGraphicsObject(parent)
+    : DraggableBar(height, parent)
     , m_onChange(std::move(onChange))
     , m_thickness(scheduler, thicknessDuration, [this] { update(); })
 {
-    setAcceptedMouseButtons(Qt::LeftButton);
 }
 
 void NotchSlider::setValue(double value)
@@ -31,14 +29,6 @@ void NotchSlider::setValue(double value)
         return;
     m_value = value;
     update();
-}
-
-void NotchSlider::setWidth(double width)
-{
-    if (width == m_width)
-        return;
-    prepareGeometryChange();
-    m_width = width;
 }
 
 double NotchSlider::currentTrackHeight() const
@@ -57,11 +47,6 @@ double NotchSlider::fillWidth(double width, double value, double trackHeight)
     return std::max(width * limited(value), trackHeight);
 }
 
-QRectF NotchSlider::boundingRect() const
-{
-    return QRectF(0, 0, m_width, height);
-}
-
 void NotchSlider::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const double thickness = currentTrackHeight();
@@ -71,9 +56,9 @@ void NotchSlider::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor::fromRgbF(1, 1, 1, 0.16f));
-    painter->drawRoundedRect(QRectF(0, top, m_width, thickness), radius, radius);
+    painter->drawRoundedRect(QRectF(0, top, width(), thickness), radius, radius);
     painter->setBrush(AppColors::accent());
-    painter->drawRoundedRect(QRectF(0, top, fillWidth(m_width, m_value, thickness), thickness), radius, radius);
+    painter->drawRoundedRect(QRectF(0, top, fillWidth(width(), m_value, thickness), thickness), radius, radius);
     painter->restore();
 }
 
@@ -88,29 +73,16 @@ void NotchSlider::setDragging(bool dragging)
     update();
 }
 
-void NotchSlider::pointerAt(double x)
+void NotchSlider::dragMoved(double x)
 {
     setDragging(true);
     // The handler may change the value drawn here, or remove this slider:
     // nothing of it is used afterwards.
     if (m_onChange)
-        m_onChange(fraction(x, m_width));
+        m_onChange(fraction(x, width()));
 }
 
-void NotchSlider::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    // Taking the press makes this slider the grabber of the moves that
-    // follow, also outside its band.
-    event->accept();
-    pointerAt(event->pos().x());
-}
-
-void NotchSlider::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
-{
-    pointerAt(event->pos().x());
-}
-
-void NotchSlider::mouseReleaseEvent(QGraphicsSceneMouseEvent *)
+void NotchSlider::dragEnded(double)
 {
     setDragging(false);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "Shared/DraggableBar.h"
 #include "Support/FrameAnimation.h"
-
-#include <QGraphicsObject>
 
 #include <functional>
 
@@ -14,7 +13,7 @@ class Scheduler;
 // release reports nothing. While held, the track thickens from 5 to 7
 // points. The slider keeps no value of its own beyond what it is told to
 // draw.
-class NotchSlider : public QGraphicsObject {
+class NotchSlider : public DraggableBar {
     Q_OBJECT
 public:
     static constexpr double height = 18;
@@ -28,8 +27,6 @@ public:
     // The value to draw; drawn limited to 0...1.
     void setValue(double value);
     double value() const { return m_value; }
-    void setWidth(double width);
-    double width() const { return m_width; }
     bool isDragging() const { return m_dragging; }
 
     // The track's thickness now, moving between 5 and 7 after a change of
@@ -41,21 +38,15 @@ public:
     // thickness.
     static double fillWidth(double width, double value, double trackHeight);
 
-    QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-
 private:
+    void dragMoved(double x) override;
+    void dragEnded(double x) override;
     void setDragging(bool dragging);
-    void pointerAt(double x);
 
     std::function<void(double)> m_onChange;
     double m_value = 0;
-    double m_width = 0;
     bool m_dragging = false;
     // The thickness the running animation started from.
     double m_thicknessFrom = trackHeight;

@@ -4,58 +4,58 @@
 
 NotchViewModel::NotchViewModel(const NotchMetrics &metrics, AppModel &app)
     : m_metrics(metrics)
-    , m_app(app)
+    , m_model(app)
 {
     m_state.setBinding([this] { return state(inputs()); });
 }
 
 bool NotchViewModel::showsMedia() const
 {
-    const Preferences &preferences = m_app.preferences;
+    const Preferences &preferences = m_model.preferences;
     const bool enabled = preferences.nowPlayingEnabled.value();
-    const bool active = m_app.nowPlaying.isActive();
-    const bool hasMedia = m_app.nowPlaying.hasMedia();
+    const bool active = m_model.nowPlaying.isActive();
+    const bool hasMedia = m_model.nowPlaying.hasMedia();
     const bool hideWhenSourceActive = preferences.hideWhenSourceActive.value();
-    const bool frontmost = m_app.nowPlaying.sourceIsFrontmost();
+    const bool frontmost = m_model.nowPlaying.sourceIsFrontmost();
     return enabled && active && hasMedia && !(hideWhenSourceActive && frontmost);
 }
 
 bool NotchViewModel::showsEventCountdown() const
 {
-    const bool enabled = m_app.preferences.calendarEnabled.value();
-    const bool countdown = m_app.calendar.countdownEvent().has_value();
+    const bool enabled = m_model.preferences.calendarEnabled.value();
+    const bool countdown = m_model.calendar.countdownEvent().has_value();
     return enabled && countdown;
 }
 
 bool NotchViewModel::showsEventProgress() const
 {
-    const bool progress = m_app.preferences.eventProgress.value();
-    const bool enabled = m_app.preferences.calendarEnabled.value();
-    const bool ongoing = m_app.calendar.ongoingEvent().has_value();
+    const bool progress = m_model.preferences.eventProgress.value();
+    const bool enabled = m_model.preferences.calendarEnabled.value();
+    const bool ongoing = m_model.calendar.ongoingEvent().has_value();
     return progress && enabled && ongoing;
 }
 
 bool NotchViewModel::showsMicMuted() const
 {
-    const bool icon = m_app.preferences.showMicMutedIcon.value();
-    const bool muted = m_app.micMute.isMuted();
+    const bool icon = m_model.preferences.showMicMutedIcon.value();
+    const bool muted = m_model.micMute.isMuted();
     return icon && muted;
 }
 
 bool NotchViewModel::showsSoundMuted() const
 {
-    const bool icon = m_app.preferences.showSoundMutedIcon.value();
-    const bool muted = m_app.outputMute.isMuted();
+    const bool icon = m_model.preferences.showSoundMutedIcon.value();
+    const bool muted = m_model.outputMute.isMuted();
     return icon && muted;
 }
 
 bool NotchViewModel::showsClaudeUsage() const
 {
-    const bool both = m_app.preferences.sideColumn.value() == SideColumn::both;
-    const bool calendar = m_app.preferences.opensCalendar();
+    const bool both = m_model.preferences.sideColumn.value() == SideColumn::both;
+    const bool calendar = m_model.preferences.opensCalendar();
     // Both windows, whichever has data.
-    const bool fiveHour = m_app.claudeUsage.fiveHour().has_value();
-    const bool sevenDay = m_app.claudeUsage.sevenDay().has_value();
+    const bool fiveHour = m_model.claudeUsage.fiveHour().has_value();
+    const bool sevenDay = m_model.claudeUsage.sevenDay().has_value();
     const bool hasData = fiveHour || sevenDay;
     return both && calendar && hasData;
 }
@@ -66,14 +66,14 @@ bool NotchViewModel::showsClaudeUsage() const
 // crashes. A binding over a fixed set of inputs never grows it.
 NotchViewModel::Inputs NotchViewModel::inputs() const
 {
-    const Preferences &preferences = m_app.preferences;
+    const Preferences &preferences = m_model.preferences;
     Inputs in{};
     in.isSuppressed = isSuppressed();
     in.isOpen = isOpen();
     in.isMixerOpen = isMixerOpen();
-    in.isPreviewingOpen = m_app.isPreviewingOpen();
-    in.isPeekingSong = m_app.songPeek.isPeekingSong();
-    in.isPeekForced = m_app.songPeek.isPeekForced();
+    in.isPreviewingOpen = m_model.isPreviewingOpen();
+    in.isPeekingSong = m_model.songPeek.isPeekingSong();
+    in.isPeekForced = m_model.songPeek.isPeekForced();
     // Both read nowPlayingEnabled, calendarEnabled and idleActivity; the
     // predicates below read the first two again.
     preferences.idleActivity.value();
@@ -81,8 +81,8 @@ NotchViewModel::Inputs NotchViewModel::inputs() const
     preferences.calendarEnabled.value();
     in.opensPlayer = preferences.opensPlayer();
     in.opensCalendar = preferences.opensCalendar();
-    in.hasBanner = m_app.banners.current().has_value();
-    if (const auto alert = m_app.alerts.current())
+    in.hasBanner = m_model.banners.current().has_value();
+    if (const auto alert = m_model.alerts.current())
         in.alertSideWidth = alert->sideWidth;
     in.showsMedia = showsMedia();
     in.showsEventCountdown = showsEventCountdown();
@@ -90,12 +90,12 @@ NotchViewModel::Inputs NotchViewModel::inputs() const
     in.showsMicMuted = showsMicMuted();
     in.showsSoundMuted = showsSoundMuted();
     in.showsClaudeUsage = showsClaudeUsage();
-    in.isAnnouncing = m_app.calendar.isAnnouncing();
+    in.isAnnouncing = m_model.calendar.isAnnouncing();
     in.timerInNotch = preferences.timerInNotch.value();
-    in.isTimerRunning = m_app.timers.isRunning();
+    in.isTimerRunning = m_model.timers.isRunning();
     in.openWidth = preferences.openWidth.value();
-    in.mixerApplicationCount = m_app.mixer.apps().size();
-    in.showsMixerGainFailure = m_app.mixer.gainFailure().has_value();
+    in.mixerApplicationCount = m_model.mixer.apps().size();
+    in.showsMixerGainFailure = m_model.mixer.gainFailure().has_value();
     return in;
 }
 

@@ -85,7 +85,7 @@ private:
     NotchSizes sizes() const;
 
     const NotchMetrics m_metrics;
-    AppModel &m_app;
+    AppModel &m_model;
     QProperty<bool> m_isOpen{false};
     QProperty<bool> m_isMixerOpen{false};
     QProperty<bool> m_isMixerPinned{false};

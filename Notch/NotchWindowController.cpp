@@ -29,7 +29,7 @@ QRect panelFrame(const QRect &screen, const QSizeF &size)
 
 NotchWindowController::NotchWindowController(const Screens::Screen &screen, AppModel &app, MenuProvider menuProvider)
     : m_screen(screen)
-    , m_app(app)
+    , m_model(app)
     , m_scheduler(app.services().scheduler)
     , m_menuProvider(std::move(menuProvider))
     , m_hoverWork(m_scheduler)
@@ -78,7 +78,7 @@ void NotchWindowController::updateWindowShape()
 
 void NotchWindowController::startMouseMonitoring()
 {
-    m_pointerMotion = m_app.services().pointer.observeMotion([this] { pointerMoved(); });
+    m_pointerMotion = m_model.services().pointer.observeMotion([this] { pointerMoved(); });
     if (m_pointerMotion)
         pollPointer();
     else
@@ -87,7 +87,7 @@ void NotchWindowController::startMouseMonitoring()
 
 void NotchWindowController::pollPointer()
 {
-    const std::optional<QPoint> position = m_app.services().pointer.position();
+    const std::optional<QPoint> position = m_model.services().pointer.position();
     // Only a move counts, as with the pointer events this stands for.
     if (position != m_lastPointer) {
         m_lastPointer = position;
@@ -95,6 +95,16 @@ void NotchWindowController::pollPointer()
     }
     if (!m_pointerMotion && m_pointerPoll.interval() != pollInterval())
         m_pointerPoll.start(pollInterval(), [this] { pollPointer(); });
+}
+
+// A press on the panel can come before the motion that brought the pointer
+// onto the notch was read: Wayland hands the panel its enter and the press in
+// one burst, and the motion's report waits for the next turn (and for the
+// throttle). The press reads where the pointer is first, so it finds the
+// hover it belongs to.
+void NotchWindowController::catchUpWithPointer()
+{
+    pollPointer();
 }
 
 // A move is read at once, unless a read was less than the rate's interval
@@ -158,7 +168,7 @@ void NotchWindowController::mouseMoved()
 
 bool NotchWindowController::holdsMixerForDebugging() const
 {
-    const UserDefaults &defaults = m_app.services().defaults;
+    const UserDefaults &defaults = m_model.services().defaults;
     return defaults.boolForKey(QStringLiteral("debugHooks")) && defaults.boolForKey(QStringLiteral("debugHoldMixer"));
 }
 
@@ -175,9 +185,9 @@ void NotchWindowController::setHovering(bool hovering)
     const NotchState state = m_viewModel->state();
     // A hovered banner stays until the pointer leaves it.
     m_hoversBanner = hovering && state == NotchState::banner();
-    m_app.banners.setHovering(m_hoversBanner);
+    m_model.banners.setHovering(m_hoversBanner);
 
-    const Preferences &preferences = m_app.preferences;
+    const Preferences &preferences = m_model.preferences;
     if (!hovering) {
         if (m_viewModel->isMixerOpen() && !holdsMixerForDebugging())
             schedule(mixerCloseDelay, [this] { setMixerOpen(false); });
@@ -186,7 +196,7 @@ void NotchWindowController::setHovering(bool hovering)
         return;
     }
 
-    const auto alert = m_app.alerts.current();
+    const auto alert = m_model.alerts.current();
     if (preferences.appMixer.value() && state == NotchState::compact(CompactKind::alert) && alert && alert->kind == AlertKind::volume) {
         setMixerOpen(true);
         return;
@@ -218,7 +228,8 @@ void NotchWindowController::schedule(double after, std::function<void()> action)
 
 void NotchWindowController::mouseDown()
 {
-    const Preferences &preferences = m_app.preferences;
+    catchUpWithPointer();
+    const Preferences &preferences = m_model.preferences;
     if (preferences.expandOnHover.value() || !m_hovering)
         return;
     if (m_viewModel->isOpen())
@@ -237,6 +248,7 @@ void NotchWindowController::mouseDown()
 
 bool NotchWindowController::rightMouseDown(const QPoint &globalPosition)
 {
+    catchUpWithPointer();
     if (!m_hovering || !m_menuProvider)
         return false;
     QMenu *menu = m_menuProvider(*this);
@@ -245,9 +257,9 @@ bool NotchWindowController::rightMouseDown(const QPoint &globalPosition)
     // Where the pointer is seen only over the app's own windows (Wayland),
     // the toolkit does not know where the panel is, and its desktop position
     // of the click is off by the panel's place; the pointer's is not.
-    const Pointer &pointer = m_app.services().pointer;
+    const Pointer &pointer = m_model.services().pointer;
     const QPoint at = pointer.reach() == Pointer::Reach::ownWindows ? pointer.position().value_or(globalPosition) : globalPosition;
-    m_app.services().windowServer.popUpMenu(*menu, at);
+    m_model.services().windowServer.popUpMenu(*menu, at);
     return true;
 }
 
@@ -256,7 +268,7 @@ void NotchWindowController::open()
     if (m_viewModel->isOpen())
         return;
     m_viewModel->setOpen(true);
-    m_app.claudeUsage.refreshIfStale();
+    m_model.claudeUsage.refreshIfStale();
     // Haptic feedback (the setting hapticFeedback) does not exist on Linux
     // desktops; opening gives none.
 }
@@ -268,7 +280,7 @@ void NotchWindowController::setMixerOpen(bool open)
     m_viewModel->setMixerOpen(open);
     // The mixer keeps its list and the output volume fresh while any panel
     // shows it.
-    AudioMixer &mixer = m_app.mixer;
+    AudioMixer &mixer = m_model.mixer;
     mixer.setVisibleCount(std::max(0, mixer.visibleCount() + (open ? 1 : -1)));
     if (mixer.visibleCount() < 1) {
         mixer.systemVolume().stopObserving();
@@ -304,7 +316,7 @@ void NotchWindowController::releaseBannerHover()
     if (!m_hoversBanner)
         return;
     m_hoversBanner = false;
-    m_app.banners.setHovering(false);
+    m_model.banners.setHovering(false);
 }
 
 void NotchWindowController::close()

@@ -82,6 +82,7 @@ private:
     void schedule(double after, std::function<void()> action);
     void startMouseMonitoring();
     void pollPointer();
+    void catchUpWithPointer();
     void pointerMoved();
     double pollInterval() const;
     bool isNearPanel(const QPoint &position) const;
@@ -89,7 +90,7 @@ private:
     void updateWindowShape();
 
     const Screens::Screen m_screen;
-    AppModel &m_app;
+    AppModel &m_model;
     Scheduler &m_scheduler;
     const MenuProvider m_menuProvider;
     std::unique_ptr<NotchViewModel> m_viewModel;

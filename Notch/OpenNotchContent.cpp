@@ -11,11 +11,11 @@
 
 OpenNotchContent::OpenNotchContent(AppModel &app, double notchHeight, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_app(app)
+    , m_model(app)
     , m_notchHeight(notchHeight)
 {
     m_columns.setBinding([this] {
-        Preferences &preferences = m_app.preferences;
+        Preferences &preferences = m_model.preferences;
         // opensPlayer() and opensCalendar() stop early; reading their inputs
         // first keeps the binding's dependencies the same on every run.
         preferences.nowPlayingEnabled.value();
@@ -69,13 +69,13 @@ void OpenNotchContent::updateColumns()
 {
     const Columns columns = m_columns.value();
     if (columns.player && !m_player) {
-        m_player = new PlayerSection(m_app.nowPlaying, m_app.preferences, m_app.songPeek, m_app.services().scheduler, this);
+        m_player = new PlayerSection(m_model.nowPlaying, m_model.preferences, m_model.songPeek, m_model.services().scheduler, this);
     } else if (!columns.player && m_player) {
         delete m_player;
         m_player = nullptr;
     }
     if (columns.calendar && !m_calendar) {
-        m_calendar = new CalendarSection(m_app.calendar, m_app.weather, m_app.claudeUsage, m_app.preferences, m_app.services().scheduler, this);
+        m_calendar = new CalendarSection(m_model.calendar, m_model.weather, m_model.claudeUsage, m_model.preferences, m_model.services().scheduler, this);
         connect(m_calendar, &CalendarSection::heightChanged, this, &OpenNotchContent::relayout);
     } else if (!columns.calendar && m_calendar) {
         delete m_calendar;

@@ -65,7 +65,7 @@ private:
     void updateColumns();
     void relayout();
 
-    AppModel &m_app;
+    AppModel &m_model;
     double m_notchHeight;
     QSizeF m_size;
     QProperty<Columns> m_columns;

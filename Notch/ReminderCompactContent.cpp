@@ -4,19 +4,7 @@
 #include "Notch/Countdown.h"
 #include "Notch/TimelineText.h"
 #include "Platform/Symbols.h"
-#include "Preferences/Preferences.h"
 #include "Shared/Typography.h"
-
-#include <QFontMetricsF>
-
-namespace {
-
-QFont titleFont()
-{
-    return Typography::systemFont(ReminderCompactContent::titleSize, QFont::DemiBold);
-}
-
-} // namespace
 
 QColor ReminderCompactContent::countdownColor()
 {
@@ -37,13 +25,12 @@ QString ReminderCompactContent::countdown(const QDateTime &to, const QDateTime &
 
 QFont ReminderCompactContent::countdownFont()
 {
-    return Typography::withMonospacedDigits(Typography::systemFont(titleSize, QFont::DemiBold));
+    return Typography::withMonospacedDigits(titleFont());
 }
 
 ReminderCompactContent::Layout ReminderCompactContent::layout(const DayEvent &event, bool useCalendarColor, const QSizeF &size)
 {
     const double middle = size.height() / 2;
-    const double lineHeight = QFontMetricsF(titleFont()).height();
     const double titleLeft = horizontalPadding + symbolSize + spacing;
     Layout layout;
     layout.symbol = event.joinURL ? QStringLiteral("video.fill") : QStringLiteral("calendar");
@@ -51,43 +38,42 @@ ReminderCompactContent::Layout ReminderCompactContent::layout(const DayEvent &ev
     layout.symbolRect = QRectF(horizontalPadding, middle - symbolSize / 2, symbolSize, symbolSize);
     layout.title = event.title;
     // The left group keeps to its 90 points; a long title is cut there.
-    layout.titleRect = QRectF(titleLeft, middle - lineHeight / 2, horizontalPadding + sideWidth - titleLeft, lineHeight);
+    layout.titleRect = titleLine(titleLeft, size);
     layout.countdownRect = QRectF(size.width() - horizontalPadding - sideWidth, 0, sideWidth, size.height());
     return layout;
 }
 
 ReminderCompactContent::ReminderCompactContent(CalendarModel &calendar, Preferences &preferences, Scheduler &scheduler, QGraphicsItem *parent)
-    : QGraphicsObject(parent)
+    : CalendarCompactContent(calendar, &CalendarModel::countdownEvent, preferences, parent)
 {
     m_countdown = new TimelineText(
         scheduler, refreshInterval,
         [this](const QDateTime &now) {
-            const std::optional<DayEvent> &event = m_reading.value().event;
+            const std::optional<DayEvent> event = reading().event;
             return event ? countdown(event->start, now) : QString();
         },
         this);
     m_countdown->setStyle(countdownFont(), countdownColor());
     m_countdown->setAlignment(Qt::AlignRight);
-    m_reading.setBinding([&calendar, &preferences] { return Reading{calendar.countdownEvent(), preferences.useCalendarColor.value()}; });
-    m_readingNotifier = m_reading.addNotifier([this] { relayout(); });
     relayout();
 }
 
 ReminderCompactContent::~ReminderCompactContent() = default;
 
-void ReminderCompactContent::setSize(const QSizeF &size)
+void ReminderCompactContent::readingChanged()
 {
-    if (size == m_size)
-        return;
-    prepareGeometryChange();
-    m_size = size;
+    relayout();
+}
+
+void ReminderCompactContent::sizeChanged()
+{
     relayout();
 }
 
 void ReminderCompactContent::relayout()
 {
-    const Reading reading = m_reading.value();
-    m_layout = reading.event ? std::optional(layout(*reading.event, reading.useCalendarColor, m_size)) : std::nullopt;
+    const Reading shown = reading();
+    m_layout = shown.event ? std::optional(layout(*shown.event, shown.useCalendarColor, size())) : std::nullopt;
     m_countdown->setVisible(m_layout.has_value());
     if (m_layout) {
         m_countdown->setPos(m_layout->countdownRect.topLeft());
@@ -95,11 +81,6 @@ void ReminderCompactContent::relayout()
     }
     m_countdown->refresh();
     update();
-}
-
-QRectF ReminderCompactContent::boundingRect() const
-{
-    return QRectF(QPointF(), m_size);
 }
 
 void ReminderCompactContent::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

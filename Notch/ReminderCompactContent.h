@@ -1,15 +1,7 @@
 #pragma once
 
-#include "Calendar/DayEvent.h"
+#include "Notch/CalendarCompactContent.h"
 
-#include <QGraphicsObject>
-#include <QProperty>
-#include <QPropertyNotifier>
-
-#include <optional>
-
-class CalendarModel;
-class Preferences;
 class Scheduler;
 class TimelineText;
 
@@ -17,14 +9,11 @@ class TimelineText;
 // (a camera for a meeting link, else a calendar) and title in the left wing,
 // the time until it starts in the right wing, read every 15 seconds while
 // shown. Empty while the calendar has no countdown event.
-class ReminderCompactContent : public QGraphicsObject {
+class ReminderCompactContent : public CalendarCompactContent {
     Q_OBJECT
 public:
-    static constexpr double horizontalPadding = 12;
-    static constexpr double sideWidth = 90;
     static constexpr double symbolSize = 12;
     static constexpr double spacing = 6;
-    static constexpr double titleSize = 11.5;
     static constexpr double refreshInterval = 15;
 
     // The warm red of both countdown texts.
@@ -51,28 +40,17 @@ public:
     ReminderCompactContent(CalendarModel &calendar, Preferences &preferences, Scheduler &scheduler, QGraphicsItem *parent = nullptr);
     ~ReminderCompactContent() override;
 
-    // The rectangle the content fills, from (0, 0): the compact state's size.
-    void setSize(const QSizeF &size);
-    QSizeF size() const { return m_size; }
     // What is drawn; none while there is no countdown event.
     std::optional<Layout> layout() const { return m_layout; }
     TimelineText *countdownText() const { return m_countdown; }
 
-    QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-    struct Reading {
-        std::optional<DayEvent> event;
-        bool useCalendarColor;
-
-        bool operator==(const Reading &) const = default;
-    };
+    void readingChanged() override;
+    void sizeChanged() override;
     void relayout();
 
-    QSizeF m_size;
-    QProperty<Reading> m_reading;
-    QPropertyNotifier m_readingNotifier;
     std::optional<Layout> m_layout;
     TimelineText *m_countdown;
 };

@@ -121,13 +121,7 @@ void NowPlayingModel::handle(const QJsonObject &message)
     m_shuffleMode = integerOf(message.value(u"shuffle"));
     m_repeatMode = integerOf(message.value(u"repeat"));
 
-    const std::optional<double> pid = finiteNumber(message.value(u"pid"));
-    if (pid && *pid >= 1 && *pid <= std::numeric_limits<qint32>::max()) {
-        if (const auto application = m_workspace.runningApplication(static_cast<qint64>(*pid))) {
-            m_bundleIdentifier = application->bundleIdentifier.isEmpty() ? std::nullopt : std::optional(application->bundleIdentifier);
-            m_appName = application->localizedName;
-        }
-    }
+    updateSource(message);
 
     updateFrontmost();
 
@@ -140,6 +134,25 @@ void NowPlayingModel::handle(const QJsonObject &message)
     }
 
     updateActivity();
+}
+
+void NowPlayingModel::updateSource(const QJsonObject &message)
+{
+    // The entry a player names as its own goes first: its process may be
+    // one that a launcher or helper entry also runs.
+    const QString desktopEntry = stringOf(message.value(u"desktopEntry"));
+    if (const std::optional<QString> url = desktopEntry.isEmpty() ? std::nullopt : m_workspace.urlForApplication(desktopEntry)) {
+        m_bundleIdentifier = desktopEntry;
+        m_appName = m_workspace.displayName(*url);
+        return;
+    }
+    const std::optional<double> pid = finiteNumber(message.value(u"pid"));
+    if (pid && *pid >= 1 && *pid <= std::numeric_limits<qint32>::max()) {
+        if (const auto application = m_workspace.runningApplication(static_cast<qint64>(*pid))) {
+            m_bundleIdentifier = application->bundleIdentifier.isEmpty() ? std::nullopt : std::optional(application->bundleIdentifier);
+            m_appName = application->localizedName;
+        }
+    }
 }
 
 void NowPlayingModel::setSourceFilter(const std::optional<QStringList> &filter)

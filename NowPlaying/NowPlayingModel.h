@@ -127,6 +127,9 @@ private:
     static std::optional<DecodedArtwork> decode(const QByteArray &base64);
 
     void send(const QString &command);
+    // The playing application: the installed entry the player names, else
+    // the application of its process; a report with neither keeps the last.
+    void updateSource(const QJsonObject &message);
     void setPlayingOptimistically(bool playing);
     void updateActivity();
     void updateFrontmost();

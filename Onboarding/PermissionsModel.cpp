@@ -81,15 +81,22 @@ PermissionStatus PermissionsModel::bluetoothStatus(BluetoothAuthorization author
     return PermissionStatus::notAsked;
 }
 
-// Never denied: nothing tells a refusal from a key that another program
-// happens to hold.
+// Denied only by the session: nothing tells a refusal from a key that
+// another program happens to hold.
 PermissionStatus PermissionsModel::mediaKeysStatus() const
 {
+    if (mediaKeysStayWithDesktop())
+        return PermissionStatus::denied;
     for (const MediaKey key : mediaKeys) {
         if (!m_services.keyCapture.canGrabAnyModifiers(MediaKeyMonitor::qtKey(key)))
             return PermissionStatus::notAsked;
     }
     return PermissionStatus::granted;
+}
+
+bool PermissionsModel::mediaKeysStayWithDesktop() const
+{
+    return !m_services.keyCapture.sessionLendsAnyModifiers();
 }
 
 PermissionStatus PermissionsModel::databaseStatus() const
@@ -190,7 +197,9 @@ void PermissionsModel::openSettings(PermissionKind kind)
         panel = SettingsPanel::location;
         break;
     case PermissionKind::accessibility:
-        panel = SettingsPanel::keyboardShortcuts;
+        // No setting gives the keys away there: only the hint says why.
+        if (!mediaKeysStayWithDesktop())
+            panel = SettingsPanel::keyboardShortcuts;
         break;
     case PermissionKind::bluetooth:
         panel = SettingsPanel::bluetooth;
@@ -224,7 +233,9 @@ NotchBanner PermissionsModel::settingsHint(PermissionKind kind) const
     case PermissionKind::accessibility:
         banner.title = QStringLiteral("Teclas de volume e brilho");
         banner.symbol = QStringLiteral("accessibility");
-        banner.body = QStringLiteral("Outro programa está usando essas teclas. Desative os atalhos delas nos ajustes de teclado do sistema.");
+        banner.body = mediaKeysStayWithDesktop()
+                          ? QStringLiteral("Numa sessão Wayland, essas teclas ficam com o sistema, que mostra o próprio indicador.")
+                          : QStringLiteral("Outro programa está usando essas teclas. Desative os atalhos delas nos ajustes de teclado do sistema.");
         break;
     case PermissionKind::bluetooth:
         banner.title = QStringLiteral("Bluetooth");

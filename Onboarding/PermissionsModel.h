@@ -45,7 +45,8 @@ using PermissionStatuses = QMap<PermissionKind, PermissionStatus>;
 //   read (EventStore);
 // - location: GeoClue let the app start a location client (LocationProvider);
 // - accessibility: the volume and brightness keys can be taken, no other
-//   program holding them (KeyCapture);
+//   program holding them (KeyCapture); denied where the desktop keeps them
+//   for itself (a Wayland session);
 // - bluetooth: BlueZ answered with an adapter (Bluetooth);
 // - fullDiskAccess: the notification database can be read.
 // It asks for the ones that can be asked for, opens the desktop's settings
@@ -88,6 +89,9 @@ public:
     static QString bluetoothProblemText(BluetoothAvailability availability);
     // Opens the desktop's settings panel for `kind`, or shows what to do.
     void openSettings(PermissionKind kind);
+    // Whether the desktop keeps the volume and brightness keys for itself,
+    // whatever its settings say.
+    bool mediaKeysStayWithDesktop() const;
 
     // The status each service's answer stands for.
     static PermissionStatus calendarStatus(EventStore::AuthorizationStatus status);

@@ -66,6 +66,10 @@ public:
     // way, or no other program holds it with any modifiers. Asks the display
     // when this app does not hold it, leaving nothing taken.
     virtual bool canGrabAnyModifiers(Qt::Key key) = 0;
+    // Whether this session lets a program take keys with any modifiers at
+    // all. A desktop that keeps the volume and brightness keys for itself
+    // (a Wayland session) never lends them, whoever else holds them.
+    virtual bool sessionLendsAnyModifiers() const { return true; }
 };
 
 // "Ctrl+Alt+M": the one spelling of a shortcut, in what the user reads and in

@@ -2,6 +2,7 @@
 
 #include "Support/Subscription.h"
 
+#include <QRegion>
 #include <QSet>
 #include <QString>
 
@@ -13,7 +14,6 @@ class PanelOverlay;
 class QMenu;
 class QPoint;
 class QRect;
-class QRegion;
 class QScreen;
 class QWindow;
 
@@ -75,6 +75,13 @@ public:
     // Clicks on the shown `window` outside `region` (the window's own
     // coordinates) go to whatever lies below it.
     virtual void setInputRegion(QWindow &window, const QRegion &region) = 0;
+
+    // The created `window` shows only `shape` (its own coordinates), or its
+    // whole rectangle for none: the outline of a window whose clear parts no
+    // compositor hides. The toolkit is not told, so it still draws and puts
+    // out the whole window. Sent with the toolkit's next request to the
+    // window system, not on its own.
+    virtual void setShape(QWindow &window, const std::optional<QRegion> &shape) = 0;
 
     // Asks compositing managers to cast no shadow under `window`: they shade
     // its whole rectangle, clear parts included, where the window draws its

@@ -35,8 +35,10 @@ public:
     virtual std::optional<QString> urlForApplication(const QString &bundleIdentifier) const = 0;
     // The name a file manager shows for the application at `url`.
     virtual QString displayName(const QString &url) const = 0;
-    // The icon of the application at `url`; a null image when it has none.
-    virtual QImage iconForApplication(const QString &url) const = 0;
+    // The icon of the application at `url`, a null image when it has none,
+    // answered later on the main thread through `context` (its files are
+    // read off it); an answer whose context is gone is dropped.
+    virtual void iconForApplication(const QString &url, QObject *context, std::function<void(QImage)> answer) = 0;
     // Replaces the clipboard's content with `text`.
     virtual void setClipboardText(const QString &text) = 0;
 

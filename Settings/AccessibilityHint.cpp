@@ -27,11 +27,13 @@ AccessibilityHint::AccessibilityHint(AppModel &model, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(warningSymbol(m_warning), 0, Qt::AlignVCenter);
-    QLabel *text = SettingsText::label(warningText(), 12, QFont::Normal,
+    QLabel *text = SettingsText::label(warningText(m_permissions.mediaKeysStayWithDesktop()), 12, QFont::Normal,
                                        SettingsText::primary(), m_warning);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);
     row->addWidget(m_settings, 0, Qt::AlignVCenter);
+    // No setting of a desktop that keeps the keys gives them away.
+    m_settings->setVisible(!m_permissions.mediaKeysStayWithDesktop());
     // The same request as onboarding's: the keyboard settings, where the
     // other program's shortcuts are turned off, while the keys are still
     // held. The statuses are left to the refresh below.
@@ -42,9 +44,11 @@ AccessibilityHint::AccessibilityHint(AppModel &model, QWidget *parent)
     followStatus();
 }
 
-QString AccessibilityHint::warningText()
+QString AccessibilityHint::warningText(bool keysStayWithDesktop)
 {
-    return QStringLiteral("Outro programa está usando as teclas de volume ou de brilho, e o Quib não consegue capturá-las.");
+    return keysStayWithDesktop
+               ? QStringLiteral("Numa sessão Wayland, as teclas de volume e de brilho ficam com o sistema, que mostra o próprio indicador.")
+               : QStringLiteral("Outro programa está usando as teclas de volume ou de brilho, e o Quib não consegue capturá-las.");
 }
 
 bool AccessibilityHint::showsWarning(const PermissionStatuses &statuses)

@@ -13,7 +13,8 @@ class QLabel;
 
 // The line under the level indicator's card: how to make finer steps when
 // the media keys can be taken, else a warning that another program holds
-// them, with a button to the keyboard settings. The keys' status is read
+// them, with a button to the keyboard settings, or that the desktop keeps
+// them (a Wayland session), with none. The keys' status is read
 // again when the line appears and every second while the warning shows, so
 // keys given back meanwhile replace the warning.
 class AccessibilityHint : public QWidget {
@@ -26,7 +27,7 @@ public:
     // The warning shows unless the statuses say the permission is granted
     // (none yet counts as not granted).
     static bool showsWarning(const PermissionStatuses &statuses);
-    static QString warningText();
+    static QString warningText(bool keysStayWithDesktop);
 
     QLabel *fineSteps() const { return m_fineSteps; }
     QWidget *warning() const { return m_warning; }

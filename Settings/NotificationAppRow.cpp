@@ -34,7 +34,7 @@ private:
 
 } // namespace
 
-NotificationAppRow::NotificationAppRow(const QString &id, const QString &name, SettingsBinding<StringSet> muted, const Workspace &workspace,
+NotificationAppRow::NotificationAppRow(const QString &id, const QString &name, SettingsBinding<StringSet> muted, Workspace &workspace,
                                        QWidget *parent)
     : QWidget(parent)
     , m_id(id)
@@ -44,14 +44,6 @@ NotificationAppRow::NotificationAppRow(const QString &id, const QString &name, S
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(9);
-    // An application the workspace can no longer find shows its name alone.
-    if (const auto url = workspace.urlForApplication(id)) {
-        QImage icon = workspace.iconForApplication(*url);
-        if (!icon.isNull()) {
-            row->addWidget(new AppIcon(std::move(icon), this), 0, Qt::AlignVCenter);
-            m_hasIcon = true;
-        }
-    }
     // A long name is cut, so the switch stays on the page.
     row->addWidget(SettingsText::elidedLabel(name, 13, QFont::Normal, SettingsText::primary(), this), 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -72,4 +64,15 @@ NotificationAppRow::NotificationAppRow(const QString &id, const QString &name, S
         muted.write(set);
         m_switch->setChecked(m_shown.value());
     });
+
+    // An application the workspace can no longer find, or whose icon does
+    // not come, shows its name alone; the icon goes before it when it comes.
+    if (const auto url = workspace.urlForApplication(id)) {
+        workspace.iconForApplication(*url, this, [this, row](QImage icon) {
+            if (icon.isNull())
+                return;
+            row->insertWidget(0, new AppIcon(std::move(icon), this), 0, Qt::AlignVCenter);
+            m_hasIcon = true;
+        });
+    }
 }

@@ -15,12 +15,13 @@ class NotificationAppRow : public QWidget {
     Q_OBJECT
 public:
     // `muted` is the set of muted applications' identifiers.
-    NotificationAppRow(const QString &id, const QString &name, SettingsBinding<StringSet> muted, const Workspace &workspace,
+    NotificationAppRow(const QString &id, const QString &name, SettingsBinding<StringSet> muted, Workspace &workspace,
                        QWidget *parent = nullptr);
 
     QString id() const { return m_id; }
     AccentSwitch *toggle() const { return m_switch; }
-    // The application's icon is drawn (the workspace found the application).
+    // The application's icon is drawn (the workspace found the application
+    // and its icon came).
     bool hasIcon() const { return m_hasIcon; }
 
 private:

@@ -12,7 +12,8 @@ namespace ApplicationIcon {
 
 inline constexpr auto name = "com.brenvask.Quib";
 
-// The icon, drawn sharp at any size; null when the file is missing.
+// The icon, drawn sharp at any size; null when the file is missing or not
+// a readable SVG.
 QIcon icon();
 // A widget `size` points square that shows the icon.
 QWidget *view(int size, QWidget *parent = nullptr);

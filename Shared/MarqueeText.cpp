@@ -1,6 +1,6 @@
 #include "Shared/MarqueeText.h"
 
-#include "Shared/MarqueeOverlay.h"
+#include "Shared/MarqueeOverlayDrawing.h"
 #include "Shared/Typography.h"
 
 #include <QFontMetricsF>
@@ -12,12 +12,12 @@
 #include <cmath>
 
 MarqueeText::MarqueeText(Scheduler &scheduler, Qt::Alignment alignment, QGraphicsItem *parent)
-    : QGraphicsObject(parent)
+    : OverlaidItem(parent)
     , m_scheduler(scheduler)
     , m_alignment(alignment)
     , m_frames(scheduler)
     , m_pauseEnd(scheduler)
-    , m_overlay(std::make_unique<MarqueeOverlay>(*this))
+    , m_overlayDrawing(std::make_unique<MarqueeOverlayDrawing>(*this))
 {
     setFlag(ItemClipsToShape);
 }
@@ -144,11 +144,9 @@ void MarqueeText::renderLabel(qreal devicePixelRatio)
 
 void MarqueeText::updateScrolling()
 {
-    const bool shown = scene() && isVisible();
+    const bool shown = isShown();
     if (!m_scrollStart && overflows() && shown)
         m_scrollStart = m_scheduler.monotonicNow();
-    if (!shown)
-        m_overlay->hide();
     if (!m_scrollStart || !overflows() || !shown) {
         m_frames.stop();
         m_pauseEnd.cancel();
@@ -166,23 +164,18 @@ void MarqueeText::updateScrolling()
     }
     if (!m_frames.isActive()) {
         m_frames.startFrames([this] {
-            const double now = std::fmod(elapsed(), pauseDuration + period(m_textWidth));
-            if (now >= pauseDuration && m_overlay->present())
-                return;
-            // The pause's rest, or the field moves: the scene draws it.
-            m_overlay->release();
-            update();
-            if (now < pauseDuration)
+            const bool gliding = std::fmod(elapsed(), pauseDuration + period(m_textWidth)) >= pauseDuration;
+            // The field rests through the pause.
+            showFrame(gliding ? Animation::running : Animation::resting);
+            if (!gliding)
                 updateScrolling();
         });
     }
 }
 
-QVariant MarqueeText::itemChange(GraphicsItemChange change, const QVariant &value)
+OverlayDrawing &MarqueeText::overlayDrawing()
 {
-    if (change == ItemVisibleHasChanged || change == ItemSceneHasChanged)
-        updateScrolling();
-    return QGraphicsObject::itemChange(change, value);
+    return *m_overlayDrawing;
 }
 
 double MarqueeText::elapsed() const
@@ -195,23 +188,19 @@ QRectF MarqueeText::boundingRect() const
     return QRectF(QPointF(), m_size);
 }
 
-void MarqueeText::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void MarqueeText::paintItem(QPainter &painter)
 {
-    // The scene drawn beneath the field, for the overlay's frames.
-    if (m_overlay->isCapturing())
-        return;
-    m_overlay->sceneRepainted();
     if (m_size.isEmpty() || m_content.isEmpty())
         return;
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (m_label.isNull() || !qFuzzyCompare(m_label.devicePixelRatio(), ratio))
         renderLabel(ratio);
     const QRectF text = textRect();
     if (!overflows()) {
-        painter->drawPixmap(text.topLeft(), m_label);
+        painter.drawPixmap(text.topLeft(), m_label);
         return;
     }
-    drawGlide(*painter, ratio);
+    drawGlide(painter, ratio);
 }
 
 MarqueeText::Glide MarqueeText::glide(qreal ratio)

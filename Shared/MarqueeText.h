@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Shared/OverlaidItem.h"
 #include "Support/Delay.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QColor>
 #include <QFont>
-#include <QGraphicsObject>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -15,15 +15,17 @@
 #include <memory>
 #include <optional>
 
-class MarqueeOverlay;
+class MarqueeOverlayDrawing;
 
 // One line of styled text that stays still when it fits and otherwise, after
 // a pause, glides left at a steady speed, followed by a second copy, fading
 // out at both edges; the cycle starts over seamlessly. Shared by the song
 // peek, the player and the lock screen. The offset is a pure function of the
 // time since the scroll began; frames tick only while the text glides and is
-// shown (nothing ticks during the pause).
-class MarqueeText : public QGraphicsObject {
+// shown (nothing ticks during the pause). While it glides standing still on
+// a panel whose window system offers an overlay, its frames go through that
+// overlay (MarqueeOverlayDrawing) instead of the scene.
+class MarqueeText : public OverlaidItem {
     Q_OBJECT
 public:
     // One piece of the text with its own font and colour; the pieces flow
@@ -99,10 +101,11 @@ public:
     void drawGlide(QPainter &painter, qreal devicePixelRatio);
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
-    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void paintItem(QPainter &painter) override;
+    void shownChanged() override { updateScrolling(); }
+    OverlayDrawing &overlayDrawing() override;
 
 private:
     void measure();
@@ -133,5 +136,5 @@ private:
     QImage m_layer;
     QImage m_fade;
     // The glide's frames while the field stands still on its panel.
-    const std::unique_ptr<MarqueeOverlay> m_overlay;
+    const std::unique_ptr<MarqueeOverlayDrawing> m_overlayDrawing;
 };

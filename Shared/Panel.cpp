@@ -2,8 +2,10 @@
 
 #include "Platform/WindowServer.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -26,6 +28,8 @@ Panel::Panel(const QRect &frame, QGraphicsScene *scene, WindowServer &windowServ
     , m_transparency(transparencyFor(hasCompositor.value()))
     , m_region(QRect(QPoint(), frame.size()))
 {
+    if (m_transparency == Transparency::shapedToSilhouette)
+        m_shape = m_region;
     m_silhouette.addRect(QRectF(QPointF(), frame.size()));
     // Not a tool window: compositors cast a shadow of a tool window's whole
     // rectangle, not of what it draws.
@@ -136,19 +140,67 @@ void Panel::setTransparency(Transparency transparency)
 void Panel::applyShape()
 {
     if (m_transparency == Transparency::translucent) {
-        clearMask();
+        if (m_shape) {
+            setShape(std::nullopt);
+            // A compositor may show nothing of the window where its shape
+            // was (picom 12 does) until the window draws there again: it
+            // draws all of itself.
+            viewport()->update();
+        }
     } else if (m_region.isEmpty()) {
-        // An empty mask would be no mask at all: the whole window, black.
+        // Nothing to show: the window goes, and draws and takes nothing.
         if (isVisible()) {
             hide();
             m_hiddenForShape = true;
         }
         return;
+    } else if (isVisible() && m_shape && !(m_region - *m_shape).isEmpty()) {
+        // A shape that uncovers part of the window waits for the frame drawn
+        // for it (paintEvent): the window system keeps no picture of a
+        // window outside its shape, and would show there at once whatever
+        // the window held before (earlier frames, an earlier panel). One
+        // that only takes parts away applies at once.
+        viewport()->update(m_region - *m_shape);
+        return;
     } else {
-        setMask(m_region);
+        setShape(m_region);
     }
     if (std::exchange(m_hiddenForShape, false))
         show();
+}
+
+void Panel::setShape(const std::optional<QRegion> &shape)
+{
+    m_shape = shape;
+    if (windowHandle())
+        m_windowServer.setShape(*windowHandle(), shape);
+}
+
+void Panel::paintEvent(QPaintEvent *event)
+{
+    QGraphicsView::paintEvent(event);
+    // Only a frame that draws all the shape would uncover lets it follow.
+    if (m_transparency == Transparency::translucent || !m_shape || m_region == *m_shape || !(m_region - *m_shape - event->region()).isEmpty())
+        return;
+    m_painted = m_region;
+    // The toolkit puts the frame out once every paint of it is done.
+    if (!std::exchange(m_shapeQueued, true))
+        QMetaObject::invokeMethod(this, &Panel::followPaintedFrame, Qt::QueuedConnection);
+}
+
+void Panel::followPaintedFrame()
+{
+    m_shapeQueued = false;
+    // The shape of the frame on screen, even where the silhouette has moved
+    // on since: the next frame brings the next shape.
+    if (m_transparency == Transparency::translucent || !isVisible() || !m_shape || m_painted == *m_shape)
+        return;
+    const QRegion uncovered = m_painted - *m_shape;
+    setShape(m_painted);
+    // What the shape uncovers, from the frame put out, right behind it: the
+    // window showed its own picture there only inside the old shape.
+    if (!uncovered.isEmpty())
+        backingStore()->flush(uncovered, windowHandle());
 }
 
 void Panel::applyInputRegion()
@@ -162,8 +214,11 @@ void Panel::applyInputRegion()
 void Panel::showEvent(QShowEvent *event)
 {
     QGraphicsView::showEvent(event);
-    // Before the window is mapped, so no compositor shades it even once.
-    if (windowHandle())
+    // Before the window is mapped, so no compositor shades it even once, and
+    // it shows its shape from the start.
+    if (windowHandle()) {
         m_windowServer.excludeFromShadows(*windowHandle());
+        m_windowServer.setShape(*windowHandle(), m_shape);
+    }
     applyInputRegion();
 }

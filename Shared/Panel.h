@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Shared/OverlayHost.h"
+
 #include <QBindable>
 #include <QGraphicsView>
 #include <QPainterPath>
 #include <QPropertyNotifier>
 #include <QRegion>
+
+#include <optional>
 
 class WindowServer;
 
@@ -16,11 +20,13 @@ class WindowServer;
 //
 // With a compositor the window is translucent. Without one its clear parts
 // would show black, so there the window's shape is the silhouette (an empty
-// silhouette hides the window). The mode follows the compositor as it starts
-// and stops. A panel whose input is its silhouette lets clicks outside it
-// through to what lies below, in both modes. Compositors cast no shadow
-// under it: they would shade its whole rectangle; what wants a shadow draws
-// its own.
+// silhouette hides the window); a shape that uncovers part of the window
+// follows the frame drawn for it. The mode follows the compositor as it
+// starts and stops. A panel whose input is its silhouette lets clicks
+// outside it through to what lies below, in both modes. Compositors cast no
+// shadow under it: they would shade its whole rectangle; what wants a shadow
+// draws its own. Items of its scene that animate draw their frames through
+// overlays of its window, which it gives them (OverlayHost).
 class Panel : public QGraphicsView {
     Q_OBJECT
 public:
@@ -59,12 +65,17 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void setTransparency(Transparency transparency);
     // Whether the window's shape or input follows the silhouette now.
     bool followsSilhouette() const;
     void applyShape();
+    void setShape(const std::optional<QRegion> &shape);
+    // After the toolkit put out a frame drawn for a shape that uncovers part
+    // of the window.
+    void followPaintedFrame();
     void applyInputRegion();
 
     WindowServer &m_windowServer;
@@ -74,6 +85,12 @@ private:
     QPainterPath m_silhouette;
     // The silhouette's region as last applied.
     QRegion m_region;
+    // The window's shape; none for the whole window.
+    std::optional<QRegion> m_shape;
+    // The silhouette of the last frame drawn whose shape is still to follow,
+    // and whether followPaintedFrame() is queued.
+    QRegion m_painted;
+    bool m_shapeQueued = false;
     // The panel hid itself because its silhouette is empty; it shows again
     // with a silhouette, or when the window needs no shape.
     bool m_hiddenForShape = false;
@@ -81,4 +98,6 @@ private:
     // since.
     bool m_placed = false;
     QPropertyNotifier m_compositorNotifier;
+    // Answers the items of the scene that ask for overlays.
+    OverlayHost m_overlayHost{*this};
 };

@@ -1,7 +1,7 @@
 #include "Shared/WaveformView.h"
 
 #include "Shared/AppColors.h"
-#include "Shared/WaveformOverlay.h"
+#include "Shared/WaveformOverlayDrawing.h"
 #include "Support/Easing.h"
 
 #include <QLinearGradient>
@@ -11,10 +11,10 @@
 #include <cmath>
 
 WaveformView::WaveformView(Scheduler &scheduler, QGraphicsItem *parent)
-    : QGraphicsObject(parent)
+    : OverlaidItem(parent)
     , m_scheduler(scheduler)
     , m_frames(scheduler)
-    , m_overlay(std::make_unique<WaveformOverlay>(*this))
+    , m_overlayDrawing(std::make_unique<WaveformOverlayDrawing>(*this))
 {
     m_stopFrom.fill(lowScale);
 }
@@ -129,33 +129,25 @@ void WaveformView::applyAnimations(const Scales &present)
 void WaveformView::updateFrames()
 {
     const bool moving = m_start && (m_isPlaying || elapsed() < stopDuration);
-    const bool shown = scene() && isVisible();
-    if (moving && shown) {
+    if (moving && isShown()) {
         if (!m_frames.isActive())
             m_frames.startFrames([this] { frame(); });
     } else {
         m_frames.stop();
     }
-    if (!shown)
-        m_overlay->hide();
 }
 
 void WaveformView::frame()
 {
     ++m_frameCount;
     updateFrames();
-    if (m_frames.isActive() && m_overlay->present())
-        return;
-    // The last frame of a sink, or the view moves: the scene draws it.
-    m_overlay->release();
-    update();
+    // The last frame of a sink rests.
+    showFrame(m_frames.isActive() ? Animation::running : Animation::resting);
 }
 
-QVariant WaveformView::itemChange(GraphicsItemChange change, const QVariant &value)
+OverlayDrawing &WaveformView::overlayDrawing()
 {
-    if (change == ItemVisibleHasChanged || change == ItemSceneHasChanged)
-        updateFrames();
-    return QGraphicsObject::itemChange(change, value);
+    return *m_overlayDrawing;
 }
 
 double WaveformView::elapsed() const
@@ -189,22 +181,18 @@ void WaveformView::drawBar(QPainter &painter, const QRectF &rect, const QLinearG
     painter.fillPath(path, fill);
 }
 
-void WaveformView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void WaveformView::paintItem(QPainter &painter)
 {
-    // The scene drawn beneath the bars, for the overlay's pictures.
-    if (m_overlay->isCapturing())
-        return;
-    m_overlay->sceneRepainted();
     if (m_size.isEmpty() || m_colors.isEmpty())
         return;
     const QLinearGradient fill = gradient();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     // One bar at a time: Qt's raster engine hands an antialiased path of
     // many rounded rectangles to its thread pool, waking threads at every
     // frame. The bars stand more than a pixel apart, so no pixel is drawn
     // twice.
     for (int bar = 0; bar < barCount; ++bar)
-        drawBar(*painter, barRect(bar), fill);
-    painter->restore();
+        drawBar(painter, barRect(bar), fill);
+    painter.restore();
 }

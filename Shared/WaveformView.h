@@ -1,18 +1,18 @@
 #pragma once
 
 #include "Preferences/WaveformStyle.h"
+#include "Shared/OverlaidItem.h"
 #include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QColor>
-#include <QGraphicsObject>
 #include <QLinearGradient>
 #include <QList>
 
 #include <array>
 #include <memory>
 
-class WaveformOverlay;
+class WaveformOverlayDrawing;
 
 // The small level meter beside the artwork: five thin rounded bars that
 // bounce at their own speeds while playing and sink to dots when playback
@@ -21,8 +21,8 @@ class WaveformOverlay;
 // began; a frame tick runs only while a bar moves and the view is shown, so
 // a stopped meter or a hidden one costs no frames. While it stands still on
 // a panel whose window system offers an overlay, its frames go through that
-// overlay (WaveformOverlay) instead of the scene.
-class WaveformView : public QGraphicsObject {
+// overlay (WaveformOverlayDrawing) instead of the scene.
+class WaveformView : public OverlaidItem {
     Q_OBJECT
 public:
     static constexpr int barCount = 5;
@@ -47,7 +47,7 @@ public:
 
     // Sets the play state and the colours; equal values change nothing (a
     // running bounce is not restarted).
-    using QGraphicsObject::update;
+    using OverlaidItem::update;
     void update(bool isPlaying, const QList<QColor> &colors);
     // The rectangle the view fills, from (0, 0). Every new size starts the
     // current state again: the bounce from the low position, or the sink
@@ -81,10 +81,11 @@ public:
     static double dotScale(double height);
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
-    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void paintItem(QPainter &painter) override;
+    void shownChanged() override { updateFrames(); }
+    OverlayDrawing &overlayDrawing() override;
 
 private:
     using Scales = std::array<double, barCount>;
@@ -105,5 +106,5 @@ private:
     std::optional<MonotonicTime> m_start;
     RepeatingTimer m_frames;
     quint64 m_frameCount = 0;
-    const std::unique_ptr<WaveformOverlay> m_overlay;
+    const std::unique_ptr<WaveformOverlayDrawing> m_overlayDrawing;
 };

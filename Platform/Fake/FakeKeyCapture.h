@@ -31,6 +31,7 @@ public:
     {
         return isTaken(key) || std::none_of(heldElsewhere.cbegin(), heldElsewhere.cend(), [key](const KeyCombination &held) { return held.key == key; });
     }
+    bool sessionLendsAnyModifiers() const override { return lendsAnyModifiers; }
 
     // None when no grab holds the combination (the press went elsewhere). A
     // grab of the exact modifiers goes before one of any modifiers.
@@ -67,6 +68,10 @@ public:
     }
 
     QList<KeyCombination> heldElsewhere;
+    // False: the session keeps keys with any modifiers (what a Wayland
+    // desktop does); the fake still takes them, so a caller that asks
+    // nothing shows.
+    bool lendsAnyModifiers = true;
 
 private:
     struct Entry {

@@ -30,6 +30,7 @@ public:
     bool hasCompositor() override { return compositor; }
     [[nodiscard]] Subscription observeCompositor(Handler handler) override { return m_compositor.add(std::move(handler)); }
     void setInputRegion(QWindow &window, const QRegion &region) override { inputRegions[&window] = region; }
+    void setShape(QWindow &window, const std::optional<QRegion> &shape) override { shapes[&window] = shape; }
     void excludeFromShadows(QWindow &window) override { withoutShadows.insert(&window); }
     void showPanel(QWindow &window, const QRect &frame, std::function<void()> show) override
     {
@@ -81,6 +82,8 @@ public:
     bool showsAboveLocker = true;
     // The last input region given to each window.
     std::map<QWindow *, QRegion> inputRegions;
+    // The last shape given to each window; none for the whole window.
+    std::map<QWindow *, std::optional<QRegion>> shapes;
     // The frames of the panels shown and not hidden since.
     std::map<QWindow *, QRect> panelFrames;
     // The menu popped up last, and where.

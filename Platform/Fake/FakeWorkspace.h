@@ -5,8 +5,11 @@
 #include "Support/Observers.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
+
+#include <utility>
 
 // A workspace described by a test: processes with their parents and
 // applications, installed applications with their icons, the frontmost one.
@@ -62,10 +65,26 @@ public:
         }
         return {};
     }
-    QImage iconForApplication(const QString &url) const override
+    // Answers at once, or, while `holdsIconAnswers` is set, at
+    // answerIconRequests(), as the real workspace answers after its thread
+    // has read the files.
+    void iconForApplication(const QString &url, QObject *context, std::function<void(QImage)> answer) override
     {
         iconRequests.append(url);
-        return icons.value(url);
+        if (holdsIconAnswers)
+            m_heldIconAnswers.append({url, context, std::move(answer)});
+        else
+            answer(icons.value(url));
+    }
+    // Answers every held request with the icon `icons` has now, in the
+    // order asked, skipping those whose context is gone.
+    void answerIconRequests()
+    {
+        const QList<HeldIconAnswer> held = std::exchange(m_heldIconAnswers, {});
+        for (const HeldIconAnswer &request : held) {
+            if (request.context)
+                request.answer(icons.value(request.url));
+        }
     }
     [[nodiscard]] bool activate(const RunningApplication &application) override
     {
@@ -103,7 +122,8 @@ public:
     // Application url → icon.
     QHash<QString, QImage> icons;
     std::optional<RunningApplication> frontmost;
-    mutable QStringList iconRequests;
+    QStringList iconRequests;
+    bool holdsIconAnswers = false;
     // Processes with no window here (on another display, say): activating
     // one fails.
     QSet<qint64> withoutWindows;
@@ -118,5 +138,11 @@ public:
     QList<SettingsPanel> openedSettingsPanels;
 
 private:
+    struct HeldIconAnswer {
+        QString url;
+        QPointer<QObject> context;
+        std::function<void(QImage)> answer;
+    };
+    QList<HeldIconAnswer> m_heldIconAnswers;
     Observers<> m_wake;
 };

@@ -223,7 +223,7 @@ private:
 // libical iterates in.
 qint64 fieldSeconds(const icaltimetype &time)
 {
-    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), QTimeZone::utc()).toSecsSinceEpoch();
+    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, std::min(time.second, 59)), QTimeZone::utc()).toSecsSinceEpoch();
 }
 
 // Where to start iterating a rule whose occurrences from `from` on are
@@ -276,6 +276,10 @@ std::optional<QList<QDateTime>> occurrenceStarts(const Item &item, const QDateTi
             budget.keep();
     };
     add(item.start);
+    // Occurrences more than a day (more than any zone's offset) before
+    // `from` are passed over on their fields alone: a QDateTime of a local
+    // time long ago costs far more than libical's step to the next one.
+    const qint64 earliestFields = from.toSecsSinceEpoch() - secondsPerDay;
     icalcomponent *component = item.component;
     for (icalproperty *rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY); rule;
          rule = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY)) {
@@ -288,6 +292,8 @@ std::optional<QList<QDateTime>> occurrenceStarts(const Item &item, const QDateTi
             icaltimetype next = icalrecur_iterator_next(iterator);
             if (icaltime_is_null_time(next))
                 break;
+            if (fieldSeconds(next) < earliestFields)
+                continue;
             if (!icaltime_is_utc(next))
                 next.zone = item.startTime.zone;
             next.is_date = item.startTime.is_date;

@@ -129,6 +129,11 @@ bool KGlobalAccelKeyCapture::canGrabAnyModifiers(Qt::Key key)
     return m_fallback->canGrabAnyModifiers(key);
 }
 
+bool KGlobalAccelKeyCapture::sessionLendsAnyModifiers() const
+{
+    return m_fallback->sessionLendsAnyModifiers();
+}
+
 void KGlobalAccelKeyCapture::serviceOwnerChanged(const QString &, const QString &, const QString &newOwner)
 {
     if (newOwner.isEmpty()) {

@@ -42,6 +42,7 @@ public:
     std::optional<Grab> grabAnyModifiers(Qt::Key key, Decision decision, PressHandler handler) override;
     void release(Grab grab) override;
     bool canGrabAnyModifiers(Qt::Key key) override;
+    bool sessionLendsAnyModifiers() const override;
 
     // The action's identifier as the service takes it: component, action,
     // and their names for people.

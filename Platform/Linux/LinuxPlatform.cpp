@@ -5,8 +5,8 @@
 #include "Platform/Linux/AppcastUpdateFramework.h"
 #include "Platform/Linux/BlueZBluetooth.h"
 #include "Platform/Linux/ClockStepWatcher.h"
-#include "Platform/Linux/CursorPointer.h"
-#include "Platform/Linux/DBusNotifications.h"
+#include "Platform/Linux/X11/CursorPointer.h"
+#include "Platform/Linux/Notifications/DBusNotifications.h"
 #include "Platform/Linux/DBusSessionLock.h"
 #include "Platform/Linux/GeoClueLocationProvider.h"
 #include "Platform/Linux/GSettingsFocusWriter.h"
@@ -17,17 +17,18 @@
 #include "Platform/Linux/LinuxCredentials.h"
 #include "Platform/Linux/LinuxScreens.h"
 #include "Platform/Linux/LinuxWorkspace.h"
-#include "Platform/Linux/NotificationJournal.h"
-#include "Platform/Linux/ProcessSoundPlayer.h"
-#include "Platform/Linux/PulseAudioSystem.h"
-#include "Platform/Linux/StreamVolumeRecord.h"
-#include "Platform/Linux/SurfacePointer.h"
+#include "Platform/Linux/Notifications/NotificationJournal.h"
+#include "Platform/Linux/Sound/ProcessSoundPlayer.h"
+#include "Platform/Linux/Sound/PulseAudioSystem.h"
+#include "Platform/Linux/Sound/StreamVolumeRecord.h"
+#include "Platform/Linux/Wayland/SurfacePointer.h"
 #include "Platform/Linux/SysfsPowerSources.h"
 #include "Platform/Linux/UPowerPowerSources.h"
-#include "Platform/Linux/WaylandWindowServer.h"
-#include "Platform/Linux/X11KeyCapture.h"
-#include "Platform/Linux/X11WindowServer.h"
-#include "Platform/Linux/XcbConnection.h"
+#include "Platform/Linux/Wayland/WaylandSessionKeyCapture.h"
+#include "Platform/Linux/Wayland/WaylandWindowServer.h"
+#include "Platform/Linux/X11/X11KeyCapture.h"
+#include "Platform/Linux/X11/X11WindowServer.h"
+#include "Platform/Linux/X11/XcbConnection.h"
 #include "Platform/Linux/XdgLoginItems.h"
 #include "Platform/Linux/XdgUserFolders.h"
 #include "Platform/NotificationDatabase.h"
@@ -46,6 +47,19 @@ std::unique_ptr<DistributedNotifications> makeNotifications()
     if (const QDBusConnection bus = QDBusConnection::sessionBus(); !bus.isConnected())
         qCWarning(lcDBus, "Quib: no session bus (%s); alerts from the command line will not arrive", qPrintable(bus.lastError().message()));
     return notifications;
+}
+
+// The app runs on Qt's own Wayland platform where the compositor offers the
+// layer shell (AppMain chose it), else through the X server.
+bool runsNativelyOnWayland()
+{
+    return qGuiApp && QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
+// Natively or through XWayland.
+bool isWaylandSession()
+{
+    return runsNativelyOnWayland() || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 // Without an X11 display no key can be captured and no window is known.
@@ -78,10 +92,13 @@ std::unique_ptr<KeyCapture> makeX11KeyCapture(const XcbConnection *x11)
 }
 
 // KDE's shortcut service hears combinations also while a Wayland window has
-// the focus; the X server takes the rest, and every key elsewhere.
+// the focus; the X server takes the rest, and every key elsewhere. A
+// Wayland desktop keeps its volume and brightness keys.
 std::unique_ptr<KeyCapture> makeKeyCapture(const XcbConnection *x11)
 {
     std::unique_ptr<KeyCapture> keys = makeX11KeyCapture(x11);
+    if (isWaylandSession())
+        keys = std::make_unique<WaylandSessionKeyCapture>(std::move(keys));
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!KGlobalAccelKeyCapture::isAvailable(bus))
         return keys;
@@ -99,16 +116,11 @@ public:
     bool hasCompositor() override { return false; }
     [[nodiscard]] Subscription observeCompositor(Handler) override { return {}; }
     void setInputRegion(QWindow &, const QRegion &) override {}
+    void setShape(QWindow &, const std::optional<QRegion> &) override {}
     void excludeFromShadows(QWindow &) override {}
     bool moveToLockScreen(QWindow &) override { return false; }
 };
 
-// The app runs on Qt's own Wayland platform where the compositor offers the
-// layer shell (AppMain chose it), else through the X server.
-bool runsNativelyOnWayland()
-{
-    return qGuiApp && QGuiApplication::platformName() == QLatin1String("wayland");
-}
 
 std::unique_ptr<XcbConnection> openDisplay()
 {
@@ -133,7 +145,7 @@ std::unique_ptr<WindowServer> makeWindowServer(XcbConnection *x11)
     if (!x11)
         return std::make_unique<InertWindowServer>();
     // A Wayland session runs the app through XWayland.
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+    if (isWaylandSession()) {
         qCInfo(lcPlatform, "Quib: a Wayland session, through XWayland; the lock screen shows no picture of the screen");
         return std::make_unique<X11WindowServer>(*x11, X11WindowServer::Session::wayland);
     }

@@ -1,4 +1,5 @@
 #include "Platform/Linux/LinuxProcessTable.h"
+#include "Support/DesktopEntryIdentifier.h"
 #include "Support/HomeFolder.h"
 #include "Support/PosixFile.h"
 
@@ -11,7 +12,10 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <iterator>
+#include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -200,6 +204,9 @@ std::vector<std::string> entryFolderStamp()
 }
 
 constexpr const char *cacheGroup = "Cache";
+// Of the rules that chose each program's entry: a cache written by other
+// rules is made again.
+constexpr int cacheVersion = 2;
 // Far above the programs of every entry a system has.
 constexpr std::size_t largestProgramCache = 16 * 1024 * 1024;
 
@@ -227,19 +234,12 @@ std::string LinuxProcessTable::programCachePath()
     return baseFolder("XDG_CACHE_HOME", "/.cache") + "/quib/desktop-programs.cache";
 }
 
-bool LinuxProcessTable::isEntryIdentifier(std::string_view id)
-{
-    if (id.empty() || id.size() > maximumIdentifierBytes || id.find('/') != std::string_view::npos || id.find("..") != std::string_view::npos)
-        return false;
-    return std::none_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
 std::optional<LinuxProcessTable::Entry> LinuxProcessTable::entry(const std::string &id) const
 {
     // Ids come from other programs (notifications, players, `quib notify`):
     // one that is no file name would name a file outside the entries'
     // folders. Refused ones are not kept, so they cost no memory.
-    if (!isEntryIdentifier(id))
+    if (!DesktopEntryIdentifier::isValid(id))
         return std::nullopt;
     if (const std::optional<Entry> *kept = keptEntry(id))
         return *kept;
@@ -300,7 +300,7 @@ void LinuxProcessTable::loadPrograms() const
     const PosixFile::ReadResult cacheFile = PosixFile::read(m_programCache, largestProgramCache);
     if (cacheFile.contents
         && g_key_file_load_from_data(cache.get(), cacheFile.contents->data(), cacheFile.contents->size(), G_KEY_FILE_NONE, nullptr)
-        && stringList(cache.get(), "Folders") == stamp) {
+        && g_key_file_get_integer(cache.get(), cacheGroup, "Version", nullptr) == cacheVersion && stringList(cache.get(), "Folders") == stamp) {
         const std::vector<std::string> programs = stringList(cache.get(), "Programs");
         for (std::size_t i = 0; i + 1 < programs.size(); i += 2)
             m_idsByProgram.emplace(programs[i], programs[i + 1]);
@@ -313,6 +313,7 @@ void LinuxProcessTable::loadPrograms() const
         programs.push_back(id);
     }
     const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> written(g_key_file_new(), &g_key_file_free);
+    g_key_file_set_integer(written.get(), cacheGroup, "Version", cacheVersion);
     setStringList(written.get(), "Folders", stamp);
     setStringList(written.get(), "Programs", programs);
     gsize length = 0;
@@ -326,8 +327,17 @@ void LinuxProcessTable::loadPrograms() const
 
 void LinuxProcessTable::scanPrograms() const
 {
+    // Several entries may run one program (an application's hidden
+    // launchers of one medium each, say): the one a program stands for is
+    // shown in menus before a hidden one, names it in Exec before TryExec or
+    // StartupWMClass, is the user's before the system's, and then comes first
+    // by id, whatever order the folders list their files in.
+    using Rank = std::tuple<bool, int, std::size_t, std::string>;
+    std::map<std::string, Rank> best;
     std::set<std::string> seen;
-    for (const std::string &root : entryRoots()) {
+    const std::vector<std::string> roots = entryRoots();
+    for (std::size_t rootIndex = 0; rootIndex < roots.size(); ++rootIndex) {
+        const std::string &root = roots[rootIndex];
         std::error_code error;
         for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end; !error && it != end;
              it.increment(error)) {
@@ -345,14 +355,22 @@ void LinuxProcessTable::scanPrograms() const
             if (!entry)
                 continue;
             keepEntry(id, entryOf(id, path.string(), *entry));
-            for (const std::string &program : {execProgram(entry->string("Exec")), programName(entry->string("TryExec")), lowered(entry->string("StartupWMClass"))}) {
+            const bool hidden = entry->boolean("NoDisplay");
+            const std::string programs[] = {execProgram(entry->string("Exec")), programName(entry->string("TryExec")), lowered(entry->string("StartupWMClass"))};
+            for (int key = 0; key < int(std::size(programs)); ++key) {
+                const std::string &program = programs[key];
                 // Entries that only open a file with another program say
                 // nothing about who runs it.
-                if (!program.empty() && program != "xdg-open" && program != "sh" && program != "env")
-                    m_idsByProgram.emplace(program, id);
+                if (program.empty() || program == "xdg-open" || program == "sh" || program == "env")
+                    continue;
+                Rank rank{hidden, key, rootIndex, id};
+                if (const auto [it, added] = best.emplace(program, rank); !added && rank < it->second)
+                    it->second = std::move(rank);
             }
         }
     }
+    for (const auto &[program, rank] : best)
+        m_idsByProgram.emplace(program, std::get<std::string>(rank));
 }
 
 std::optional<LinuxProcessTable::Entry> LinuxProcessTable::entryForProcess(long pid) const

@@ -42,17 +42,9 @@ public:
     // Entries are read as outside files (regular files only, never waited
     // on), of at most this size: far above any real one.
     static constexpr std::size_t largestDesktopEntry = 1024 * 1024;
-    // A file name has at most 255 bytes, ".desktop" included.
-    static constexpr std::size_t maximumIdentifierBytes = 255 - 8;
     // How many looked-up entries are kept: far more than the applications
     // a desktop runs at once.
     static constexpr std::size_t keptEntries = 256;
-
-    // Whether `id`, from another program, may name a desktop entry: not
-    // empty, at most `maximumIdentifierBytes`, without control characters,
-    // and without a way out of the entries' folders ("/", or ".." that the
-    // dashes of a folder's id would turn into "../").
-    static bool isEntryIdentifier(std::string_view id);
 
     std::optional<Application> application(long pid) const override;
     std::optional<long> parent(long pid) const override;

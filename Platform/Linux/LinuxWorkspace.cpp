@@ -1,6 +1,7 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 
-#include "Platform/Linux/XcbConnection.h"
+#include "Platform/Linux/IconTheme.h"
+#include "Platform/Linux/X11/XcbConnection.h"
 #include "Support/ChildEnvironment.h"
 #include "Support/Log.h"
 #include "Support/Observers.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -25,7 +27,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -67,6 +68,34 @@ QImage iconFile(const QString &path, int pixels)
     if (size.isValid() && (reader.format() == "svg" || size.width() > pixels || size.height() > pixels))
         reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
     return reader.read();
+}
+
+// The icon of the application at `url`, at most 128 pixels a side. Reads
+// files: runs off the main thread.
+QImage applicationIcon(const QString &url, const IconTheme::Folders &folders)
+{
+    // Large enough for any banner or list icon; views scale it down.
+    constexpr int iconPixels = 128;
+    GDesktopAppInfo *info = desktopEntry(url);
+    if (!info)
+        return {};
+    QImage image;
+    GIcon *entryIcon = g_app_info_get_icon(G_APP_INFO(info));
+    if (entryIcon && G_IS_FILE_ICON(entryIcon)) {
+        char *path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(entryIcon)));
+        image = iconFile(fromGChar(path), iconPixels);
+        g_free(path);
+    } else if (entryIcon && G_IS_THEMED_ICON(entryIcon)) {
+        const IconTheme theme = IconTheme::load(folders);
+        // Names from the most to the least specific; the first the themes
+        // have wins.
+        for (const gchar *const *name = g_themed_icon_get_names(G_THEMED_ICON(entryIcon)); name && *name && image.isNull(); ++name) {
+            if (const std::optional<QString> path = theme.find(fromGChar(*name), iconPixels))
+                image = iconFile(*path, iconPixels);
+        }
+    }
+    g_object_unref(info);
+    return image;
 }
 
 // Launches with the user's environment, not the one the app set for itself.
@@ -179,35 +208,21 @@ QString LinuxWorkspace::displayName(const QString &url) const
     return name;
 }
 
-QImage LinuxWorkspace::iconForApplication(const QString &url) const
+void LinuxWorkspace::iconForApplication(const QString &url, QObject *context, std::function<void(QImage)> answer)
 {
-    // Large enough for any banner or list icon; views scale it down.
-    constexpr int iconPixels = 128;
-    GDesktopAppInfo *info = desktopEntry(url);
-    if (!info)
-        return {};
-    QIcon icon;
-    GIcon *entryIcon = g_app_info_get_icon(G_APP_INFO(info));
-    if (entryIcon && G_IS_FILE_ICON(entryIcon)) {
-        char *path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(entryIcon)));
-        const QImage image = iconFile(fromGChar(path), iconPixels);
-        g_free(path);
-        g_object_unref(info);
-        return image;
+    // The toolkit's choices are read here, on the main thread; nothing of
+    // the toolkit's own lookup runs, since it opens what it finds as it is.
+    IconTheme::Folders folders{QIcon::themeName(), {}, QIcon::fallbackSearchPaths()};
+    for (const QString &path : QIcon::themeSearchPaths()) {
+        // Resources of the app itself hold no themes.
+        if (!path.startsWith(u':'))
+            folders.themePaths.append(path);
     }
-    if (entryIcon && G_IS_THEMED_ICON(entryIcon)) {
-        // Names from the most to the least specific; the first the theme has
-        // wins. The theme joins a name to its folders and opens what it
-        // finds there as it is: a name with a "/" would reach outside them.
-        for (const gchar *const *name = g_themed_icon_get_names(G_THEMED_ICON(entryIcon)); name && *name && icon.isNull(); ++name) {
-            if (!std::strchr(*name, '/'))
-                icon = QIcon::fromTheme(fromGChar(*name));
-        }
-    }
-    g_object_unref(info);
-    if (icon.isNull())
-        return {};
-    return icon.pixmap(QSize(iconPixels, iconPixels)).toImage();
+    m_icons.run([url, folders] { return applicationIcon(url, folders); },
+                [context = QPointer<QObject>(context), answer = std::move(answer)](QImage image) {
+                    if (context)
+                        answer(std::move(image));
+                });
 }
 
 bool LinuxWorkspace::activate(const RunningApplication &application)

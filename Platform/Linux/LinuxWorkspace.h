@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/LinuxProcessTable.h"
 #include "Platform/Workspace.h"
+#include "Support/Worker.h"
 
 #include <QString>
 
@@ -11,7 +12,8 @@ class XcbConnection;
 
 // Workspace on a Linux desktop: processes and their applications through
 // LinuxProcessTable, installed applications from the XDG desktop entries
-// (through GIO), the active window from EWMH. Links open
+// (through GIO), the active window from EWMH. Application icons are looked
+// up in the icon themes and read on a thread of their own. Links open
 // through GIO with the application registered for their scheme. Without an X
 // display (`x11` null) there is no frontmost
 // application and nothing to activate.
@@ -26,7 +28,9 @@ public:
     std::optional<qint64> parentProcessIdentifier(qint64 pid) const override;
     std::optional<QString> urlForApplication(const QString &bundleIdentifier) const override;
     QString displayName(const QString &url) const override;
-    QImage iconForApplication(const QString &url) const override;
+    // The entry's icon file, or its icon named in the toolkit's icon theme,
+    // at most 128 pixels a side.
+    void iconForApplication(const QString &url, QObject *context, std::function<void(QImage)> answer) override;
     [[nodiscard]] bool activate(const RunningApplication &application) override;
     void openApplication(const QString &url) override;
     bool canOpen(const QUrl &url) const override;
@@ -50,4 +54,7 @@ private:
     XcbConnection *m_x11;
     class SleepWatcher;
     std::unique_ptr<SleepWatcher> m_sleepWatcher;
+    // Declared last, destroyed first: a lookup that runs ends, and its
+    // answer is dropped.
+    Worker m_icons{QStringLiteral("quib.icons")};
 };

@@ -38,6 +38,7 @@ using namespace MprisValues;
 
 constexpr const char *playerPrefix = "org.mpris.MediaPlayer2.";
 constexpr const char *objectPath = "/org/mpris/MediaPlayer2";
+constexpr const char *rootInterface = "org.mpris.MediaPlayer2";
 constexpr const char *playerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char *propertiesInterface = "org.freedesktop.DBus.Properties";
 // A player that does not answer must not hold the bridge for long.
@@ -72,6 +73,9 @@ bool isAnswerTo(DBusMessage *reply, DBusMessage *call)
 struct Player {
     std::set<std::string> names;
     int32_t pid = 0;
+    // The desktop entry the player names as its own; read once, when it
+    // appears.
+    std::optional<std::string> desktopEntry;
     Metadata metadata;
     std::optional<double> rate;
     std::optional<bool> shuffle;
@@ -238,6 +242,35 @@ DBusMessage *busCall(const char *method, const std::string &argument)
     return message;
 }
 
+// The root interface's DesktopEntry: a process started through a launcher
+// or a helper would otherwise be taken for that one's application.
+DBusMessage *desktopEntryCall(const std::string &connection)
+{
+    DBusMessage *message = methodCall(connection, objectPath, propertiesInterface, "Get");
+    const char *interface = rootInterface;
+    const char *property = "DesktopEntry";
+    dbus_message_append_args(message, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
+    return message;
+}
+
+// Points `value` at the value inside the variant a property's Get answers
+// with; false for an error or an answer of another shape.
+bool propertyValueOf(DBusMessage *reply, DBusMessageIter *value)
+{
+    DBusMessageIter variant;
+    if (!reply || dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN || !dbus_message_iter_init(reply, &variant)
+        || dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_VARIANT)
+        return false;
+    dbus_message_iter_recurse(&variant, value);
+    return true;
+}
+
+std::optional<std::string> desktopEntryIn(DBusMessage *reply)
+{
+    DBusMessageIter value;
+    return propertyValueOf(reply, &value) ? desktopEntryOf(&value) : std::nullopt;
+}
+
 int32_t processOf(Library &lib, const std::string &connection)
 {
     Message reply = lib.call(busCall("GetConnectionUnixProcessID", connection));
@@ -257,14 +290,47 @@ void applyAllProperties(Library &lib, const std::string &connection, DBusMessage
         applyProperties(lib, connection, it->second, &array);
 }
 
+// The answer to a request of `connection`'s, from it; none for one from
+// anyone else.
+Message answerOf(DBusPendingCall *pending, const std::string &connection)
+{
+    Message reply = adopt(dbus_pending_call_steal_reply(pending));
+    return reply && dbus_message_has_sender(reply.get(), connection.c_str()) ? std::move(reply) : adopt(nullptr);
+}
+
 void onAllProperties(DBusPendingCall *pending, void *data)
 {
     Library &lib = library();
     const std::string &connection = *static_cast<std::string *>(data);
-    Message reply = adopt(dbus_pending_call_steal_reply(pending));
-    if (reply && !dbus_message_has_sender(reply.get(), connection.c_str()))
+    Message reply = answerOf(pending, connection);
+    if (!reply)
         return;
     lib.change(connection, [&] { applyAllProperties(lib, connection, reply.get()); });
+}
+
+void onDesktopEntry(DBusPendingCall *pending, void *data)
+{
+    Library &lib = library();
+    const std::string &connection = *static_cast<std::string *>(data);
+    const std::optional<std::string> desktopEntry = desktopEntryIn(answerOf(pending, connection).get());
+    if (!desktopEntry)
+        return;
+    lib.change(connection, [&] {
+        if (const auto it = lib.players.find(connection); it != lib.players.end())
+            it->second.desktopEntry = desktopEntry;
+    });
+}
+
+// Sends `call` to the player at `connection`; `notify` gets the answer on
+// the listener, with the connection as its data.
+void request(Library &lib, const std::string &connection, DBusMessage *call, DBusPendingCallNotifyFunction notify)
+{
+    Message owned = adopt(call);
+    DBusPendingCall *pending = nullptr;
+    if (!call || !dbus_connection_send_with_reply(lib.listener, call, &pending, callTimeoutMilliseconds) || !pending)
+        return;
+    dbus_pending_call_set_notify(pending, notify, new std::string(connection), [](void *data) { delete static_cast<std::string *>(data); });
+    dbus_pending_call_unref(pending);
 }
 
 // Asks a player for all its values. The reply comes on the listener, behind
@@ -273,12 +339,7 @@ void onAllProperties(DBusPendingCall *pending, void *data)
 // then be applied in the wrong order.
 void requestAllProperties(Library &lib, const std::string &connection)
 {
-    DBusPendingCall *pending = nullptr;
-    Message call = adopt(propertyCall(connection, "GetAll"));
-    if (!dbus_connection_send_with_reply(lib.listener, call.get(), &pending, callTimeoutMilliseconds) || !pending)
-        return;
-    dbus_pending_call_set_notify(pending, onAllProperties, new std::string(connection), [](void *data) { delete static_cast<std::string *>(data); });
-    dbus_pending_call_unref(pending);
+    request(lib, connection, propertyCall(connection, "GetAll"), onAllProperties);
 }
 
 enum class Reading { now, inOrderWithSignals };
@@ -296,18 +357,28 @@ void addName(Library &lib, const std::string &connection, const std::string &nam
     }
     // Asked outside the lock: a slow player must not block the readers.
     const int32_t pid = processOf(lib, connection);
-    Message properties = reading == Reading::now ? lib.call(propertyCall(connection, "GetAll")) : adopt(nullptr);
+    std::optional<std::string> desktopEntry;
+    Message properties = adopt(nullptr);
+    if (reading == Reading::now) {
+        desktopEntry = desktopEntryIn(lib.call(desktopEntryCall(connection)).get());
+        properties = lib.call(propertyCall(connection, "GetAll"));
+    }
     lib.change(connection, [&] {
         auto [it, added] = lib.players.try_emplace(connection);
         it->second.names.insert(name);
         if (!added)
             return;
         it->second.pid = pid;
+        it->second.desktopEntry = desktopEntry;
         lib.ranking.add(connection);
         applyAllProperties(lib, connection, properties.get());
     });
-    if (reading == Reading::inOrderWithSignals)
+    if (reading == Reading::inOrderWithSignals) {
+        // Asked first: a player answers in order, so its song does not show
+        // before its own name does.
+        request(lib, connection, desktopEntryCall(connection), onDesktopEntry);
         requestAllProperties(lib, connection);
+    }
 }
 
 // Only the bus daemon tells who owns a name: any other connection can send
@@ -431,12 +502,8 @@ DBusMessage *setProperty(const std::string &connection, const char *property, in
 std::optional<double> positionOf(Library &lib, const std::string &connection)
 {
     Message reply = lib.call(propertyCall(connection, "Get", "Position"));
-    DBusMessageIter variant;
-    if (!reply || !dbus_message_iter_init(reply.get(), &variant) || dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_VARIANT)
-        return std::nullopt;
     DBusMessageIter value;
-    dbus_message_iter_recurse(&variant, &value);
-    return numberOf(&value);
+    return propertyValueOf(reply.get(), &value) ? numberOf(&value) : std::nullopt;
 }
 
 double secondsSince1970()
@@ -562,6 +629,13 @@ QUIB_EXPORT void MRMediaRemoteGetNowPlayingApplicationPID(MRMediaRemotePIDCallba
     Library &lib = library();
     const std::optional<NowPlaying> now = lib.hasDeparture() ? std::nullopt : lib.nowPlaying();
     callback(now ? now->player.pid : 0, context);
+}
+
+QUIB_EXPORT void MRMediaRemoteGetNowPlayingApplicationDesktopEntry(MRMediaRemoteDesktopEntryCallback callback, void *context)
+{
+    Library &lib = library();
+    const std::optional<NowPlaying> now = lib.hasDeparture() ? std::nullopt : lib.nowPlaying();
+    callback(now && now->player.desktopEntry ? now->player.desktopEntry->c_str() : nullptr, context);
 }
 
 QUIB_EXPORT int MRMediaRemoteSendCommand(int32_t command, const void *)

@@ -53,6 +53,7 @@ typedef void (*MRMediaRemoteNotificationCallback)(void *context);
 typedef void (*MRMediaRemoteNowPlayingInfoCallback)(const MRNowPlayingInfo *info, void *context);
 typedef void (*MRMediaRemoteIsPlayingCallback)(int isPlaying, void *context);
 typedef void (*MRMediaRemotePIDCallback)(int32_t pid, void *context);
+typedef void (*MRMediaRemoteDesktopEntryCallback)(const char *desktopEntry, void *context);
 
 // Starts following the players. `callback` is called, on a thread of the
 // library, after each change of the now-playing player or of its state.
@@ -67,6 +68,14 @@ void MRMediaRemoteGetNowPlayingInfo(MRMediaRemoteNowPlayingInfoCallback callback
 void MRMediaRemoteGetNowPlayingApplicationIsPlaying(MRMediaRemoteIsPlayingCallback callback, void *context);
 // 0 when there is no now-playing player or its process is unknown.
 void MRMediaRemoteGetNowPlayingApplicationPID(MRMediaRemotePIDCallback callback, void *context);
+// The id of the desktop entry (without ".desktop") that the now-playing
+// player names as its own: it tells the application better than the
+// process does. NULL when there is no now-playing player, when it names
+// none or a text that could be no entry's id (empty, longer than a file
+// name, with a "/", ".." or control characters), and, like the pid, after
+// the player has left. A framework may lack this function: the bridge then
+// goes by the pid alone.
+void MRMediaRemoteGetNowPlayingApplicationDesktopEntry(MRMediaRemoteDesktopEntryCallback callback, void *context);
 // Sends one of the commands above to the now-playing player; `options` must be
 // NULL. Returns 0 when there is no player to send it to.
 int MRMediaRemoteSendCommand(int32_t command, const void *options);

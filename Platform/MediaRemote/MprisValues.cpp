@@ -1,4 +1,7 @@
 #include "Platform/MediaRemote/MprisValues.h"
+#include "Support/DesktopEntryIdentifier.h"
+
+#include <algorithm>
 
 namespace MprisValues {
 
@@ -112,6 +115,15 @@ Metadata metadataOf(DBusMessageIter *array)
         }
     });
     return metadata;
+}
+
+std::optional<std::string> desktopEntryOf(DBusMessageIter *value)
+{
+    // An object path, always with a "/", is refused with the other paths.
+    std::optional<std::string> id = stringOf(value);
+    if (!id || !DesktopEntryIdentifier::isValid(*id))
+        return std::nullopt;
+    return id;
 }
 
 std::optional<int> repeatModeOf(const std::optional<std::string> &loopStatus)

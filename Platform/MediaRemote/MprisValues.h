@@ -2,6 +2,7 @@
 
 #include <dbus/dbus.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +46,13 @@ struct Metadata {
 
 // The whole metadata at an a{sv}: a key the player leaves out is none.
 Metadata metadataOf(DBusMessageIter *array);
+
+// A desktop entry's id as a player names its own (DesktopEntry: the file
+// name without ".desktop"). The text is the player's to choose and ends up
+// in a lookup of files: one that could name a file outside the entries'
+// folders ("/", ".."), longer than a file name allows, or with control
+// characters gives none, as does an empty one.
+std::optional<std::string> desktopEntryOf(DBusMessageIter *value);
 
 // The media framework's repeat mode (0 none, 1 track, 2 playlist) of a
 // LoopStatus; none for any other text.

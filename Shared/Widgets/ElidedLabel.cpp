@@ -1,6 +1,9 @@
 #include "Shared/Widgets/ElidedLabel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 ElidedLabel::ElidedLabel(QString text, QWidget *parent)
     : QLabel(parent)
@@ -12,7 +15,10 @@ ElidedLabel::ElidedLabel(QString text, QWidget *parent)
 
 QSize ElidedLabel::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_full) + contentsMargins().left() + contentsMargins().right(), QLabel::sizeHint().height());
+    // Rounded up: the text is cut at any width short of its exact advance,
+    // which a whole number of pixels rounded to the nearest may be.
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_full)));
+    return QSize(width + contentsMargins().left() + contentsMargins().right(), QLabel::sizeHint().height());
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -61,12 +61,15 @@ TEST_F(ClaudeUsageTest, PollsAtOnceWithTheAgentsLoginThenEveryMinute)
     EXPECT_EQ(request.header("anthropic-beta"), "oauth-2025-04-20");
     EXPECT_EQ(request.header("Accept"), "application/json");
     EXPECT_EQ(request.header("User-Agent"), "Quib");
+    // Each once, in this order. Header names are case-insensitive, and
+    // newer network stacks send them in lower case.
+    const QList<QByteArray> sent{"authorization", "anthropic-beta", "accept", "user-agent"};
     QList<QByteArray> names;
     for (const auto &[name, value] : request.headers) {
-        if (name == "Authorization" || name == "anthropic-beta" || name == "Accept" || name == "User-Agent")
-            names.append(name);
+        if (sent.contains(name.toLower()))
+            names.append(name.toLower());
     }
-    EXPECT_EQ(names, (QList<QByteArray>{"Authorization", "anthropic-beta", "Accept", "User-Agent"}));
+    EXPECT_EQ(names, sent);
 
     EXPECT_EQ(usage->status(), (Status{Status::Kind::ok, {}}));
     EXPECT_EQ(usage->fiveHour(), (ClaudeUsageWindow{100, QDateTime(QDate(2026, 3, 2), QTime(13, 0, 0, 123), QTimeZone::utc())}));

@@ -1,11 +1,13 @@
 #include "DesktopAppTest.h"
 #include "Fifo.h"
+#include "NotificationFixtures.h"
 #include "SoundApps.h"
 #include "Wait.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -17,6 +19,7 @@ namespace {
 const QString mail = QStringLiteral("org.example.Mail");
 const QString chat = QStringLiteral("org.example.Chat");
 const QColor mailIcon(230, 20, 200);
+const QColor hostileAppIcon(20, 120, 230);
 const QSize closedNotch(190, 32);
 const QSize bannerNotch(380, 104);
 
@@ -42,9 +45,11 @@ protected:
         // Banners go after four seconds: long enough that a loaded machine's
         // screenshots see the settled banner of the one notification sent,
         // short enough that a check that nothing shows starts soon after.
-        ASSERT_NO_FATAL_FAILURE(writeSettings(QStringLiteral("{\"notificationDuration\": %1, \"focusDuration\": 1, \"mutedNotificationApps\": [\"%2\"]}")
-                                                  .arg(bannerSeconds())
-                                                  .arg(chat)));
+        ASSERT_NO_FATAL_FAILURE(
+            writeSettings(QStringLiteral("{\"notificationDuration\": %1, \"focusDuration\": 1, \"mutedNotificationApps\": [\"%2\"], \"debugHooks\": %3}")
+                              .arg(bannerSeconds())
+                              .arg(chat)
+                              .arg(withDebugHooks ? QStringLiteral("true") : QStringLiteral("false"))));
     }
     void TearDown() override
     {
@@ -100,10 +105,11 @@ protected:
     }
 
     // How many pixels of the notch's area on screen have about `colour`.
-    int pixelsOf(const QColor &colour)
+    int pixelsOf(const QColor &colour) { return pixelsOf(colour, desktopClient.notchBounds()); }
+    // The same within `area` of the screen.
+    int pixelsOf(const QColor &colour, const QRect &area)
     {
         const QImage image = desktopClient.screenshot();
-        const QRect area = desktopClient.notchBounds();
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
@@ -118,8 +124,34 @@ protected:
 
     virtual int bannerSeconds() const { return 4; }
 
+    // The app's main thread answers a call: the toolkit hands an
+    // introspection of the app's object to the thread the object lives in,
+    // the main thread. (A Ping would not do: the bus library answers it on
+    // the toolkit's bus thread.) A main thread that waits on a FIFO never
+    // answers; a busy one answers far within the 5 s allowed.
+    bool mainThreadAnswers()
+    {
+        const QDBusMessage introspect = QDBusMessage::createMethodCall(RunningQuib::busName, QStringLiteral("/com/brenvask/Quib"),
+                                                                       QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+        return observer.call(introspect, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    }
+
+    // Waits (bounded) until the notch opens, asking the main thread for an
+    // answer all the while: whether it opened, every answer in time.
+    bool opensAnsweringAllTheWhile()
+    {
+        bool answered = true;
+        const bool opened = waitUntil([&] {
+            answered = mainThreadAnswers();
+            return !answered || isOpen();
+        });
+        return opened && answered;
+    }
+
     SoundApps apps;
     QProcess server;
+    // The diagnostic channel, through which a test opens a settings page.
+    bool withDebugHooks = false;
 };
 
 // The icon is loaded off the main thread and faded in: on a busy machine
@@ -183,27 +215,6 @@ protected:
         }
     }
 
-    // The app's main thread answers a call within 100 ms (the bus delivers
-    // it to the object of the app's interface, which lives there).
-    bool mainThreadAnswers()
-    {
-        const QDBusMessage ping = QDBusMessage::createMethodCall(RunningQuib::busName, QStringLiteral("/com/brenvask/Quib"),
-                                                                 QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-        return observer.call(ping, QDBus::Block, 100).type() == QDBusMessage::ReplyMessage;
-    }
-
-    // Waits (bounded) until the notch opens, asking the main thread for an
-    // answer all the while: whether it opened, every answer in time.
-    bool opensAnsweringAllTheWhile()
-    {
-        bool answered = true;
-        const bool opened = waitUntil([&] {
-            answered = mainThreadAnswers();
-            return !answered || isOpen();
-        });
-        return opened && answered;
-    }
-
     // Without a title the app names the banner after the application.
     void sendHostile()
     {
@@ -220,6 +231,93 @@ protected:
     std::unique_ptr<Fifo> fifo;
     QString hostileApp;
     QStringList hostileOptions;
+};
+
+// What another program can put where the icon of a notification's
+// application is read: a FIFO, whose opening waits for a writer, or a 2 GB
+// sparse file, as the icon file of the user's hicolor theme, that theme's
+// index.theme or icon-theme.cache, or the icon file the entry names by path;
+// or a FIFO named by the notification itself, as its image (image-path) and
+// its application's icon (app_icon). Paths are in the user's data folder.
+struct HostileIcon {
+    enum class Kind { fifo, sparseFile };
+    enum class Icon { themed, byPath };
+    const char *name;
+    const char *path;
+    Kind kind;
+    Icon icon;
+    // The application's icon is read all the same.
+    bool iconShows;
+    // The notification names the file as its image.
+    bool namedByNotification = false;
+};
+
+void PrintTo(const HostileIcon &icon, std::ostream *out)
+{
+    *out << icon.name;
+}
+
+class AppNotificationHostileIconE2eTest : public AppNotificationE2eTest, public ::testing::WithParamInterface<HostileIcon> {
+protected:
+    static inline const QString id = QStringLiteral("quibicon");
+
+    AppNotificationHostileIconE2eTest() { withDebugHooks = true; }
+
+    void beforeLaunch() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AppNotificationE2eTest::beforeLaunch());
+        const QDir data(apps.dataHome());
+        ASSERT_TRUE(data.mkpath(QStringLiteral("icons/hicolor/48x48/apps")));
+        QFile index(data.filePath(QStringLiteral("icons/hicolor/index.theme")));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+        index.close();
+        QImage image(48, 48, QImage::Format_ARGB32);
+        image.fill(hostileAppIcon);
+        ASSERT_TRUE(image.save(data.filePath(QStringLiteral("icons/hicolor/48x48/apps/quibicon-symbol.png"))));
+        ASSERT_TRUE(image.save(data.filePath(QStringLiteral("quibicon.png"))));
+        const QString icon = GetParam().icon == HostileIcon::Icon::themed ? QStringLiteral("quibicon-symbol") : data.filePath(QStringLiteral("quibicon.png"));
+        QFile entry(data.filePath(QStringLiteral("applications/") + id + QStringLiteral(".desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Ícone Hostil\nExec=true\nIcon=%1\n").arg(icon).toUtf8());
+        entry.close();
+
+        hostilePath = data.filePath(QString::fromUtf8(GetParam().path));
+        QFile::remove(hostilePath);
+        if (GetParam().kind == HostileIcon::Kind::fifo) {
+            fifo = std::make_unique<Fifo>(hostilePath);
+            ASSERT_TRUE(fifo->isCreated());
+        } else {
+            QFile sparse(hostilePath);
+            ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(sparse.resize(qint64(2) << 30));
+        }
+        ASSERT_NO_FATAL_FAILURE(recordNotifications());
+    }
+
+    // The journal's database as it is after notifications of the mail
+    // application and of the hostile one.
+    void recordNotifications()
+    {
+        const QString folder = apps.dataHome() + QStringLiteral("/quib");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        NotificationFixtures::Database database(folder + QStringLiteral("/notifications.db"));
+        for (const QString &application : {mail, id})
+            database.add(application, NotificationFixtures::payload(NotificationFixtures::PlistFormat::binary, QStringLiteral("Oi")));
+    }
+
+    void sendHostile()
+    {
+        QStringList options{QStringLiteral("-h"), QStringLiteral("string:desktop-entry:") + id};
+        if (GetParam().namedByNotification)
+            options += {QStringLiteral("-i"), hostilePath, QStringLiteral("-h"), QStringLiteral("string:image-path:") + hostilePath};
+        send(QStringLiteral("Hostil"), options);
+    }
+
+    void openSettings(const QString &page) { sendDebugCommand(QStringLiteral("settings:") + page); }
+
+    QString hostilePath;
+    std::unique_ptr<Fifo> fifo;
 };
 
 } // namespace
@@ -254,6 +352,57 @@ INSTANTIATE_TEST_SUITE_P(, AppNotificationHostileEntryE2eTest,
                                            HostileEntry{"FifoByQuibNotifyApp", HostileEntry::Kind::fifo, HostileEntry::Route::quibNotifyApp},
                                            HostileEntry{"FifoByQuibNotifyClimbingApp", HostileEntry::Kind::fifo, HostileEntry::Route::quibNotifyClimbingApp}),
                          [](const ::testing::TestParamInfo<HostileEntry> &info) { return std::string(info.param.name); });
+
+// The banner shows, the app answering all the while, and the app quits on
+// SIGTERM.
+TEST_P(AppNotificationHostileIconE2eTest, TheBannerShowsWithoutHoldingTheApp)
+{
+    ASSERT_TRUE(showsBannerOnceReady(mail));
+    ASSERT_TRUE(desktopClient.waitForNotch(closedNotch));
+    sendHostile();
+    EXPECT_TRUE(opensAnsweringAllTheWhile()) << "the banner of the notification with the hostile icon";
+    EXPECT_TRUE(mainThreadAnswers());
+    ASSERT_EQ(::kill(static_cast<pid_t>(app->processId()), SIGTERM), 0);
+    EXPECT_EQ(app->waitForExit(), 0);
+}
+
+// With the application in the database (as at any start after its first
+// notification), the "Mensagens" settings page lists it and the mail
+// application with the icons that can be read, the app answering all the
+// while.
+TEST_P(AppNotificationHostileIconE2eTest, TheSettingsListOfApplicationsShowsWithoutHoldingTheApp)
+{
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("Quib: reading other applications' notifications from ")));
+    ASSERT_NO_FATAL_FAILURE(openSettings(QStringLiteral("notifications")));
+    // A row's icon is 20 points a side, below the notch.
+    const QRect belowTheNotch(0, 40, desktop.width(), desktop.height() - 40);
+    const auto pageShows = [&] {
+        return app->errorOutput().contains(QStringLiteral("Quib: settings opened on the page notifications"))
+            && pixelsOf(mailIcon, belowTheNotch) > 200 && (!GetParam().iconShows || pixelsOf(hostileAppIcon, belowTheNotch) > 200);
+    };
+    bool answered = true;
+    EXPECT_TRUE(waitUntil([&] {
+        answered = mainThreadAnswers();
+        return !answered || pageShows();
+    })) << pixelsOf(mailIcon, belowTheNotch) << " pixels of the mail application's icon, " << pixelsOf(hostileAppIcon, belowTheNotch)
+        << " of the other's";
+    EXPECT_TRUE(answered) << "the main thread stopped answering";
+    EXPECT_TRUE(mainThreadAnswers());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AppNotificationHostileIconE2eTest,
+    ::testing::Values(
+        HostileIcon{"ThemedIconFifo", "icons/hicolor/48x48/apps/quibicon-symbol.png", HostileIcon::Kind::fifo, HostileIcon::Icon::themed, false},
+        HostileIcon{"ThemedIconSparseFile", "icons/hicolor/48x48/apps/quibicon-symbol.png", HostileIcon::Kind::sparseFile, HostileIcon::Icon::themed,
+                    false},
+        HostileIcon{"ThemeIndexFifo", "icons/hicolor/index.theme", HostileIcon::Kind::fifo, HostileIcon::Icon::themed, false},
+        // Never read: the lookup needs no cache.
+        HostileIcon{"ThemeCacheFifo", "icons/hicolor/icon-theme.cache", HostileIcon::Kind::fifo, HostileIcon::Icon::themed, true},
+        HostileIcon{"IconFileFifo", "quibicon.png", HostileIcon::Kind::fifo, HostileIcon::Icon::byPath, false},
+        HostileIcon{"IconFileSparseFile", "quibicon.png", HostileIcon::Kind::sparseFile, HostileIcon::Icon::byPath, false},
+        HostileIcon{"NotificationImageFifo", "image.png", HostileIcon::Kind::fifo, HostileIcon::Icon::themed, true, true}),
+    [](const ::testing::TestParamInfo<HostileIcon> &info) { return std::string(info.param.name); });
 
 TEST_F(AppNotificationIconE2eTest, NotifySendShowsABannerWithTheApplicationsIcon)
 {

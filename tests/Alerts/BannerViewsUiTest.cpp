@@ -194,6 +194,54 @@ TEST_F(BannerViewsUi, IconsAreLookedUpOncePerApplication)
     EXPECT_EQ(platform.workspace.iconRequests.count(QStringLiteral("/usr/share/applications/org.example.Iconless.desktop")), 2);
 }
 
+// The workspace answers from its own thread, later: the badge shows until
+// then, and the icon takes its place when it comes, asked for once however
+// often the banner lays out meanwhile.
+TEST_F(BannerViewsUi, TheBadgeShowsUntilTheApplicationsIconComes)
+{
+    platform.workspace.holdsIconAnswers = true;
+    installApplication(QStringLiteral("org.example.Late"), solidImage(Qt::blue));
+    NotchBanner shown = banner(QStringLiteral("Devagar"), QStringLiteral("O ícone vem depois"));
+    shown.appBundleID = QStringLiteral("org.example.Late");
+    banners.show(shown);
+    EXPECT_EQ(content->layout()->icon.size(), QSizeF(32, 32));
+    content->setSize(bannerSize + QSizeF(10, 0));
+    content->setSize(bannerSize);
+    EXPECT_EQ(platform.workspace.iconRequests.count(QStringLiteral("/usr/share/applications/org.example.Late.desktop")), 1);
+
+    platform.workspace.answerIconRequests();
+    ASSERT_TRUE(content->layout());
+    EXPECT_EQ(content->layout()->icon.size(), QSizeF(34, 34));
+    EXPECT_DOUBLE_EQ(content->layout()->title.left(), 28 + 34 + 11);
+    EXPECT_EQ(renderIcon().pixelColor(17, 17), QColor(Qt::blue));
+}
+
+// An icon that comes once its banner is gone leaves the banner shown then
+// alone, and is kept for the application's next banner.
+TEST_F(BannerViewsUi, AnIconForABannerNoLongerShownIsKeptForTheNext)
+{
+    platform.workspace.holdsIconAnswers = true;
+    installApplication(QStringLiteral("org.example.Slow"), solidImage(Qt::blue));
+    installApplication(QStringLiteral("org.example.Other"), solidImage(Qt::red));
+    NotchBanner slow = banner(QStringLiteral("Devagar"));
+    slow.appBundleID = QStringLiteral("org.example.Slow");
+    banners.show(slow);
+    NotchBanner other = banner(QStringLiteral("Outro"));
+    other.appBundleID = QStringLiteral("org.example.Other");
+    banners.dismiss();
+    banners.show(other);
+
+    platform.workspace.icons.remove(QStringLiteral("/usr/share/applications/org.example.Other.desktop"));
+    platform.workspace.answerIconRequests();
+    EXPECT_EQ(content->layout()->icon.size(), QSizeF(32, 32)) << "the other application has no icon after all";
+
+    banners.dismiss();
+    banners.show(slow);
+    EXPECT_EQ(content->layout()->icon.size(), QSizeF(34, 34));
+    EXPECT_EQ(renderIcon().pixelColor(17, 17), QColor(Qt::blue));
+    EXPECT_EQ(platform.workspace.iconRequests.count(QStringLiteral("/usr/share/applications/org.example.Slow.desktop")), 1);
+}
+
 TEST_F(BannerViewsUi, LongBodyWrapsToTwoLinesThenEllipsis)
 {
     banners.show(banner(QStringLiteral("Mensagem"), QStringLiteral("Curta")));

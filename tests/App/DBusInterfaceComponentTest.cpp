@@ -4,7 +4,7 @@
 // for, seen by a bus monitor), and the arguments the command line's sender
 // writes for each signal.
 
-#include "Platform/Linux/DBusSessionBus.h"
+#include "Platform/Linux/Notifications/DBusSessionBus.h"
 
 #include "LineProcess.h"
 #include "PrivateBus.h"

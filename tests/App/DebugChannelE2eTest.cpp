@@ -34,17 +34,6 @@ protected:
         quib.writeDefaults(QByteArray("{\"debugHooks\": true}"));
     }
 
-    // Sends a command as a developer does.
-    void send(const QString &word)
-    {
-        QProcess dbusSend;
-        dbusSend.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--type=signal"), QStringLiteral("/com/brenvask/Quib"),
-                                                     QStringLiteral("com.brenvask.Quib.debug"), QStringLiteral("string:") + word,
-                                                     QStringLiteral("dict:string:string:")});
-        ASSERT_TRUE(dbusSend.waitForFinished(10000));
-        ASSERT_EQ(dbusSend.exitCode(), 0) << dbusSend.readAllStandardError().toStdString();
-    }
-
     ::testing::AssertionResult shows(const QSize &size, int milliseconds = 8000)
     {
         if (desktopClient.waitForNotch(size, milliseconds))
@@ -59,7 +48,7 @@ protected:
 TEST_F(DebugChannelE2eTest, OpenAndClose)
 {
     ASSERT_TRUE(shows(closed));
-    send(QStringLiteral("open"));
+    sendDebugCommand(QStringLiteral("open"));
     QRect seen;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -69,17 +58,17 @@ TEST_F(DebugChannelE2eTest, OpenAndClose)
         },
         8000))
         << "last seen " << seen.width() << "x" << seen.height();
-    send(QStringLiteral("close"));
+    sendDebugCommand(QStringLiteral("close"));
     EXPECT_TRUE(shows(closed));
 }
 
 TEST_F(DebugChannelE2eTest, VolumeStripThenBanner)
 {
     ASSERT_TRUE(shows(closed));
-    send(QStringLiteral("demo-volume"));
+    sendDebugCommand(QStringLiteral("demo-volume"));
     EXPECT_TRUE(shows(volumeStrip));
     EXPECT_TRUE(shows(closed)) << "the strip goes after its 3 s";
-    send(QStringLiteral("demo-banner"));
+    sendDebugCommand(QStringLiteral("demo-banner"));
     EXPECT_TRUE(shows(banner));
 }
 
@@ -88,18 +77,18 @@ TEST_F(DebugChannelE2eTest, VolumeStripThenBanner)
 TEST_F(DebugChannelE2eTest, MixerOpensAndCloses)
 {
     ASSERT_TRUE(shows(closed));
-    send(QStringLiteral("demo-mixer"));
+    sendDebugCommand(QStringLiteral("demo-mixer"));
     EXPECT_TRUE(shows(mixer));
-    send(QStringLiteral("demo-mixer-close"));
+    sendDebugCommand(QStringLiteral("demo-mixer-close"));
     EXPECT_TRUE(shows(closed));
 }
 
 TEST_F(DebugChannelE2eTest, PeekOverTheTimer)
 {
     ASSERT_TRUE(shows(closed));
-    send(QStringLiteral("demo-timer"));
+    sendDebugCommand(QStringLiteral("demo-timer"));
     EXPECT_TRUE(shows(timerStrip));
-    send(QStringLiteral("demo-peek-long"));
+    sendDebugCommand(QStringLiteral("demo-peek-long"));
     EXPECT_TRUE(shows(peek));
     EXPECT_TRUE(shows(timerStrip)) << "the peek goes after its 4.5 s";
 }
@@ -107,6 +96,6 @@ TEST_F(DebugChannelE2eTest, PeekOverTheTimer)
 TEST_F(DebugChannelE2eTest, QuitEndsTheApp)
 {
     ASSERT_TRUE(shows(closed));
-    send(QStringLiteral("quit"));
+    sendDebugCommand(QStringLiteral("quit"));
     EXPECT_EQ(app->waitForExit(10000), 0);
 }

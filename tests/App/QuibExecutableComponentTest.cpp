@@ -1,6 +1,6 @@
 #include "App/NotifyCommand.h"
 #include "Monitors/ExternalAlertListener.h"
-#include "Platform/Linux/DBusNotifications.h"
+#include "Platform/Linux/Notifications/DBusNotifications.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 #include "QuibProcess.h"

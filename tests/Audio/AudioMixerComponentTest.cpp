@@ -10,7 +10,7 @@
 #include "Pacat.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxWorkspace.h"
-#include "Platform/Linux/PulseAudioSystem.h"
+#include "Platform/Linux/Sound/PulseAudioSystem.h"
 #include "PrivateBus.h"
 #include "PulseServer.h"
 #include "QtPrinters.h"
@@ -109,51 +109,64 @@ std::optional<QString> rememberedOtherThanFull(const PulseServer *server = nullp
     return std::nullopt;
 }
 
-// The key both servers' stream-restore extension files streams of the music
-// role under, and WirePlumber's own for it.
-const QByteArray musicKey = "sink-input-by-media-role:music";
-const QString wirePlumberMusicKey = QStringLiteral("Output/Audio:media.role:Music");
+// The keys under which the servers remember one role's streams: the one
+// their stream-restore extension lists, and WirePlumber's own.
+struct RoleKeys {
+    QByteArray restore;
+    QString wirePlumber;
+    // Described for a failure.
+    std::string name;
+};
+const RoleKeys musicKeys{"sink-input-by-media-role:music", QStringLiteral("Output/Audio:media.role:Music"), "the music role"};
+// Video players give their streams the video role, songs of one channel and
+// films of two alike.
+const QString video = QStringLiteral("video");
+const RoleKeys videoKeys{"sink-input-by-media-role:video", QStringLiteral("Output/Audio:media.role:Movie"), "the video role"};
 
-// What WirePlumber saved for the music role, described for a failure.
-std::string describe(const WirePlumberFormat::Memory &memory)
+// What WirePlumber saved for a role, described for a failure.
+std::string describe(const WirePlumberFormat::Memory &memory, const RoleKeys &role = musicKeys)
 {
     if (!memory.error.isEmpty())
         return "WirePlumber's memory unread: " + memory.error.toStdString();
-    const auto levels = memory.channelVolumes.constFind(wirePlumberMusicKey);
+    const auto levels = memory.channelVolumes.constFind(role.wirePlumber);
     if (levels == memory.channelVolumes.constEnd())
-        return "WirePlumber keeps nothing for the music role";
+        return "WirePlumber keeps nothing for " + role.name;
     std::string described = "WirePlumber keeps";
     for (const double level : *levels)
         described += " " + std::to_string(level);
-    return described + " for the music role";
+    return described + " for " + role.name;
 }
 
 // Whether the server comes to remember the full level, which is every
-// application's own here, for the music role and keeps it: in the entry its
+// application's own here, for a role and keeps it: in the entry its
 // stream-restore extension lists, and on PipeWire in WirePlumber's own
-// memory, which it saves a second after a change. Bounded waits: Quib
+// memory, which it saves a second after a change; on `channels` channels,
+// or on every channel it keeps when none is given. Bounded waits: Quib
 // writes the own level back once its record is on disk.
-::testing::AssertionResult remembersFullLevelForMusic(const PulseServer &server)
+::testing::AssertionResult remembersFullLevel(const PulseServer &server, const RoleKeys &role, std::optional<qsizetype> channels)
 {
     std::string fault;
+    const auto fits = [&](qsizetype count) { return count > 0 && (!channels || count == *channels); };
     const auto holdsFullLevel = [&] {
         const QList<PulseServer::RestoreEntry> entries = PulseServer::restoreEntries();
-        const auto entry = std::find_if(entries.begin(), entries.end(), [](const PulseServer::RestoreEntry &entry) { return entry.name == musicKey; });
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const PulseServer::RestoreEntry &entry) { return entry.name == role.restore; });
         if (entry == entries.end()) {
-            fault = "no entry for the music role";
+            fault = "no entry for " + role.name;
             return false;
         }
-        if (entry->volume != fullVolume) {
-            fault = "the music role's entry holds " + std::to_string(entry->volume.size()) + " channels at " + std::to_string(entry->volume.value(0, 0));
+        if (!fits(entry->volume.size()) || std::any_of(entry->volume.begin(), entry->volume.end(), [](quint32 level) { return level != 65536; })) {
+            fault = role.name + "'s entry holds";
+            for (const quint32 level : entry->volume)
+                fault += " " + std::to_string(level);
             return false;
         }
         if (server.kind() != PulseServer::Kind::PipeWire)
             return true;
         const WirePlumberFormat::Memory saved = server.wirePlumberMemory();
-        const QList<double> levels = saved.channelVolumes.value(wirePlumberMusicKey);
-        if (!saved.error.isEmpty() || levels.size() != 2
+        const QList<double> levels = saved.channelVolumes.value(role.wirePlumber);
+        if (!saved.error.isEmpty() || !fits(levels.size())
             || std::any_of(levels.begin(), levels.end(), [](double level) { return std::abs(level - 1.0) > 0.001; })) {
-            fault = describe(saved);
+            fault = describe(saved, role);
             return false;
         }
         return true;
@@ -161,6 +174,42 @@ std::string describe(const WirePlumberFormat::Memory &memory)
     if (!waitUntil(holdsFullLevel, 5000) || waitUntil([&] { return !holdsFullLevel(); }, 1500))
         return ::testing::AssertionFailure() << fault;
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult remembersFullLevelForMusic(const PulseServer &server)
+{
+    return remembersFullLevel(server, musicKeys, fullVolume.size());
+}
+
+// The level of each channel of `pid`'s stream in decibels, described for a
+// failure.
+std::string describeChannels(qint64 pid)
+{
+    const std::optional<PulseServer::Stream> stream = PulseServer::stream(QStringLiteral("sink-inputs"), pid);
+    if (!stream)
+        return "no stream";
+    std::string described = std::to_string(stream->channelDecibels.size()) + " channels at";
+    for (const double decibels : stream->channelDecibels)
+        described += " " + std::to_string(decibels) + " dB";
+    return described;
+}
+
+// Whether the channels of `pid`'s stream come to `decibels`, one level per
+// channel, and keep them for a while (see settlesAt()).
+bool settlesOnChannelsAt(qint64 pid, const QList<double> &decibels)
+{
+    const auto near = [&] {
+        const std::optional<PulseServer::Stream> stream = PulseServer::stream(QStringLiteral("sink-inputs"), pid);
+        return stream && stream->channelDecibels.size() == decibels.size()
+            && std::equal(decibels.begin(), decibels.end(), stream->channelDecibels.begin(),
+                          [](double expected, double level) { return std::abs(level - expected) < 0.05; });
+    };
+    return waitUntil(near) && !waitUntil([&] { return !near(); }, 1500);
+}
+
+bool settlesOnEveryChannelAt(qint64 pid, qsizetype channels, double decibels)
+{
+    return settlesOnChannelsAt(pid, QList<double>(channels, decibels));
 }
 
 // The mixer in this process on the real backends, as the app builds it.
@@ -330,6 +379,17 @@ protected:
     }
 
     QString recordPath() const { return apps.dataHome() + QStringLiteral("/quib/stream-volumes.json"); }
+
+    // The application, lowered to 50 %, plays a stream of `first` channels,
+    // then one of `second` channels, both of the video role (a song, then a
+    // film), so that the server hands the second what it remembers of the
+    // first; then the app quits. Before the app starts, the other
+    // application's stream of the role gets `remembered` (one level per
+    // channel; none when empty) in another mixer, which the server
+    // remembers for the role. The app itself: the main thread of a test
+    // that asks the server is busy too often to see each level a new
+    // stream shows.
+    void playOneStreamAfterAnotherOfOtherChannels(const QList<quint32> &remembered, int first, int second);
 
     PulseServer server{GetParam()};
     SoundApps apps;
@@ -525,6 +585,153 @@ TEST_P(OnEachServer, MusicPlayersSharingTheirRoleKeepTheirOwnLevels)
     EXPECT_TRUE(remembersFullLevelForMusic(server));
 }
 
+void OnEachServer::playOneStreamAfterAnotherOfOtherChannels(const QList<quint32> &remembered, int first, int second)
+{
+    if (!remembered.isEmpty()) {
+        const qint64 before = apps.play(beta, 32768, video, int(remembered.size()));
+        ASSERT_TRUE(waitUntil([&] { return hasStream(before); }));
+        ASSERT_TRUE(PulseServer::setStreamVolume(PulseServer::stream(QStringLiteral("sink-inputs"), before)->index, remembered));
+        ASSERT_TRUE(waitUntil([&] {
+            if (server.kind() != PulseServer::Kind::PipeWire) {
+                const QList<PulseServer::RestoreEntry> entries = PulseServer::restoreEntries();
+                return std::any_of(entries.begin(), entries.end(), [&](const PulseServer::RestoreEntry &entry) {
+                    return entry.name == videoKeys.restore && entry.volume == remembered;
+                });
+            }
+            // WirePlumber keeps amplitudes: the cube of the raw level's share.
+            const QList<double> saved = server.wirePlumberMemory().channelVolumes.value(videoKeys.wirePlumber);
+            return saved.size() == remembered.size()
+                && std::equal(saved.begin(), saved.end(), remembered.begin(),
+                              [](double level, quint32 raw) { return std::abs(level - std::pow(raw / 65536.0, 3)) < 0.001; });
+        })) << describe(server.wirePlumberMemory(), videoKeys);
+        apps.stop(before);
+        ASSERT_TRUE(hasEnded(before));
+    }
+
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QuibProcess quib;
+    writeGains(quib, QStringLiteral(R"("%1": 0.5)").arg(alpha));
+    RunningQuib app(quib);
+    ASSERT_TRUE(app.waitUntilReady(bus.connect(QStringLiteral("observer"))));
+    const qint64 firstPlayer = apps.play(alpha, std::nullopt, video, first);
+    EXPECT_TRUE(settlesOnEveryChannelAt(firstPlayer, first, halfAmplitudeDecibels)) << describeChannels(firstPlayer);
+    apps.stop(firstPlayer);
+    ASSERT_TRUE(hasEnded(firstPlayer));
+
+    // At half amplitude on every channel: no channel silenced, no level
+    // meant for the other width.
+    const qint64 secondPlayer = apps.play(alpha, std::nullopt, video, second);
+    EXPECT_TRUE(settlesOnEveryChannelAt(secondPlayer, second, halfAmplitudeDecibels)) << describeChannels(secondPlayer);
+    ASSERT_EQ(::kill(pid_t(app.processId()), SIGTERM), 0);
+    EXPECT_EQ(app.waitForExit(), 0);
+    EXPECT_TRUE(settlesOnEveryChannelAt(secondPlayer, second, 0.0)) << "its own level back: " << describeChannels(secondPlayer);
+    apps.stop(secondPlayer);
+    ASSERT_TRUE(hasEnded(secondPlayer));
+
+    // The server remembers the full level evenly: the role's next streams,
+    // of either width and of any application, play at it.
+    EXPECT_TRUE(remembersFullLevel(server, videoKeys, std::nullopt));
+    for (const QString &id : {alpha, beta}) {
+        for (const int channels : {1, 2}) {
+            const qint64 next = apps.play(id, std::nullopt, video, channels);
+            EXPECT_TRUE(settlesOnEveryChannelAt(next, channels, 0.0))
+                << id.toStdString() << " on " << channels << " channels: " << describeChannels(next);
+            apps.stop(next);
+            ASSERT_TRUE(hasEnded(next));
+        }
+    }
+    EXPECT_TRUE(remembersFullLevel(server, videoKeys, std::nullopt));
+}
+
+TEST_P(OnEachServer, AStereoStreamAfterAMonoOneOfItsKeyPlaysEvenlyOnBothChannels)
+{
+    playOneStreamAfterAnotherOfOtherChannels({}, 1, 2);
+}
+
+// The server remembers a mono level for the role: the first stereo stream
+// gets it as a mono level on two channels.
+TEST_P(OnEachServer, AMonoStreamAfterAStereoOneOfItsKeyPlaysAtTheScaledLevel)
+{
+    playOneStreamAfterAnotherOfOtherChannels({65536}, 2, 1);
+}
+
+// The server remembers a level with its right channel silent, as a channel
+// count that did not match left it: no one's own level, it plays evenly
+// and the server comes to remember the level evenly.
+TEST_P(OnEachServer, ARememberedLevelWithASilencedChannelPlaysEvenly)
+{
+    playOneStreamAfterAnotherOfOtherChannels({65536, 0}, 2, 1);
+}
+
+// The user gives the stereo stream that followed a mono one of its key a
+// balance in another mixer: it is the own level, and the server remembers
+// it as it is, not remapped to the mono stream's one channel, while the
+// stream plays scaled and after the app quits: another player of the role
+// gets the balance.
+TEST_P(OnEachServer, ABalanceGivenAfterAMonoStreamOfTheKeyIsRememberedAsItIs)
+{
+    ASSERT_TRUE(real.start());
+    real.mixer->setGain(0.5, alpha);
+    const qint64 mono = apps.play(alpha, std::nullopt, video, 1);
+    ASSERT_TRUE(settlesOnEveryChannelAt(mono, 1, halfAmplitudeDecibels)) << describeChannels(mono);
+    apps.stop(mono);
+    ASSERT_TRUE(hasEndedHere(mono));
+    const qint64 stereo = apps.play(alpha, std::nullopt, video, 2);
+    ASSERT_TRUE(settlesOnEveryChannelAt(stereo, 2, halfAmplitudeDecibels)) << describeChannels(stereo);
+
+    // Under the gain: the left channel at the full level, the right at half
+    // the slider.
+    const QList<double> balance{0.0, halfSliderDecibels};
+    ASSERT_TRUE(PulseServer::setStreamVolume(PulseServer::stream(QStringLiteral("sink-inputs"), stereo)->index, {52016, 26008}));
+    EXPECT_TRUE(settlesOnChannelsAt(stereo, {halfAmplitudeDecibels, halfSliderDecibels + halfAmplitudeDecibels}))
+        << "not overwritten: " << describeChannels(stereo);
+    const qint64 meanwhile = apps.play(beta, std::nullopt, video, 2);
+    EXPECT_TRUE(settlesOnChannelsAt(meanwhile, balance)) << "another player meanwhile: " << describeChannels(meanwhile);
+    apps.stop(meanwhile);
+    ASSERT_TRUE(hasEnded(meanwhile));
+
+    quitMixer();
+    EXPECT_TRUE(settlesOnChannelsAt(stereo, balance)) << "the user's level without the gain: " << describeChannels(stereo);
+    apps.stop(stereo);
+    ASSERT_TRUE(hasEnded(stereo));
+    const qint64 next = apps.play(beta, std::nullopt, video, 2);
+    EXPECT_TRUE(settlesOnChannelsAt(next, balance)) << "another player afterwards: " << describeChannels(next);
+}
+
+// The record on disk holds own levels with the right channel silent (what a
+// channel-count mismatch made of a level), for a stream left scaled and for
+// the role: at the next start the stream gets its level on both channels,
+// and so does the server's memory of the role.
+TEST_P(OnEachServer, AnOwnLevelOnRecordWithASilencedChannelIsGivenBackEvenly)
+{
+    const qint64 player = apps.play(alpha, std::nullopt, video);
+    ASSERT_TRUE(waitUntil([&] { return hasStream(player); }));
+    const quint32 index = PulseServer::stream(QStringLiteral("sink-inputs"), player)->index;
+    const QList<quint32> leftScaled{52016, 0};
+    ASSERT_TRUE(PulseServer::setStreamVolume(index, leftScaled));
+    ASSERT_TRUE(waitUntil([&] { return volumeOf(player) == leftScaled; }));
+    QFile record(real.directory.filePath(QStringLiteral("stream-volumes.json")));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QStringLiteral(R"({"streams":[{"index":%1,"processIdentifier":%2,"written":[52016,0],"own":[65536,0]}],)"
+                                R"("applications":[{"key":"%3","channelMap":"front-left,front-right","own":[65536,0],"muted":false,)"
+                                R"("written":[[52016,0]]}]})")
+                     .arg(index)
+                     .arg(player)
+                     .arg(QString::fromUtf8(videoKeys.restore))
+                     .toUtf8());
+    record.close();
+
+    ASSERT_TRUE(real.start());
+    EXPECT_TRUE(settlesOnEveryChannelAt(player, 2, 0.0)) << describeChannels(player);
+    EXPECT_TRUE(remembersFullLevel(server, videoKeys, 2));
+    EXPECT_TRUE(waitUntil([&] { return !record.exists(); })) << "given back, nothing left on record";
+    apps.stop(player);
+    ASSERT_TRUE(hasEnded(player));
+    const qint64 next = apps.play(beta, std::nullopt, video);
+    EXPECT_TRUE(settlesOnEveryChannelAt(next, 2, 0.0)) << describeChannels(next);
+}
+
 // A stream that shows silence before its first real volume (pipewire-pulse
 // shows every new stream so for a moment), then gets the scaled level Quib
 // wrote to an earlier stream of its role, as the server restores it: it
@@ -554,12 +761,12 @@ TEST_P(OnEachServer, AStreamThatAppearsSilentIsScaledFromItsFirstRealLevel)
         ASSERT_TRUE(PulseServer::setStreamVolume(PulseServer::stream(QStringLiteral("sink-inputs"), silenced)->index, {0, 0}));
         ASSERT_TRUE(waitUntil([&] {
             const WirePlumberFormat::Memory saved = server.wirePlumberMemory();
-            return saved.error.isEmpty() && saved.channelVolumes.value(wirePlumberMusicKey) == QList<double>{0.0, 0.0};
+            return saved.error.isEmpty() && saved.channelVolumes.value(musicKeys.wirePlumber) == QList<double>{0.0, 0.0};
         })) << describe(server.wirePlumberMemory());
         apps.stop(silenced);
         ASSERT_TRUE(hasEndedHere(silenced));
     } else {
-        ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKey, {0, 0}}));
+        ASSERT_TRUE(PulseServer::writeRestoreEntry({musicKeys.restore, {0, 0}}));
     }
     // The level is restored within the moment a server takes for it: seen
     // and written from here, not through programs that take their time to

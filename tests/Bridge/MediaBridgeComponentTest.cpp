@@ -6,6 +6,7 @@
 #include "PrivateBus.h"
 #include "ScriptedPlayer.h"
 #include "Support/Resources.h"
+#include "Wait.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -21,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -243,7 +246,7 @@ TEST_P(PlayerDeparture, ClearsTheArtworkBeforeTheNextPlayerShows)
     if (nextPlayerWaits)
         startNext();
     ScriptedPlayer leaving;
-    ASSERT_TRUE(leaving.start(QStringLiteral("leaving")));
+    ASSERT_TRUE(leaving.start(QStringLiteral("leaving"), QStringLiteral("org.example.Leaving")));
     ASSERT_TRUE(leaving.run(QStringLiteral(R"(metadata {"title": "Leaving", "artUrl": "%1"})")
                                 .arg(QUrl::fromLocalFile(art.fileName()).toString())));
     ASSERT_TRUE(leaving.run(QStringLiteral("status Playing")));
@@ -271,6 +274,102 @@ TEST_P(PlayerDeparture, ClearsTheArtworkBeforeTheNextPlayerShows)
 
 INSTANTIATE_TEST_SUITE_P(NextPlayer, PlayerDeparture, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "AlreadyThere" : "ComesLater"; });
+
+// The desktop entry a player names as its own (DesktopEntry of its root
+// interface) goes with its pid, whether the player was there before the
+// bridge or came after it; a text that could name no entry is left out.
+struct EntryCase {
+    const char *name;
+    std::optional<QString> given; // none: the player has no DesktopEntry
+    std::optional<QString> reported; // none: no "desktopEntry" key
+};
+
+void PrintTo(const EntryCase &entry, std::ostream *out)
+{
+    *out << entry.name;
+}
+
+enum class Arrival { beforeTheBridge, afterTheBridge };
+
+void PrintTo(Arrival arrival, std::ostream *out)
+{
+    *out << (arrival == Arrival::beforeTheBridge ? "Before" : "After");
+}
+
+class DesktopEntries : public MediaBridge, public ::testing::WithParamInterface<std::tuple<EntryCase, Arrival>> {};
+
+TEST_P(DesktopEntries, GoWithThePidWhenTheyCanNameAnEntry)
+{
+    const EntryCase &entry = std::get<0>(GetParam());
+    const Arrival arrival = std::get<1>(GetParam());
+    ScriptedPlayer player;
+    const auto startPlayer = [&] {
+        ASSERT_TRUE(player.start(QStringLiteral("named"), entry.given));
+        ASSERT_TRUE(player.run(QStringLiteral(R"(metadata {"title": "Named"})")));
+        ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
+    };
+    if (arrival == Arrival::beforeTheBridge) {
+        ASSERT_NO_FATAL_FAILURE(startPlayer());
+    }
+    startBridge();
+    if (arrival == Arrival::afterTheBridge) {
+        ASSERT_TRUE(nextState());
+        ASSERT_NO_FATAL_FAILURE(startPlayer());
+    }
+
+    // The first state with the song already names the entry.
+    const auto shown = stateWithTitle(QStringLiteral("Named"));
+    ASSERT_TRUE(shown) << errors().toStdString();
+    EXPECT_EQ(shown->value(u"pid").toInteger(), player.pid());
+    EXPECT_EQ(shown->contains(u"desktopEntry"), entry.reported.has_value());
+    EXPECT_EQ(shown->value(u"desktopEntry").toString(), entry.reported.value_or(QString()));
+
+    // So do the states after it, up to a marker the player sends last.
+    constexpr double markerRate = 0.75;
+    ASSERT_TRUE(player.run(QStringLiteral("rate %1").arg(markerRate)));
+    QList<QJsonObject> states;
+    ASSERT_TRUE(stateWhere([&](const QJsonObject &state) {
+        states.append(state);
+        return state.value(u"rate").toDouble() == markerRate;
+    }));
+    for (const QJsonObject &state : states) {
+        EXPECT_EQ(state.value(u"desktopEntry"), shown->value(u"desktopEntry")) << QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
+    }
+    EXPECT_EQ(bridge.process().state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DesktopEntries,
+    ::testing::Combine(
+        ::testing::Values(EntryCase{"Plain", QStringLiteral("vlc"), QStringLiteral("vlc")},
+                          EntryCase{"ReverseDomain", QStringLiteral("org.example.Player"), QStringLiteral("org.example.Player")},
+                          EntryCase{"None", std::nullopt, std::nullopt}, EntryCase{"Empty", QString(), std::nullopt},
+                          EntryCase{"WayUp", QStringLiteral("../x"), std::nullopt},
+                          EntryCase{"Path", QStringLiteral("/usr/share/applications/vlc"), std::nullopt},
+                          EntryCase{"TenKilobytes", QString(10 * 1024, u'v'), std::nullopt},
+                          EntryCase{"ControlCharacter", QStringLiteral("vlc\x01"), std::nullopt},
+                          EntryCase{"LineBreak", QStringLiteral("vlc\n{\"type\":\"ready\"}"), std::nullopt}),
+        ::testing::Values(Arrival::beforeTheBridge, Arrival::afterTheBridge)),
+    [](const ::testing::TestParamInfo<std::tuple<EntryCase, Arrival>> &info) {
+        return std::string(std::get<0>(info.param).name) + ::testing::PrintToString(std::get<1>(info.param));
+    });
+
+// mpv with its MPRIS plug-in, a player that names its own entry.
+TEST_F(MediaBridge, ReportsTheEntryARealPlayerNames)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty()) << "mpv is in scripts/test-packages.txt";
+    startBridge();
+    ASSERT_TRUE(nextState());
+    LineProcess mpv;
+    ASSERT_TRUE(mpv.start(QStringLiteral("mpv"), {QStringLiteral("--idle=yes"), QStringLiteral("--no-video"), QStringLiteral("--ao=null"),
+                                                  QStringLiteral("--no-terminal")}));
+    const QDBusConnection observer = bus.connect(QStringLiteral("observer"));
+    ASSERT_TRUE(waitUntil([&] { return observer.interface()->isServiceRegistered(QStringLiteral("org.mpris.MediaPlayer2.mpv")).value(); }))
+        << mpv.process().readAllStandardError().toStdString();
+    const auto state = stateWhere([&](const QJsonObject &state) { return state.value(u"pid").toInteger() == mpv.pid(); });
+    ASSERT_TRUE(state) << mpv.process().readAllStandardError().toStdString();
+    EXPECT_EQ(state->value(u"desktopEntry").toString(), u"mpv");
+}
 
 // Artwork by address. In `address`, "{server}" stands for the loopback
 // server's http://127.0.0.1:<port> and "{folder}" for a folder that holds

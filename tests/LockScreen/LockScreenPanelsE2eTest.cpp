@@ -115,8 +115,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return showsCard(); }, 10000)) << "the card of the lock-screen player";
         debug(QStringLiteral("lock-lyrics-on"));
         // The backdrop's grey once it has faded in, the same in three shots
-        // in a row: the dimmed desktop (under Xvfb a compositor at times
-        // shows its own grey instead of the white desktop).
+        // in a row: the dimmed desktop.
         int backdrop = 255;
         int same = 0;
         ASSERT_TRUE(waitUntil(
@@ -302,8 +301,12 @@ TEST_F(LockScreenPanelsE2eTest, WhenACompositorStartsThePanelsTurnTranslucent)
     // taken before the panel appeared.
     EXPECT_TRUE(waitUntil([&] { return std::abs(glassGrey().value_or(0) - glassOn(255)) <= 6; }, 5000)) << glassGrey().value_or(-1);
     ASSERT_TRUE(compositor.start());
-    // Over the desktop itself, which the compositor paints grey.
-    EXPECT_TRUE(waitUntil([&] { return glassGrey().value_or(0) > 45 && glassGrey().value_or(255) < glassOn(255) - 20; }, 8000)) << glassGrey().value_or(-1);
+    // Over the desktop itself: a grey it takes now shows through the glass,
+    // which no picture taken before has.
+    constexpr int grey = 160;
+    desktopClient.paintDesktop(grey);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(glassGrey().value_or(0) - glassOn(grey)) <= 6; }, 8000))
+        << glassGrey().value_or(-1) << " for " << glassOn(grey);
     EXPECT_TRUE(showsOnlyTheNotch());
 }
 
@@ -311,7 +314,7 @@ TEST_F(ShadowingLockScreenPanelsE2eTest, NoShadowFallsOnTheClearPartsOfThePanels
 {
     ASSERT_TRUE(previewShowsTheCard());
     const QImage shot = desktopClient.screenshot();
-    // The compositor's grey desktop, far from every panel.
+    // The desktop as the compositor shows it, far from every panel.
     const int desktopGrey = qGray(shot.pixel(10, 790));
     // The notch's window is 929 × 304, centred at the top; the player's
     // stands below it.

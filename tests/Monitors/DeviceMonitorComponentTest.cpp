@@ -1,7 +1,7 @@
 #include "Monitors/DeviceMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Platform/Linux/BlueZBluetooth.h"
-#include "Platform/Linux/PulseAudioSystem.h"
+#include "Platform/Linux/Sound/PulseAudioSystem.h"
 #include "Root/AppModel.h"
 
 #include "BlueZStandIn.h"

@@ -5,6 +5,8 @@
 #include "Preferences/Preferences.h"
 #include "SceneDriver.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +161,36 @@ TEST_F(ClaudeUsageSectionUi, PlaceholderWrapsItsMessageAndAsksOnClick)
     usage().bindableStatus().setValue(ClaudeUsage::Status{ClaudeUsage::Status::Kind::expired, {}});
     EXPECT_EQ(placeholder->message(), QStringLiteral("Login do Claude Code expirado"));
     EXPECT_EQ(placeholder->layout().messageColor, QColor::fromRgbF(1, 1, 1, 0.55f));
+}
+
+// The calendar column lays itself out again on the signal alone: it must
+// come with every new height, and only then.
+TEST_F(ClaudeUsageSectionUi, CardAndPlaceholderSignalEachNewHeightOnly)
+{
+    ClaudeUsageSection card(usage(), platform.scheduler);
+    card.setWidth(width);
+    QSignalSpy cardHeight(&card, &ClaudeUsageSection::heightChanged);
+    const double headingOnly = card.height();
+    usage().bindableFiveHour().setValue(ClaudeUsageWindow{40, std::nullopt});
+    EXPECT_EQ(cardHeight.count(), 1) << "a row appeared";
+    EXPECT_GT(card.height(), headingOnly);
+    EXPECT_EQ(card.boundingRect(), QRectF(0, 0, width, card.height()));
+    usage().bindableFiveHour().setValue(ClaudeUsageWindow{70, std::nullopt});
+    EXPECT_EQ(cardHeight.count(), 1) << "the same row with other usage";
+
+    preferences.claudeUsageFromLogin.setValue(true);
+    usage().bindableStatus().setValue(ClaudeUsage::Status{ClaudeUsage::Status::Kind::expired, {}});
+    ClaudeUsageEmpty placeholder(usage(), preferences);
+    placeholder.setWidth(600);
+    QSignalSpy placeholderHeight(&placeholder, &ClaudeUsageEmpty::heightChanged);
+    const double oneLine = placeholder.height();
+    usage().bindableStatus().setValue(ClaudeUsage::Status{ClaudeUsage::Status::Kind::failed, {}});
+    EXPECT_EQ(placeholder.message(), QStringLiteral("Não deu para consultar agora"));
+    EXPECT_EQ(placeholderHeight.count(), 0) << "another message on one line";
+    placeholder.setWidth(80);
+    EXPECT_EQ(placeholderHeight.count(), 1) << "the message wraps";
+    EXPECT_GT(placeholder.height(), oneLine);
+    EXPECT_EQ(placeholder.boundingRect(), QRectF(0, 0, 80, placeholder.height()));
 }
 
 } // namespace

@@ -6,8 +6,9 @@
 // leave from its own pointer events, showing banners, following outputs
 // that come and go, hidden by a full-screen window on its output alone (by
 // the layer, and by the app itself from the compositor's list of windows).
-// Its right-click menu opens at the pointer above the terminal, with its
-// submenu beside it, runs what is chosen and closes on a click outside. The
+// Its right-click menu opens at the pointer above the terminal (also for a
+// right click as the pointer reaches the notch), with its submenu beside it,
+// runs what is chosen and closes on a click outside. The
 // settings window is an ordinary window of the compositor's. The programs
 // the app starts get the environment it was started with. While a song
 // plays, the compact strip's waveform moves in its wing and a long title
@@ -16,6 +17,7 @@
 // panel's or a menu's surface.
 
 #include "Notch/CompactNotchContent.h"
+#include "Platform/Linux/Wayland/ShmFrameTransport.h"
 #include "ScriptedPlayer.h"
 #include "SwayDesktopTest.h"
 
@@ -32,6 +34,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -252,7 +255,15 @@ protected:
     // menu there; its frame, empty when it did not show.
     QRect openMenu(const QPoint &at)
     {
-        if (!pointer.move(QPoint(at.x(), at.y() - 2)) || !waitForNotch([&](const QRect &bounds) { return isOpen(bounds); }) || !pointer.rightClick(at))
+        if (!pointer.move(QPoint(at.x(), at.y() - 2)) || !waitForNotch([&](const QRect &bounds) { return isOpen(bounds); }))
+            return {};
+        return rightClickForMenu(at);
+    }
+    // Right-clicks the notch at `at`, where the pointer is, and waits
+    // (bounded) for the menu there; its frame, empty when it did not show.
+    QRect rightClickForMenu(const QPoint &at)
+    {
+        if (!pointer.rightClick(at))
             return {};
         // The pointer, drawn into the pictures, off the menu's corner; moving
         // closes no menu.
@@ -272,6 +283,9 @@ TEST_F(LayerShellE2eTest, TheNotchRestsAtTheTopCentreOpensOnHoverAndClosesOnLeav
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
     EXPECT_TRUE(runsNatively()) << "the app runs natively: " << app->errorOutput().toStdString();
     EXPECT_TRUE(appWindows().isEmpty()) << "the notch is no window of the window manager's";
+    // Free on XWayland's root, and still the desktop's.
+    EXPECT_TRUE(waitUntil([&] { return app->errorOutput().contains(QLatin1String("the volume and brightness keys stay with the desktop")); }))
+        << app->errorOutput().toStdString();
 
     hoverOpensAndLeavingCloses();
 }
@@ -306,6 +320,18 @@ TEST_F(LayerShellE2eTest, TheRightClickMenuOpensAtThePointerAndAClickOutsideClos
         return ends.beforeSurface + ends.afterSurface >= 4;
     })) << ends.beforeSurface << " roles ended";
     EXPECT_EQ(ends.afterSurface, 0);
+}
+
+// The compositor hands the app the pointer's arrival on the notch and the
+// press that follows at once together.
+TEST_F(LayerShellE2eTest, ARightClickAsThePointerReachesTheClosedNotchGivesTheMenu)
+{
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    const QPoint onNotch(sway.size().width() / 2, 12);
+    ASSERT_TRUE(pointer.move(QPoint(onNotch.x(), onNotch.y() - 2)));
+    const QRect menu = rightClickForMenu(onNotch);
+    EXPECT_FALSE(menu.isEmpty()) << "no menu at the pointer\n" << app->errorOutput().toStdString();
 }
 
 TEST_F(LayerShellE2eTest, TheMenusEntriesRunTheTimerSubmenuOpeningBesideIt)
@@ -591,4 +617,109 @@ TEST_F(LayerShellE2eTest, ALongTitleGlidesInTheOpenPanelThroughASurfaceOfItsOwn)
     const QImage first = sway.screenshot().copy(title);
     EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(title) != first; }, 5000)) << "the title stands still";
     EXPECT_TRUE(hasText(sway.screenshot()));
+}
+
+namespace {
+
+// What a log of the app's requests and events (WAYLAND_DEBUG) tells of the
+// frames of its surface `surface` (its number): each frame a buffer made of
+// a slot of a shared-memory pool, attached and committed; the frame
+// callbacks asked for on its commits, and their answers. A slot is written
+// just before its buffer is made; it may be written again once the
+// compositor has called back for a commit at or after the one that last
+// showed it, or once the surface has shown nothing since.
+struct SurfaceFrames {
+    int commits = 0;
+    int callbacksAnswered = 0;
+    int slotsWrittenAgain = 0;
+    // Each slot written while the compositor could still read it.
+    QStringList early;
+};
+
+SurfaceFrames surfaceFrames(const QString &log, const QString &surface)
+{
+    const QRegularExpression step(QStringLiteral(R"(-> wl_shm[@#]\d+\.create_pool\(new id wl_shm_pool[@#](\d+),)"
+                                                 R"(|-> wl_shm_pool[@#](\d+)\.create_buffer\(new id wl_buffer[@#](\d+), (\d+),)"
+                                                 R"(|-> wl_surface[@#]%1\.attach\((?:wl_buffer[@#](\d+)|(nil)),)"
+                                                 R"(|-> wl_surface[@#]%1\.frame\(new id wl_callback[@#](\d+)\))"
+                                                 R"(|-> wl_surface[@#]%1\.(commit)\(\))"
+                                                 R"(|wl_callback[@#](\d+)\.done\()")
+                                      .arg(surface));
+    SurfaceFrames frames;
+    // A buffer's slot: its pool and offset.
+    QHash<QString, QString> slotOfBuffer;
+    // The commit that last showed each slot, and the latest commit the
+    // compositor has called back for.
+    QHash<QString, int> lastShown;
+    int calledBackThrough = 0;
+    QHash<QString, int> callbacks;
+    std::optional<QString> attached;
+    bool clearing = false;
+    for (auto match = step.globalMatch(log); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        if (found.hasCaptured(1)) {
+            // A new pool of the same number: its slots are new.
+            const QString pool = found.captured(1) + QLatin1Char(':');
+            lastShown.removeIf([&](const auto &entry) { return entry.key().startsWith(pool); });
+        } else if (found.hasCaptured(2)) {
+            slotOfBuffer.insert(found.captured(3), found.captured(2) + QLatin1Char(':') + found.captured(4));
+        } else if (found.hasCaptured(5)) {
+            const QString slot = slotOfBuffer.value(found.captured(5));
+            if (lastShown.contains(slot)) {
+                ++frames.slotsWrittenAgain;
+                if (lastShown.value(slot) > calledBackThrough) {
+                    frames.early.append(QStringLiteral("slot %1 after commit %2, last shown by commit %3, called back through %4")
+                                            .arg(slot)
+                                            .arg(frames.commits)
+                                            .arg(lastShown.value(slot))
+                                            .arg(calledBackThrough));
+                }
+            }
+            attached = slot;
+        } else if (found.hasCaptured(6)) {
+            clearing = true;
+        } else if (found.hasCaptured(7)) {
+            callbacks.insert(found.captured(7), frames.commits + 1);
+        } else if (found.hasCaptured(8)) {
+            ++frames.commits;
+            if (attached)
+                lastShown.insert(*attached, frames.commits);
+            if (clearing)
+                calledBackThrough = frames.commits;
+            attached.reset();
+            clearing = false;
+        } else if (found.hasCaptured(9) && callbacks.contains(found.captured(9))) {
+            calledBackThrough = std::max(calledBackThrough, callbacks.take(found.captured(9)));
+            ++frames.callbacksAnswered;
+        }
+    }
+    return frames;
+}
+
+} // namespace
+
+// The waveform's surface takes its frames at the compositor's pace: a slot of
+// its ring of shared memory is written again only after the compositor has
+// called back for a frame that showed it or came later, and the frames keep
+// flowing turn after turn of the ring.
+TEST_F(LayerShellE2eTest, TheWaveformsSurfaceWritesASlotAgainOnlyAfterTheCompositorCalledBack)
+{
+    ScriptedPlayer player;
+    ASSERT_NO_FATAL_FAILURE(launchWhilePlaying(player, QStringLiteral("Canção")));
+    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor[@#]\d+\.get_subsurface\(new id wl_subsurface[@#]\d+, (wl_surface[@#](\d+)), wl_surface[@#]\d+\))"));
+    QRegularExpressionMatch overlay;
+    ASSERT_TRUE(waitUntil([&] { return (overlay = made.match(app->errorOutput())).hasMatch(); }, 10000)) << "no subsurface made";
+    const auto commits = [&] { return app->errorOutput().count(QStringLiteral("-> %1.commit()").arg(overlay.captured(1))); };
+
+    // Many turns of the ring, and more frames after them.
+    constexpr int turns = 40;
+    constexpr int slots = ShmFrameTransport::ringSlots;
+    ASSERT_TRUE(waitUntil([&] { return commits() >= turns * slots; }, 20000)) << commits() << " frames";
+    const qsizetype before = commits();
+    ASSERT_TRUE(waitUntil([&] { return commits() >= before + 60; }, 10000)) << commits() - before << " frames more";
+    const SurfaceFrames frames = surfaceFrames(app->errorOutput(), overlay.captured(2));
+    EXPECT_GE(frames.commits, turns * slots + 60);
+    EXPECT_TRUE(frames.early.isEmpty()) << frames.early.size() << " slots written early, the first: " << frames.early.value(0).toStdString();
+    EXPECT_GE(frames.slotsWrittenAgain, (turns - 1) * slots);
+    EXPECT_GE(frames.callbacksAnswered, turns - 1);
 }

@@ -277,6 +277,28 @@ TEST_F(MixerContentUi, IconsComeFromTheDesktopEntryElseTheGenericSymbol)
     EXPECT_NEAR(brightest, 102, 3);
 }
 
+// The workspace answers from its own thread, later: the generic symbol shows
+// until the icon comes.
+TEST_F(MixerContentUi, TheGenericSymbolShowsUntilTheIconComes)
+{
+    platform.workspace.holdsIconAnswers = true;
+    QImage icon(44, 44, QImage::Format_ARGB32);
+    icon.fill(QColor(220, 30, 30));
+    platform.workspace.installed.insert(music, {QStringLiteral("/usr/share/applications/org.example.Music.desktop"), QStringLiteral("Música")});
+    platform.workspace.icons.insert(QStringLiteral("/usr/share/applications/org.example.Music.desktop"), icon);
+    setStreams({playback(1, 501)});
+    show();
+    auto *musicIcon = qobject_cast<AppIcon *>(content->applicationRow(music)->leading());
+    ASSERT_TRUE(musicIcon);
+    EXPECT_FALSE(musicIcon->showsApplicationIcon());
+    const QRect square(int(rowsLeft), int(listTop) + 5, 22, 22);
+    EXPECT_EQ(Rendering::pixelsOfColor(render(), square, QColor(220, 30, 30), 2), 0);
+
+    platform.workspace.answerIconRequests();
+    EXPECT_TRUE(musicIcon->showsApplicationIcon());
+    EXPECT_NEAR(render().pixelColor(square.center()).red(), 220, 2);
+}
+
 TEST_F(MixerContentUi, ACloseButtonOnlyWhilePinnedAndItClosesTheMixer)
 {
     show();

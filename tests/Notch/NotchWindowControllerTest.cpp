@@ -6,12 +6,15 @@
 #include "Notch/NotchWindowController.h"
 #include "NotchFixture.h"
 #include "Shared/NotchShapeLayers.h"
+#include "Wait.h"
 
 #include <QGraphicsScene>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -236,7 +239,8 @@ TEST_F(NotchWindowControllerTest, PausedTheWindowKeepsTheShapeOfItsLastFrame)
     platform.windowServer.setCompositor(false);
     NotchPanel &panel = controller->panel();
     ASSERT_EQ(panel.transparency(), Panel::Transparency::shapedToSilhouette);
-    const QRegion closed = panel.mask();
+    const auto shape = [&] { return platform.windowServer.shapes[panel.windowHandle()].value_or(QRegion()); };
+    const QRegion closed = shape();
     ASSERT_FALSE(closed.isEmpty());
     ASSERT_EQ(closed, panel.silhouetteRegion());
 
@@ -246,13 +250,14 @@ TEST_F(NotchWindowControllerTest, PausedTheWindowKeepsTheShapeOfItsLastFrame)
     moveTo(onNotch);
     advance(1);
     ASSERT_NE(model().shapes->silhouette().boundingRect().size(), closed.boundingRect().size()) << "the notch grew";
-    EXPECT_EQ(panel.mask(), closed);
+    EXPECT_EQ(shape(), closed);
     EXPECT_FALSE(panel.updatesEnabled());
 
     controller->setPaused(false);
     EXPECT_TRUE(panel.updatesEnabled());
-    EXPECT_EQ(panel.mask(), QRegion(model().shapes->silhouette().toFillPolygon().toPolygon()));
-    EXPECT_NE(panel.mask(), closed);
+    const QRegion grown(model().shapes->silhouette().toFillPolygon().toPolygon());
+    EXPECT_TRUE(waitUntil([&] { return shape() == grown; })) << "the shape follows the frame drawn for it";
+    EXPECT_NE(shape(), closed);
 }
 
 // The pointer reaches a banner's close button in the one motion that starts
@@ -570,6 +575,48 @@ TEST_F(NotchWindowControllerTest, WhereThePointerIsSeenOnlyOverItsWindowsThePane
     // Suppressed, the notch takes nothing.
     controller->setSuppressed(true);
     EXPECT_TRUE(inputRegion().isEmpty());
+}
+
+// On Wayland the panel hears of the pointer's arrival and of a press on it in
+// one burst, and the report of the motion comes on a later turn: a press
+// that comes first still finds the notch hovered.
+TEST_F(NotchWindowControllerTest, APressThatComesBeforeTheArrivalIsReportedFindsTheNotchHovered)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Sair"));
+    int asked = 0;
+    menus = [&](NotchWindowController &) {
+        ++asked;
+        return &menu;
+    };
+    struct Case {
+        const char *name;
+        Qt::MouseButton button;
+        bool expandOnHover;
+        std::function<bool()> tookThePress;
+    };
+    const Case cases[] = {
+        {"a right click gives the menu", Qt::RightButton, true, [&] { return asked == 1 && menu.isVisible(); }},
+        {"a left click opens the panel when hovering does not", Qt::LeftButton, false, [&] { return model().isOpen(); }},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        controller->close();
+        controller.reset();
+        asked = 0;
+        preferences().expandOnHover.setValue(row.expandOnHover);
+        platform.pointer.seenIn = Pointer::Reach::ownWindows;
+        platform.pointer.reportsMotion = true;
+        platform.pointer.at.reset();
+        controller = makeController();
+
+        // The pointer is over the notch; its motion is not reported yet.
+        platform.pointer.at = onNotch;
+        click(row.button);
+        EXPECT_TRUE(row.tookThePress());
+        EXPECT_TRUE(controller->isHovering());
+        menu.hide();
+    }
 }
 
 TEST_F(NotchWindowControllerTest, APanelIsShownThroughTheWindowServerAndForgottenThereWhenClosed)

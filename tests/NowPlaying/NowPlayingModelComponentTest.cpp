@@ -5,6 +5,7 @@
 #include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "PrivateBus.h"
+#include "QtPrinters.h"
 #include "ScriptedPlayer.h"
 #include "Support/QtScheduler.h"
 
@@ -71,6 +72,31 @@ TEST(NowPlayingModelWithBridge, ShowsThePlayerAndDrivesIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.title().isEmpty(); }, 5000));
     EXPECT_EQ(model.bundleIdentifier(), u"org.example.Player") << "the last source stays";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isActive(); }, 5000));
+    model.bridge()->stop();
+}
+
+// The player's process is also run by a launcher's entry; the entry the
+// player names is installed and is the source.
+TEST(NowPlayingModelWithBridge, TakesTheEntryThePlayerNamesForItsSource)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ScriptedPlayer player;
+    ASSERT_TRUE(player.start(QStringLiteral("named"), QStringLiteral("org.example.Player")));
+    ASSERT_TRUE(player.run(QStringLiteral(R"(metadata {"title": "Song"})")));
+    ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
+
+    QtScheduler scheduler;
+    FakeWorkspace workspace;
+    FakeWindowServer windowServer;
+    workspace.addApplication(player.pid(), 1, QStringLiteral("org.example.Launcher"));
+    workspace.installed.insert(QStringLiteral("org.example.Player"),
+                               {QStringLiteral("/usr/share/applications/org.example.Player.desktop"), QStringLiteral("Example Player")});
+    NowPlayingModel model(scheduler, workspace, windowServer);
+    model.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.title() == u"Song"; }, 5000));
+    EXPECT_EQ(model.bundleIdentifier(), u"org.example.Player");
+    EXPECT_EQ(model.appName(), u"Example Player");
     model.bridge()->stop();
 }
 

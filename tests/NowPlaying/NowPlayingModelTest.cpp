@@ -1,6 +1,7 @@
 #include "NowPlaying/NowPlayingModel.h"
 #include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeWorkspace.h"
+#include "QtPrinters.h"
 #include "Support/ManualScheduler.h"
 #include "TestWorker.h"
 #include "TwoColourCover.h"
@@ -152,6 +153,45 @@ TEST_F(NowPlayingModelTest, AReportWithoutAUsableProcessKeepsTheSource)
     }
     model.handle(state({{"title", "Song"}, {"pid", 77}}));
     EXPECT_EQ(model.bundleIdentifier(), std::nullopt);
+}
+
+TEST_F(NowPlayingModelTest, TheEntryAPlayerNamesIsTheSourceWhenInstalledElseItsProcessIs)
+{
+    // The player's process maps to a hidden launcher's entry; the player
+    // names its own.
+    constexpr qint64 launchedPid = 500;
+    workspace.addApplication(launchedPid, 1, QStringLiteral("vlc-openbd"));
+    workspace.processes[launchedPid].application->localizedName = QStringLiteral("Blu-ray");
+    workspace.installed.insert(QStringLiteral("vlc"), {QStringLiteral("/usr/share/applications/vlc.desktop"), QStringLiteral("VLC media player")});
+    struct Case {
+        const char *name;
+        QJsonValue entry; // undefined: no key
+        qint64 pid;
+        QString identifier;
+        QString appName;
+    };
+    const Case cases[] = {
+        {"an installed entry wins over the process", QStringLiteral("vlc"), launchedPid, QStringLiteral("vlc"), QStringLiteral("VLC media player")},
+        {"an installed entry without a usable process", QStringLiteral("vlc"), 0, QStringLiteral("vlc"), QStringLiteral("VLC media player")},
+        {"an entry that is not installed: the process", QStringLiteral("org.example.Missing"), launchedPid, QStringLiteral("vlc-openbd"),
+         QStringLiteral("Blu-ray")},
+        {"an empty entry: the process", QString(), launchedPid, QStringLiteral("vlc-openbd"), QStringLiteral("Blu-ray")},
+        {"an entry that is no text: the process", 7, launchedPid, QStringLiteral("vlc-openbd"), QStringLiteral("Blu-ray")},
+        {"no entry: the process", QJsonValue(QJsonValue::Undefined), launchedPid, QStringLiteral("vlc-openbd"), QStringLiteral("Blu-ray")},
+        {"neither an installed entry nor a usable process: the last source", QStringLiteral("org.example.Missing"), 0, QStringLiteral("spotify"),
+         QStringLiteral("Spotify")},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        model.handle(playing(QStringLiteral("Song")));
+        ASSERT_EQ(model.bundleIdentifier(), u"spotify");
+        QJsonObject fields{{"playing", 1}, {"title", "Song"}, {"pid", testCase.pid}};
+        if (!testCase.entry.isUndefined())
+            fields.insert(QStringLiteral("desktopEntry"), testCase.entry);
+        model.handle(state(fields));
+        EXPECT_EQ(model.bundleIdentifier(), testCase.identifier);
+        EXPECT_EQ(model.appName(), testCase.appName);
+    }
 }
 
 TEST_F(NowPlayingModelTest, APauseReportNotNewerThanTheSnapshotIsStale)

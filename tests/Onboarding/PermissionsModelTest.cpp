@@ -229,6 +229,21 @@ TEST_F(PermissionsModelTest, AMediaKeysRequestOpensTheShortcutsOnlyWhileAKeyIsHe
     EXPECT_EQ(changes.count(), 0) << "the keys are never announced";
 }
 
+TEST_F(PermissionsModelTest, MediaKeysADesktopKeepsAreDeniedAndOnlyExplained)
+{
+    // Free to take as far as any program knows, and still the desktop's.
+    platform.keyCapture.lendsAnyModifiers = false;
+    platform.workspace.settingsPanels = {SettingsPanel::keyboardShortcuts};
+    model().refresh();
+    EXPECT_EQ(model().status(PermissionKind::accessibility), PermissionStatus::denied);
+
+    model().request(PermissionKind::accessibility);
+    EXPECT_TRUE(platform.workspace.openedSettingsPanels.isEmpty()) << "no setting there gives the keys away";
+    ASSERT_EQ(bannerTitle(), QStringLiteral("Teclas de volume e brilho"));
+    EXPECT_EQ(banners.current()->body, QStringLiteral("Numa sessão Wayland, essas teclas ficam com o sistema, que mostra o próprio indicador."));
+    EXPECT_EQ(changes.count(), 0);
+}
+
 TEST_F(PermissionsModelTest, EachBluetoothAnswerIsAnnounced)
 {
     model().request(PermissionKind::bluetooth);

@@ -1,4 +1,4 @@
-#include "Platform/Linux/DBusNotifications.h"
+#include "Platform/Linux/Notifications/DBusNotifications.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 

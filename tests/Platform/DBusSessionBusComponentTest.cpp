@@ -1,5 +1,5 @@
-#include "Platform/Linux/DBusNotifications.h"
-#include "Platform/Linux/DBusSessionBus.h"
+#include "Platform/Linux/Notifications/DBusNotifications.h"
+#include "Platform/Linux/Notifications/DBusSessionBus.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/Linux/FullscreenOutputs.h"
+#include "Platform/Linux/Wayland/FullscreenOutputs.h"
 
 #include <gtest/gtest.h>
 

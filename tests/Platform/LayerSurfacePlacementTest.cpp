@@ -1,4 +1,4 @@
-#include "Platform/Linux/LayerSurfacePlacement.h"
+#include "Platform/Linux/Wayland/LayerSurfacePlacement.h"
 
 #include <QPainterPath>
 

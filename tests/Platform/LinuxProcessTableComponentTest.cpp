@@ -119,6 +119,40 @@ TEST_F(LinuxProcessTableTest, ProgramsComeFromTheCacheUntilAnEntryFolderChanges)
     EXPECT_EQ(LinuxProcessTable(cache).application(pid)->identifier, "quibtreeapp");
 }
 
+// A program that several entries run (a player's hidden launchers of one
+// medium each, first by name) stands for the entry shown in menus that runs
+// it, whatever the order of the folder's files; a cache of other rules is
+// made again.
+TEST_F(LinuxProcessTableTest, AProgramManyEntriesRunIsTheShownEntryThatRunsIt)
+{
+    const QString player = program(QStringLiteral("quibtreeplayer"));
+    writeEntry(QStringLiteral("quibtreeplayer-disc.desktop"),
+               QStringLiteral("Type=Application\nName=Disc\nNoDisplay=true\nExec=%1 disc://\n").arg(player));
+    writeEntry(QStringLiteral("quibtreeplayer-a.desktop"),
+               QStringLiteral("Type=Application\nName=Another\nExec=quibtreeotherplayer\nStartupWMClass=quibtreeplayer\n"));
+    writeEntry(QStringLiteral("quibtreeplayer-b.desktop"),
+               QStringLiteral("Type=Application\nName=Stream\nNoDisplay=true\nExec=%1 stream://\n").arg(player));
+    writeEntry(QStringLiteral("quibtreeplayer.desktop"), QStringLiteral("Type=Application\nName=Player\nExec=%1 %U\n").arg(player));
+    touchEntries();
+    const qint64 pid = start(QStringLiteral("quibtreeplayer"));
+    EXPECT_EQ(LinuxProcessTable(cache).application(pid), (ProcessTable::Application{"quibtreeplayer", true}));
+
+    // A cache written before, which took the first hidden entry it met.
+    QFile written(QString::fromStdString(cache));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = written.readAll().split('\n');
+    written.close();
+    lines.removeIf([](const QByteArray &line) { return line.startsWith("Version="); });
+    for (QByteArray &line : lines) {
+        if (line.startsWith("Programs="))
+            line = "Programs=quibtreeplayer;quibtreeplayer-disc;";
+    }
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    written.write(lines.join('\n'));
+    written.close();
+    EXPECT_EQ(LinuxProcessTable(cache).application(pid)->identifier, "quibtreeplayer");
+}
+
 TEST_F(LinuxProcessTableTest, EntriesAreFoundByIdAsTheDesktopListsThem)
 {
     writeEntry(QStringLiteral("kde4/quibtreekde.desktop"), QStringLiteral("Type=Application\nName=In A Folder\nExec=true\n"));

@@ -1,4 +1,4 @@
-#include "Platform/Linux/MenuSurfacePlacement.h"
+#include "Platform/Linux/Wayland/MenuSurfacePlacement.h"
 
 #include <gtest/gtest.h>
 

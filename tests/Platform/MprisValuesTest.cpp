@@ -1,4 +1,5 @@
 #include "Platform/MediaRemote/MprisValues.h"
+#include "Support/DesktopEntryIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,42 @@ TEST(MprisValuesTest, TextsPathsAndFlags)
         EXPECT_EQ(MprisValues::pathOf(variant.value()), row.path) << row.name;
         EXPECT_EQ(MprisValues::joinedStringsOf(variant.value()), row.joined) << row.name;
         EXPECT_EQ(MprisValues::boolOf(variant.value()), row.flag) << row.name;
+    }
+}
+
+TEST(MprisValuesTest, DesktopEntriesThatNameAFileOfTheEntriesFoldersOnly)
+{
+    const std::string longest(DesktopEntryIdentifier::maximumBytes, 'v');
+    const std::string tooLong = longest + 'v';
+    const std::string tenKilobytes(10 * 1024, 'v');
+    const struct {
+        const char *name;
+        const char *signature;
+        Append value;
+        std::optional<std::string> entry;
+    } cases[] = {
+        {"a plain id", "s", text("vlc"), "vlc"},
+        {"a reverse-domain id", "s", text("org.videolan.VLC"), "org.videolan.VLC"},
+        {"an id of an entry in a subfolder", "s", text("kde4-kmplayer"), "kde4-kmplayer"},
+        {"an id beyond ASCII", "s", text("reprodução"), "reprodução"},
+        {"an id as long as a file name allows", "s", text(longest.c_str()), longest},
+        {"one byte longer", "s", text(tooLong.c_str()), std::nullopt},
+        {"ten kilobytes", "s", text(tenKilobytes.c_str()), std::nullopt},
+        {"empty", "s", text(""), std::nullopt},
+        {"a way up", "s", text("../x"), std::nullopt},
+        {"dots that a folder's dash would make a way up", "s", text("x-..-y"), std::nullopt},
+        {"a path", "s", text("/usr/share/applications/vlc"), std::nullopt},
+        {"a folder inside", "s", text("a/b"), std::nullopt},
+        {"a control character", "s", text("vlc\x01"), std::nullopt},
+        {"a line break", "s", text("vlc\nfirefox"), std::nullopt},
+        {"a delete character", "s", text("vlc\x7f"), std::nullopt},
+        {"an object path", "o", path("/vlc"), std::nullopt},
+        {"a list", "as", strings({"vlc"}), std::nullopt},
+        {"a number", "i", basic(DBUS_TYPE_INT32, dbus_int32_t(1)), std::nullopt},
+    };
+    for (const auto &row : cases) {
+        Variant variant(row.signature, row.value);
+        EXPECT_EQ(MprisValues::desktopEntryOf(variant.value()), row.entry) << row.name;
     }
 }
 

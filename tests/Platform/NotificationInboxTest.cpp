@@ -1,4 +1,4 @@
-#include "Platform/Linux/NotificationInbox.h"
+#include "Platform/Linux/Notifications/NotificationInbox.h"
 
 #include <QHash>
 #include <QThread>

@@ -2,7 +2,7 @@
 #include "Alerts/NotificationPayload.h"
 #include "Monitors/AppNotificationMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
-#include "Platform/Linux/NotificationJournal.h"
+#include "Platform/Linux/Notifications/NotificationJournal.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 #include "Root/AppModel.h"

@@ -1,5 +1,5 @@
 #include "Platform/Fake/FakeWorkspace.h"
-#include "Platform/Linux/NotificationJournal.h"
+#include "Platform/Linux/Notifications/NotificationJournal.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>

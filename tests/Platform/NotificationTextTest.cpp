@@ -1,4 +1,4 @@
-#include "Platform/Linux/NotificationText.h"
+#include "Platform/Linux/Notifications/NotificationText.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The sound player's processes on a private sound server: each play of a
 // sound replaces its one player, and every player that ends is reaped.
 
-#include "Platform/Linux/ProcessSoundPlayer.h"
+#include "Platform/Linux/Sound/ProcessSoundPlayer.h"
 #include "PulseServer.h"
 #include "SilenceFile.h"
 #include "Wait.h"

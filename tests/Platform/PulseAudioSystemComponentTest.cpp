@@ -2,7 +2,7 @@
 #include "Audio/OutputMute.h"
 #include "Audio/SystemVolume.h"
 #include "Platform/Fake/FakeKeyCapture.h"
-#include "Platform/Linux/PulseAudioSystem.h"
+#include "Platform/Linux/Sound/PulseAudioSystem.h"
 #include "PulseServer.h"
 #include "Support/ManualScheduler.h"
 #include "Wait.h"

@@ -1,4 +1,4 @@
-#include "Platform/Linux/PulseAudioSystem.h"
+#include "Platform/Linux/Sound/PulseAudioSystem.h"
 #include "Support/ManualScheduler.h"
 #include "LineProcess.h"
 #include "DiskFaults.h"

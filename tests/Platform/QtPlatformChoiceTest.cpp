@@ -1,4 +1,4 @@
-#include "Platform/Linux/QtPlatformChoice.h"
+#include "Platform/Linux/Wayland/QtPlatformChoice.h"
 
 #include <gtest/gtest.h>
 

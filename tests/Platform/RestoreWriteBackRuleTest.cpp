@@ -1,4 +1,4 @@
-#include "Platform/Linux/RestoreWriteBackRule.h"
+#include "Platform/Linux/Sound/RestoreWriteBackRule.h"
 
 #include "QtPrinters.h"
 

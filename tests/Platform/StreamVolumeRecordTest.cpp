@@ -1,4 +1,6 @@
-#include "Platform/Linux/StreamVolumeRecord.h"
+#include "Platform/Linux/Sound/StreamVolumeRecord.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,46 @@ TEST(StreamVolumeRecordTest, WhatIsWrittenReadsBack)
     // A record written before applications were kept.
     EXPECT_EQ(StreamVolumeRecord::parse(R"({"streams":[{"index":7,"processIdentifier":1234,"written":[1],"own":[2]}]})"),
               (Contents{{{7, 1234, {1}, {2}}}, {}}));
+}
+
+// An own level with a silent channel beside a sounding one is what a
+// channel-count mismatch made of a level: it reads evened, as do the scaled
+// levels of applications; the level written to a stream reads as it is,
+// since that is what the stream carries.
+TEST(StreamVolumeRecordTest, OwnLevelsWithASilentChannelBesideASoundingOneReadEvened)
+{
+    const struct {
+        const char *name;
+        const char *channelMap;
+        QList<quint32> levels;
+        QList<quint32> read;
+    } cases[] = {
+        {"the right channel silent", "front-left,front-right", {65536, 0}, {65536, 65536}},
+        {"the left channel silent", "front-left,front-right", {0, 30000}, {30000, 30000}},
+        {"two of six channels sounding", "front-left,front-right,rear-left,rear-right,front-center,lfe", {40000, 20000, 0, 0, 0, 0},
+         {40000, 40000, 40000, 40000, 40000, 40000}},
+        {"a balance with no silent channel", "front-left,front-right", {40000, 20000}, {40000, 20000}},
+        {"silence on every channel, as a user's mute", "front-left,front-right", {0, 0}, {0, 0}},
+        {"one channel", "mono", {30000}, {30000}},
+    };
+    const auto json = [](const QList<quint32> &levels) {
+        QStringList numbers;
+        for (const quint32 level : levels)
+            numbers.append(QString::number(level));
+        return QStringLiteral("[%1]").arg(numbers.join(QLatin1Char(','))).toUtf8();
+    };
+    for (const auto &row : cases) {
+        const QByteArray levels = json(row.levels);
+        const std::optional<Contents> parsed = StreamVolumeRecord::parse(
+            R"({"streams":[{"index":7,"processIdentifier":1234,"written":)" + levels + R"(,"own":)" + levels + R"(}],)"
+            + R"("applications":[{"key":"sink-input-by-media-role:video","channelMap":")" + row.channelMap + R"(","own":)" + levels
+            + R"(,"muted":false,"written":[)" + levels + "]}]}");
+        ASSERT_TRUE(parsed) << row.name;
+        EXPECT_EQ(parsed->streams, QList<ScaledStreamEntry>({{7, 1234, row.levels, row.read}})) << row.name;
+        EXPECT_EQ(parsed->applications,
+                  QList<RememberedLevelEntry>({{"sink-input-by-media-role:video", row.channelMap, row.read, false, {row.read}}}))
+            << row.name;
+    }
 }
 
 TEST(StreamVolumeRecordTest, ARecordThatIsNoneReadsAsNothing)

@@ -1,4 +1,4 @@
-#include "Platform/Linux/WaylandPanelOverlay.h"
+#include "Platform/Linux/Wayland/WaylandPanelOverlay.h"
 
 #include "QtPrinters.h"
 

@@ -1,23 +1,26 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 
 #include "Fifo.h"
+#include "Wait.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QIcon>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <optional>
+#include <ostream>
+
+#include <sys/stat.h>
 
 namespace {
 
-// Desktop entries and icons in a temporary folder, read by the real backend.
+// Desktop entries, icon files and an icon theme in a temporary folder, read
+// by the real backend.
 class WorkspaceIcon : public ::testing::Test {
 protected:
     QString writeEntry(const QString &name, const QString &icon)
@@ -52,16 +55,53 @@ protected:
         QIcon::setThemeName(QStringLiteral("quibtest"));
     }
 
+    // The workspace's answer for the entry at `entry`, waited for (bounded)
+    // on the running main thread. A lookup that waits on a FIFO fails the
+    // test, and is then let go (every FIFO of the folder is opened for
+    // writing), so that the workspace can end.
+    QImage iconOf(const QString &entry)
+    {
+        QObject context;
+        std::optional<QImage> answer;
+        bool mainThreadRan = false;
+        workspace.iconForApplication(entry, &context, [&](QImage image) { answer = std::move(image); });
+        QTimer::singleShot(0, &context, [&] { mainThreadRan = true; });
+        if (!waitUntil([&] { return answer && mainThreadRan; }, 10000)) {
+            ADD_FAILURE() << "no answer for " << entry.toStdString() << ": the lookup waits";
+            waitUntil([&] {
+                releaseFifos();
+                return answer.has_value();
+            });
+        }
+        EXPECT_TRUE(mainThreadRan);
+        return answer.value_or(QImage());
+    }
+
+    void releaseFifos()
+    {
+        for (QDirIterator it(folder.path(), QDir::AllEntries | QDir::System | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            struct stat status {};
+            if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode))
+                Fifo::release(path);
+        }
+    }
+
     QTemporaryDir folder;
     LinuxWorkspace workspace;
 };
 
+QColor centreOf(const QImage &icon)
+{
+    return icon.pixelColor(icon.width() / 2, icon.height() / 2);
+}
+
 TEST_F(WorkspaceIcon, IconFileNamedByPath)
 {
     const QString entry = writeEntry(QStringLiteral("Painter"), writeImage(QStringLiteral("painter.png"), Qt::blue));
-    const QImage icon = workspace.iconForApplication(entry);
+    const QImage icon = iconOf(entry);
     ASSERT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(Qt::blue));
+    EXPECT_EQ(centreOf(icon), QColor(Qt::blue));
 }
 
 TEST_F(WorkspaceIcon, IconNamedFromTheTheme)
@@ -69,23 +109,108 @@ TEST_F(WorkspaceIcon, IconNamedFromTheTheme)
     ASSERT_NO_FATAL_FAILURE(plantTheme());
     writeImage(QStringLiteral("icons/quibtest/48x48/apps/quib-test-player.png"), Qt::green);
 
-    const QImage icon = workspace.iconForApplication(writeEntry(QStringLiteral("Player"), QStringLiteral("quib-test-player")));
+    const QImage icon = iconOf(writeEntry(QStringLiteral("Player"), QStringLiteral("quib-test-player")));
     ASSERT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(Qt::green));
+    EXPECT_EQ(centreOf(icon), QColor(Qt::green));
+}
+
+// A scalable icon is drawn at the size asked for, not at its own.
+TEST_F(WorkspaceIcon, AScalableIconIsDrawnAt128Pixels)
+{
+    QFile svg(folder.filePath(QStringLiteral("drawing.svg")));
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16" fill="#ff0000"/></svg>)");
+    svg.close();
+    const QImage icon = iconOf(writeEntry(QStringLiteral("Drawing"), svg.fileName()));
+    EXPECT_EQ(icon.size(), QSize(128, 128));
+    EXPECT_EQ(centreOf(icon), QColor(Qt::red));
 }
 
 TEST_F(WorkspaceIcon, NoIconGivesANullImage)
 {
-    EXPECT_TRUE(workspace.iconForApplication(writeEntry(QStringLiteral("Ghost"), QStringLiteral("quib-no-such-icon-anywhere"))).isNull());
-    EXPECT_TRUE(workspace.iconForApplication(writeEntry(QStringLiteral("Missing"), folder.filePath(QStringLiteral("absent.png")))).isNull());
-    EXPECT_TRUE(workspace.iconForApplication(folder.filePath(QStringLiteral("not-an-entry.desktop"))).isNull());
+    EXPECT_TRUE(iconOf(writeEntry(QStringLiteral("Ghost"), QStringLiteral("quib-no-such-icon-anywhere"))).isNull());
+    EXPECT_TRUE(iconOf(writeEntry(QStringLiteral("Missing"), folder.filePath(QStringLiteral("absent.png")))).isNull());
+    EXPECT_TRUE(iconOf(folder.filePath(QStringLiteral("not-an-entry.desktop"))).isNull());
 }
 
-} // namespace
+// An answer whose context is gone is dropped.
+TEST_F(WorkspaceIcon, NoAnswerOnceTheContextIsGone)
+{
+    const QString entry = writeEntry(QStringLiteral("Painter"), writeImage(QStringLiteral("painter.png"), Qt::blue));
+    int dropped = 0;
+    {
+        QObject context;
+        workspace.iconForApplication(entry, &context, [&](QImage) { ++dropped; });
+    }
+    // Answers come in the order asked: once the second came, the first
+    // would have.
+    EXPECT_FALSE(iconOf(entry).isNull());
+    EXPECT_EQ(dropped, 0);
+}
+
+// What another program can put in place of a file that the lookup meets: a
+// FIFO, whose opening would wait for a writer (on the main thread it froze
+// the app for good), or a file far too large for an icon. The entry of a
+// themed icon and one of an icon file by path are asked for; the answer
+// comes while nothing writes to the FIFO, null where the hostile file was
+// the one to read.
+struct HostileFile {
+    enum class Kind { fifo, huge };
+    enum class Entry { themed, byPath };
+    const char *name;
+    const char *path;
+    Kind kind;
+    Entry entry;
+    bool showsIcon;
+};
+
+void PrintTo(const HostileFile &file, std::ostream *out)
+{
+    *out << file.name;
+}
+
+class WorkspaceHostileIcon : public WorkspaceIcon, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(WorkspaceHostileIcon, IsRefusedWithoutWaiting)
+{
+    ASSERT_NO_FATAL_FAILURE(plantTheme());
+    writeImage(QStringLiteral("icons/quibtest/48x48/apps/quib-test-player.png"), Qt::green);
+    const QString themed = writeEntry(QStringLiteral("Player"), QStringLiteral("quib-test-player"));
+    const QString byPath = writeEntry(QStringLiteral("Painter"), writeImage(QStringLiteral("painter.png"), Qt::blue));
+
+    const QString path = folder.filePath(QString::fromUtf8(GetParam().path));
+    QFile::remove(path);
+    std::optional<Fifo> fifo;
+    if (GetParam().kind == HostileFile::Kind::fifo) {
+        fifo.emplace(path);
+        ASSERT_TRUE(fifo->isCreated());
+    } else {
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(2) << 30));
+    }
+
+    const QImage icon = iconOf(GetParam().entry == HostileFile::Entry::themed ? themed : byPath);
+    EXPECT_EQ(!icon.isNull(), GetParam().showsIcon);
+    if (!icon.isNull()) {
+        EXPECT_EQ(centreOf(icon), QColor(Qt::green));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WorkspaceHostileIcon,
+    ::testing::Values(HostileFile{"ThemedIconFifo", "icons/quibtest/48x48/apps/quib-test-player.png", HostileFile::Kind::fifo, HostileFile::Entry::themed, false},
+                      HostileFile{"ThemedIconHuge", "icons/quibtest/48x48/apps/quib-test-player.png", HostileFile::Kind::huge, HostileFile::Entry::themed, false},
+                      HostileFile{"ThemeIndexFifo", "icons/quibtest/index.theme", HostileFile::Kind::fifo, HostileFile::Entry::themed, false},
+                      // Never read: the lookup needs no cache.
+                      HostileFile{"ThemeCacheFifo", "icons/quibtest/icon-theme.cache", HostileFile::Kind::fifo, HostileFile::Entry::themed, true},
+                      HostileFile{"IconFileFifo", "painter.png", HostileFile::Kind::fifo, HostileFile::Entry::byPath, false},
+                      HostileFile{"IconFileHuge", "painter.png", HostileFile::Kind::huge, HostileFile::Entry::byPath, false},
+                      HostileFile{"DesktopEntryFifo", "Player.desktop", HostileFile::Kind::fifo, HostileFile::Entry::themed, false}),
+    [](const ::testing::TestParamInfo<HostileFile> &info) { return std::string(info.param.name); });
 
 // Another program may put a FIFO in place of an entry or of its icon file:
-// it is refused at once, where opening it would wait (on the main thread)
-// for a writer.
+// it is refused at once, where opening it would wait for a writer.
 TEST_F(WorkspaceIcon, AFifoForAnEntryOrAnIconIsRefused)
 {
     const QString icon = folder.filePath(QStringLiteral("fifo.png"));
@@ -93,44 +218,19 @@ TEST_F(WorkspaceIcon, AFifoForAnEntryOrAnIconIsRefused)
     const QString entry = folder.filePath(QStringLiteral("Fifo Tool.desktop"));
     const Fifo entryFifo(entry);
     ASSERT_TRUE(iconFifo.isCreated() && entryFifo.isCreated());
-    EXPECT_TRUE(workspace.iconForApplication(writeEntry(QStringLiteral("Piped"), icon)).isNull());
-    EXPECT_TRUE(workspace.iconForApplication(entry).isNull());
+    EXPECT_TRUE(iconOf(writeEntry(QStringLiteral("Piped"), icon)).isNull());
+    EXPECT_TRUE(iconOf(entry).isNull());
     EXPECT_EQ(workspace.displayName(entry), QStringLiteral("Fifo Tool"));
 }
 
 // A theme's icon is named, not given by path: a name that climbs out of the
-// theme's folders ("../../../../fifo") to a FIFO is not looked up, where
-// the theme would open what it finds there as it is. A lookup that waits is
-// let go after a while, so that it fails the test instead of holding it.
+// theme's folders ("../../../../planted") to a FIFO is not looked up.
 TEST_F(WorkspaceIcon, AThemedIconNameThatClimbsOutOfTheThemeIsNotLookedUp)
 {
     ASSERT_NO_FATAL_FAILURE(plantTheme());
-    const QString planted = folder.filePath(QStringLiteral("planted.png"));
-    const Fifo fifo(planted);
+    const Fifo fifo(folder.filePath(QStringLiteral("planted.png")));
     ASSERT_TRUE(fifo.isCreated());
-
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::atomic<bool> waited = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (ended.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
-            return;
-        while (!done) {
-            lock.unlock();
-            waited = Fifo::release(planted) || waited;
-            lock.lock();
-            ended.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; });
-        }
-    });
-    const QImage icon = workspace.iconForApplication(writeEntry(QStringLiteral("Climber"), QStringLiteral("../../../../planted")));
-    {
-        const std::lock_guard lock(mutex);
-        done = true;
-    }
-    ended.notify_all();
-    watchdog.join();
-    EXPECT_FALSE(waited) << "the icon's lookup waited on the FIFO";
-    EXPECT_TRUE(icon.isNull());
+    EXPECT_TRUE(iconOf(writeEntry(QStringLiteral("Climber"), QStringLiteral("../../../../planted"))).isNull());
 }
+
+} // namespace

@@ -1,6 +1,6 @@
-#include "Platform/Linux/X11KeyCapture.h"
-#include "Platform/Linux/X11WindowServer.h"
-#include "Platform/Linux/XcbConnection.h"
+#include "Platform/Linux/X11/X11KeyCapture.h"
+#include "Platform/Linux/X11/X11WindowServer.h"
+#include "Platform/Linux/X11/XcbConnection.h"
 #include "BusyMainThread.h"
 #include "KeyboardClient.h"
 #include "LogCapture.h"
@@ -109,15 +109,20 @@ protected:
         }
         return codes;
     }
-    xcb_keycode_t keycode(xcb_keysym_t keysym)
+    // Every key with `keysym` at some level, the first one the key that
+    // gives it at its first level.
+    QList<xcb_keycode_t> keycodes(xcb_keysym_t keysym)
     {
         xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(other->connection());
         xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
+        QList<xcb_keycode_t> found;
+        for (const xcb_keycode_t *code = codes; code && *code != XCB_NO_SYMBOL; ++code)
+            found.append(*code);
         free(codes);
         xcb_key_symbols_free(symbols);
-        return code;
+        return found;
     }
+    xcb_keycode_t keycode(xcb_keysym_t keysym) { return keycodes(keysym).value(0); }
 
     // The key capture, on a connection of its own.
     std::unique_ptr<X11KeyCapture> keyCapture() { return std::make_unique<X11KeyCapture>(XcbConnection::open(server.display())); }
@@ -248,7 +253,9 @@ TEST_F(X11ComponentTest, KeyTakenWithAnyModifiersReportsTheHeldOnes)
 }
 
 // Another program moves Alt from the first to the third modifier bit, as a
-// keyboard setup tool may after login: Alt is still reported as Alt.
+// keyboard setup tool may after login: Alt is still reported as Alt. The key
+// that XKB's map gives Alt_L at a higher level (for its virtual modifiers)
+// is in the first one, as newer maps have it, and stays there.
 TEST_F(X11ComponentTest, ModifiersFollowAChangedModifierMap)
 {
     const auto keys = keyCapture();
@@ -263,19 +270,28 @@ TEST_F(X11ComponentTest, ModifiersFollowAChangedModifierMap)
     ASSERT_TRUE(mapping);
     const int perModifier = mapping->keycodes_per_modifier;
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping.get());
-    const xcb_keycode_t altLeft = keycode(XK_Alt_L);
-    // One more key per modifier leaves room for Alt in the third one.
-    QList<xcb_keycode_t> moved(8 * (perModifier + 1), 0);
+    const QList<xcb_keycode_t> altKeys = keycodes(XK_Alt_L);
+    ASSERT_FALSE(altKeys.isEmpty());
+    const xcb_keycode_t altLeft = altKeys.first();
+    // Room for Alt in the third modifier, and for the other keys with Alt_L
+    // in the first.
+    const int slots = perModifier + int(altKeys.size());
+    QList<xcb_keycode_t> moved(8 * slots, 0);
     for (int modifier = 0; modifier < 8; ++modifier) {
         for (int i = 0; i < perModifier; ++i) {
             const xcb_keycode_t code = codes[modifier * perModifier + i];
-            moved[modifier * (perModifier + 1) + i] = code == altLeft ? 0 : code;
+            moved[modifier * slots + i] = code == altLeft ? 0 : code;
         }
     }
+    const int mod1 = 3;
     const int mod3 = 5;
-    moved[mod3 * (perModifier + 1) + perModifier] = altLeft;
+    for (qsizetype i = 1; i < altKeys.size(); ++i) {
+        if (!moved.mid(mod1 * slots, perModifier).contains(altKeys[i]))
+            moved[mod1 * slots + perModifier + i] = altKeys[i];
+    }
+    moved[mod3 * slots + perModifier] = altLeft;
     const std::unique_ptr<xcb_set_modifier_mapping_reply_t, decltype(&free)> set(
-        xcb_set_modifier_mapping_reply(c, xcb_set_modifier_mapping(c, perModifier + 1, moved.constData()), nullptr), &free);
+        xcb_set_modifier_mapping_reply(c, xcb_set_modifier_mapping(c, slots, moved.constData()), nullptr), &free);
     ASSERT_TRUE(set && set->status == XCB_MAPPING_STATUS_SUCCESS);
 
     // The plain press comes after the notice of the new map.

@@ -1,15 +1,13 @@
+#include "OverlayPixels.h"
 #include "Platform/Fake/FakePanelOverlay.h"
-#include "Platform/Linux/X11PanelOverlay.h"
+#include "Platform/Linux/X11/X11PanelOverlay.h"
 #include "PrivateDisplay.h"
 #include "Wait.h"
 
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -35,47 +33,6 @@ xcb_visualid_t visualOfDepth(const xcb_screen_t *screen, quint8 depth)
         }
     }
     return XCB_NONE;
-}
-
-// No channel of the two pictures differs by more than `tolerance`; where
-// and by how much they differ otherwise.
-::testing::AssertionResult differByAtMost(const QImage &shown, const QImage &expected, int tolerance)
-{
-    if (shown.size() != expected.size())
-        return ::testing::AssertionFailure() << "sizes differ";
-    int differing = 0;
-    int largest = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb p = shown.pixel(x, y);
-            const QRgb q = expected.pixel(x, y);
-            if (p == q)
-                continue;
-            if (differing++ == 0)
-                first = QPoint(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
-                                std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    if (largest <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " pixels differ, by up to " << largest << ", the first at " << first.x() << ","
-                                         << first.y() << ": " << std::hex << shown.pixel(first) << " for " << expected.pixel(first);
-}
-
-// Pixels of every colour and coverage, premultiplied, as a text's
-// antialiased edges have.
-QImage varied(const QSize &size, int seed)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const int alpha = (x * 37 + y * 11 + seed) % 256;
-            image.setPixel(x, y, qPremultiply(qRgba((x * 7 + seed) % 256, (y * 29) % 256, (x * y + seed) % 256, alpha)));
-        }
-    }
-    return image;
 }
 
 // A panel window of depth 32 (the toolkit's translucent windows) on a
@@ -152,26 +109,9 @@ TEST_F(X11PanelOverlayComponent, AMaskedLayerIsComposedAsThePainterComposesIt)
         {"faded and held", {QPoint(-5, 2), QPoint(115, 2)}, 0.6},
     };
     const QRect area(0, 0, 180, 24);
-    QImage background(area.size(), QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&background);
-        QLinearGradient gradient(0, 0, area.width(), area.height());
-        gradient.setColorAt(0, QColor(30, 30, 36));
-        gradient.setColorAt(1, QColor(200, 40, 90));
-        painter.fillRect(background.rect(), gradient);
-    }
-    const QImage label = varied(QSize(100, 20), 3);
-    QImage mask(QSize(150, 22), QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter painter(&mask);
-        QLinearGradient fade(0, 0, mask.width(), 0);
-        fade.setColorAt(0, Qt::transparent);
-        fade.setColorAt(0.06, Qt::black);
-        fade.setColorAt(0.92, Qt::black);
-        fade.setColorAt(1, Qt::transparent);
-        painter.fillRect(mask.rect(), fade);
-    }
+    const QImage background = OverlayPixels::background(area.size());
+    const QImage label = OverlayPixels::varied(QSize(100, 20), 3);
+    const QImage mask = OverlayPixels::fades(QSize(150, 22));
     const QRect layer(QPoint(7, 1), mask.size());
 
     ASSERT_TRUE(waitUntil([&] { return overlay->drawsMasked(); }, 5000)) << "the X server's rendering formats";
@@ -192,7 +132,7 @@ TEST_F(X11PanelOverlayComponent, AMaskedLayerIsComposedAsThePainterComposesIt)
         sync(connection.get());
         const QImage shown = this->shown();
         ASSERT_EQ(shown.size(), area.size());
-        EXPECT_TRUE(differByAtMost(shown, expected->picture(), 1));
+        EXPECT_TRUE(OverlayPixels::differByAtMost(shown, expected->picture(), 1));
     }
 }
 

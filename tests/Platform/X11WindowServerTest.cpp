@@ -1,4 +1,4 @@
-#include "Platform/Linux/X11WindowServer.h"
+#include "Platform/Linux/X11/X11WindowServer.h"
 
 #include <gtest/gtest.h>
 

@@ -198,4 +198,17 @@ TEST_F(IndicatorSettingsPages, TheWarningGoesOnceThePermissionIsThere)
     EXPECT_EQ(platform.workspace.openedSettingsPanels.size(), 1);
 }
 
+TEST_F(IndicatorSettingsPages, ADesktopThatKeepsTheKeysIsNamedWithNoButton)
+{
+    platform.keyCapture.lendsAnyModifiers = false;
+    platform.workspace.settingsPanels = {SettingsPanel::keyboardShortcuts};
+    auto page = shown(new SoundSettingsPage(model));
+    AccessibilityHint *hint = page->findChild<AccessibilityHint *>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->warning()->isVisible());
+    EXPECT_FALSE(hint->fineSteps()->isVisible()) << "no finer steps of keys Quib never gets";
+    EXPECT_TRUE(showsText(QStringLiteral("Numa sessão Wayland, as teclas de volume e de brilho ficam com o sistema, que mostra o próprio indicador.")));
+    EXPECT_FALSE(hint->settingsButton()->isVisible());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "NotificationFixtures.h"
 #include "PageBounds.h"
 #include "QtPrinters.h"
+#include "Rendering.h"
 #include "Settings/AccentSlider.h"
 #include "Settings/AccentSwitch.h"
 #include "Settings/FullDiskAccessWarning.h"
@@ -11,6 +12,7 @@
 #include "Shared/Widgets/ElidedLabel.h"
 
 #include <QJsonArray>
+#include <QLayout>
 #include <QSignalSpy>
 
 namespace {
@@ -168,6 +170,37 @@ TEST_F(NotificationsSettingsPageTest, TheBoxGivesWayToTheListWhenAccessComesAndT
     EXPECT_EQ(rowIDs(), (QStringList{chat, mail, notes}));
     EXPECT_FALSE(appRow(mail)->hasIcon());
     EXPECT_TRUE(appRow(notes)->hasIcon());
+}
+
+// The workspace answers from its own thread, later: a row shows the name
+// alone until then, and the icon goes before the name when it comes. A row
+// that went first gets nothing.
+TEST_F(NotificationsSettingsPageTest, AnIconThatComesLaterGoesBeforeTheName)
+{
+    platform.workspace.holdsIconAnswers = true;
+    NotificationFixtures::Database database(databasePath());
+    addRecord(database, mail);
+    startMonitor();
+    open();
+    ASSERT_EQ(rowIDs(), QStringList{mail});
+    EXPECT_FALSE(appRow(mail)->hasIcon());
+    // The list is made again, the first row gone before its answer.
+    addRecord(database, notes);
+    poll();
+    ASSERT_EQ(rowIDs(), (QStringList{mail, notes}));
+
+    platform.workspace.answerIconRequests();
+    NotificationAppRow *row = appRow(mail);
+    ASSERT_TRUE(row->hasIcon());
+    EXPECT_TRUE(appRow(notes)->hasIcon());
+    row->layout()->activate();
+    const QWidget *icon = row->layout()->itemAt(0)->widget();
+    const ElidedLabel *name = row->findChild<ElidedLabel *>();
+    ASSERT_TRUE(icon && name);
+    EXPECT_EQ(icon->geometry(), QRect(12, 9, 20, 20));
+    EXPECT_EQ(name->x(), 12 + 20 + 9);
+    const QImage shot = row->grab().toImage();
+    EXPECT_EQ(Rendering::pixelsOfColor(shot, QRect(0, 0, name->x(), shot.height()), Qt::blue, 2), 20 * 20);
 }
 
 TEST_F(NotificationsSettingsPageTest, AnApplicationsSwitchMutesItAndLeavesTheOthersAlone)

@@ -2,12 +2,18 @@
 #include "QtPrinters.h"
 #include "Root/AppModel.h"
 #include "Shared/Panel.h"
+#include "Wait.h"
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QPaintEvent>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -25,6 +31,14 @@ QRegion regionOf(const QPainterPath &path)
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
+// The card grown by 60 upwards.
+QPainterPath tallCard()
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(40, 90, 320, 200), 32, 32);
+    return path;
+}
+
 class PanelUi : public ::testing::Test {
 protected:
     PanelUi() { platform.windowServer.compositor = false; }
@@ -37,6 +51,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
         return shown;
     }
+    // The shape the window server was given last for `shown`; none for the
+    // whole window.
+    std::optional<QRegion> shapeOf(Panel &shown) { return platform.windowServer.shapes[shown.windowHandle()]; }
 
     FakePlatform platform;
     std::unique_ptr<AppModel> app;
@@ -47,16 +64,40 @@ TEST_F(PanelUi, WithoutACompositorTheWindowTakesTheSilhouettesShape)
 {
     auto shown = panel(Panel::Input::window);
     EXPECT_EQ(shown->transparency(), Panel::Transparency::shapedToSilhouette);
-    EXPECT_TRUE(shown->mask().isEmpty()) << "the whole window until a silhouette is set";
+    EXPECT_EQ(shapeOf(*shown), QRegion(QRect(QPoint(), frame.size()))) << "the whole window until a silhouette is set";
     shown->setSilhouette(card());
-    EXPECT_EQ(shown->mask(), regionOf(card()));
+    EXPECT_EQ(shapeOf(*shown), regionOf(card()));
 
     // An empty silhouette hides the window, a new one shows it again.
     shown->setSilhouette(QPainterPath());
     EXPECT_FALSE(shown->isVisible());
     shown->setSilhouette(card());
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(shown->mask(), regionOf(card()));
+    EXPECT_EQ(shapeOf(*shown), regionOf(card()));
+}
+
+// The window system keeps no picture of a window outside its shape: a shape
+// that uncovers part of the window would show there what the window held
+// before, so it waits for a frame drawn for it. One that only takes parts
+// away applies at once.
+TEST_F(PanelUi, AShapeThatUncoversPartOfTheWindowWaitsForTheFrameDrawnForIt)
+{
+    auto shown = panel(Panel::Input::window);
+    shown->setSilhouette(card());
+    ASSERT_EQ(shapeOf(*shown), regionOf(card()));
+
+    // No frame is drawn while updates are off.
+    shown->setUpdatesEnabled(false);
+    shown->setSilhouette(tallCard());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shapeOf(*shown), regionOf(card()));
+    shown->setUpdatesEnabled(true);
+    EXPECT_TRUE(waitUntil([&] { return shapeOf(*shown) == regionOf(tallCard()); })) << "the shape follows the frame";
+
+    shown->setUpdatesEnabled(false);
+    shown->setSilhouette(card());
+    EXPECT_EQ(shapeOf(*shown), regionOf(card()));
+    shown->setUpdatesEnabled(true);
 }
 
 TEST_F(PanelUi, TheShapeFollowsTheCompositorAsItStartsAndStops)
@@ -66,11 +107,11 @@ TEST_F(PanelUi, TheShapeFollowsTheCompositorAsItStartsAndStops)
 
     platform.windowServer.setCompositor(true);
     EXPECT_EQ(shown->transparency(), Panel::Transparency::translucent);
-    EXPECT_TRUE(shown->mask().isEmpty());
+    EXPECT_EQ(shapeOf(*shown), std::nullopt);
     // A translucent window keeps its rectangle: an empty silhouette is clear.
     shown->setSilhouette(QPainterPath());
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_TRUE(shown->mask().isEmpty());
+    EXPECT_EQ(shapeOf(*shown), std::nullopt);
 
     // The compositor stops: the window takes the silhouette it has now.
     platform.windowServer.setCompositor(false);
@@ -80,13 +121,57 @@ TEST_F(PanelUi, TheShapeFollowsTheCompositorAsItStartsAndStops)
     platform.windowServer.setCompositor(true);
     platform.windowServer.setCompositor(false);
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(shown->mask(), regionOf(card()));
+    EXPECT_EQ(shapeOf(*shown), regionOf(card()));
 
     // A window hidden for its empty shape shows again as a compositor starts.
     shown->setSilhouette(QPainterPath());
     ASSERT_FALSE(shown->isVisible());
     platform.windowServer.setCompositor(true);
     EXPECT_TRUE(shown->isVisible());
+}
+
+// What a panel's view paints, in its own coordinates.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget &viewport) { viewport.installEventFilter(this); }
+
+    QRegion painted;
+
+    // The painted rectangles, for a failure message.
+    std::string text() const
+    {
+        std::string rectangles;
+        for (const QRect &rect : painted)
+            rectangles += std::to_string(rect.width()) + "x" + std::to_string(rect.height()) + "+" + std::to_string(rect.x()) + "+" + std::to_string(rect.y()) + " ";
+        return rectangles.empty() ? "nothing" : rectangles;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(PanelUi, AsACompositorStartsTheWindowLeavesItsShapeAndDrawsAllOfItselfAgain)
+{
+    auto shown = panel(Panel::Input::window);
+    shown->setSilhouette(card());
+    QCoreApplication::processEvents();
+    PaintRecorder recorder(*shown->viewport());
+
+    platform.windowServer.setCompositor(true);
+    const QRegion whole(shown->viewport()->rect());
+    EXPECT_TRUE(waitUntil([&] { return (whole - recorder.painted).isEmpty(); }, 5000)) << recorder.text();
+
+    // Once translucent, new silhouettes change nothing on the window.
+    recorder.painted = QRegion();
+    shown->setSilhouette(QPainterPath());
+    shown->setSilhouette(card());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorder.painted.isEmpty()) << recorder.text();
 }
 
 TEST_F(PanelUi, CompositorsAreAskedForNoShadowOfAnyPanel)

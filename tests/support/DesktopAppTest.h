@@ -5,6 +5,8 @@
 #include "PrivateDisplay.h"
 #include "QuibProcess.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -41,6 +43,18 @@ protected:
     // What the desktop, the app's environment and its services hold before
     // the app starts.
     virtual void beforeLaunch() {}
+
+    // Sends a word of the app's debug channel as a developer does (the app
+    // hears it with its diagnostic hooks on).
+    static void sendDebugCommand(const QString &word)
+    {
+        QProcess dbusSend;
+        dbusSend.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--type=signal"), QStringLiteral("/com/brenvask/Quib"),
+                                                     QStringLiteral("com.brenvask.Quib.debug"), QStringLiteral("string:") + word,
+                                                     QStringLiteral("dict:string:string:")});
+        ASSERT_TRUE(dbusSend.waitForFinished(10000));
+        ASSERT_EQ(dbusSend.exitCode(), 0) << dbusSend.readAllStandardError().toStdString();
+    }
 
     PrivateBus bus;
     QDBusConnection observer = bus.connect(QStringLiteral("observer"));

@@ -7,6 +7,8 @@
 #include <QProcess>
 
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 NotchDesktop::NotchDesktop(const QString &display, const QSize &size)
     : m_display(display)
@@ -17,16 +19,45 @@ NotchDesktop::NotchDesktop(const QString &display, const QSize &size)
         return;
     m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data;
     xcb_ewmh_init_atoms_replies(&m_ewmh, xcb_ewmh_init_atoms(m_connection.get(), &m_ewmh), nullptr);
-    const uint32_t white = m_screen->white_pixel;
-    xcb_change_window_attributes(m_connection.get(), m_screen->root, XCB_CW_BACK_PIXEL, &white);
-    xcb_clear_area(m_connection.get(), 0, m_screen->root, 0, 0, 0, 0);
-    sync();
+    paintDesktop(255);
 }
 
 NotchDesktop::~NotchDesktop()
 {
-    if (m_screen)
-        xcb_ewmh_connection_wipe(&m_ewmh);
+    if (!m_screen)
+        return;
+    for (const xcb_pixmap_t wallpaper : std::as_const(m_wallpapers))
+        xcb_free_pixmap(m_connection.get(), wallpaper);
+    xcb_flush(m_connection.get());
+    xcb_ewmh_connection_wipe(&m_ewmh);
+}
+
+void NotchDesktop::paintDesktop(int grey)
+{
+    xcb_connection_t *c = m_connection.get();
+    const uint16_t level = uint16_t(grey * 257);
+    std::unique_ptr<xcb_alloc_color_reply_t, decltype(&free)> color(
+        xcb_alloc_color_reply(c, xcb_alloc_color(c, m_screen->default_colormap, level, level, level), nullptr), free);
+    if (!color)
+        return;
+    const xcb_pixmap_t wallpaper = xcb_generate_id(c);
+    xcb_create_pixmap(c, m_screen->root_depth, wallpaper, m_screen->root, m_size.width(), m_size.height());
+    const xcb_gcontext_t context = xcb_generate_id(c);
+    xcb_create_gc(c, context, wallpaper, XCB_GC_FOREGROUND, &color->pixel);
+    const xcb_rectangle_t all{0, 0, uint16_t(m_size.width()), uint16_t(m_size.height())};
+    xcb_poly_fill_rectangle(c, wallpaper, context, 1, &all);
+    xcb_free_gc(c, context);
+    m_wallpapers.append(wallpaper);
+
+    xcb_change_window_attributes(c, m_screen->root, XCB_CW_BACK_PIXMAP, &wallpaper);
+    xcb_clear_area(c, 0, m_screen->root, 0, 0, 0, 0);
+    for (const QByteArray &name : {QByteArrayLiteral("_XROOTPMAP_ID"), QByteArrayLiteral("_XSETROOT_ID")}) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr),
+                                                                       free);
+        if (atom)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_screen->root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &wallpaper);
+    }
+    sync();
 }
 
 void NotchDesktop::showFullScreenWindow()
@@ -149,7 +180,12 @@ bool Compositor::start()
 {
     if (m_configuration.isEmpty())
         return false;
-    m_process.start(QStringLiteral("picom"), {QStringLiteral("--config"), m_configuration, QStringLiteral("--backend"), QStringLiteral("xrender")});
+    // The whole screen drawn again at every change: picom 12 at times reads
+    // back an empty region for a window's damage and keeps showing an old
+    // picture there; the tests look at what the app draws, not at how the
+    // compositor tracks its changes.
+    m_process.start(QStringLiteral("picom"), {QStringLiteral("--config"), m_configuration, QStringLiteral("--backend"), QStringLiteral("xrender"),
+                                              QStringLiteral("--no-use-damage")});
     if (!m_process.waitForStarted(5000))
         return false;
     return waitUntil([&] { return m_process.state() == QProcess::Running && ownsSelection(); }, 10000);

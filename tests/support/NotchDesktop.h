@@ -13,9 +13,9 @@
 
 #include <memory>
 
-// A client of a private display: paints the root white, so the notch shows
-// against it, plays another program's windows, and finds the notch in a
-// screenshot of the root window.
+// A client of a private display: paints the desktop white, so the notch
+// shows against it, plays another program's windows, and finds the notch in
+// a screenshot of the root window.
 class NotchDesktop {
 public:
     explicit NotchDesktop(const QString &display, const QSize &size);
@@ -26,6 +26,13 @@ public:
     bool isConnected() const { return m_screen != nullptr; }
 
     enum class Shade { black, white };
+
+    // Paints the desktop in `grey` as a wallpaper setter does: a pixmap as
+    // the root window's background, named in the root's _XROOTPMAP_ID and
+    // _XSETROOT_ID, from which a compositor draws the desktop (without it a
+    // compositor fills the desktop with a colour of its own, grey or black
+    // by its version).
+    void paintDesktop(int grey);
 
     // A small window that says it is full screen, made the active one: the
     // notch's screen then shows a full-screen window, while the window
@@ -71,11 +78,15 @@ private:
     QRect m_last;
     QList<xcb_window_t> m_clients;
     QList<xcb_window_t> m_clicked;
+    // Every wallpaper painted, kept until the end: a compositor may still
+    // draw from one that was replaced.
+    QList<xcb_pixmap_t> m_wallpapers;
 };
 
 // A compositing manager (picom) on a private display, started and stopped by
-// a test: without shadows, as it starts without a configuration, or with the
-// shadows its sample configuration turns on.
+// a test, drawing the whole screen again at every change: without shadows,
+// as it starts without a configuration, or with the shadows its sample
+// configuration turns on.
 class Compositor {
 public:
     enum class Shadows { off, on };

@@ -13,6 +13,7 @@
 #include <pulse/ext-stream-restore.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
+#include <pulse/volume.h>
 
 #include <algorithm>
 #include <cmath>
@@ -199,8 +200,10 @@ QList<PulseServer::Stream> PulseServer::streams(const QString &kind)
         if (!stream.processIdentifier)
             stream.processIdentifier = processes.value(object.value("client").toVariant().toLongLong());
         const QJsonObject volume = object.value("volume").toObject();
-        for (const QString &channel : volume.keys())
+        for (const QString &channel : volume.keys()) {
             stream.volume.append(quint32(volume.value(channel).toObject().value("value").toInteger()));
+            stream.channelDecibels.append(pa_sw_volume_to_dB(stream.volume.constLast()));
+        }
         stream.decibels = volume.value(volume.keys().value(0)).toObject().value("db").toString().section(' ', 0, 0).toDouble();
         list.append(stream);
     }

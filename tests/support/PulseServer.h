@@ -69,6 +69,9 @@ public:
         // Per channel, raw, and the level of the first channel in decibels.
         QList<quint32> volume;
         double decibels = 0;
+        // The level of each channel in decibels (minus infinity for
+        // silence), in the order of `volume`.
+        QList<double> channelDecibels;
     };
     // The process of each client of the server, by the client's index.
     static QHash<qint64, qint64> clientProcesses();

@@ -5,9 +5,12 @@ QString ScriptedPlayer::program()
     return QStringLiteral(QUIB_BINARY_DIR "/bin/scripted-mpris-player");
 }
 
-bool ScriptedPlayer::start(const QString &name)
+bool ScriptedPlayer::start(const QString &name, const std::optional<QString> &desktopEntry)
 {
-    return m_process.start(program(), {QStringLiteral("--name"), name}) && m_process.nextLine() == QByteArray("ready");
+    QStringList arguments{QStringLiteral("--name"), name};
+    if (desktopEntry)
+        arguments << QStringLiteral("--desktop-entry") << *desktopEntry;
+    return m_process.start(program(), arguments) && m_process.nextLine() == QByteArray("ready");
 }
 
 bool ScriptedPlayer::run(const QString &line)

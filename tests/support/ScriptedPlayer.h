@@ -12,9 +12,9 @@ class ScriptedPlayer {
 public:
     static QString program();
 
-    // Starts the player owning "org.mpris.MediaPlayer2.<name>"; true once it
-    // is on the bus.
-    bool start(const QString &name);
+    // Starts the player owning "org.mpris.MediaPlayer2.<name>", naming
+    // `desktopEntry` as its own when given; true once it is on the bus.
+    bool start(const QString &name, const std::optional<QString> &desktopEntry = std::nullopt);
     // Runs one input line of the player and waits until it has been handled
     // (signals it emits have been sent).
     bool run(const QString &line);

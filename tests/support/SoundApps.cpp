@@ -53,12 +53,14 @@ QString SoundApps::silence()
     return path;
 }
 
-qint64 SoundApps::play(const QString &id, std::optional<int> volume, const QString &role)
+qint64 SoundApps::play(const QString &id, std::optional<int> volume, const QString &role, std::optional<int> channels)
 {
     // --raw: pacat picks its mode from its own name otherwise.
     QStringList arguments{QStringLiteral("--playback"), QStringLiteral("--raw")};
     if (volume)
         arguments.append(QStringLiteral("--volume=%1").arg(*volume));
+    if (channels)
+        arguments.append(QStringLiteral("--channels=%1").arg(*channels));
     if (!role.isEmpty())
         arguments.append(QStringLiteral("--property=media.role=") + role);
     if (m_playerOf.value(id) == Player::PwCat) {

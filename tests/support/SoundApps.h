@@ -36,9 +36,10 @@ public:
     void addApplication(const QString &id, const QString &name, const QColor &iconColour, Player player = Player::Pacat);
     // Starts a stream of application `id` playing silence, at the raw
     // volume given (65536 is full), with the media role given as real
-    // players set it ("music"); its process id once it has started. The
+    // players set it ("music") and, from pacat, the number of channels
+    // given (stereo when none); its process id once it has started. The
     // stream itself appears on the server a little later.
-    qint64 play(const QString &id, std::optional<int> volume = std::nullopt, const QString &role = {});
+    qint64 play(const QString &id, std::optional<int> volume = std::nullopt, const QString &role = {}, std::optional<int> channels = std::nullopt);
     // Two minutes of silence as a WAV file, for players that play files.
     QString silence();
     // Ends the player and waits (bounded) for it.

@@ -2,7 +2,9 @@
 // session bus and implements MPRIS 2 as players do, driven by lines on its
 // standard input. It prints "ready" once on the bus, "ok" after each input
 // line it has handled, and "call <Method> <arguments>" for each method call
-// and property write it receives.
+// and property write it receives. With "--desktop-entry <id>" its root
+// interface has the DesktopEntry property, with that text; without, it has
+// none, as some players do.
 //
 // Input lines:
 //   status Playing|Paused|Stopped
@@ -95,6 +97,22 @@ public:
 public Q_SLOTS:
     void Raise() { say(QStringLiteral("call Raise")); }
     void Quit() { say(QStringLiteral("call Quit")); }
+};
+
+class NamedRootAdaptor : public RootAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+public:
+    NamedRootAdaptor(Player *player, const QString &desktopEntry)
+        : RootAdaptor(player)
+        , m_desktopEntry(desktopEntry)
+    {
+    }
+    QString desktopEntry() const { return m_desktopEntry; }
+
+private:
+    QString m_desktopEntry;
 };
 
 class PlayerAdaptor : public QDBusAbstractAdaptor {
@@ -276,7 +294,11 @@ int main(int argc, char **argv)
     const QString name = nameIndex >= 0 && nameIndex + 1 < arguments.size() ? arguments.at(nameIndex + 1) : QStringLiteral("scripted");
 
     Player player;
-    new RootAdaptor(&player);
+    const qsizetype entryIndex = arguments.indexOf(QStringLiteral("--desktop-entry"));
+    if (entryIndex >= 0 && entryIndex + 1 < arguments.size())
+        new NamedRootAdaptor(&player, arguments.at(entryIndex + 1));
+    else
+        new RootAdaptor(&player);
     new PlayerAdaptor(&player);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(objectPath, &player, QDBusConnection::ExportAdaptors) || !bus.registerService(busName(name))) {

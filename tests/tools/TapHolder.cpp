@@ -3,7 +3,7 @@
 // file, the gain, then the process ids to tap. Prints "tapped" once the tap
 // is made.
 
-#include "Platform/Linux/PulseAudioSystem.h"
+#include "Platform/Linux/Sound/PulseAudioSystem.h"
 #include "Support/QtScheduler.h"
 
 #include <QCoreApplication>

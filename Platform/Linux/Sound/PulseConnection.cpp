@@ -1,0 +1,125 @@
+#include "Platform/Linux/Sound/PulseConnection.h"
+
+#include "Support/Log.h"
+
+#include <QAbstractEventDispatcher>
+#include <QByteArray>
+#include <QString>
+
+#include <pulse/error.h>
+
+#include <algorithm>
+
+namespace {
+
+// The longest wait between two attempts to reach the sound server.
+constexpr double maximumRetrySeconds = 30.0;
+
+} // namespace
+
+PulseConnection::PulseConnection(Scheduler &scheduler, Listener &listener)
+    : m_listener(listener)
+    , m_retry(scheduler)
+{
+}
+
+PulseConnection::~PulseConnection()
+{
+    close();
+    if (m_mainloop)
+        pa_glib_mainloop_free(m_mainloop);
+}
+
+void PulseConnection::start()
+{
+    const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || !QByteArray(dispatcher->metaObject()->className()).contains("Glib")) {
+        qCWarning(lcAudio, "Quib: the event loop does not run on GLib; microphone mute and volume are off");
+        m_state = AudioSystem::ConnectionState::Failed;
+        return;
+    }
+    m_mainloop = pa_glib_mainloop_new(nullptr);
+    connect();
+}
+
+void PulseConnection::setReady()
+{
+    setState(AudioSystem::ConnectionState::Ready);
+}
+
+bool PulseConnection::isContextReady() const
+{
+    return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
+void PulseConnection::setState(AudioSystem::ConnectionState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    m_listener.stateChanged(state);
+}
+
+void PulseConnection::connect()
+{
+    ++m_attempts;
+    m_context = pa_context_new(pa_glib_mainloop_get_api(m_mainloop), "Quib");
+    pa_context_set_state_callback(m_context, &PulseConnection::onState, this);
+    pa_context_set_subscribe_callback(m_context, &PulseConnection::onEvent, this);
+    // A refused connection may already have been reported through the
+    // state callback, which dropped the context.
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 && m_context)
+        lost();
+}
+
+void PulseConnection::close()
+{
+    if (!m_context)
+        return;
+    m_listener.disconnecting();
+    pa_context_set_state_callback(m_context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+    pa_context_disconnect(m_context);
+    pa_context_unref(m_context);
+    m_context = nullptr;
+}
+
+void PulseConnection::lost()
+{
+    const QString reason = QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
+    close();
+    m_listener.lost();
+    using State = AudioSystem::ConnectionState;
+    if (m_attempts >= maximumAttempts && m_state != State::Failed) {
+        qCWarning(lcAudio, "Quib: no audio server (%s); microphone mute and volume are off until one starts", qPrintable(reason));
+        setState(State::Failed);
+    } else if (m_state != State::Failed) {
+        setState(State::Connecting);
+    }
+    // 1, 2, 4, 8, 16 s after the first attempts, then every 30 s.
+    m_retry.start(std::min(double(1 << std::min(m_attempts - 1, 5)), maximumRetrySeconds), [this] { connect(); });
+}
+
+void PulseConnection::onState(pa_context *context, void *userdata)
+{
+    auto *connection = static_cast<PulseConnection *>(userdata);
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        // The ready connection is the first attempt of the series that
+        // follows its loss.
+        connection->m_attempts = 1;
+        connection->m_listener.connected(context);
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        connection->lost();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseConnection::onEvent(pa_context *context, pa_subscription_event_type_t type, uint32_t index, void *userdata)
+{
+    static_cast<PulseConnection *>(userdata)->m_listener.serverEvent(context, type, index);
+}

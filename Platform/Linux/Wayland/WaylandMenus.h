@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+
+class QMenu;
+class QWindow;
+struct wl_display;
+struct zwlr_layer_shell_v1;
+
+// The menus that pop up from the app's panels in a Wayland session whose
+// compositor offers the layer shell. The toolkit makes a Wayland menu a
+// popup of the window it opens from, and a panel, the compositor's layer
+// surface, is no window it can give one; so each menu's window, the
+// submenus' too, is made without a role, like the panels', and given a
+// layer surface on the shell's highest layer where the toolkit places it,
+// with the keyboard. While a menu is open, a clear layer surface over its output
+// below it takes the clicks outside the menus and closes them: the grab of
+// the pointer a popup would have.
+//
+// Main thread only. The layer surfaces' events come on the shell's event
+// queue, dispatched from the event loop.
+class WaylandMenus final {
+public:
+    WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell);
+    ~WaylandMenus();
+    WaylandMenus(const WaylandMenus &) = delete;
+    WaylandMenus &operator=(const WaylandMenus &) = delete;
+
+    // Pops `menu` up at `position` (the desktop's global coordinates).
+    void popUp(QMenu &menu, const QPoint &position);
+
+private:
+    wl_display *const m_display;
+    zwlr_layer_shell_v1 *const m_shell;
+    // Over the output of the menu open now; none while none is.
+    QPointer<QWindow> m_catcher;
+};

@@ -1,0 +1,52 @@
+// A panel of the app's in a Wayland session whose compositor offers the
+// layer shell (a headless sway, its output white under a foot terminal),
+// shown, hidden and shown again by a program of its own (quib-panel-probe):
+// the toolkit makes the panel's window a new surface each time it shows,
+// and each one must become the compositor's layer surface again.
+
+#include "LineProcess.h"
+#include "SwayDesktopTest.h"
+
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LayerShellPanelE2eTest : public SwayDesktopTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SwayDesktopTest::SetUp());
+        if (IsSkipped())
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        // As the app sets it: the panels' surfaces get no role of the toolkit's.
+        environment.insert(QStringLiteral("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), QStringLiteral("1"));
+        probe.process().setProcessEnvironment(environment);
+        ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-panel-probe"), {}));
+        ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "ready"; })) << errors();
+    }
+
+    std::string errors() { return probe.process().readAllStandardError().toStdString(); }
+
+    LineProcess probe;
+};
+
+} // namespace
+
+TEST_F(LayerShellPanelE2eTest, APanelShowsAgainEachTimeItIsShownAfterHiding)
+{
+    for (const char *round : {"first show", "second show", "third show"}) {
+        SCOPED_TRACE(round);
+        probe.writeLine("show");
+        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "shown: " << lastSeen() << errors();
+        probe.writeLine("hide");
+        ASSERT_TRUE(waitForNotch([](const QRect &bounds) { return bounds.isEmpty(); })) << "hidden: " << lastSeen() << errors();
+    }
+    // Without a protocol error, which ends the program at once.
+    probe.closeInput();
+    EXPECT_EQ(probe.waitForExit(), std::optional<int>(0)) << errors();
+}
