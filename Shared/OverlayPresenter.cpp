@@ -22,6 +22,14 @@ bool OverlayPresenter::isUnderEffect() const
     return false;
 }
 
+bool OverlayPresenter::isCutByClip() const
+{
+    // A clip along the item's own edges cuts nothing: a path does not
+    // contain a rectangle on its edge.
+    constexpr double edge = 0.01;
+    return m_item.isClipped() && !m_item.clipPath().contains(m_item.boundingRect().adjusted(edge, edge, -edge, -edge));
+}
+
 std::optional<OverlayPresenter::Placement> OverlayPresenter::placement(const OverlayHost &host) const
 {
     // An effect (a blur, a shadow) changes only what the scene draws.
@@ -48,6 +56,12 @@ bool OverlayPresenter::present(OverlayDrawing &drawing)
         return false;
     if (!m_overlay || !m_overlay->isShown() || m_stale) {
         m_stale = false;
+        // A clip can end while the item stands still (a holder laid out
+        // after the item's first frames): asked again at each frame.
+        if (isCutByClip()) {
+            m_presenting = false;
+            return false;
+        }
         if (!show(*host, *now, drawing)) {
             m_unusable = true;
             m_presenting = false;
@@ -71,12 +85,6 @@ bool OverlayPresenter::show(OverlayHost &host, const Placement &placement, Overl
         m_overlay = host.createOverlay();
     }
     if (!m_overlay || placement.size.isEmpty())
-        return false;
-    // An item cut by a clip (a silhouette smaller than the item) is drawn by
-    // the scene, which clips it. A clip along the item's own edges cuts
-    // nothing: a path does not contain a rectangle on its edge.
-    constexpr double edge = 0.01;
-    if (m_item.isClipped() && !m_item.clipPath().contains(m_item.boundingRect().adjusted(edge, edge, -edge, -edge)))
         return false;
     const QRect area = QRectF(inWindow.origin, placement.size * inWindow.devicePixelRatio).toAlignedRect();
     OverlayDrawing::Geometry geometry{area,

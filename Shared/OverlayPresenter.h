@@ -60,6 +60,9 @@ private:
     // An effect is on the item or on an item holding it, which only the
     // scene applies.
     bool isUnderEffect() const;
+    // A clip cuts the item (a silhouette smaller than it, a holder not yet
+    // laid out): the scene draws it, clipped.
+    bool isCutByClip() const;
     // Where the item stands; none where the overlay cannot show it.
     std::optional<Placement> placement(const OverlayHost &host) const;
     // Takes the background and shows the overlay over it.

@@ -5,10 +5,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QString folder = Fuzz::scratchFolder();
+    static const QString folder = Fuzz::scratchFolder();
+    static const QString assertions = folder + QLatin1Char('/') + QLatin1String(FocusFiles::assertionsName);
+    static const QString modeConfigurations = folder + QLatin1Char('/') + QLatin1String(FocusFiles::modeConfigurationsName);
     const QByteArray input = Fuzz::bytes(data, size);
-    Fuzz::writeFile(folder + QLatin1Char('/') + QLatin1String(FocusFiles::assertionsName), input);
-    Fuzz::writeFile(folder + QLatin1Char('/') + QLatin1String(FocusFiles::modeConfigurationsName), input);
+    Fuzz::writeFile(assertions, input);
+    Fuzz::writeFile(modeConfigurations, input);
     const auto identifier = FocusMonitor::activeModeIdentifier(folder);
     (void)FocusMonitor::modeInfo(folder, identifier.value_or(FocusMonitor::defaultModeIdentifier));
     return 0;

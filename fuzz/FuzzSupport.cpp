@@ -3,15 +3,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstring>
 
 namespace {
 
+// In memory where the system has a memory file system: the targets that
+// read files write them for every input, and on a busy disk each open,
+// truncation and sync of a file there waits for milliseconds.
 QTemporaryDir &scratch()
 {
-    static QTemporaryDir folder;
+    static const QString memory = QStringLiteral("/dev/shm");
+    static QTemporaryDir folder((QFileInfo(memory).isWritable() ? memory : QDir::tempPath()) + QStringLiteral("/quib-fuzz-XXXXXX"));
     return folder;
 }
 
@@ -60,8 +65,11 @@ QStringList strings(const std::uint8_t *data, std::size_t size)
 
 QString scratchFolder()
 {
-    const QString folder = scratch().path() + QStringLiteral("/work");
-    QDir().mkpath(folder);
+    static const QString folder = [] {
+        const QString path = scratch().path() + QStringLiteral("/work");
+        QDir().mkpath(path);
+        return path;
+    }();
     return folder;
 }
 

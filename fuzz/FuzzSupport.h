@@ -8,8 +8,8 @@
 #include <cstdint>
 
 // What every fuzz target shares: an application object (offscreen), a home
-// and data folders of their own, silent logging, and ways to read the
-// fuzzer's bytes.
+// and data folders of their own (in memory where the system offers
+// /dev/shm), silent logging, and ways to read the fuzzer's bytes.
 namespace Fuzz {
 
 QByteArray bytes(const std::uint8_t *data, std::size_t size);

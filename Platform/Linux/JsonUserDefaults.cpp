@@ -127,9 +127,10 @@ void apply(const QVariantMap &changes, QVariantMap &values)
 
 } // namespace
 
-JsonUserDefaults::JsonUserDefaults(Scheduler &scheduler, QString path)
+JsonUserDefaults::JsonUserDefaults(Scheduler &scheduler, QString path, std::unique_ptr<Worker> writer)
     : m_path(std::move(path))
     , m_writeDelay(scheduler)
+    , m_writer(writer ? std::move(writer) : std::make_unique<Worker>(QStringLiteral("quib.settings.write")))
 {
     if (read(m_path, m_values) == ReadResult::Broken)
         qCWarning(lcSettings, "Quib: the settings file %s is unreadable; using the defaults", qPrintable(m_path));
@@ -172,7 +173,7 @@ void JsonUserDefaults::synchronize()
 {
     m_writeDelay.cancel();
     writePending();
-    m_writer.waitForDone();
+    m_writer->waitForDone();
 }
 
 void JsonUserDefaults::change(const QString &key, const QVariant &value)
@@ -189,7 +190,7 @@ void JsonUserDefaults::writePending()
 {
     if (m_changes.isEmpty())
         return;
-    m_writer.run([this, changes = std::exchange(m_changes, {}), known = m_values] { return write(changes, known); },
+    m_writer->run([this, changes = std::exchange(m_changes, {}), known = m_values] { return write(changes, known); },
                  [this](const std::optional<FileError> &result) { setWriteFailure(result); });
 }
 

@@ -7,6 +7,8 @@
 
 #include <QVariantMap>
 
+#include <memory>
+
 // User defaults kept as one JSON document ($XDG_CONFIG_HOME/quib/defaults.json
 // by default). Reads answer from memory, pending changes included. Changes
 // are collected for `writeDelay` seconds and then written together, off the
@@ -23,7 +25,9 @@ public:
     // A slider sends dozens of changes a second; they make one write.
     static constexpr double writeDelay = 0.5;
 
-    explicit JsonUserDefaults(Scheduler &scheduler, QString path = defaultPath());
+    // The writes run on `writer`: a worker of its own when none is given
+    // (the fuzz target gives one that runs when told).
+    explicit JsonUserDefaults(Scheduler &scheduler, QString path = defaultPath(), std::unique_ptr<Worker> writer = {});
     ~JsonUserDefaults() override;
     JsonUserDefaults(const JsonUserDefaults &) = delete;
     JsonUserDefaults &operator=(const JsonUserDefaults &) = delete;
@@ -61,5 +65,5 @@ private:
     QVariantMap m_unwritten;
     // Writes reach the file in the order they were made. Declared last, so
     // that it ends before what the writes use goes.
-    Worker m_writer{QStringLiteral("quib.settings.write")};
+    std::unique_ptr<Worker> m_writer;
 };

@@ -39,9 +39,6 @@ protected:
         ASSERT_TRUE(bus.isRunning());
         ASSERT_TRUE(sound.isReady()) << sound.log().constData();
         quib.environment().insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(qgetenv("PULSE_SERVER")));
-        // Log lines go to standard error even where Qt would send them to
-        // the system journal.
-        quib.environment().insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     }
 
     // The app's action, then its keys as its default and as its keys now, as

@@ -21,12 +21,6 @@ namespace {
 // The real app on a private bus, offscreen, its log kept.
 class QuibLifecycleTest : public ::testing::Test {
 protected:
-    QuibLifecycleTest()
-    {
-        // Log lines go to standard error even where Qt would send them to
-        // the system journal.
-        quib.environment().insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-    }
     void SetUp() override { ASSERT_TRUE(bus.isRunning()); }
 
     PrivateBus bus;

@@ -13,7 +13,8 @@
 // the app starts get the environment it was started with. While a song
 // plays, the compact strip's waveform moves in its wing and a long title
 // glides in the open panel, drawn through surfaces of the app's own over the
-// notch's.
+// notch's. In every test the app hears each time the toolkit takes away a
+// panel's or a menu's surface.
 
 #include "Notch/CompactNotchContent.h"
 #include "Platform/Linux/Wayland/ShmFrameTransport.h"
@@ -131,6 +132,20 @@ protected:
             return;
         // The app chooses its platform.
         quib.environment().remove(QStringLiteral("QT_QPA_PLATFORM"));
+    }
+
+    // Whatever a test did, the app was told each time the toolkit took
+    // away a panel's or a menu's surface: without it, what the app holds on
+    // that surface outlives it.
+    void TearDown() override
+    {
+        if (app) {
+            for (const char *owner : {"panel's", "menu's"}) {
+                const QString cannotTell = QStringLiteral("the toolkit does not tell when a %1 Wayland surface goes").arg(QLatin1String(owner));
+                EXPECT_FALSE(app->errorOutput().contains(cannotTell)) << "the app logged: " << cannotTell.toStdString();
+            }
+        }
+        SwayDesktopTest::TearDown();
     }
 
     void launch()
@@ -383,8 +398,8 @@ TEST_F(LayerShellE2eTest, TheSettingsWindowOpensAsAnOrdinaryWindow)
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
     // A second launch opens the settings.
     const auto second = quib.run({});
-    ASSERT_TRUE(second.finished);
-    ASSERT_EQ(second.exitCode, 0);
+    ASSERT_TRUE(second.finished) << second.err.toStdString();
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     QList<QJsonObject> windows;
     ASSERT_TRUE(waitUntil([&] {
         windows = appWindows();
@@ -463,7 +478,7 @@ TEST_F(LayerShellOnRemovableOutputs, EveryOutputHasItsNotchAsOutputsComeAndGo)
     // error.
     ASSERT_TRUE(app->isRunning());
     ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
-    EXPECT_EQ(app->waitForExit(), std::optional<int>(0));
+    EXPECT_EQ(app->waitForExit(), std::optional<int>(0)) << app->errorOutput().toStdString();
 }
 
 TEST_F(LayerShellE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)

@@ -177,8 +177,15 @@ TEST_F(AppcastUpdateFrameworkTest, NothingChecksBeforeStart)
     framework->checkForUpdates();
     framework->checkForUpdatesInBackground();
     scheduler.advance(48 * hour);
-    EXPECT_FALSE(server.waitForRequests(1, 200));
     EXPECT_TRUE(delegate.events.isEmpty());
+
+    // The first check the server sees is the user's after the start.
+    delegate.feedOverride = server.url().toString() + "/started.xml";
+    framework->start();
+    framework->checkForUpdates();
+    ASSERT_TRUE(waitForChecks(1));
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests.first().target, "/started.xml");
 }
 
 TEST_F(AppcastUpdateFrameworkTest, AScheduledUpdateIsLeftToTheApplicationUntilTheUserAsks)
@@ -260,7 +267,9 @@ TEST_F(AppcastUpdateFrameworkTest, KeepsTheLastCheckAndTheSwitchesInTheDefaults)
 }
 
 // Automatic checks run once a day from the last check, on scheduled work:
-// between two checks nothing runs and nothing is asked.
+// between two checks nothing runs and nothing is asked. Each check, when it
+// is due, asks a feed of its own: one that came early asked the feed named
+// before it.
 TEST_F(AppcastUpdateFrameworkTest, ChecksOnceADayFromTheLastCheck)
 {
     const struct {
@@ -282,20 +291,23 @@ TEST_F(AppcastUpdateFrameworkTest, ChecksOnceADayFromTheLastCheck)
         if (row.lastCheckHoursAgo)
             setLastCheck(*row.lastCheckHoursAgo);
         makeFramework(feed.url().toString() + "/appcast.xml");
+        delegate.feedOverride.reset();
         framework->start();
-        if (row.firstCheckAfterHours > 0) {
+        if (row.firstCheckAfterHours > 0)
             scheduler.advance(row.firstCheckAfterHours * hour - 1);
-            EXPECT_FALSE(feed.waitForRequests(1, 200)) << "early";
-        }
+        delegate.feedOverride = feed.url().toString() + "/first.xml";
         scheduler.advance(1);
         ASSERT_TRUE(waitForChecks(1));
+        ASSERT_EQ(feed.requests.size(), 1);
+        EXPECT_EQ(feed.requests[0].target, "/first.xml") << "early";
 
         scheduler.advance(24 * hour - 1);
         EXPECT_EQ(scheduler.pendingCount(), 1) << "one check scheduled, nothing polling";
-        EXPECT_FALSE(feed.waitForRequests(2, 200)) << "the next check came early";
+        delegate.feedOverride = feed.url().toString() + "/second.xml";
         scheduler.advance(1);
         ASSERT_TRUE(waitForChecks(2));
-        EXPECT_EQ(feed.requests.size(), 2);
+        ASSERT_EQ(feed.requests.size(), 2);
+        EXPECT_EQ(feed.requests[1].target, "/second.xml") << "the next check came early";
     }
 }
 
@@ -307,13 +319,15 @@ TEST_F(AppcastUpdateFrameworkTest, TheSwitchStopsAndResumesTheSchedule)
     framework->start();
     scheduler.advance(72 * hour);
     EXPECT_EQ(scheduler.pendingCount(), 0);
-    EXPECT_FALSE(server.waitForRequests(1, 200));
 
-    // Long overdue: the check runs at once.
+    // Long overdue: the check runs at once, and it is the first the server
+    // sees.
+    delegate.feedOverride = server.url().toString() + "/resumed.xml";
     framework->setAutomaticallyChecksForUpdates(true);
     scheduler.advance(0);
     ASSERT_TRUE(waitForChecks(1));
-    EXPECT_EQ(server.requests.size(), 1);
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests.first().target, "/resumed.xml");
 }
 
 // The monotonic clock stands still while the computer sleeps; the wall

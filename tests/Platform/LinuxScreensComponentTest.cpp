@@ -1,4 +1,5 @@
 #include "PrivateDisplay.h"
+#include "Wait.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -37,8 +38,7 @@ protected:
     void TearDown() override
     {
         probe.closeWriteChannel();
-        if (!probe.waitForFinished(3000))
-            probe.kill();
+        waitForEnd(probe, 3000);
     }
 
     // The next report of the probe, or an empty list after 10 s.

@@ -99,6 +99,22 @@ TEST_F(WaveformOverlayDrawingUi, WhileTheViewMovesTheSceneDrawsIt)
     }
 }
 
+// A holder that clips its children and gets its size only after the view's
+// first frames (the notch's silhouette as the app starts): the view has not
+// moved, and once the clip no longer cuts it its frames go through the
+// overlay.
+TEST_F(WaveformOverlayDrawingUi, AClipThatEndsWhileTheViewStandsStillHandsTheFramesToTheOverlay)
+{
+    card->setRect(0, 0, 0, 0);
+    card->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+    frames(3);
+    EXPECT_FALSE(overlayShown()) << "cut by the clip";
+    card->setRect(0, 0, 200, 40);
+    frames(3);
+    ASSERT_TRUE(overlayShown());
+    EXPECT_TRUE(showsTheScenesDrawing());
+}
+
 TEST_F(WaveformOverlayDrawingUi, APaintBeneathTheBarsIsTakenIntoThePictures)
 {
     frames(3);

@@ -80,11 +80,20 @@ TEST_F(UpdaterComponentTest, AUserCheckOpensTheUpdateWithoutABanner)
 TEST_F(UpdaterComponentTest, WithoutTheDiagnosticHooksNothingIsAsked)
 {
     defaults.values.insert("debugHooks", false);
-    const auto updater = makeUpdater();
+    auto updater = makeUpdater();
     EXPECT_FALSE(updater->isConfigured());
     updater->checkNow();
     updater->checkInBackground();
     scheduler.advance(2 * AppcastUpdateFramework::checkInterval);
-    EXPECT_FALSE(server.waitForRequests(1, 300));
     EXPECT_EQ(updater->lastCheck(), std::nullopt);
+
+    // With the hooks on, an updater's check is the first the server sees.
+    updater.reset();
+    defaults.values.insert("debugHooks", true);
+    defaults.values.insert("updateFeedURL", server.url().toString() + "/hooks-on.xml");
+    updater = makeUpdater();
+    ASSERT_TRUE(updater->isConfigured());
+    updater->checkNow();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests.first().target, "/hooks-on.xml");
 }

@@ -59,7 +59,7 @@ std::optional<Account> unprivilegedAccount(QByteArray &errors)
     useradd.start(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"),
                                               QStringLiteral("/nonexistent"), QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
                                               QString::fromLatin1(swayUser)});
-    if (!useradd.waitForFinished(30000))
+    if (!waitForEnd(useradd, 30000))
         errors += "useradd did not finish\n";
     errors += useradd.readAll();
     const auto created = account(swayUser);
@@ -117,7 +117,7 @@ std::optional<QByteArray> swaymsg(const QString &socket, const QStringList &argu
 {
     QProcess process;
     process.start(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-s"), socket} + arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!waitForEnd(process, 10000) || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();
 }
@@ -328,7 +328,7 @@ bool HeadlessSway::start()
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
     check.start(QStringLiteral("foot"), {QStringLiteral("--check-config"), QStringLiteral("--config"), terminalConfiguration});
-    if (!check.waitForFinished(10000) || check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0) {
+    if (!waitForEnd(check, 10000) || check.exitCode() != 0) {
         m_errors += "foot refuses the terminal's configuration:\n" + check.readAll();
         return false;
     }
@@ -394,7 +394,7 @@ QImage HeadlessSway::screenshot(const QString &output) const
     grim.setProcessEnvironment(environment);
     grim.start(QStringLiteral("grim"), {QStringLiteral("-o"), output.isEmpty() ? firstOutput() : output, QStringLiteral("-t"), QStringLiteral("ppm"),
                                         QStringLiteral("-")});
-    if (!grim.waitForFinished(10000) || grim.exitStatus() != QProcess::NormalExit || grim.exitCode() != 0)
+    if (!waitForEnd(grim, 10000) || grim.exitCode() != 0)
         return {};
     return QImage::fromData(grim.readAllStandardOutput(), "PPM");
 }

@@ -3,6 +3,7 @@
 #include "DesktopAppTest.h"
 #include "LockScreen/LockScreenPlayerView.h"
 #include "ScriptedPlayer.h"
+#include "Wait.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -58,7 +59,7 @@ protected:
     {
         QProcess info;
         info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display.name(), QStringLiteral("-root"), QStringLiteral("-children")});
-        if (!info.waitForFinished(10000))
+        if (!waitForEnd(info, 10000))
             return {};
         const QString geometry = QStringLiteral(" %1x%2+%3+%4 ").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
         QStringList windows;

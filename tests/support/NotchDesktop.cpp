@@ -115,7 +115,7 @@ QImage NotchDesktop::screenshot() const
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     shot.setProcessEnvironment(environment);
     shot.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-    if (!shot.waitForFinished(5000))
+    if (!waitForEnd(shot, 5000))
         return {};
     return QImage::fromData(shot.readAllStandardOutput(), "PNG");
 }

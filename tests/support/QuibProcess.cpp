@@ -1,4 +1,6 @@
 #include "QuibProcess.h"
+#include "ToolkitWarnings.h"
+#include "Wait.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -6,6 +8,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
+
+#include <cstdio>
 
 QuibProcess::QuibProcess()
     : m_environment(QProcessEnvironment::systemEnvironment())
@@ -18,6 +22,7 @@ QuibProcess::QuibProcess()
     m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ToolkitWarnings::tagMessages(m_environment);
     writeDefaults(QJsonObject());
 }
 
@@ -65,29 +70,32 @@ QuibProcess::Result QuibProcess::run(const QStringList &arguments, int timeoutMs
     result.exitCode = process.exitCode();
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
+    ToolkitWarnings::check(result.err, QStringLiteral("quib ") + arguments.join(u' '));
     return result;
 }
 
 const QString RunningQuib::busName = QStringLiteral("com.brenvask.Quib");
 
 RunningQuib::RunningQuib(QuibProcess &quib, ErrorOutput errors)
+    : m_errors(errors)
 {
     m_process.setProcessEnvironment(quib.environment());
-    m_process.setProcessChannelMode(errors == ErrorOutput::forwarded ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
     m_process.setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] { collectErrorOutput(); });
     m_process.start(QuibProcess::executable(), {});
     m_process.waitForStarted(5000);
 }
 
 RunningQuib::~RunningQuib()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(1000);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        // Long enough for the sanitized app's leak check at exit on a
+        // loaded machine; the wait ends as soon as the app does.
+        waitForEnd(m_process, 30000);
     }
+    collectErrorOutput();
+    ToolkitWarnings::check(m_errorOutput, QStringLiteral("The app"));
 }
 
 bool RunningQuib::waitUntilReady(const QDBusConnection &bus, int timeoutMs)
@@ -99,8 +107,16 @@ bool RunningQuib::waitUntilReady(const QDBusConnection &bus, int timeoutMs)
 
 QString RunningQuib::errorOutput()
 {
-    m_errorOutput += QString::fromUtf8(m_process.readAllStandardError());
+    collectErrorOutput();
     return m_errorOutput;
+}
+
+void RunningQuib::collectErrorOutput()
+{
+    const QByteArray more = m_process.readAllStandardError();
+    if (m_errors == ErrorOutput::forwarded)
+        std::fwrite(more.constData(), 1, std::size_t(more.size()), stderr);
+    m_errorOutput += QString::fromUtf8(more);
 }
 
 bool RunningQuib::waitForLog(const QString &text, int timeoutMs)

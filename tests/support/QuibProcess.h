@@ -13,9 +13,9 @@ class QDBusConnection;
 
 // The real `quib` executable of this build, run as a child process with an
 // environment of its own: the current (private) session bus, an offscreen
-// display and temporary configuration and runtime folders. Its settings say
-// that the welcome window was finished, so it does not open over what a test
-// looks at.
+// display, temporary configuration and runtime folders, and log lines that
+// say their kind and category. Its settings say that the welcome window was
+// finished, so it does not open over what a test looks at.
 class QuibProcess {
 public:
     struct Result {
@@ -36,7 +36,8 @@ public:
     void writeDefaults(const QByteArray &json) const;
 
     // Runs a command with `input` on its standard input and waits (bounded)
-    // for it to end.
+    // for it to end. A warning of the toolkit's on its standard error fails
+    // the test.
     Result run(const QStringList &arguments, int timeoutMs = 10000, const QByteArray &input = {}) const;
 
 private:
@@ -44,12 +45,14 @@ private:
     QProcessEnvironment m_environment;
 };
 
-// The app started without a command word, running until destroyed.
+// The app started without a command word, running until destroyed. Its
+// standard error is kept for errorOutput(); when the app has ended, a
+// warning of the toolkit's there fails the test (ToolkitWarnings.h).
 class RunningQuib {
 public:
     static const QString busName;
-    // The app's standard error goes to the test's, or is kept for
-    // errorOutput().
+    // The app's standard error also goes to the test's as it comes, or is
+    // only kept.
     enum class ErrorOutput { forwarded, captured };
 
     explicit RunningQuib(QuibProcess &quib, ErrorOutput errors = ErrorOutput::forwarded);
@@ -61,16 +64,19 @@ public:
     bool waitUntilReady(const QDBusConnection &bus, int timeoutMs = 10000);
     qint64 processId() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
-    // What the app has written to standard error so far (captured only).
+    // What the app has written to standard error so far.
     QString errorOutput();
-    // Waits (bounded) until the app has logged a line containing `text`
-    // (captured only).
+    // Waits (bounded) until the app has logged a line containing `text`.
     bool waitForLog(const QString &text, int timeoutMs = 15000);
     // Waits (bounded) for the app to end by itself; its exit status, none
-    // when it did not end, or ended through a signal, in time.
-    std::optional<int> waitForExit(int timeoutMs = 5000);
+    // when it did not end, or ended through a signal, in time. The bound
+    // leaves the sanitized app time for its leak check on a loaded machine.
+    std::optional<int> waitForExit(int timeoutMs = 30000);
 
 private:
+    void collectErrorOutput();
+
+    const ErrorOutput m_errors;
     QProcess m_process;
     QString m_errorOutput;
 };

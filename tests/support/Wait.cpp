@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 
 bool waitUntil(const std::function<bool()> &condition, int milliseconds)
@@ -32,4 +33,15 @@ QByteArray waitForContents(const QString &path, const std::function<bool(const Q
         },
         milliseconds);
     return contents;
+}
+
+bool waitForEnd(QProcess &process, int milliseconds)
+{
+    // waitForFinished() is false for a process that has already ended.
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(milliseconds)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return false;
+    }
+    return process.error() != QProcess::FailedToStart && process.exitStatus() == QProcess::NormalExit;
 }

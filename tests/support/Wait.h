@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QProcess;
+
 // Runs the event loop until `condition` holds or `milliseconds` have passed
 // (long enough for a loaded machine: a wait ends as soon as it holds);
 // returns whether it holds. For events that come from outside the process.
@@ -14,3 +16,8 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds = 15000)
 // (a file written in place can be seen before it is whole) or the wait ends;
 // returns what the file held last.
 QByteArray waitForContents(const QString &path, const std::function<bool(const QByteArray &)> &complete, int milliseconds = 15000);
+
+// Waits, at most `milliseconds`, for `process` to end; whether it ended
+// normally in time. One still running then is killed and reaped, so that no
+// program of a test outlives the wait (nor makes the toolkit warn of it).
+bool waitForEnd(QProcess &process, int milliseconds);
