@@ -54,9 +54,11 @@ std::optional<QList<quint32>> volumeOf(qint64 pid)
 // neither the white desktop nor the notch's black.
 int separatorPixels(const QImage &image, const QRect &area)
 {
+    // A screenshot not taken (the display busy) is a null image.
+    const QRect inside = area & image.rect();
     int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
             const int gray = qGray(image.pixel(x, y));
             count += gray > 180 && gray < 210 ? 1 : 0;
         }
@@ -67,8 +69,9 @@ int separatorPixels(const QImage &image, const QRect &area)
 // Whether `area` holds light ink (text) on the panel's black.
 bool hasLightInk(const QImage &image, const QRect &area)
 {
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
             if (qGray(image.pixel(x, y)) > 160)
                 return true;
         }
