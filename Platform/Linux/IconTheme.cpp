@@ -3,7 +3,6 @@
 #include "Support/OutsideFile.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include <glib.h>
 
@@ -135,10 +134,8 @@ IconTheme IconTheme::load(const Folders &folders)
 {
     IconTheme theme;
     theme.m_folders = folders;
-    theme.m_extensions = {QStringLiteral("png")};
-    if (QImageReader::supportedImageFormats().contains("svg"))
-        theme.m_extensions.append(QStringLiteral("svg"));
-    theme.m_extensions.append(QStringLiteral("xpm"));
+    // The workspace draws scalable icons itself.
+    theme.m_extensions = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("xpm")};
     QStringList seen;
     if (isPlainName(folders.themeName))
         theme.addTheme(folders.themeName, seen);

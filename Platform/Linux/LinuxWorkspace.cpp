@@ -16,9 +16,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 
 #include <gio/gdesktopappinfo.h>
 #include <xcb/xcb.h>
@@ -54,6 +56,23 @@ GDesktopAppInfo *desktopEntry(const QString &path)
     return info;
 }
 
+// A scalable image drawn within `pixels` square by QtSvg's renderer itself:
+// the toolkit's SVG image plugin is a package of its own on Debian 13, which
+// may be missing.
+QImage scalableIcon(const QByteArray &contents, int pixels)
+{
+    QSvgRenderer renderer(contents);
+    if (!renderer.isValid())
+        return {};
+    const QSize size = renderer.defaultSize();
+    QImage image(size.isEmpty() ? QSize(pixels, pixels) : size.scaled(pixels, pixels, Qt::KeepAspectRatio),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
 // The image of icon file `path`, within `pixels` square: a scalable image
 // drawn at that size, a larger one scaled down.
 QImage iconFile(const QString &path, int pixels)
@@ -61,11 +80,13 @@ QImage iconFile(const QString &path, int pixels)
     std::optional<QByteArray> contents = OutsideFile::read(path, largestIconFile);
     if (!contents)
         return {};
+    if (path.endsWith(QLatin1String(".svg")) || path.endsWith(QLatin1String(".svgz")))
+        return scalableIcon(*contents, pixels);
     QBuffer buffer(&*contents);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (size.isValid() && (reader.format() == "svg" || size.width() > pixels || size.height() > pixels))
+    if (size.isValid() && (size.width() > pixels || size.height() > pixels))
         reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
     return reader.read();
 }
