@@ -38,14 +38,18 @@ protected:
         ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 600)));
         quib.environment().insert(QStringLiteral("DISPLAY"), sway.x11Display());
         quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
-        // Under the sanitizers: the Wayland client library keeps no frame
-        // pointers, so the quick unwinding of an allocation loses the frames
-        // that called into it, and a leak of a Wayland object would not name
-        // whose it is: the toolkit's (left out by name in scripts/lsan.supp)
-        // or the app's.
-        const QString sanitizerOptions = quib.environment().value(QStringLiteral("ASAN_OPTIONS"));
+        unwindFully(quib.environment());
+    }
+    // Under the sanitizers, for a program of ours on Wayland: the Wayland
+    // client library keeps no frame pointers, so the quick unwinding of an
+    // allocation loses the frames that called into it, and a leak of a
+    // Wayland object would not name whose it is: the toolkit's (left out by
+    // name in scripts/lsan.supp) or ours.
+    static void unwindFully(QProcessEnvironment &environment)
+    {
+        const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
         if (!sanitizerOptions.isEmpty())
-            quib.environment().insert(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":fast_unwind_on_malloc=0"));
+            environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":fast_unwind_on_malloc=0"));
     }
     void TearDown() override { app.reset(); }
 
