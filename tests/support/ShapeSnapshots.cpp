@@ -1,5 +1,7 @@
 #include "ShapeSnapshots.h"
 
+#include "Platform/Linux/X11/XcbReply.h"
+
 #include <QDeadlineTimer>
 
 #include <xcb/shape.h>
@@ -7,19 +9,6 @@
 #include <poll.h>
 
 #include <cstdlib>
-
-namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&free)>;
-
-template <typename T>
-Reply<T> reply(T *value)
-{
-    return Reply<T>(value, &free);
-}
-
-} // namespace
 
 ShapeSnapshots::ShapeSnapshots(const QString &display)
     : m_connection(xcb_connect(display.toUtf8().constData(), nullptr), &xcb_disconnect)
@@ -38,14 +27,14 @@ bool ShapeSnapshots::follow(const QPoint &point)
     if (!m_shapeEvent)
         return false;
     xcb_connection_t *connection = m_connection.get();
-    auto tree = reply(xcb_query_tree_reply(connection, xcb_query_tree(connection, m_root), nullptr));
+    auto tree = xcbReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, m_root), nullptr));
     if (!tree)
         return false;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     // The children come bottom to top.
     for (int index = xcb_query_tree_children_length(tree.get()) - 1; index >= 0; --index) {
-        auto attributes = reply(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[index]), nullptr));
-        auto geometry = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[index]), nullptr));
+        auto attributes = xcbReply(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[index]), nullptr));
+        auto geometry = xcbReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[index]), nullptr));
         if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE
             || !QRect(geometry->x, geometry->y, geometry->width, geometry->height).contains(point))
             continue;
@@ -83,7 +72,7 @@ QImage ShapeSnapshots::next(const QRect &area, int milliseconds)
             return {};
     }
     xcb_grab_server(connection);
-    auto image = reply(xcb_get_image_reply(connection,
+    auto image = xcbReply(xcb_get_image_reply(connection,
                                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()), int16_t(area.y()),
                                                          uint16_t(area.width()), uint16_t(area.height()), ~0u),
                                            nullptr));

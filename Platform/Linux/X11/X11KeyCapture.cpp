@@ -1,6 +1,7 @@
 #include "Platform/Linux/X11/X11KeyCapture.h"
 
 #include "Platform/Linux/X11/XcbConnection.h"
+#include "Platform/Linux/X11/XcbReply.h"
 #include "Support/Log.h"
 
 #include <QMetaObject>
@@ -16,9 +17,6 @@ namespace {
 constexpr xcb_keysym_t numLockKeysym = 0xff7f;
 constexpr xcb_keysym_t altKeysym = 0xffe9;   // Alt_L
 constexpr xcb_keysym_t superKeysym = 0xffeb; // Super_L
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&free)>;
 
 // The keysym of the keys this backend can grab; 0 for any other.
 xcb_keysym_t keysymFor(Qt::Key key)
@@ -82,8 +80,8 @@ X11KeyCapture::~X11KeyCapture()
 uint16_t X11KeyCapture::modifierMask(xcb_keysym_t keysym) const
 {
     xcb_connection_t *connection = m_x11->connection();
-    Reply<xcb_get_modifier_mapping_reply_t> mapping(xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr), &free);
-    std::unique_ptr<xcb_keycode_t, decltype(&free)> wanted(xcb_key_symbols_get_keycode(m_symbols, keysym), &free);
+    const auto mapping = xcbReply(xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
+    const auto wanted = xcbReply(xcb_key_symbols_get_keycode(m_symbols, keysym));
     if (!mapping || !wanted)
         return 0;
     // The keys that give the symbol at their first level go first: the key
@@ -215,7 +213,7 @@ std::optional<KeyCapture::Grab> X11KeyCapture::add(Entry entry, const ModifierBi
 std::optional<xcb_keycode_t> X11KeyCapture::keycodeFor(Qt::Key key) const
 {
     const xcb_keysym_t keysym = keysymFor(key);
-    std::unique_ptr<xcb_keycode_t, decltype(&free)> keycodes(keysym ? xcb_key_symbols_get_keycode(m_symbols, keysym) : nullptr, &free);
+    const auto keycodes = xcbReply(keysym ? xcb_key_symbols_get_keycode(m_symbols, keysym) : nullptr);
     if (!keycodes || *keycodes == XCB_NO_SYMBOL)
         return std::nullopt;
     return *keycodes;

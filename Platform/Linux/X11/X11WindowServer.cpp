@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/X11/X11PanelOverlay.h"
 #include "Platform/Linux/X11/XcbConnection.h"
+#include "Platform/Linux/X11/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QRectF>
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&free)>;
-
-template <typename T>
-Reply<T> reply(T *value)
-{
-    return Reply<T>(value, &free);
-}
 
 constexpr quint32 allDesktops = 0xffffffff;
 
@@ -232,7 +224,7 @@ void X11WindowServer::excludeFromShadows(QWindow &window)
         return;
     if (!m_shadowAtom) {
         const QByteArray name = QByteArrayLiteral("_COMPTON_SHADOW");
-        auto atom = reply(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
+        auto atom = xcbReply(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
         if (!atom)
             return;
         m_shadowAtom = atom->atom;
@@ -263,15 +255,15 @@ std::optional<QList<X11WindowServer::Monitor>> X11WindowServer::monitors() const
     const xcb_query_extension_reply_t *randr = xcb_get_extension_data(connection, &xcb_randr_id);
     if (!randr || !randr->present)
         return std::nullopt;
-    auto version = reply(xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr));
+    auto version = xcbReply(xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr));
     if (!version || (version->major_version == 1 && version->minor_version < 5))
         return std::nullopt;
-    auto list = reply(xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, m_x11.root(), 1), nullptr));
+    auto list = xcbReply(xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, m_x11.root(), 1), nullptr));
     if (!list)
         return std::nullopt;
     QList<Monitor> monitors;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(list.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
-        auto name = reply(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, it.data->name), nullptr));
+        auto name = xcbReply(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, it.data->name), nullptr));
         if (!name)
             continue;
         monitors.append({QString::fromUtf8(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())),
@@ -284,9 +276,9 @@ std::optional<X11WindowServer::VisibleWindow> X11WindowServer::visibleWindow(qui
 {
     xcb_connection_t *connection = m_x11.connection();
     xcb_ewmh_connection_t &ewmh = m_x11.ewmh();
-    auto attributes = reply(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
-    auto geometry = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    auto origin = reply(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, m_x11.root(), 0, 0), nullptr));
+    auto attributes = xcbReply(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    auto geometry = xcbReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    auto origin = xcbReply(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, m_x11.root(), 0, 0), nullptr));
     if (!attributes || !geometry || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
         return std::nullopt;
 
