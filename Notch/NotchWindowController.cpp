@@ -102,16 +102,6 @@ void NotchWindowController::pollPointer()
         m_pointerPoll.start(pollInterval(), [this] { pollPointer(); });
 }
 
-// A press on the panel can come before the motion that brought the pointer
-// onto the notch was read: Wayland hands the panel its enter and the press in
-// one burst, and the motion's report waits for the next turn (and for the
-// throttle). The press reads where the pointer is first, so it finds the
-// hover it belongs to.
-void NotchWindowController::catchUpWithPointer()
-{
-    pollPointer();
-}
-
 // A move is read at once, unless a read was less than the rate's interval
 // ago: then once when that interval ends. A still pointer is never read.
 void NotchWindowController::pointerMoved()
@@ -233,7 +223,12 @@ void NotchWindowController::schedule(double after, std::function<void()> action)
 
 void NotchWindowController::mouseDown()
 {
-    catchUpWithPointer();
+    // A press on the panel can come before the motion that brought the
+    // pointer onto the notch was read: Wayland hands the panel its enter and
+    // the press in one burst, and the motion's report waits for the next turn
+    // (and for the throttle). The press reads where the pointer is first, so
+    // it finds the hover it belongs to.
+    pollPointer();
     const Preferences &preferences = m_model.preferences;
     if (preferences.expandOnHover.value() || !m_hovering)
         return;
@@ -253,7 +248,8 @@ void NotchWindowController::mouseDown()
 
 bool NotchWindowController::rightMouseDown(const QPoint &globalPosition)
 {
-    catchUpWithPointer();
+    // As for a left press (mouseDown).
+    pollPointer();
     if (!m_hovering || !m_menuProvider)
         return false;
     QMenu *menu = m_menuProvider(*this);

@@ -82,7 +82,6 @@ private:
     void schedule(double after, std::function<void()> action);
     void startMouseMonitoring();
     void pollPointer();
-    void catchUpWithPointer();
     void pointerMoved();
     double pollInterval() const;
     bool isNearPanel(const QPoint &position) const;
