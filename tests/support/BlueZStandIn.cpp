@@ -56,12 +56,7 @@ BlueZStandIn::~BlueZStandIn()
 void BlueZStandIn::stop()
 {
     m_running = false;
-    if (m_mock.state() == QProcess::NotRunning)
-        return;
-    m_mock.terminate();
-    if (!m_mock.waitForFinished(5000))
-        m_mock.kill();
-    m_mock.waitForFinished(5000);
+    endProcess(m_mock, 5000);
 }
 
 bool BlueZStandIn::removeAdapter()

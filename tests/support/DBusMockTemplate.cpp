@@ -50,10 +50,7 @@ bool DBusMockTemplate::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return true;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
+    endProcess(m_process, 5000);
     return waitUntil([this] { return !holdsName(); });
 }
 

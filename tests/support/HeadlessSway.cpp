@@ -136,13 +136,7 @@ public:
     }
     ~Compositor()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
+        endProcess(m_process, 5000);
     }
     Compositor(const Compositor &) = delete;
     Compositor &operator=(const Compositor &) = delete;

@@ -1,5 +1,7 @@
 #include "LineProcess.h"
 
+#include "Wait.h"
+
 #include <QDeadlineTimer>
 
 LineProcess::LineProcess()
@@ -14,10 +16,7 @@ LineProcess::~LineProcess()
     m_process.closeWriteChannel();
     if (m_process.waitForFinished(2000))
         return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(2000))
-        m_process.kill();
-    m_process.waitForFinished(2000);
+    endProcess(m_process, 2000);
 }
 
 bool LineProcess::start(const QString &program, const QStringList &arguments)

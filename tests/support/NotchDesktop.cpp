@@ -193,13 +193,7 @@ bool Compositor::start()
 
 void Compositor::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    endProcess(m_process, 5000);
 }
 
 bool Compositor::ownsSelection() const

@@ -1,5 +1,7 @@
 #include "PrivateBus.h"
 
+#include "Wait.h"
+
 #include <QDeadlineTimer>
 
 PrivateBus::PrivateBus(Role role)
@@ -31,7 +33,5 @@ PrivateBus::~PrivateBus()
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     else if (m_role == Role::session)
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_previousAddress);
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000))
-        m_daemon.kill();
+    endProcess(m_daemon, 3000);
 }

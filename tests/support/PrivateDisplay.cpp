@@ -1,5 +1,7 @@
 #include "PrivateDisplay.h"
 
+#include "Wait.h"
+
 #include <QDeadlineTimer>
 
 #include <xcb/xcb.h>
@@ -27,9 +29,7 @@ PrivateDisplay::PrivateDisplay(QSize size)
 
 PrivateDisplay::~PrivateDisplay()
 {
-    m_server.terminate();
-    if (!m_server.waitForFinished(3000))
-        m_server.kill();
+    endProcess(m_server, 3000);
 }
 
 bool PrivateDisplay::setWorkArea(const QRect &area)

@@ -152,11 +152,7 @@ qint64 PulseServer::processId() const
 void PulseServer::stop()
 {
     for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
-        (*it)->terminate();
-        if (!(*it)->waitForFinished(5000)) {
-            (*it)->kill();
-            (*it)->waitForFinished(5000);
-        }
+        endProcess(**it, 5000);
     }
 }
 

@@ -45,3 +45,11 @@ bool waitForEnd(QProcess &process, int milliseconds)
     }
     return process.error() != QProcess::FailedToStart && process.exitStatus() == QProcess::NormalExit;
 }
+
+void endProcess(QProcess &process, int milliseconds)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    waitForEnd(process, milliseconds);
+}

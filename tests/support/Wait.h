@@ -21,3 +21,6 @@ QByteArray waitForContents(const QString &path, const std::function<bool(const Q
 // normally in time. One still running then is killed and reaped, so that no
 // program of a test outlives the wait (nor makes the toolkit warn of it).
 bool waitForEnd(QProcess &process, int milliseconds);
+// Asks a running process to end and waits for it as waitForEnd() does:
+// one that has not ended within `milliseconds` is killed and reaped.
+void endProcess(QProcess &process, int milliseconds);
