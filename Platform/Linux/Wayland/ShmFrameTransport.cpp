@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <wayland-client.h>
+#include "viewporter-client-protocol.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -53,13 +54,15 @@ struct ShmFrameTransport::Pool {
 
 const wl_callback_listener ShmFrameTransport::callbackListener{&ShmFrameTransport::callbackDone};
 
-ShmFrameTransport::ShmFrameTransport(const Globals &globals, int scale, std::function<void()> frameReady)
+ShmFrameTransport::ShmFrameTransport(const Globals &globals, std::function<void()> frameReady)
     : m_globals(globals)
-    , m_scale(scale)
     , m_frameReady(std::move(frameReady))
 {
     m_surface = wl_compositor_create_surface(m_globals.compositor);
-    wl_surface_set_buffer_scale(m_surface, m_scale);
+    // Buffers of any scale show through the viewport at their size in
+    // points, at a buffer scale of 1.
+    if (m_globals.viewporter)
+        m_viewport = wp_viewporter_get_viewport(m_globals.viewporter, m_surface);
     // An empty input region: the pointer passes through to the panel.
     wl_region *none = wl_compositor_create_region(m_globals.compositor);
     wl_surface_set_input_region(m_surface, none);
@@ -72,12 +75,24 @@ ShmFrameTransport::~ShmFrameTransport()
     if (m_subsurface)
         wl_subsurface_destroy(m_subsurface);
     m_pool.reset();
+    if (m_viewport)
+        wp_viewport_destroy(m_viewport);
     wl_surface_destroy(m_surface);
     wl_display_flush(m_globals.display);
 }
 
-void ShmFrameTransport::place(wl_surface *parent, const QPoint &position)
+bool ShmFrameTransport::canShow(const SurfaceScale &scale) const
 {
+    return scale.isWhole() || m_viewport;
+}
+
+void ShmFrameTransport::place(wl_surface *parent, const QPoint &position, const SurfaceScale &scale)
+{
+    // A buffer scale applies with the next buffer attached, which is of the
+    // new scale.
+    if (!m_viewport && scale != m_scale)
+        wl_surface_set_buffer_scale(m_surface, scale.pixels());
+    m_scale = scale;
     if (parent != m_parent) {
         if (m_subsurface)
             wl_subsurface_destroy(m_subsurface);
@@ -85,7 +100,8 @@ void ShmFrameTransport::place(wl_surface *parent, const QPoint &position)
         m_subsurface = wl_subcompositor_get_subsurface(m_globals.subcompositor, m_surface, m_parent);
         wl_subsurface_set_desync(m_subsurface);
     }
-    wl_subsurface_set_position(m_subsurface, position.x() / m_scale, position.y() / m_scale);
+    const QPoint inPoints = m_scale.toPoints(position);
+    wl_subsurface_set_position(m_subsurface, inPoints.x(), inPoints.y());
     // The subsurface and its position take effect with the panel's next
     // state.
     wl_surface_commit(m_parent);
@@ -138,8 +154,11 @@ bool ShmFrameTransport::send(const QImage &frame)
     // little-endian machine.
     wl_buffer *buffer = wl_shm_pool_create_buffer(m_pool->pool, int32_t(offset), frame.width(), frame.height(), frame.width() * 4,
                                                   WL_SHM_FORMAT_ARGB8888);
+    const QSize inPoints = m_scale.toPoints(frame.size());
     wl_surface_attach(m_surface, buffer, 0, 0);
-    wl_surface_damage(m_surface, 0, 0, frame.width() / m_scale, frame.height() / m_scale);
+    if (m_viewport)
+        wp_viewport_set_destination(m_viewport, inPoints.width(), inPoints.height());
+    wl_surface_damage(m_surface, 0, 0, inPoints.width(), inPoints.height());
     if (m_slots.commit()) {
         m_callback = wl_surface_frame(m_surface);
         wl_callback_add_listener(m_callback, &callbackListener, this);

@@ -5,25 +5,13 @@
 
 #include <wayland-client.h>
 
-#include <cmath>
-
-QRect WaylandPanelOverlay::surfaceArea(const QRect &area, int scale)
-{
-    const auto down = [scale](int value) { return int(std::floor(double(value) / scale)) * scale; };
-    const auto up = [scale](int value) { return int(std::ceil(double(value) / scale)) * scale; };
-    return QRect(QPoint(down(area.left()), down(area.top())), QPoint(up(area.right() + 1) - 1, up(area.bottom() + 1) - 1));
-}
-
 std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &globals, QWindow &panel)
 {
     if (!globals.display || !globals.compositor || !globals.subcompositor || !globals.shm || !panel.handle()
         || wl_proxy_get_version(reinterpret_cast<wl_proxy *>(globals.compositor)) < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
         return nullptr;
-    const double ratio = panel.devicePixelRatio();
-    if (ratio < 1 || ratio != std::round(ratio))
-        return nullptr;
     // The toolkit destroys the panel's surface each time the window hides.
-    auto overlay = std::unique_ptr<WaylandPanelOverlay>(new WaylandPanelOverlay(globals, panel, int(ratio)));
+    auto overlay = std::unique_ptr<WaylandPanelOverlay>(new WaylandPanelOverlay(globals, panel));
     if (!WaylandNative::whenSurfaceGoes(panel, *overlay, [overlay = overlay.get()] { overlay->forgetParent(); })) {
         qCWarning(lcPlatform, "Quib: the toolkit does not tell when a panel's Wayland surface goes; its animations are drawn by the toolkit");
         return nullptr;
@@ -31,10 +19,9 @@ std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &
     return overlay;
 }
 
-WaylandPanelOverlay::WaylandPanelOverlay(const Globals &globals, QWindow &panel, int scale)
+WaylandPanelOverlay::WaylandPanelOverlay(const Globals &globals, QWindow &panel)
     : m_panel(&panel)
-    , m_scale(scale)
-    , m_transport(globals, scale, [this] { flush(); })
+    , m_transport(globals, [this] { flush(); })
 {
 }
 
@@ -49,12 +36,17 @@ void WaylandPanelOverlay::forgetParent()
 void WaylandPanelOverlay::show(const QRect &area, const QImage &background)
 {
     wl_surface *parent = m_panel ? WaylandNative::surfaceOf(*m_panel) : nullptr;
-    if (!parent)
+    // The compositor may change the panel's scale at any time: the toolkit
+    // draws it at the scale it was last told.
+    const std::optional<SurfaceScale> scale = m_panel ? SurfaceScale::of(m_panel->devicePixelRatio()) : std::nullopt;
+    if (!parent || !scale || !m_transport.canShow(*scale)) {
+        hide();
         return;
-    const QRect covered = surfaceArea(area, m_scale);
+    }
+    const QRect covered = scale->covering(area);
     // Beyond the area the panel shows through.
     m_composer.start(background, covered.translated(-area.topLeft()));
-    m_transport.place(parent, covered.topLeft());
+    m_transport.place(parent, covered.topLeft(), *scale);
     m_shown = true;
 }
 

@@ -21,16 +21,13 @@ class WaylandPanelOverlay final : public QObject, public PanelOverlay {
 public:
     using Globals = ShmFrameTransport::Globals;
 
-    // The overlay's surface covers whole points of the panel's: `area`
-    // (device pixels) grown to the buffer scale's multiples. Where the scale
-    // is 1, `area` itself.
-    static QRect surfaceArea(const QRect &area, int scale);
-
-    // None when a global is missing, the panel's window is no Wayland
-    // window, or its device pixel ratio is not whole (a buffer scale is).
+    // None when a global is missing or the panel's window is no Wayland
+    // window.
     static std::unique_ptr<WaylandPanelOverlay> create(const Globals &globals, QWindow &panel);
     ~WaylandPanelOverlay() override;
 
+    // At the panel's scale now; stays hidden at a fractional scale where
+    // the compositor offers no viewports (the toolkit draws the animation).
     void show(const QRect &area, const QImage &background) override;
     void hide() override;
     bool isShown() const override { return m_shown; }
@@ -48,13 +45,12 @@ public:
     void flush() override;
 
 private:
-    WaylandPanelOverlay(const Globals &globals, QWindow &panel, int scale);
+    WaylandPanelOverlay(const Globals &globals, QWindow &panel);
     // The toolkit destroys the panel's surface (the window hides): the
     // subsurface goes first, and the next show() makes one on the next.
     void forgetParent();
 
     const QPointer<QWindow> m_panel;
-    const int m_scale;
     OverlayComposer m_composer;
     ShmFrameTransport m_transport;
     bool m_shown = false;

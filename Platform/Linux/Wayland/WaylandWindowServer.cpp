@@ -21,6 +21,7 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,6 +64,8 @@ struct WaylandWindowServer::Private {
     wl_compositor *compositor = nullptr;
     wl_subcompositor *subcompositor = nullptr;
     wl_shm *shm = nullptr;
+    // Where offered: the overlays' buffers at fractional scales.
+    wp_viewporter *viewporter = nullptr;
     std::vector<std::unique_ptr<ShownPanel>> panels;
     // Bound on this queue, so ended before it.
     std::optional<ForeignToplevelList> toplevels;
@@ -94,6 +97,8 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
         subcompositor = static_cast<wl_subcompositor *>(wl_registry_bind(from, name, &wl_subcompositor_interface, 1));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !shm) {
         shm = static_cast<wl_shm *>(wl_registry_bind(from, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && !viewporter) {
+        viewporter = static_cast<wp_viewporter *>(wl_registry_bind(from, name, &wp_viewporter_interface, 1));
     }
 }
 
@@ -220,6 +225,8 @@ WaylandWindowServer::~WaylandWindowServer()
         wl_subcompositor_destroy(d->subcompositor);
     if (d->shm)
         wl_shm_destroy(d->shm);
+    if (d->viewporter)
+        wp_viewporter_destroy(d->viewporter);
     wl_registry_destroy(d->registry);
     wl_display_flush(d->display);
     wl_event_queue_destroy(d->queue);
@@ -276,7 +283,7 @@ void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
 
 std::unique_ptr<PanelOverlay> WaylandWindowServer::createOverlay(QWindow &window)
 {
-    return WaylandPanelOverlay::create({d->display, d->compositor, d->subcompositor, d->shm}, window);
+    return WaylandPanelOverlay::create({d->display, d->compositor, d->subcompositor, d->shm, d->viewporter}, window);
 }
 
 std::optional<QSet<QString>> WaylandWindowServer::fullscreenDisplayIdentifiers()
