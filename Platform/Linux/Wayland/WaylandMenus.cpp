@@ -74,7 +74,7 @@ LayerShellWindow::Role menuRole(const QWindow &window)
 // below the menus, whose click closes them.
 class MenuCatcher final : public QWindow {
 public:
-    MenuCatcher(const Output &output, zwlr_layer_shell_v1 *shell, wl_display *display, std::function<void()> clicked)
+    MenuCatcher(const Output &output, zwlr_layer_shell_v1 *shell, wl_display *display, bool toolkitViewports, std::function<void()> clicked)
         : m_clicked(std::move(clicked))
     {
         setFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
@@ -93,9 +93,12 @@ public:
                                               zwlr_layer_surface_v1_set_exclusive_zone(role, -1);
                                           }};
         });
-        if (m_layer->giveRoleNow())
-            m_layer->whenConfigured([this] { show(); });
-        else
+        if (m_layer->giveRoleNow()) {
+            m_layer->whenConfigured([this, toolkitViewports] {
+                show();
+                WaylandNative::dropEarlyBufferScale(*this, toolkitViewports);
+            });
+        } else
             qCWarning(lcPlatform, "Quib: a click outside the menu cannot close it: no Wayland surface");
     }
 
@@ -123,9 +126,10 @@ private:
     std::unique_ptr<LayerShellWindow> m_layer;
 };
 
-WaylandMenus::WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell)
+WaylandMenus::WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell, bool toolkitViewports)
     : m_display(display)
     , m_shell(shell)
+    , m_toolkitViewports(toolkitViewports)
 {
 }
 
@@ -153,7 +157,7 @@ void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
     delete m_catcher;
     const Output output = outputAt(MenuSurfacePlacement::forMenu(QRect(position, QSize(1, 1)), outputFrames()).output);
     QPointer<QMenu> opened(&menu);
-    m_catcher = new MenuCatcher(output, m_shell, m_display, [opened] {
+    m_catcher = new MenuCatcher(output, m_shell, m_display, m_toolkitViewports, [opened] {
         if (opened)
             opened->close();
     });

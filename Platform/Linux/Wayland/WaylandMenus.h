@@ -22,7 +22,9 @@ struct zwlr_layer_shell_v1;
 // queue, dispatched from the event loop.
 class WaylandMenus final {
 public:
-    WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell);
+    // `toolkitViewports`: whether the toolkit shows windows through
+    // viewports (WaylandNative::dropEarlyBufferScale).
+    WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell, bool toolkitViewports);
     ~WaylandMenus();
     WaylandMenus(const WaylandMenus &) = delete;
     WaylandMenus &operator=(const WaylandMenus &) = delete;
@@ -33,6 +35,7 @@ public:
 private:
     wl_display *const m_display;
     zwlr_layer_shell_v1 *const m_shell;
+    const bool m_toolkitViewports;
     // Over the output of the menu open now; none while none is.
     QPointer<QWindow> m_catcher;
 };

@@ -8,6 +8,8 @@
 #include <functional>
 #include <utility>
 
+#include <wayland-client.h>
+
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <qpa/qplatformwindow_p.h>
 #else
@@ -21,9 +23,6 @@
 #include <QtGui/qguiapplication_platform.h>
 #endif
 
-struct wl_display;
-struct wl_output;
-struct wl_surface;
 
 // Every contact the app has with Qt's Wayland platform ("wayland") beyond
 // Qt's public interface, in one place. Qt's public native interfaces are
@@ -40,6 +39,10 @@ struct wl_surface;
 //   before; from 6.8 on it comes after the surface is gone, and so does the
 //   private QWaylandWindow's typed surfaceDestroyed(). QWindow::visibleChanged
 //   (public) comes before the platform window hides, and so before.
+// - from 6.5 on, where the compositor offers both viewports and fractional
+//   scales, QtWayland shows each window through a viewport it makes as the
+//   window shows, and from then on sets no buffer scale: see
+//   dropEarlyBufferScale().
 //
 // The Wayland objects behind the toolkit's connection, screens and windows:
 // the toolkit bound them, and they live as long as it keeps them. None
@@ -118,6 +121,29 @@ private:
 #else
     auto *platformWindow = dynamic_cast<QObject *>(window.handle());
     return platformWindow && QObject::connect(platformWindow, SIGNAL(wlSurfaceDestroyed()), new SurfaceGoing(context, std::move(handler)), SLOT(going()));
+#endif
+}
+
+// Where the toolkit shows windows through viewports (from Qt 6.5 on, where
+// `compositorOffersFractionalScales`: viewports and fractional scales),
+// resets the buffer scale of `window`, which has just shown, to 1. The
+// toolkit set one, at the scale the compositor prefers for the surface, if
+// the compositor told that before the window showed: it tells a surface
+// with a role, and the app gives a window's surface its role before the
+// window first shows. Left in place, that scale (2 at an output's 1.5)
+// applies to the toolkit's buffers of fractional scales too, and a buffer
+// not divisible by it is a protocol error that ends the connection. Before
+// the window's next commit, its first buffer at a fractional scale.
+inline void dropEarlyBufferScale(QWindow &window, bool compositorOffersFractionalScales)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    if (!compositorOffersFractionalScales)
+        return;
+    if (wl_surface *surface = surfaceOf(window))
+        wl_surface_set_buffer_scale(surface, 1);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(compositorOffersFractionalScales);
 #endif
 }
 

@@ -66,6 +66,9 @@ struct WaylandWindowServer::Private {
     wl_shm *shm = nullptr;
     // Where offered: the overlays' buffers at fractional scales.
     wp_viewporter *viewporter = nullptr;
+    // Whether the compositor offers fractional scales (the toolkit binds
+    // them).
+    bool fractionalScales = false;
     std::vector<std::unique_ptr<ShownPanel>> panels;
     // Bound on this queue, so ended before it.
     std::optional<ForeignToplevelList> toplevels;
@@ -99,6 +102,8 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
         shm = static_cast<wl_shm *>(wl_registry_bind(from, name, &wl_shm_interface, 1));
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && !viewporter) {
         viewporter = static_cast<wp_viewporter *>(wl_registry_bind(from, name, &wp_viewporter_interface, 1));
+    } else if (std::strcmp(interface, "wp_fractional_scale_manager_v1") == 0) {
+        fractionalScales = true;
     }
 }
 
@@ -110,9 +115,13 @@ void WaylandWindowServer::Private::place(ShownPanel &panel)
     // A window created and not shown yet has its surface, which gets its
     // role now: the window shows once the compositor has placed it. One
     // shown before has none until it shows again, and gets its role then.
-    if (panel.layer->giveRoleNow())
-        panel.layer->whenConfigured([&panel] { panel.show(); });
-    else
+    if (panel.layer->giveRoleNow()) {
+        panel.layer->whenConfigured([this, &panel] {
+            panel.show();
+            if (panel.window)
+                WaylandNative::dropEarlyBufferScale(*panel.window, fractionalScales && viewporter);
+        });
+    } else
         panel.show();
 }
 
@@ -260,7 +269,7 @@ void WaylandWindowServer::popUpMenu(QMenu &menu, const QPoint &position)
         return;
     }
     if (!d->menus)
-        d->menus = std::make_unique<WaylandMenus>(d->display, d->shell);
+        d->menus = std::make_unique<WaylandMenus>(d->display, d->shell, d->fractionalScales && d->viewporter);
     d->menus->popUp(menu, position);
 }
 
