@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -723,3 +724,153 @@ TEST_F(LayerShellE2eTest, TheWaveformsSurfaceWritesASlotAgainOnlyAfterTheComposi
     EXPECT_GE(frames.slotsWrittenAgain, (turns - 1) * slots);
     EXPECT_GE(frames.callbacksAnswered, turns - 1);
 }
+
+namespace {
+
+// A laptop's display, 1920 × 1200 pixels, at the scales a compositor may
+// give it: whole ones, and fractions, which the app draws at exactly where
+// the compositor offers them (wp_fractional_scale_manager_v1) and at the
+// whole scale above where it does not (the compositor then shrinks the
+// picture). Positions and sizes in the pictures are the output's pixels.
+class LayerShellAtScalesE2eTest : public LayerShellE2eTest {
+protected:
+    LayerShellAtScalesE2eTest()
+        : LayerShellE2eTest(HeadlessSway::Backend::Headless, QSize(1920, 1200))
+    {
+    }
+
+    bool setScale(double scale) { return sway.command({QStringLiteral("output"), sway.firstOutput(), QStringLiteral("scale"), QString::number(scale)}); }
+    bool offersFractionalScales() const { return app->errorOutput().contains(QLatin1String("\"wp_fractional_scale_manager_v1\"")); }
+    // How many device pixels the app draws a point in at `scale`.
+    double drawnAt(double scale) const { return offersFractionalScales() ? scale : std::ceil(scale); }
+
+    // The closed notch, 190 × 32 points, at the top centre, at `scale`.
+    bool isClosedAt(const QRect &bounds, double scale) const
+    {
+        return bounds.top() == 0 && std::abs(bounds.center().x() + 0.5 - sway.size().width() / 2.0) <= scale
+            && bounds.width() <= closedNotch.width() * scale + 1 && bounds.width() >= (closedNotch.width() - 10) * scale
+            && std::abs(bounds.height() - closedNotch.height() * scale) <= 1.5;
+    }
+
+    // The panel's layer surface's size in points and the size of the
+    // buffer the app attached to it last, from its requests (WAYLAND_DEBUG).
+    struct PanelBuffer {
+        QSize points;
+        QSize pixels;
+    };
+    PanelBuffer lastPanelBuffer() const
+    {
+        const QRegularExpression step(QStringLiteral(
+            R"(-> zwlr_layer_shell_v1[@#]\d+\.get_layer_surface\(new id zwlr_layer_surface_v1[@#](\d+), wl_surface[@#](\d+), [^\n]*"quib"\))"
+            R"(|-> zwlr_layer_surface_v1[@#](\d+)\.set_size\((\d+), (\d+)\))"
+            R"(|-> wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#](\d+), \d+, (\d+), (\d+),)"
+            R"(|-> wl_surface[@#](\d+)\.attach\(wl_buffer[@#](\d+),)"));
+        QString role;
+        QString surface;
+        QHash<QString, QSize> buffers;
+        PanelBuffer panel;
+        for (auto match = step.globalMatch(app->errorOutput()); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            if (found.hasCaptured(1)) {
+                role = found.captured(1);
+                surface = found.captured(2);
+            } else if (found.hasCaptured(3) && found.captured(3) == role) {
+                panel.points = QSize(found.captured(4).toInt(), found.captured(5).toInt());
+            } else if (found.hasCaptured(6)) {
+                buffers.insert(found.captured(6), QSize(found.captured(7).toInt(), found.captured(8).toInt()));
+            } else if (found.hasCaptured(9) && found.captured(9) == surface) {
+                panel.pixels = buffers.value(found.captured(10));
+            }
+        }
+        return panel;
+    }
+    // Whether the panel's last buffer has its size in points at `scale`:
+    // drawn at the output's scale, the picture needs no scaling.
+    bool isDrawnAt(const PanelBuffer &panel, double scale) const
+    {
+        const QSizeF expected = QSizeF(panel.points) * drawnAt(scale);
+        return !panel.points.isEmpty() && std::abs(panel.pixels.width() - expected.width()) <= 1 && std::abs(panel.pixels.height() - expected.height()) <= 1;
+    }
+};
+
+} // namespace
+
+// The output starts at 1.5 and goes through 1, 2, 1.5 and 1.25 while the
+// app runs: at each the notch rests closed at the top centre at that
+// scale, the panel is drawn at it (its buffer no larger or smaller than
+// the picture on the output), and the app lives on, to quit cleanly.
+TEST_F(LayerShellAtScalesE2eTest, TheNotchIsDrawnAtEachScaleItsOutputTakes)
+{
+    ASSERT_TRUE(setScale(1.5));
+    quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    launch();
+    bool first = true;
+    for (const double scale : {1.5, 1.0, 2.0, 1.5, 1.25}) {
+        SCOPED_TRACE(scale);
+        if (!std::exchange(first, false)) {
+            ASSERT_TRUE(setScale(scale));
+        }
+        EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosedAt(bounds, scale); })) << lastSeen();
+        PanelBuffer panel;
+        EXPECT_TRUE(waitUntil([&] { return isDrawnAt(panel = lastPanelBuffer(), scale); }))
+            << "a panel of " << panel.points.width() << "x" << panel.points.height() << " points in a buffer of " << panel.pixels.width() << "x"
+            << panel.pixels.height() << " pixels";
+        ASSERT_TRUE(app->isRunning()) << app->errorOutput().right(2000).toStdString();
+    }
+    // Hover opens the notch and leaving closes it at a fractional scale too.
+    ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return bounds.top() == 0 && bounds.height() > 100 * 1.25; })) << "open: " << lastSeen();
+    ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 900)));
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosedAt(bounds, 1.25); })) << "closed: " << lastSeen();
+
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    EXPECT_EQ(app->waitForExit(), std::optional<int>(0)) << app->errorOutput().right(2000).toStdString();
+}
+
+class LayerShellWaveformAtScaleE2eTest : public LayerShellAtScalesE2eTest, public ::testing::WithParamInterface<double> {};
+
+// At a fractional scale the waveform's frames still go through a surface of
+// the app's own, shown through its viewport at its size in points: the bars
+// stand in their box at the output's scale, no larger or smaller and in
+// their place, and keep moving.
+TEST_P(LayerShellWaveformAtScaleE2eTest, TheWaveformMovesInTheWingThroughASurfaceOfItsOwn)
+{
+    const double scale = GetParam();
+    ASSERT_TRUE(setScale(scale));
+    ScriptedPlayer player;
+    ASSERT_NO_FATAL_FAILURE(launchWhilePlaying(player, QStringLiteral("Canção")));
+    const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor[@#]\d+\.get_subsurface\(new id wl_subsurface[@#]\d+, wl_surface[@#](\d+), wl_surface[@#]\d+\))"));
+    QString overlay;
+    ASSERT_TRUE(waitUntil([&] { return !(overlay = made.match(app->errorOutput()).captured(1)).isEmpty(); }, 10000)) << "no subsurface made";
+    const QRegularExpression viewport(QStringLiteral(R"(-> wp_viewporter[@#]\d+\.get_viewport\(new id wp_viewport[@#](\d+), wl_surface[@#]%1\))").arg(overlay));
+    const QString overlayViewport = viewport.match(app->errorOutput()).captured(1);
+    ASSERT_FALSE(overlayViewport.isEmpty()) << "the overlay's surface has no viewport";
+    EXPECT_TRUE(waitUntil([&] { return app->errorOutput().contains(QStringLiteral("-> wp_viewport#%1.set_destination(").arg(overlayViewport))
+                                    || app->errorOutput().contains(QStringLiteral("-> wp_viewport@%1.set_destination(").arg(overlayViewport)); }))
+        << "the overlay's frames are not shown at their size in points";
+
+    // The strip, grown to its width at this scale.
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > (closedNotch.width() + 60) * scale; }))
+        << "the compact strip: " << lastSeen();
+    const QRect wing(QPoint(int(sway.size().width() / 2 + (closedNotch.width() / 2 + 4) * scale), int(4 * scale)),
+                     QPoint(seen.right() - int(6 * scale), int((closedNotch.height() - 5) * scale)));
+    const auto lightBounds = [&](const QImage &picture) {
+        QRect bounds;
+        for (const QPoint &pixel : lightPixels(picture, wing))
+            bounds |= QRect(pixel, QSize(1, 1));
+        return bounds;
+    };
+    const QSizeF box = CompactNotchContent::waveformSize * scale;
+    const qsizetype from = app->errorOutput().count(QStringLiteral("%1.commit()").arg(overlay));
+    ASSERT_TRUE(waitUntil([&] { return app->errorOutput().count(QStringLiteral("%1.commit()").arg(overlay)) - from >= 60; }, 10000))
+        << "the overlay's surface shows no frames";
+    QRect bars;
+    ASSERT_TRUE(waitUntil([&] { return (bars = lightBounds(sway.screenshot())).width() >= box.width() - 3; }, 10000)) << "bars " << bars.width();
+    EXPECT_LE(bars.width(), box.width() + 2);
+    EXPECT_GE(bars.top(), int((closedNotch.height() * scale - box.height()) / 2) - 1);
+    EXPECT_LE(bars.bottom(), int((closedNotch.height() * scale + box.height()) / 2) + 1);
+    const QImage before = sway.screenshot().copy(wing);
+    EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(wing) != before; }, 3000)) << "the bars stand still";
+}
+
+INSTANTIATE_TEST_SUITE_P(FractionalScales, LayerShellWaveformAtScaleE2eTest, ::testing::Values(1.25, 1.5));

@@ -21,8 +21,8 @@ class SwayDesktopTest : public ::testing::Test {
 protected:
     static inline const QSize closedNotch{190, 32};
 
-    explicit SwayDesktopTest(HeadlessSway::Backend backend = HeadlessSway::Backend::Headless)
-        : sway(QSize(1280, 800), backend)
+    explicit SwayDesktopTest(HeadlessSway::Backend backend = HeadlessSway::Backend::Headless, QSize outputSize = QSize(1280, 800))
+        : sway(outputSize, backend)
     {
     }
 
