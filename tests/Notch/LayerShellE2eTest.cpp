@@ -155,10 +155,18 @@ protected:
         ASSERT_TRUE(app->waitUntilReady(observer)) << app->errorOutput().toStdString();
     }
 
+    // At the top centre of an output at `scale`. The silhouette's outline, a lighter
+    // line along its edge, covers the top row of pixels; at 1.5 it reads as
+    // the desktop's white there.
+    bool isCentredAt(const QRect &bounds, double scale) const
+    {
+        return bounds.top() <= (scale == std::floor(scale) ? 0 : 1) && std::abs(bounds.center().x() + 0.5 - sway.size().width() / 2.0) <= scale;
+    }
+
     // `player` plays a song named `title`; the app starts with its requests
     // to the compositor on its error output and shows the compact strip,
-    // wings on both sides of the notch.
-    void launchWhilePlaying(ScriptedPlayer &player, const QString &title)
+    // wings on both sides of the notch, on an output at `scale`.
+    void launchWhilePlaying(ScriptedPlayer &player, const QString &title, double scale = 1)
     {
         ASSERT_TRUE(player.start(QStringLiteral("e2e")));
         ASSERT_TRUE(player.run(
@@ -166,7 +174,7 @@ protected:
         ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
         quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         ASSERT_NO_FATAL_FAILURE(launch());
-        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > closedNotch.width() + 60; }))
+        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentredAt(bounds, scale) && bounds.width() > (closedNotch.width() + 60) * scale; }))
             << "the compact strip: " << lastSeen();
     }
 
@@ -744,12 +752,12 @@ protected:
     // How many device pixels the app draws a point in at `scale`.
     double drawnAt(double scale) const { return offersFractionalScales() ? scale : std::ceil(scale); }
 
-    // The closed notch, 190 × 32 points, at the top centre, at `scale`.
+    // The closed notch, 190 × 32 points, at `scale`.
     bool isClosedAt(const QRect &bounds, double scale) const
     {
-        return bounds.top() == 0 && std::abs(bounds.center().x() + 0.5 - sway.size().width() / 2.0) <= scale
+        return isCentredAt(bounds, scale)
             && bounds.width() <= closedNotch.width() * scale + 1 && bounds.width() >= (closedNotch.width() - 10) * scale
-            && std::abs(bounds.height() - closedNotch.height() * scale) <= 1.5;
+            && std::abs(bounds.bottom() + 1 - closedNotch.height() * scale) <= 1.5;
     }
 
     // The panel's layer surface's size in points and the size of the
@@ -819,7 +827,7 @@ TEST_F(LayerShellAtScalesE2eTest, TheNotchIsDrawnAtEachScaleItsOutputTakes)
     }
     // Hover opens the notch and leaving closes it at a fractional scale too.
     ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
-    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return bounds.top() == 0 && bounds.height() > 100 * 1.25; })) << "open: " << lastSeen();
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentredAt(bounds, 1.25) && bounds.height() > 100 * 1.25; })) << "open: " << lastSeen();
     ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 900)));
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosedAt(bounds, 1.25); })) << "closed: " << lastSeen();
 
@@ -838,7 +846,7 @@ TEST_P(LayerShellWaveformAtScaleE2eTest, TheWaveformMovesInTheWingThroughASurfac
     const double scale = GetParam();
     ASSERT_TRUE(setScale(scale));
     ScriptedPlayer player;
-    ASSERT_NO_FATAL_FAILURE(launchWhilePlaying(player, QStringLiteral("Canção")));
+    ASSERT_NO_FATAL_FAILURE(launchWhilePlaying(player, QStringLiteral("Canção"), scale));
     const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor[@#]\d+\.get_subsurface\(new id wl_subsurface[@#]\d+, wl_surface[@#](\d+), wl_surface[@#]\d+\))"));
     QString overlay;
     ASSERT_TRUE(waitUntil([&] { return !(overlay = made.match(app->errorOutput()).captured(1)).isEmpty(); }, 10000)) << "no subsurface made";
@@ -849,9 +857,6 @@ TEST_P(LayerShellWaveformAtScaleE2eTest, TheWaveformMovesInTheWingThroughASurfac
                                     || app->errorOutput().contains(QStringLiteral("-> wp_viewport@%1.set_destination(").arg(overlayViewport)); }))
         << "the overlay's frames are not shown at their size in points";
 
-    // The strip, grown to its width at this scale.
-    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && bounds.width() > (closedNotch.width() + 60) * scale; }))
-        << "the compact strip: " << lastSeen();
     const QRect wing(QPoint(int(sway.size().width() / 2 + (closedNotch.width() / 2 + 4) * scale), int(4 * scale)),
                      QPoint(seen.right() - int(6 * scale), int((closedNotch.height() - 5) * scale)));
     const auto lightBounds = [&](const QImage &picture) {

@@ -26,6 +26,9 @@ const Allowed allowed[] = {
     {"This plugin does not support propagateSizeHints()", offscreen},
     {"This plugin does not support raise()", offscreen},
     {"This plugin does not support grabbing the keyboard", offscreen},
+    {"The cached device pixel ratio value was stale on window update.  Please file a QTBUG which explains how to reproduce.",
+     "Qt 6.8's Wayland platform, told a shown window's new fractional scale, queues the ratio's change and asks for the window's update, "
+     "which comes first; the toolkit then takes the new ratio itself, as the warning says, before the window is drawn"},
     {"Mouse event \"MousePress\" not accepted by receiving widget",
      "the test library's note that nothing took a press: tests press where nothing may take it (a live stream's time bar, a notch that "
      "opens only on hover) and check that nothing happened"},
