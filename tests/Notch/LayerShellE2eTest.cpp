@@ -825,10 +825,25 @@ TEST_F(LayerShellAtScalesE2eTest, TheNotchIsDrawnAtEachScaleItsOutputTakes)
             << panel.pixels.height() << " pixels";
         ASSERT_TRUE(app->isRunning()) << app->errorOutput().right(2000).toStdString();
     }
-    // Hover opens the notch and leaving closes it at a fractional scale too.
-    ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
+    // Hover opens the notch at a fractional scale too, and its menu, with
+    // the clear surface under it, shows there and closes on a click
+    // outside; leaving closes the notch.
+    const QPoint onNotch(sway.size().width() / 2, 15);
+    ASSERT_TRUE(pointer.move(onNotch));
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentredAt(bounds, 1.25) && bounds.height() > 100 * 1.25; })) << "open: " << lastSeen();
-    ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 900)));
+    const QImage beforeMenu = sway.screenshot();
+    ASSERT_TRUE(pointer.rightClick(onNotch));
+    // Moving closes no menu; the pointer, drawn into the pictures, off it.
+    const QPoint outside(200, 900);
+    ASSERT_TRUE(pointer.move(outside));
+    const QRect belowNotch(onNotch + QPoint(0, int(60 * 1.25)), QSize(int(100 * 1.25), int(60 * 1.25)));
+    EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(belowNotch) != beforeMenu.copy(belowNotch); }, 10000)) << "no menu at the pointer";
+    ASSERT_TRUE(pointer.click(outside));
+    RoleEnds ends;
+    EXPECT_TRUE(waitUntil([&] {
+        ends = menuRoleEnds(app->errorOutput());
+        return ends.beforeSurface + ends.afterSurface >= 2;
+    })) << "the menu and the surface under it stay";
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosedAt(bounds, 1.25); })) << "closed: " << lastSeen();
 
     ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
