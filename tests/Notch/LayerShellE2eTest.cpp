@@ -331,6 +331,17 @@ TEST_F(LayerShellE2eTest, TheRightClickMenuOpensAtThePointerAndAClickOutsideClos
     EXPECT_EQ(ends.afterSurface, 0);
 }
 
+// The app quits with its menu open: the menu's layer surface ends with
+// the app's other Wayland objects, before their event queue.
+TEST_F(LayerShellE2eTest, QuittingWithTheMenuOpenEndsCleanly)
+{
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    ASSERT_FALSE(openMenu(QPoint(sway.size().width() / 2, 12)).isEmpty()) << "no menu at the pointer";
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    EXPECT_EQ(app->waitForExit(), std::optional<int>(0)) << app->errorOutput().right(2000).toStdString();
+}
+
 // The compositor hands the app the pointer's arrival on the notch and the
 // press that follows at once together.
 TEST_F(LayerShellE2eTest, ARightClickAsThePointerReachesTheClosedNotchGivesTheMenu)

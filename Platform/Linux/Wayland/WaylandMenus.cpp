@@ -136,6 +136,8 @@ WaylandMenus::WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell, bool
 WaylandMenus::~WaylandMenus()
 {
     delete m_catcher;
+    for (const QPointer<LayerShellWindow> &layer : std::as_const(m_menuLayers))
+        delete layer;
 }
 
 void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
@@ -151,6 +153,8 @@ void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
         if (!window.findChild<LayerShellWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
             auto *layer = new LayerShellWindow(window, m_display, m_shell, menuNamespace, "a menu", [&window] { return menuRole(window); });
             layer->setParent(&window);
+            m_menuLayers.removeIf([](const QPointer<LayerShellWindow> &gone) { return gone.isNull(); });
+            m_menuLayers.append(layer);
         }
     }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 
+class LayerShellWindow;
 class QMenu;
 class QWindow;
 struct wl_display;
@@ -38,4 +40,8 @@ private:
     const bool m_toolkitViewports;
     // Over the output of the menu open now; none while none is.
     QPointer<QWindow> m_catcher;
+    // The menus' windows' layer surfaces, which live with those windows:
+    // their roles end with this, before the shell's event queue does, also
+    // for a menu still open.
+    QList<QPointer<LayerShellWindow>> m_menuLayers;
 };
