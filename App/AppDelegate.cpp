@@ -48,7 +48,10 @@ AppDelegate::AppDelegate(const Services &services, MediaBridgeProcess::Files bri
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    delete m_menu;
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -202,6 +205,7 @@ QMenu *AppDelegate::makeMenu(NotchWindowController &owner)
     auto *menu = new QMenu;
     // Deleted on the next turn of the event loop, after a chosen action ran.
     QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    m_menu = menu;
     auto add = [this](QMenu *to, const QString &title, std::function<void()> action, const QKeySequence &shortcut = {}) {
         QAction *item = to->addAction(title);
         item->setShortcut(shortcut);

@@ -10,6 +10,7 @@
 #include "Support/Subscription.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -138,6 +139,9 @@ private:
     Delay m_fullDiskAccessHint;
     // Only while the diagnostic channel is armed.
     std::unique_ptr<DebugCommands> m_debugCommands;
+    // The notch's menu made last, until it is deleted once hidden: a menu
+    // still open as the app quits ends with the delegate.
+    QPointer<QMenu> m_menu;
     // Context of the menus' and the permission requests' connections: they
     // end with the delegate.
     QObject m_context;
