@@ -131,11 +131,17 @@ WaylandMenus::WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell)
 
 WaylandMenus::~WaylandMenus()
 {
+    if (m_menu)
+        m_menu->close();
     delete m_catcher;
+    for (const QPointer<LayerShellWindow> &layer : m_layers)
+        delete layer;
 }
 
 void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
 {
+    // Gone with the menus' windows.
+    std::erase_if(m_layers, [](const QPointer<LayerShellWindow> &layer) { return layer.isNull(); });
     QList<QMenu *> menus = menu.findChildren<QMenu *>();
     menus.prepend(&menu);
     for (QMenu *each : std::as_const(menus)) {
@@ -147,9 +153,11 @@ void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
         if (!window.findChild<LayerShellWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
             auto *layer = new LayerShellWindow(window, m_display, m_shell, menuNamespace, "a menu", [&window] { return menuRole(window); });
             layer->setParent(&window);
+            m_layers.emplace_back(layer);
         }
     }
 
+    m_menu = &menu;
     delete m_catcher;
     const Output output = outputAt(MenuSurfacePlacement::forMenu(QRect(position, QSize(1, 1)), outputFrames()).output);
     QPointer<QMenu> opened(&menu);

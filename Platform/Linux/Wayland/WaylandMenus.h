@@ -3,6 +3,9 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <vector>
+
+class LayerShellWindow;
 class QMenu;
 class QWindow;
 struct wl_display;
@@ -19,7 +22,8 @@ struct zwlr_layer_shell_v1;
 // the pointer a popup would have.
 //
 // Main thread only. The layer surfaces' events come on the shell's event
-// queue, dispatched from the event loop.
+// queue, dispatched from the event loop. The menu open closes, and the layer
+// surfaces go, with this: the menus' windows outlive it.
 class WaylandMenus final {
 public:
     WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell);
@@ -33,6 +37,10 @@ public:
 private:
     wl_display *const m_display;
     zwlr_layer_shell_v1 *const m_shell;
+    // The menu popped up last, open or not.
+    QPointer<QMenu> m_menu;
     // Over the output of the menu open now; none while none is.
     QPointer<QWindow> m_catcher;
+    // Given to the menus' windows, one each, as they first popped up.
+    std::vector<QPointer<LayerShellWindow>> m_layers;
 };
