@@ -222,25 +222,19 @@ void WaylandWindowServer::Private::drop()
     }
     // The windows shown are hidden, so that the toolkit makes them no
     // surfaces on its next connection before their roles can be given (a
-    // surface that has shown a picture takes no role): each gets a new one
-    // as it shows again, and its role with it, once the shell is back. At
-    // the window, not the widget: the widget may take a show of its own for
-    // one it made already, and change nothing.
+    // surface that has shown a picture takes no role): each shows again,
+    // as its owner shows it, once the shell is back, and its new surface
+    // gets its role then.
     QList<QPointer<QWindow>> shown;
     for (const auto &panel : panels) {
         panel->layer.reset();
-        if (panel->window && panel->window->isVisible()) {
+        if (panel->window && panel->window->isVisible())
             shown.append(panel->window);
-            panel->show = [window = panel->window] {
-                if (window)
-                    window->setVisible(true);
-            };
-        }
     }
     // Hiding may reach the app's code, which may show or hide panels.
     for (const QPointer<QWindow> &window : std::as_const(shown)) {
         if (window)
-            window->setVisible(false);
+            window->hide();
     }
     toplevels->unbind();
     release();
