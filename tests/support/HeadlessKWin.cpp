@@ -268,6 +268,9 @@ bool HeadlessKWin::startBackdrops()
 
 bool HeadlessKWin::waitForWhiteOutputs()
 {
+    // Where the app's panels hang at the top centre: shown already when the
+    // app goes on through a restart.
+    const QRect panels(m_outputSize.width() / 2 - 200, 0, 400, 120);
     for (int index = 0; index < m_outputs; ++index) {
         QImage shot;
         const bool white = waitUntil(
@@ -277,7 +280,7 @@ bool HeadlessKWin::waitForWhiteOutputs()
                     return false;
                 for (int y = 0; y < shot.height(); y += 4) {
                     for (int x = 0; x < shot.width(); x += 4) {
-                        if (qGray(shot.pixel(x, y)) <= 245)
+                        if (qGray(shot.pixel(x, y)) <= 245 && !panels.contains(x, y))
                             return false;
                     }
                 }
@@ -487,6 +490,20 @@ bool HeadlessKWin::restartCompositor()
     }
     // The white windows went with the compositor they were shown on.
     return startBackdrops();
+}
+
+bool HeadlessKWin::endSession()
+{
+    m_backdrops.clear();
+    const qint64 compositor = compositorProcess();
+    readLog();
+    endProcess(m_wrapper, 10000);
+    const bool ended = m_wrapper.state() == QProcess::NotRunning && (compositor == 0 || waitUntil([&] { return ::kill(pid_t(compositor), 0) != 0; }, 10000));
+    if (!ended)
+        m_log += "the session did not end\n";
+    else if (QFileInfo::exists(m_waylandDisplay))
+        m_log += "the wrapper left its socket behind\n";
+    return ended && !QFileInfo::exists(m_waylandDisplay);
 }
 
 void HeadlessKWin::readLog()

@@ -99,6 +99,9 @@ public:
     // new white windows cover the outputs; false (with the reason in log())
     // when it does not come back.
     bool restartCompositor();
+    // Ends the session as logging out does: the wrapper ends, and KWin with
+    // it. Waits (bounded) for both; whether they ended and the socket went.
+    bool endSession();
 
     // What KWin and the white windows' tool wrote, and why a step failed.
     QByteArray log();
