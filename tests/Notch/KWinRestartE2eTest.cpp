@@ -102,8 +102,9 @@ TEST_F(KWinRestartE2eTest, TheNotchComesBackOnEveryOutputWithItsKeyAndQuietlyWhe
     const QStringList lines = connectionLines(app->errorOutput()).mid(linesBefore);
     EXPECT_EQ(lines.filter(QStringLiteral("Quib: the Wayland connection failed")).size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines.filter(QStringLiteral("Quib: the compositor is back")).size(), 1) << lines.join(u'\n').toStdString();
-    // The toolkit's two: the connection broke, and it connects again.
-    EXPECT_LE(lines.size(), 4) << lines.join(u'\n').toStdString();
+    // The toolkit's three: the connection broke, it connects again, and a
+    // placeholder screen stands in for the outputs meanwhile.
+    EXPECT_LE(lines.size(), 5) << lines.join(u'\n').toStdString();
 }
 
 TEST_F(KWinRestartE2eTest, TheAppEndsWithTheSession)

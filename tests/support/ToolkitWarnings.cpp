@@ -29,6 +29,9 @@ const Allowed allowed[] = {
     {"The Wayland connection broke. Did the Wayland compositor die?",
      "the toolkit's word that its compositor ended, which the tests of KWin's restart and of the session's end make happen"},
     {"Attempting wayland reconnect", "the toolkit's word that it connects again after its compositor ended, as the tests of KWin's restart make it"},
+    {"Failed to write to the pipe: Bad file descriptor.",
+     "Qt 6.8 stops its Wayland reader thread, which ended with its failed connection and closed its pipe, once more as it connects again or "
+     "quits"},
     {"Mouse event \"MousePress\" not accepted by receiving widget",
      "the test library's note that nothing took a press: tests press where nothing may take it (a live stream's time bar, a notch that "
      "opens only on hover) and check that nothing happened"},
