@@ -67,6 +67,8 @@ struct WaylandWindowServer::Private final : public ConnectionSource {
     void setInputRegion(wl_surface *surface, const QRegion &region);
     void forget(QWindow *window);
     void dispatch();
+    // The overlays' surfaces and shared memory on the connection go.
+    void leaveOverlays();
     // The globals, the registry and the queue go, after all that was made
     // of them. On a failed connection libwayland sends none of the requests
     // (it checks the connection's error before each) and only frees the
@@ -213,13 +215,18 @@ void WaylandWindowServer::Private::build()
     wl_display_flush(display);
 }
 
-void WaylandWindowServer::Private::drop()
+void WaylandWindowServer::Private::leaveOverlays()
 {
-    menus.reset();
     for (const QPointer<LastingPanelOverlay> &overlay : overlays) {
         if (overlay)
             overlay->leaveConnection();
     }
+}
+
+void WaylandWindowServer::Private::drop()
+{
+    menus.reset();
+    leaveOverlays();
     // The windows shown are hidden, so that the toolkit makes them no
     // surfaces on its next connection before their roles can be given (a
     // surface that has shown a picture takes no role): each shows again,
@@ -321,10 +328,7 @@ WaylandWindowServer::~WaylandWindowServer()
     if (!d->display)
         return;
     d->menus.reset();
-    for (const QPointer<LastingPanelOverlay> &overlay : d->overlays) {
-        if (overlay)
-            overlay->leaveConnection();
-    }
+    d->leaveOverlays();
     d->panels.clear();
     d->toplevels.reset();
     d->release();
