@@ -80,11 +80,14 @@ TEST_F(KWinRestartE2eTest, TheNotchComesBackOnEveryOutputWithItsKeyAndQuietlyWhe
     }
     EXPECT_TRUE(waitUntil([&] { return keysRegistered(); })) << "Control+Alt+M with the new KWin's shortcut service";
 
-    // Hover, a banner and the menu work on the new KWin.
+    // Hover, a banner and the menu work on the new KWin, through a pointer of
+    // its own: the first went with the KWin it was a client of.
+    VirtualPointer newPointer;
+    ASSERT_TRUE(kwin.startPointer(newPointer)) << "KWin's fake input\n" << kwin.log().constData();
     const QPoint onNotch = on(1, QPoint(kwin.outputSize().width() / 2, 10));
-    ASSERT_TRUE(pointer.move(onNotch));
+    ASSERT_TRUE(newPointer.move(onNotch));
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isOpen(bounds); }, 1)) << "opened by hovering: " << lastSeen();
-    ASSERT_TRUE(pointer.move(on(1, QPoint(kwin.outputSize().width() / 2, 600))));
+    ASSERT_TRUE(newPointer.move(on(1, QPoint(kwin.outputSize().width() / 2, 600))));
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); }, 1)) << "closed by leaving: " << lastSeen();
     const auto banner = quib.run({QStringLiteral("notify"), QStringLiteral("--title"), QStringLiteral("Compilação"), QStringLiteral("--body"),
                                   QStringLiteral("Terminou"), QStringLiteral("--duration"), QStringLiteral("3")});
@@ -93,9 +96,9 @@ TEST_F(KWinRestartE2eTest, TheNotchComesBackOnEveryOutputWithItsKeyAndQuietlyWhe
     EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isCentred(bounds) && std::abs(bounds.height() - 104) <= 1 && bounds.width() > 360; }))
         << "the banner: " << lastSeen();
     const qsizetype panels = appWindows();
-    ASSERT_TRUE(pointer.move(onNotch));
+    ASSERT_TRUE(newPointer.move(onNotch));
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isOpen(bounds); }, 1)) << "open for the menu: " << lastSeen();
-    ASSERT_TRUE(pointer.rightClick(onNotch));
+    ASSERT_TRUE(newPointer.rightClick(onNotch));
     // The menu, and the clear surface under it that closes it.
     EXPECT_TRUE(waitUntil([&] { return appWindows() > panels; })) << "the menu's surfaces: " << app->errorOutput().toStdString();
 
