@@ -61,6 +61,10 @@ int quibRunApp(int argc, char **argv)
         // surface without a role, for the layer shell to give it one; it
         // reads this each time it shows such a window.
         ChildEnvironment::setForAppOnly("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
+        // Where its compositor ends and another takes its socket (KWin's
+        // wrapper starts KWin again), Qt connects again, from 6.6 on, instead
+        // of ending the process; the window server follows it.
+        ChildEnvironment::setForAppOnly("QT_WAYLAND_RECONNECT", "1");
         break;
     case QtPlatformChoice::Platform::xcb:
         ChildEnvironment::setForAppOnly("QT_QPA_PLATFORM", "xcb");

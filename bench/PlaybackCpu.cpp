@@ -257,7 +257,7 @@ void playbackCpuOnSway(benchmark::State &state, Setting setting)
     PrivateBus bus;
     QTemporaryDir folder;
     VirtualPointer pointer;
-    if (!bus.isRunning() || !folder.isValid() || !sway.start() || !pointer.start(sway) || !pointer.move(QPoint(desktop.width() / 2, 600))) {
+    if (!bus.isRunning() || !folder.isValid() || !sway.start() || !sway.startPointer(pointer) || !pointer.move(QPoint(desktop.width() / 2, 600))) {
         state.SkipWithError(("no headless sway, session bus or folder: " + sway.log()).constData());
         return;
     }

@@ -25,7 +25,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         // As the app sets it: the panels' surfaces get no role of the toolkit's.
         environment.insert(QStringLiteral("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), QStringLiteral("1"));
-        unwindFully(environment);
+        WaylandDesktop::unwindFully(environment);
         probe.process().setProcessEnvironment(environment);
         ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-panel-probe"), {}));
         ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "ready"; })) << errors();

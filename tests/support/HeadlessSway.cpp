@@ -1,20 +1,19 @@
 #include "HeadlessSway.h"
 
+#include "CompositorUser.h"
 #include "Wait.h"
+#include "WriteFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,47 +25,6 @@
 namespace {
 
 const char *const swayUser = "quib-sway";
-
-struct Account {
-    uid_t uid;
-    gid_t gid;
-};
-
-std::optional<Account> account(const char *name)
-{
-    if (const passwd *entry = getpwnam(name))
-        return Account{entry->pw_uid, entry->pw_gid};
-    return std::nullopt;
-}
-
-// The unprivileged user sway runs as under root, created when missing. Tests
-// that start at the same time take turns: two useradd runs at once can both
-// make the user, with different ids, and the files the first sway made are
-// then another user's.
-std::optional<Account> unprivilegedAccount(QByteArray &errors)
-{
-    if (const auto existing = account(swayUser))
-        return existing;
-    QLockFile turn(QDir::tempPath() + QStringLiteral("/quib-sway-user.lock"));
-    if (!turn.tryLock(60000)) {
-        errors += "no turn to create the user " + QByteArray(swayUser) + "\n";
-        return std::nullopt;
-    }
-    if (const auto existing = account(swayUser))
-        return existing;
-    QProcess useradd;
-    useradd.setProcessChannelMode(QProcess::MergedChannels);
-    useradd.start(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"),
-                                              QStringLiteral("/nonexistent"), QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
-                                              QString::fromLatin1(swayUser)});
-    if (!waitForEnd(useradd, 30000))
-        errors += "useradd did not finish\n";
-    errors += useradd.readAll();
-    const auto created = account(swayUser);
-    if (!created)
-        errors += "no user " + QByteArray(swayUser) + " for sway, which refuses root\n";
-    return created;
-}
 
 // X servers keep their sockets in /tmp/.X11-unix, which a system makes
 // world-writable and sticky at boot. Where it is missing, XWayland run as
@@ -91,26 +49,6 @@ bool prepareX11SocketFolder(QByteArray &errors)
     return true;
 }
 
-bool writeFile(const QString &path, const QByteArray &contents, QFileDevice::Permissions permissions)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size() && file.setPermissions(permissions);
-}
-
-// Gives `path` and what it holds to `owner`.
-bool chownTree(const QString &path, const Account &owner)
-{
-    if (::chown(QFile::encodeName(path).constData(), owner.uid, owner.gid) != 0)
-        return false;
-    if (!QFileInfo(path).isDir())
-        return true;
-    for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (!chownTree(entry.filePath(), owner))
-            return false;
-    }
-    return true;
-}
-
 // Runs swaymsg on the IPC socket `socket`: its output, or nothing when sway
 // refused.
 std::optional<QByteArray> swaymsg(const QString &socket, const QStringList &arguments)
@@ -129,7 +67,7 @@ std::optional<QByteArray> swaymsg(const QString &socket, const QStringList &argu
 // destroyed.
 class HeadlessSway::Compositor {
 public:
-    explicit Compositor(std::optional<Account> owner)
+    explicit Compositor(std::optional<CompositorUser> owner)
         : m_owner(owner)
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -156,7 +94,7 @@ public:
             errors += "could not write sway's configuration\n";
             return false;
         }
-        if (m_owner && !chownTree(folder, *m_owner)) {
+        if (m_owner && !m_owner->own(folder)) {
             errors += "could not give sway's folder to its user\n";
             return false;
         }
@@ -172,12 +110,8 @@ public:
         environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
         m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(folder);
-        if (m_owner) {
-            m_process.setChildProcessModifier([uid = m_owner->uid, gid = m_owner->gid] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                    ::_exit(126);
-            });
-        }
+        if (m_owner)
+            m_process.setChildProcessModifier([owner = *m_owner] { owner.become(CompositorUser::Rights::none); });
         m_process.start(QStringLiteral("sway"), {QStringLiteral("-c"), folder + QStringLiteral("/config/sway")});
         if (!m_process.waitForStarted(5000)) {
             errors += "sway did not start\n";
@@ -232,7 +166,7 @@ public:
     QByteArray log() { return m_process.isOpen() ? m_process.readAll() : QByteArray(); }
 
 private:
-    std::optional<Account> m_owner;
+    std::optional<CompositorUser> m_owner;
     QTemporaryDir m_folder;
     QProcess m_process;
     QString m_waylandDisplay;
@@ -259,8 +193,8 @@ QStringList HeadlessSway::missingPrograms()
 
 bool HeadlessSway::start()
 {
-    std::optional<Account> owner;
-    if (::geteuid() == 0 && (!(owner = unprivilegedAccount(m_errors)) || !prepareX11SocketFolder(m_errors)))
+    std::optional<CompositorUser> owner;
+    if (::geteuid() == 0 && (!(owner = CompositorUser::find(swayUser, m_errors)) || !prepareX11SocketFolder(m_errors)))
         return false;
     const QString resolution = QStringLiteral("resolution %1x%2").arg(m_size.width()).arg(m_size.height());
 
@@ -475,34 +409,8 @@ QByteArray HeadlessSway::log()
     return written;
 }
 
-bool VirtualPointer::start(const HeadlessSway &sway)
+bool HeadlessSway::startPointer(VirtualPointer &pointer) const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
-    m_process.process().setProcessEnvironment(environment);
-    return m_process.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-virtual-pointer"),
-                           {QString::number(sway.size().width()), QString::number(sway.size().height())})
-        && m_process.waitForLine([](const QByteArray &line) { return line == "ready"; }, 10000).has_value();
-}
-
-bool VirtualPointer::move(const QPoint &to)
-{
-    return send("move", to);
-}
-
-bool VirtualPointer::click(const QPoint &at)
-{
-    return send("click", at);
-}
-
-bool VirtualPointer::rightClick(const QPoint &at)
-{
-    return send("right-click", at);
-}
-
-bool VirtualPointer::send(const QByteArray &command, const QPoint &to)
-{
-    const QByteArray position = QByteArray::number(to.x()) + ' ' + QByteArray::number(to.y());
-    m_process.writeLine(command + ' ' + position);
-    return m_process.waitForLine([&](const QByteArray &line) { return line == "moved " + position; }, 10000).has_value();
+    return pointer.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-virtual-pointer"), {QString::number(m_size.width()), QString::number(m_size.height())},
+                         waylandDisplay());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineProcess.h"
+#include "VirtualPointer.h"
 
 #include <QHash>
 #include <QImage>
@@ -69,6 +69,9 @@ public:
     // Takes the output `name` away (Nested only), and waits (bounded) until
     // sway no longer lists it; whether it went.
     bool removeOutput(const QString &name);
+    // Starts `pointer` as a pointer of the compositor's own (wlroots'
+    // virtual-pointer protocol), its positions those of the first output.
+    bool startPointer(VirtualPointer &pointer) const;
     // What sway and its clients wrote, and why start() failed.
     QByteArray log();
 
@@ -86,24 +89,4 @@ private:
     // output's name.
     QHash<QString, qint64> m_hostWindows;
     QByteArray m_errors;
-};
-
-// A pointer of the compositor's own (wlroots' virtual-pointer protocol),
-// moved to absolute positions of its output.
-class VirtualPointer {
-public:
-    // Connects to `sway`; false when it cannot.
-    bool start(const HeadlessSway &sway);
-    // Moves it to `to` and waits (bounded) until the compositor has handled
-    // the move; false when it has not.
-    bool move(const QPoint &to);
-    // Moves it to `at` and clicks the left or the right button there, the
-    // same way.
-    bool click(const QPoint &at);
-    bool rightClick(const QPoint &at);
-
-private:
-    bool send(const QByteArray &command, const QPoint &at);
-
-    LineProcess m_process;
 };

@@ -5,6 +5,7 @@
 #include "PrivateBus.h"
 #include "QuibProcess.h"
 #include "Wait.h"
+#include "WaylandDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 // simulated one, 190 × 32. Each test chooses how the app runs and starts it.
 class SwayDesktopTest : public ::testing::Test {
 protected:
-    static inline const QSize closedNotch{190, 32};
+    static constexpr QSize closedNotch = WaylandDesktop::closedNotch;
 
     explicit SwayDesktopTest(HeadlessSway::Backend backend = HeadlessSway::Backend::Headless, QSize outputSize = QSize(1280, 800))
         : sway(outputSize, backend)
@@ -33,23 +34,12 @@ protected:
                          << " missing (scripts/test-packages.txt lists them)";
         ASSERT_TRUE(bus.isRunning());
         ASSERT_TRUE(sway.start()) << sway.log().constData();
-        ASSERT_TRUE(pointer.start(sway)) << "the virtual pointer";
+        ASSERT_TRUE(sway.startPointer(pointer)) << "the virtual pointer";
         // Away from the notch until the test moves it.
         ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 600)));
         quib.environment().insert(QStringLiteral("DISPLAY"), sway.x11Display());
         quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
-        unwindFully(quib.environment());
-    }
-    // Under the sanitizers, for a program of ours on Wayland: the Wayland
-    // client library keeps no frame pointers, so the quick unwinding of an
-    // allocation loses the frames that called into it, and a leak of a
-    // Wayland object would not name whose it is: the toolkit's (left out by
-    // name in scripts/lsan.supp) or ours.
-    static void unwindFully(QProcessEnvironment &environment)
-    {
-        const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
-        if (!sanitizerOptions.isEmpty())
-            environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":fast_unwind_on_malloc=0"));
+        WaylandDesktop::unwindFully(quib.environment());
     }
     void TearDown() override { app.reset(); }
 
@@ -64,16 +54,9 @@ protected:
             },
             10000);
     }
-    bool isCentred(const QRect &bounds) const { return bounds.top() == 0 && std::abs(bounds.center().x() + 0.5 - sway.size().width() / 2.0) <= 1; }
-    // The ears taper to a point along the top edge: their outermost pixels
-    // are lighter than the threshold, more so when the compositor blends
-    // them.
-    bool isClosed(const QRect &bounds) const
-    {
-        return isCentred(bounds) && bounds.width() <= closedNotch.width() && bounds.width() >= closedNotch.width() - 10
-            && std::abs(bounds.height() - closedNotch.height()) <= 1;
-    }
-    bool isOpen(const QRect &bounds) const { return isCentred(bounds) && bounds.height() > closedNotch.height() + 60 && bounds.width() > closedNotch.width() + 100; }
+    bool isCentred(const QRect &bounds) const { return WaylandDesktop::isCentred(bounds, sway.size().width()); }
+    bool isClosed(const QRect &bounds) const { return WaylandDesktop::isClosed(bounds, sway.size().width()); }
+    bool isOpen(const QRect &bounds) const { return WaylandDesktop::isOpen(bounds, sway.size().width()); }
     // Twice: the pointer comes to rest on the notch, which opens, then goes
     // down through the open panel onto the terminal below it, and the notch
     // closes.

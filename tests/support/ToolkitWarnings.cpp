@@ -29,6 +29,12 @@ const Allowed allowed[] = {
     {"The cached device pixel ratio value was stale on window update.  Please file a QTBUG which explains how to reproduce.",
      "Qt 6.8's Wayland platform, told a shown window's new fractional scale, queues the ratio's change and asks for the window's update, "
      "which comes first; the toolkit then takes the new ratio itself, as the warning says, before the window is drawn"},
+    {"The Wayland connection broke. Did the Wayland compositor die?",
+     "the toolkit's word that its compositor ended, which the tests of KWin's restart and of the session's end make happen"},
+    {"Attempting wayland reconnect", "the toolkit's word that it connects again after its compositor ended, as the tests of KWin's restart make it"},
+    {"Failed to write to the pipe: Bad file descriptor.",
+     "Qt 6.8 stops its Wayland reader thread, which ended with its failed connection and closed its pipe, once more as it connects again or "
+     "quits"},
     {"Mouse event \"MousePress\" not accepted by receiving widget",
      "the test library's note that nothing took a press: tests press where nothing may take it (a live stream's time bar, a notch that "
      "opens only on hover) and check that nothing happened"},

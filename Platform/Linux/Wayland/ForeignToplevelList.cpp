@@ -55,14 +55,24 @@ ForeignToplevelList::ForeignToplevelList() = default;
 
 ForeignToplevelList::~ForeignToplevelList()
 {
-    for (zwlr_foreign_toplevel_handle_v1 *toplevel : std::as_const(m_toplevels))
+    unbind();
+}
+
+void ForeignToplevelList::unbind()
+{
+    for (zwlr_foreign_toplevel_handle_v1 *toplevel : std::as_const(m_toplevels)) {
+        static_cast<void>(m_fullscreen.close(toplevel));
         zwlr_foreign_toplevel_handle_v1_destroy(toplevel);
-    if (m_manager) {
-        // The compositor answers with `finished`, which no longer has an
-        // object to reach.
-        zwlr_foreign_toplevel_manager_v1_stop(m_manager);
-        wl_proxy_destroy(reinterpret_cast<wl_proxy *>(m_manager));
     }
+    m_toplevels.clear();
+    if (!m_manager)
+        return;
+    // The compositor answers with `finished`, which no longer has an object
+    // to reach.
+    zwlr_foreign_toplevel_manager_v1_stop(m_manager);
+    wl_proxy_destroy(reinterpret_cast<wl_proxy *>(m_manager));
+    m_manager = nullptr;
+    changed({.activation = false, .fullscreen = true});
 }
 
 void ForeignToplevelList::bind(wl_registry *registry, uint32_t name, uint32_t version)

@@ -29,6 +29,9 @@ public:
 
     // Binds the list that `registry` announced as the global `name`.
     void bind(wl_registry *registry, uint32_t name, uint32_t version);
+    // Lets the list bound go, with its toplevels: the screens' states are
+    // unknown until the next bind(). Its connection may have failed.
+    void unbind();
 
     // The identifiers of the screens that show a full-screen window; none
     // while no list is bound.

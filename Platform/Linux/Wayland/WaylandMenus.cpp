@@ -135,6 +135,8 @@ WaylandMenus::WaylandMenus(wl_display *display, zwlr_layer_shell_v1 *shell, bool
 
 WaylandMenus::~WaylandMenus()
 {
+    if (m_menu)
+        m_menu->close();
     delete m_catcher;
     for (const QPointer<LayerShellWindow> &layer : std::as_const(m_menuLayers))
         delete layer;
@@ -142,6 +144,8 @@ WaylandMenus::~WaylandMenus()
 
 void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
 {
+    // Gone with the menus' windows.
+    std::erase_if(m_layers, [](const QPointer<LayerShellWindow> &layer) { return layer.isNull(); });
     QList<QMenu *> menus = menu.findChildren<QMenu *>();
     menus.prepend(&menu);
     for (QMenu *each : std::as_const(menus)) {
@@ -158,6 +162,7 @@ void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
         }
     }
 
+    m_menu = &menu;
     delete m_catcher;
     const Output output = outputAt(MenuSurfacePlacement::forMenu(QRect(position, QSize(1, 1)), outputFrames()).output);
     QPointer<QMenu> opened(&menu);

@@ -21,7 +21,8 @@ struct zwlr_layer_shell_v1;
 // the pointer a popup would have.
 //
 // Main thread only. The layer surfaces' events come on the shell's event
-// queue, dispatched from the event loop.
+// queue, dispatched from the event loop. The menu open closes, and the layer
+// surfaces go, with this: the menus' windows outlive it.
 class WaylandMenus final {
 public:
     // `toolkitViewports`: whether the toolkit shows windows through
@@ -38,6 +39,8 @@ private:
     wl_display *const m_display;
     zwlr_layer_shell_v1 *const m_shell;
     const bool m_toolkitViewports;
+    // The menu popped up last, open or not.
+    QPointer<QMenu> m_menu;
     // Over the output of the menu open now; none while none is.
     QPointer<QWindow> m_catcher;
     // The menus' windows' layer surfaces, which live with those windows:

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
 #include <QScreen>
 #include <QWindow>
 
+#include <wayland-client.h>
+
+#include <cstring>
 #include <functional>
 #include <utility>
-
-#include <wayland-client.h>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <qpa/qplatformwindow_p.h>
@@ -22,7 +25,6 @@
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
 #include <QtGui/qguiapplication_platform.h>
 #endif
-
 
 // Every contact the app has with Qt's Wayland platform ("wayland") beyond
 // Qt's public interface, in one place. Qt's public native interfaces are
@@ -38,7 +40,20 @@
 //   wlSurfaceDestroyed() (no public signal; connected by name) comes just
 //   before; from 6.8 on it comes after the surface is gone, and so does the
 //   private QWaylandWindow's typed surfaceDestroyed(). QWindow::visibleChanged
-//   (public) comes before the platform window hides, and so before.
+//   (public) comes before the platform window hides, and so before;
+// - a failed connection (the compositor ended): Qt 6.4 ends the process
+//   (_exit(1)) at once, from whichever of its two reader threads' dispatch
+//   meets the failure first. Qt 6.8's reader thread hands the failure to its
+//   QtWaylandClient::QWaylandDisplay through a queued call, which ends the
+//   process (_exit(-1)) or, where QT_WAYLAND_RECONNECT is set (read as the
+//   connection is made, Qt 6.6 on), connects again in place: it removes
+//   every screen (a placeholder screen stands in), destroys the surfaces of
+//   the windows (telling surfaceDestroyed), connects to the same socket
+//   (_exit(1) when that fails: one try), waits on the main thread for the
+//   compositor's answer, adds the new connection's screens and gives the
+//   windows shown new surfaces, without a new expose. The old wl_display is
+//   left as it is, never read or written again. display() is the new
+//   connection from then on.
 // - from 6.5 on, where the compositor offers both viewports and fractional
 //   scales, QtWayland shows each window through a viewport it makes as the
 //   window shows, and from then on sets no buffer scale: see
@@ -145,6 +160,52 @@ inline void dropEarlyBufferScale(QWindow &window, bool compositorOffersFractiona
     Q_UNUSED(window);
     Q_UNUSED(compositorOffersFractionalScales);
 #endif
+}
+
+// Whether the toolkit connects again where its connection fails, in place
+// of ending the process.
+inline bool reconnects()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    return qEnvironmentVariableIsSet("QT_WAYLAND_RECONNECT");
+#else
+    return false;
+#endif
+}
+
+// Asks whether the toolkit may handle the failure of its connection, each
+// time it is about to: the queued calls to its display object while the
+// connection has failed. Held back (dropped) while the answer is no.
+class FailureGate final : public QObject {
+public:
+    FailureGate(QObject &context, std::function<bool(int error)> mayHandle)
+        : QObject(&context)
+        , m_mayHandle(std::move(mayHandle))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MetaCall || std::strcmp(watched->metaObject()->className(), "QtWaylandClient::QWaylandDisplay") != 0)
+            return false;
+        wl_display *connection = display();
+        const int error = connection ? wl_display_get_error(connection) : 0;
+        return error != 0 && !m_mayHandle(error);
+    }
+
+private:
+    const std::function<bool(int)> m_mayHandle;
+};
+
+// Calls `mayHandle` with the error each time the toolkit is about to handle
+// the failure of its connection (connect again, or end the process), where
+// the app can come before it (Qt 6.8), until `context` is destroyed; the
+// toolkit does not handle it while the answer is false.
+inline void whenConnectionFails(QObject &context, std::function<bool(int error)> mayHandle)
+{
+    new FailureGate(context, std::move(mayHandle));
 }
 
 } // namespace WaylandNative

@@ -1,11 +1,16 @@
 #include "Platform/Linux/Wayland/WaylandWindowServer.h"
 
+#include "Platform/Linux/Wayland/CompositorSocket.h"
+#include "Platform/Linux/Wayland/ConnectionLifecycle.h"
+#include "Platform/Linux/Wayland/ConnectionSource.h"
 #include "Platform/Linux/Wayland/ForeignToplevelList.h"
+#include "Platform/Linux/Wayland/LastingPanelOverlay.h"
 #include "Platform/Linux/Wayland/LayerShellWindow.h"
 #include "Platform/Linux/Wayland/LayerSurfacePlacement.h"
 #include "Platform/Linux/Wayland/WaylandMenus.h"
 #include "Platform/Linux/Wayland/WaylandNative.h"
 #include "Platform/Linux/Wayland/WaylandPanelOverlay.h"
+#include "Support/Lifetime.h"
 #include "Support/Log.h"
 
 #include <QAbstractEventDispatcher>
@@ -48,7 +53,14 @@ struct ShownPanel {
     std::unique_ptr<LayerShellWindow> layer;
 };
 
-struct WaylandWindowServer::Private {
+// The app's own objects on the toolkit's connection: made on it, dropped
+// when it fails and made again on the next (ConnectionLifecycle).
+struct WaylandWindowServer::Private final : public ConnectionSource {
+    void build() override;
+    void drop() override;
+    bool compositorCanReturn() const override;
+    void end() override;
+
     void announce(wl_registry *from, uint32_t name, const char *interface, uint32_t version);
     void place(ShownPanel &panel);
     LayerShellWindow::Role role(const ShownPanel &panel);
@@ -56,7 +68,19 @@ struct WaylandWindowServer::Private {
     void setInputRegion(wl_surface *surface, const QRegion &region);
     void forget(QWindow *window);
     void dispatch();
+    // The overlays' surfaces and shared memory on the connection go.
+    void leaveOverlays();
+    // The globals, the registry and the queue go, after all that was made
+    // of them. On a failed connection libwayland sends none of the requests
+    // (it checks the connection's error before each) and only frees the
+    // proxies: nothing reaches the failed socket.
+    void release();
+    WaylandPanelOverlay::Globals globals() const { return {display, compositor, subcompositor, shm, viewporter}; }
 
+    // The app runs on the toolkit's Wayland connection (it may have none at
+    // all).
+    bool onWayland = false;
+    // The connection the objects below are on; none while it is lost.
     wl_display *display = nullptr;
     wl_event_queue *queue = nullptr;
     wl_registry *registry = nullptr;
@@ -69,12 +93,22 @@ struct WaylandWindowServer::Private {
     // Whether the compositor offers fractional scales (the toolkit binds
     // them).
     bool fractionalScales = false;
+    bool shellTold = false;
+    // Kept through a lost connection: their windows get their roles again
+    // on the next.
     std::vector<std::unique_ptr<ShownPanel>> panels;
-    // Bound on this queue, so ended before it.
+    // Bound on this queue, so ended before it; kept unbound through a lost
+    // connection, with its observers.
     std::optional<ForeignToplevelList> toplevels;
     // Made at the first menu.
     std::unique_ptr<WaylandMenus> menus;
+    std::vector<QPointer<LastingPanelOverlay>> overlays;
+    ConnectionLifecycle connection{*this};
     QMetaObject::Connection dispatching;
+    // Ends the overlays' making of new overlays.
+    Lifetime lifetime;
+    // Ends the toolkit's asking about a failed connection.
+    QObject context;
 
     static const wl_registry_listener registryListener;
 };
@@ -89,7 +123,8 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
 {
     if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !shell) {
         shell = static_cast<zwlr_layer_shell_v1 *>(wl_registry_bind(from, name, &zwlr_layer_shell_v1_interface, std::min(version, layerShellVersion)));
-        qCInfo(lcPlatform, "Quib: the compositor offers the layer shell; the panels are its layer surfaces");
+        if (!std::exchange(shellTold, true))
+            qCInfo(lcPlatform, "Quib: the compositor offers the layer shell; the panels are its layer surfaces");
         for (const auto &panel : panels)
             place(*panel);
     } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
@@ -160,15 +195,110 @@ void WaylandWindowServer::Private::forget(QWindow *window)
     if (found == panels.end())
         return;
     panels.erase(found);
-    wl_display_flush(display);
+    if (display)
+        wl_display_flush(display);
 }
 
 void WaylandWindowServer::Private::dispatch()
 {
+    if (!display) {
+        // Lost: the toolkit's connection of now, once it works, is the next.
+        wl_display *now = WaylandNative::display();
+        if (now && wl_display_get_error(now) == 0)
+            connection.toolkitConnected();
+        return;
+    }
     // What the toolkit's reader has put on this queue; never reads or waits.
-    if (wl_display_dispatch_queue_pending(display, queue) < 0)
-        qCWarning(lcPlatform, "Quib: the Wayland connection failed (error %d)", wl_display_get_error(display));
+    if (wl_display_dispatch_queue_pending(display, queue) < 0) {
+        connection.failed(wl_display_get_error(display));
+        return;
+    }
     wl_display_flush(display);
+}
+
+void WaylandWindowServer::Private::build()
+{
+    display = WaylandNative::display();
+    queue = wl_display_create_queue(display);
+    auto *onQueue = static_cast<wl_display *>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(onQueue), queue);
+    registry = wl_display_get_registry(onQueue);
+    wl_proxy_wrapper_destroy(onQueue);
+    // The panels get their roles once the shell is announced.
+    wl_registry_add_listener(registry, &registryListener, this);
+    wl_display_flush(display);
+}
+
+void WaylandWindowServer::Private::leaveOverlays()
+{
+    for (const QPointer<LastingPanelOverlay> &overlay : overlays) {
+        if (overlay)
+            overlay->leaveConnection();
+    }
+}
+
+void WaylandWindowServer::Private::drop()
+{
+    menus.reset();
+    leaveOverlays();
+    // The windows shown are hidden, so that the toolkit makes them no
+    // surfaces on its next connection before their roles can be given (a
+    // surface that has shown a picture takes no role): each shows again,
+    // as its owner shows it, once the shell is back, and its new surface
+    // gets its role then.
+    QList<QPointer<QWindow>> shown;
+    for (const auto &panel : panels) {
+        panel->layer.reset();
+        if (panel->window && panel->window->isVisible())
+            shown.append(panel->window);
+    }
+    // Hiding may reach the app's code, which may show or hide panels.
+    for (const QPointer<QWindow> &window : std::as_const(shown)) {
+        if (window)
+            window->hide();
+    }
+    toplevels->unbind();
+    release();
+}
+
+bool WaylandWindowServer::Private::compositorCanReturn() const
+{
+    const std::optional<QString> socket = CompositorSocket::ofSession();
+    return WaylandNative::reconnects() && socket && CompositorSocket::listens(*socket);
+}
+
+void WaylandWindowServer::Private::end()
+{
+    QCoreApplication::exit(0);
+}
+
+void WaylandWindowServer::Private::release()
+{
+    // Before version 3 the shell has no destroy request: only the proxy goes.
+    if (shell && wl_proxy_get_version(reinterpret_cast<wl_proxy *>(shell)) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
+        zwlr_layer_shell_v1_destroy(shell);
+    else if (shell)
+        wl_proxy_destroy(reinterpret_cast<wl_proxy *>(shell));
+    if (compositor)
+        wl_compositor_destroy(compositor);
+    if (subcompositor)
+        wl_subcompositor_destroy(subcompositor);
+    if (shm)
+        wl_shm_destroy(shm);
+    if (viewporter)
+        wp_viewporter_destroy(viewporter);
+    wl_registry_destroy(registry);
+    wl_display_flush(display);
+    wl_event_queue_destroy(queue);
+    shell = nullptr;
+    compositor = nullptr;
+    subcompositor = nullptr;
+    shm = nullptr;
+    viewporter = nullptr;
+    fractionalScales = false;
+    registry = nullptr;
+    queue = nullptr;
+    display = nullptr;
 }
 
 QtPlatformChoice::Compositor WaylandWindowServer::findCompositor()
@@ -197,19 +327,14 @@ QtPlatformChoice::Compositor WaylandWindowServer::findCompositor()
 WaylandWindowServer::WaylandWindowServer()
     : d(std::make_unique<Private>())
 {
-    d->display = WaylandNative::display();
-    if (!d->display) {
+    if (!WaylandNative::display()) {
         qCWarning(lcPlatform, "Quib: no Wayland connection; the panels stay hidden");
         return;
     }
-    d->queue = wl_display_create_queue(d->display);
+    d->onWayland = true;
     d->toplevels.emplace();
-    auto *onQueue = static_cast<wl_display *>(wl_proxy_create_wrapper(d->display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(onQueue), d->queue);
-    d->registry = wl_display_get_registry(onQueue);
-    wl_proxy_wrapper_destroy(onQueue);
-    wl_registry_add_listener(d->registry, &Private::registryListener, d.get());
-    wl_display_flush(d->display);
+    d->build();
+    WaylandNative::whenConnectionFails(d->context, [this](int error) { return d->connection.toolkitMayHandleFailure(error); });
     // The toolkit's reader thread reads the socket for every queue and wakes
     // the main thread; before it sleeps again, this queue's events run.
     d->dispatching = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] { d->dispatch(); });
@@ -221,29 +346,15 @@ WaylandWindowServer::~WaylandWindowServer()
     if (!d->display)
         return;
     d->menus.reset();
+    d->leaveOverlays();
     d->panels.clear();
     d->toplevels.reset();
-    // Before version 3 the shell has no destroy request: only the proxy goes.
-    if (d->shell && wl_proxy_get_version(reinterpret_cast<wl_proxy *>(d->shell)) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
-        zwlr_layer_shell_v1_destroy(d->shell);
-    else if (d->shell)
-        wl_proxy_destroy(reinterpret_cast<wl_proxy *>(d->shell));
-    if (d->compositor)
-        wl_compositor_destroy(d->compositor);
-    if (d->subcompositor)
-        wl_subcompositor_destroy(d->subcompositor);
-    if (d->shm)
-        wl_shm_destroy(d->shm);
-    if (d->viewporter)
-        wp_viewporter_destroy(d->viewporter);
-    wl_registry_destroy(d->registry);
-    wl_display_flush(d->display);
-    wl_event_queue_destroy(d->queue);
+    d->release();
 }
 
 void WaylandWindowServer::showPanel(QWindow &window, const QRect &frame, std::function<void()> show)
 {
-    if (!d->display)
+    if (!d->onWayland)
         return;
     d->forget(&window);
     auto panel = std::make_unique<ShownPanel>();
@@ -258,7 +369,7 @@ void WaylandWindowServer::showPanel(QWindow &window, const QRect &frame, std::fu
 
 void WaylandWindowServer::hidePanel(QWindow &window)
 {
-    if (d->display)
+    if (d->onWayland)
         d->forget(&window);
 }
 
@@ -275,12 +386,12 @@ void WaylandWindowServer::popUpMenu(QMenu &menu, const QPoint &position)
 
 void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
 {
-    if (!d->display || !d->compositor)
-        return;
     for (const auto &panel : d->panels) {
         if (panel->window == &window)
             panel->inputRegion = region;
     }
+    if (!d->compositor)
+        return;
     wl_surface *surface = WaylandNative::surfaceOf(window);
     if (!surface)
         return;
@@ -292,7 +403,16 @@ void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
 
 std::unique_ptr<PanelOverlay> WaylandWindowServer::createOverlay(QWindow &window)
 {
-    return WaylandPanelOverlay::create({d->display, d->compositor, d->subcompositor, d->shm, d->viewporter}, window);
+    std::unique_ptr<WaylandPanelOverlay> overlay = WaylandPanelOverlay::create(d->globals(), window);
+    if (!overlay)
+        return nullptr;
+    auto lasting = std::make_unique<LastingPanelOverlay>(window, std::move(overlay),
+                                                         d->lifetime.guard([d = d.get()](QWindow &panel, std::unique_ptr<WaylandPanelOverlay> &made) {
+                                                             made = WaylandPanelOverlay::create(d->globals(), panel);
+                                                         }));
+    std::erase_if(d->overlays, [](const QPointer<LastingPanelOverlay> &each) { return each.isNull(); });
+    d->overlays.emplace_back(lasting.get());
+    return lasting;
 }
 
 std::optional<QSet<QString>> WaylandWindowServer::fullscreenDisplayIdentifiers()

@@ -1,0 +1,58 @@
+// A panel of the app's (quib-panel-probe) on a headless KWin that ends as a
+// crash ends it and that its wrapper starts again: the window server alone,
+// without the notch's manager, which builds its panels anew as the screens
+// come back, brings the panel back on the new KWin, and it hides and shows
+// again there.
+
+#include "KWinDesktopTest.h"
+#include "LineProcess.h"
+
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KWinRestartPanelE2eTest : public KWinDesktopTest {
+protected:
+    void SetUp() override
+    {
+        if (QT_VERSION < QT_VERSION_CHECK(6, 6, 0))
+            GTEST_SKIP() << "Qt " QT_VERSION_STR " ends the program when its compositor ends; Qt connects again from 6.6 on (Debian 13)";
+        ASSERT_NO_FATAL_FAILURE(KWinDesktopTest::SetUp());
+        if (IsSkipped())
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), kwin.waylandDisplay());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        // As the app sets them: the panels' surfaces get no role of the
+        // toolkit's, and the toolkit connects again.
+        environment.insert(QStringLiteral("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_WAYLAND_RECONNECT"), QStringLiteral("1"));
+        WaylandDesktop::unwindFully(environment);
+        probe.process().setProcessEnvironment(environment);
+        ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-panel-probe"), {}));
+        ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "ready"; })) << errors();
+    }
+
+    std::string errors() { return probe.process().readAllStandardError().toStdString(); }
+
+    LineProcess probe;
+};
+
+} // namespace
+
+TEST_F(KWinRestartPanelE2eTest, APanelShownComesBackOnTheNewKWinAndShowsAgainAfterHiding)
+{
+    probe.writeLine("show");
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "shown: " << lastSeen() << errors();
+    ASSERT_TRUE(kwin.restartCompositor()) << kwin.log().constData();
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "back: " << lastSeen() << errors();
+    probe.writeLine("hide");
+    EXPECT_TRUE(waitForNotch([](const QRect &bounds) { return bounds.isEmpty(); })) << "hidden: " << lastSeen() << errors();
+    probe.writeLine("show");
+    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "shown again: " << lastSeen() << errors();
+    // Without a protocol error, which ends the program at once.
+    probe.closeInput();
+    EXPECT_EQ(probe.waitForExit(), std::optional<int>(0)) << errors();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "HeadlessKWin.h"
+#include "NotchDesktop.h"
+#include "PrivateBus.h"
+#include "QuibProcess.h"
+#include "VirtualPointer.h"
+#include "Wait.h"
+#include "WaylandDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// The real app in a Wayland session of KWin's: a headless KWin with two
+// outputs side by side, white windows over them, moved by KWin's fake input
+// and seen through KWin's screenshots. The app chooses its platform and runs
+// natively. Each test starts it.
+class KWinDesktopTest : public ::testing::Test {
+protected:
+    static constexpr QSize closedNotch = WaylandDesktop::closedNotch;
+
+    void SetUp() override
+    {
+        if (const QStringList missing = HeadlessKWin::missingPrograms(); !missing.isEmpty())
+            GTEST_SKIP() << "no KWin session can run here: " << missing.join(QStringLiteral(", ")).toStdString()
+                         << " missing (scripts/test-packages.txt lists them)";
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(kwin.start()) << kwin.log().constData();
+        ASSERT_TRUE(kwin.startPointer(pointer)) << "KWin's fake input\n" << kwin.log().constData();
+        // Away from the notches until the test moves it.
+        ASSERT_TRUE(pointer.move(QPoint(kwin.outputSize().width() / 2, 600)));
+        quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), kwin.waylandDisplay());
+        quib.environment().remove(QStringLiteral("DISPLAY"));
+        quib.environment().remove(QStringLiteral("QT_QPA_PLATFORM"));
+        WaylandDesktop::unwindFully(quib.environment());
+    }
+    void TearDown() override { app.reset(); }
+
+    void launch()
+    {
+        app = std::make_unique<RunningQuib>(quib, RunningQuib::ErrorOutput::captured);
+        ASSERT_TRUE(app->waitUntilReady(observer)) << app->errorOutput().toStdString();
+    }
+
+    // Waits (bounded) for the notch's bounds on output `index` to satisfy
+    // `accept`; `seen` keeps the bounds seen last.
+    bool waitForNotch(const std::function<bool(const QRect &)> &accept, int index = 0)
+    {
+        return waitUntil(
+            [&] {
+                seen = NotchDesktop::notchBoundsIn(kwin.screenshot(index));
+                return accept(seen);
+            },
+            10000);
+    }
+    bool isCentred(const QRect &bounds) const { return WaylandDesktop::isCentred(bounds, kwin.outputSize().width()); }
+    bool isClosed(const QRect &bounds) const { return WaylandDesktop::isClosed(bounds, kwin.outputSize().width()); }
+    bool isOpen(const QRect &bounds) const { return WaylandDesktop::isOpen(bounds, kwin.outputSize().width()); }
+    // The point `at` of output `index` in the desktop's coordinates.
+    QPoint on(int index, const QPoint &at) const { return kwin.output(index).topLeft() + at; }
+
+    // The bounds seen last, and what the app wrote.
+    std::string lastSeen() const
+    {
+        return "last seen " + std::to_string(seen.width()) + "x" + std::to_string(seen.height()) + "+" + std::to_string(seen.x()) + "+"
+            + std::to_string(seen.y()) + "\n" + (app ? app->errorOutput().toStdString() : std::string());
+    }
+
+    PrivateBus bus{PrivateBus::Role::session, PrivateBus::Users::all};
+    QDBusConnection observer = bus.connect(QStringLiteral("observer"));
+    HeadlessKWin kwin{bus};
+    VirtualPointer pointer;
+    QuibProcess quib;
+    std::unique_ptr<RunningQuib> app;
+    QRect seen;
+};
