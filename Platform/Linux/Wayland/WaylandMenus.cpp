@@ -145,7 +145,7 @@ WaylandMenus::~WaylandMenus()
 void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
 {
     // Gone with the menus' windows.
-    std::erase_if(m_layers, [](const QPointer<LayerShellWindow> &layer) { return layer.isNull(); });
+    m_menuLayers.removeIf([](const QPointer<LayerShellWindow> &gone) { return gone.isNull(); });
     QList<QMenu *> menus = menu.findChildren<QMenu *>();
     menus.prepend(&menu);
     for (QMenu *each : std::as_const(menus)) {
@@ -157,7 +157,6 @@ void WaylandMenus::popUp(QMenu &menu, const QPoint &position)
         if (!window.findChild<LayerShellWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
             auto *layer = new LayerShellWindow(window, m_display, m_shell, menuNamespace, "a menu", [&window] { return menuRole(window); });
             layer->setParent(&window);
-            m_menuLayers.removeIf([](const QPointer<LayerShellWindow> &gone) { return gone.isNull(); });
             m_menuLayers.append(layer);
         }
     }
