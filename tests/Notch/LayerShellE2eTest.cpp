@@ -856,7 +856,9 @@ TEST_F(LayerShellAtScalesE2eTest, TheNotchIsDrawnAtEachScaleItsOutputTakes)
         const QRegularExpression drawn(QStringLiteral(R"(-> wl_surface[@#]%1\.attach\(wl_buffer)").arg(made.captured(1)));
         return made.hasMatch() && drawn.match(app->errorOutput(), made.capturedEnd()).hasMatch();
     })) << "the surface under the menu does not show";
-    ASSERT_TRUE(pointer.click(outside));
+    // Elsewhere than where the pointer rests: the compositor finds what is
+    // under the pointer as it moves.
+    ASSERT_TRUE(pointer.click(outside + QPoint(40, -40)));
     RoleEnds ends;
     EXPECT_TRUE(waitUntil([&] {
         ends = menuRoleEnds(app->errorOutput());
@@ -880,6 +882,12 @@ TEST_P(LayerShellWaveformAtScaleE2eTest, TheWaveformMovesInTheWingThroughASurfac
     ASSERT_TRUE(setScale(scale));
     ScriptedPlayer player;
     ASSERT_NO_FATAL_FAILURE(launchWhilePlaying(player, QStringLiteral("Canção"), scale));
+    // The strip at rest: its spring may overshoot.
+    QRect strip;
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect before = std::exchange(strip, NotchDesktop::notchBoundsIn(sway.screenshot()));
+        return strip == before && strip.width() > (closedNotch.width() + 60) * scale;
+    })) << "the strip does not rest";
     const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor[@#]\d+\.get_subsurface\(new id wl_subsurface[@#]\d+, wl_surface[@#](\d+), wl_surface[@#]\d+\))"));
     QString overlay;
     ASSERT_TRUE(waitUntil([&] { return !(overlay = made.match(app->errorOutput()).captured(1)).isEmpty(); }, 10000)) << "no subsurface made";
@@ -890,8 +898,10 @@ TEST_P(LayerShellWaveformAtScaleE2eTest, TheWaveformMovesInTheWingThroughASurfac
                                     || app->errorOutput().contains(QStringLiteral("-> wp_viewport@%1.set_destination(").arg(overlayViewport)); }))
         << "the overlay's frames are not shown at their size in points";
 
+    // Clear of the strip's rounded corner, whose outside is the desktop's
+    // white.
     const QRect wing(QPoint(int(sway.size().width() / 2 + (closedNotch.width() / 2 + 4) * scale), int(4 * scale)),
-                     QPoint(seen.right() - int(6 * scale), int((closedNotch.height() - 5) * scale)));
+                     QPoint(strip.right() - int(10 * scale), int((closedNotch.height() - 7) * scale)));
     const auto lightBounds = [&](const QImage &picture) {
         QRect bounds;
         for (const QPoint &pixel : lightPixels(picture, wing))
