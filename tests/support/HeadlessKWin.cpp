@@ -425,24 +425,50 @@ std::optional<QList<HeadlessKWin::Window>> HeadlessKWin::windows()
 
 bool HeadlessKWin::setFullScreen(int index, bool fullScreen)
 {
+    const QString caption = QStringLiteral("quib-backdrop-%1").arg(index);
+    const QString state = fullScreen ? QStringLiteral("true") : QStringLiteral("false");
+    const auto found = evaluate(QStringLiteral("for (const window of windows()) {\n"
+                                               "    if (window.caption != '%1')\n"
+                                               "        continue;\n"
+                                               "    window.fullScreen = %2;\n"
+                                               "    if (workspace.activeWindow !== undefined)\n"
+                                               "        workspace.activeWindow = window;\n"
+                                               "    else\n"
+                                               "        workspace.activeClient = window;\n"
+                                               "    return true;\n"
+                                               "}\n"
+                                               "return false;")
+                                    .arg(caption, state));
+    // KWin changes a Wayland window's state once the window has taken it.
+    const auto inState = [&] {
+        for (const Window &window : windows().value_or(QList<Window>())) {
+            if (window.caption == caption)
+                return window.fullScreen == fullScreen;
+        }
+        return false;
+    };
+    if (!found || !found->toBool() || !waitUntil(inState, 10000)) {
+        m_log += "KWin did not change the full-screen state of " + caption.toUtf8() + "\n";
+        return false;
+    }
+    if (fullScreen)
+        return true;
+    // Back over its output: KWin restores the frame the window had before
+    // KWin itself placed it.
     const QRect frame = output(index);
-    const auto changed = evaluate(QStringLiteral("for (const window of windows()) {\n"
-                                                 "    if (window.caption != 'quib-backdrop-%1')\n"
-                                                 "        continue;\n"
-                                                 "    window.fullScreen = %2;\n"
-                                                 "    if (!%2)\n"
-                                                 "        window.frameGeometry = {x: %3, y: %4, width: %5, height: %6};\n"
-                                                 "    workspace.activeWindow !== undefined ? (workspace.activeWindow = window) : (workspace.activeClient = window);\n"
-                                                 "    return window.fullScreen == %2;\n"
-                                                 "}\n"
-                                                 "return false;")
-                                      .arg(index)
-                                      .arg(fullScreen ? QStringLiteral("true") : QStringLiteral("false"))
-                                      .arg(frame.x())
-                                      .arg(frame.y())
-                                      .arg(frame.width())
-                                      .arg(frame.height()));
-    return changed && changed->toBool();
+    const auto placed = evaluate(QStringLiteral("for (const window of windows()) {\n"
+                                                "    if (window.caption == '%1') {\n"
+                                                "        window.frameGeometry = {x: %2, y: %3, width: %4, height: %5};\n"
+                                                "        return true;\n"
+                                                "    }\n"
+                                                "}\n"
+                                                "return false;")
+                                     .arg(caption)
+                                     .arg(frame.x())
+                                     .arg(frame.y())
+                                     .arg(frame.width())
+                                     .arg(frame.height()));
+    return placed && placed->toBool();
 }
 
 qint64 HeadlessKWin::compositorProcess() const

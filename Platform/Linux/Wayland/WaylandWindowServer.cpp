@@ -3,6 +3,8 @@
 #include "Platform/Linux/Wayland/ForeignToplevelList.h"
 #include "Platform/Linux/Wayland/LayerShellWindow.h"
 #include "Platform/Linux/Wayland/LayerSurfacePlacement.h"
+#include "Platform/Linux/Wayland/PlasmaWindowList.h"
+#include "Platform/Linux/Wayland/ToplevelReports.h"
 #include "Platform/Linux/Wayland/WaylandMenus.h"
 #include "Platform/Linux/Wayland/WaylandNative.h"
 #include "Platform/Linux/Wayland/WaylandPanelOverlay.h"
@@ -20,6 +22,7 @@
 #define namespace layerNamespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "plasma-window-management-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <algorithm>
@@ -64,8 +67,12 @@ struct WaylandWindowServer::Private {
     wl_subcompositor *subcompositor = nullptr;
     wl_shm *shm = nullptr;
     std::vector<std::unique_ptr<ShownPanel>> panels;
+    // What the compositor's list of windows tells, from whichever list it
+    // offers (the first announced where it offers both).
+    ToplevelReports reports;
     // Bound on this queue, so ended before it.
     std::optional<ForeignToplevelList> toplevels;
+    std::optional<PlasmaWindowList> plasmaWindows;
     // Made at the first menu.
     std::unique_ptr<WaylandMenus> menus;
     QMetaObject::Connection dispatching;
@@ -86,8 +93,10 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
         qCInfo(lcPlatform, "Quib: the compositor offers the layer shell; the panels are its layer surfaces");
         for (const auto &panel : panels)
             place(*panel);
-    } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
+    } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0 && !plasmaWindows->isBound()) {
         toplevels->bind(from, name, version);
+    } else if (std::strcmp(interface, org_kde_plasma_window_management_interface.name) == 0 && !toplevels->isBound()) {
+        plasmaWindows->bind(from, name, version);
     } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !compositor) {
         compositor = static_cast<wl_compositor *>(wl_registry_bind(from, name, &wl_compositor_interface, std::min(version, compositorVersion)));
     } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && !subcompositor) {
@@ -189,7 +198,8 @@ WaylandWindowServer::WaylandWindowServer()
         return;
     }
     d->queue = wl_display_create_queue(d->display);
-    d->toplevels.emplace();
+    d->toplevels.emplace(d->reports);
+    d->plasmaWindows.emplace(d->reports);
     auto *onQueue = static_cast<wl_display *>(wl_proxy_create_wrapper(d->display));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(onQueue), d->queue);
     d->registry = wl_display_get_registry(onQueue);
@@ -209,6 +219,7 @@ WaylandWindowServer::~WaylandWindowServer()
     d->menus.reset();
     d->panels.clear();
     d->toplevels.reset();
+    d->plasmaWindows.reset();
     // Before version 3 the shell has no destroy request: only the proxy goes.
     if (d->shell && wl_proxy_get_version(reinterpret_cast<wl_proxy *>(d->shell)) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
         zwlr_layer_shell_v1_destroy(d->shell);
@@ -281,17 +292,17 @@ std::unique_ptr<PanelOverlay> WaylandWindowServer::createOverlay(QWindow &window
 
 std::optional<QSet<QString>> WaylandWindowServer::fullscreenDisplayIdentifiers()
 {
-    return d->toplevels ? d->toplevels->fullscreenDisplayIdentifiers() : std::nullopt;
+    return d->reports.fullscreenDisplayIdentifiers();
 }
 
 Subscription WaylandWindowServer::observeActivation(Handler handler)
 {
-    return d->toplevels ? d->toplevels->observeActivation(std::move(handler)) : Subscription();
+    return d->reports.observeActivation(std::move(handler));
 }
 
 Subscription WaylandWindowServer::observeFullscreenStates(Handler handler)
 {
-    return d->toplevels ? d->toplevels->observeFullscreenStates(std::move(handler)) : Subscription();
+    return d->reports.observeFullscreenStates(std::move(handler));
 }
 
 std::optional<QRect> WaylandWindowServer::panelFrame(const QWindow &window) const
