@@ -123,7 +123,7 @@ TEST_F(KWinSessionE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)
     const QString hides = QStringLiteral("a full-screen window on the screen \"%1\"; its notch hides").arg(HeadlessKWin::outputName(0));
     const QString shows = QStringLiteral("no full-screen window on the screen \"%1\"; its notch shows").arg(HeadlessKWin::outputName(0));
     EXPECT_TRUE(app->waitForLog(hides)) << lastSeen();
-    EXPECT_TRUE(isClosed(NotchDesktop::notchBoundsIn(kwin.screenshot(1)))) << "the other output keeps its notch";
+    EXPECT_TRUE(isClosed(notchBounds(1))) << "the other output keeps its notch";
     EXPECT_FALSE(app->errorOutput().contains(QStringLiteral("\"%1\"; its notch hides").arg(HeadlessKWin::outputName(1))))
         << "the other output's notch was held closed";
 

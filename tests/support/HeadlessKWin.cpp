@@ -170,7 +170,7 @@ bool HeadlessKWin::start()
     // capabilities loses the rights it inherits. A copy carries none, and
     // the wrapper finds it first on its PATH.
     if (!m_folder.isValid() || !QDir(folder).mkpath(QStringLiteral("bin")) || !QDir(folder).mkpath(QStringLiteral("data/applications"))
-        || !QDir(folder).mkpath(QStringLiteral("scripts")) || !QFile::copy(installed, folder + QStringLiteral("/bin/kwin_wayland"))) {
+        || !QDir(folder).mkpath(QStringLiteral("scripts")) || !QDir(folder).mkpath(QStringLiteral("config/menus")) || !QFile::copy(installed, folder + QStringLiteral("/bin/kwin_wayland"))) {
         m_log += "could not prepare KWin's folder\n";
         return false;
     }
@@ -188,6 +188,12 @@ bool HeadlessKWin::start()
                    desktopEntry(fakePointerTool, "X-KDE-Wayland-Interfaces", "org_kde_kwin_fake_input"), readable)
         || !writeFile(applications + QStringLiteral("quib-test.desktop"),
                       desktopEntry(QCoreApplication::applicationFilePath(), "X-KDE-DBUS-Restricted-Interfaces", "org.kde.KWin.ScreenShot2"),
+                      readable)
+        // KDE's service cache indexes the desktop entries a menu names, and
+        // Debian's KWin 6 comes without one (Plasma brings its own).
+        || !writeFile(folder + QStringLiteral("/config/menus/applications.menu"),
+                      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\" \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                      "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><Include><All/></Include></Menu>\n",
                       readable)
         || (m_user && !m_user->own(folder))) {
         m_log += "could not write KWin's files\n";
@@ -263,7 +269,13 @@ bool HeadlessKWin::startBackdrops()
         m_log += "KWin did not place the white windows\n";
         return false;
     }
-    return waitForWhiteOutputs();
+    // KWin takes pictures through an effect that needs OpenGL: without a
+    // GPU, KWin 6 composites with QPainter.
+    const QDBusMessage supported = m_connection.call(
+        QDBusMessage::createMethodCall(kwinService, QStringLiteral("/Effects"), QStringLiteral("org.kde.kwin.Effects"), QStringLiteral("isEffectSupported"))
+        << QStringLiteral("screenshot"));
+    m_screenshots = supported.type() == QDBusMessage::ReplyMessage && !supported.arguments().isEmpty() && supported.arguments().constFirst().toBool();
+    return !m_screenshots || waitForWhiteOutputs();
 }
 
 bool HeadlessKWin::waitForWhiteOutputs()

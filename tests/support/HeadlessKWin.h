@@ -62,7 +62,7 @@ public:
     static QStringList missingPrograms();
 
     // Starts KWin and waits (bounded) until it is on the bus and the white
-    // windows cover every output; false (with the reason in
+    // windows cover every output (in its pictures, where it takes them); false (with the reason in
     // log()) when it does not get there.
     bool start();
     // KWin's major version (5, 6).
@@ -75,6 +75,9 @@ public:
     QRect output(int index) const;
     static QString outputName(int index);
 
+    // Whether KWin takes pictures: its screenshot effect needs OpenGL, and
+    // KWin 6 composites with QPainter where there is no GPU.
+    bool canTakeScreenshots() const { return m_screenshots; }
     // A picture of output `index` (KWin's screenshot interface); a null
     // image when it fails.
     QImage screenshot(int index) const;
@@ -119,6 +122,7 @@ private:
     QSize m_outputSize;
     int m_outputs;
     int m_majorVersion = 0;
+    bool m_screenshots = false;
     std::optional<CompositorUser> m_user;
     QTemporaryDir m_folder;
     QString m_waylandDisplay;
