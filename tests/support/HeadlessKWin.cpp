@@ -195,6 +195,10 @@ bool HeadlessKWin::start()
                       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\" \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
                       "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><Include><All/></Include></Menu>\n",
                       readable)
+        // KWin 6 holds the pointer at the edge between two outputs for a
+        // while (its barrier), absolute moves of the fake pointer too.
+        || !writeFile(folder + QStringLiteral("/config/kwinrc"), "[EdgeBarrier]\nEdgeBarrier=0\nCornerBarrier=false\n",
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || (m_user && !m_user->own(folder))) {
         m_log += "could not write KWin's files\n";
         return false;
