@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -134,11 +135,26 @@ TEST_F(KWinSessionE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)
 
 // Only the notch's own surfaces, each within its output and narrower and
 // lower than it, are the app's, before and after the panels open and a
-// menu comes and goes.
-TEST_F(KWinSessionE2eTest, NoSurfaceOfTheAppsCoversAnOutput)
+// menu comes and goes; and a click beside the closed notch, within its
+// surface's frame, reaches the window below.
+TEST_F(KWinSessionE2eTest, NoSurfaceOfTheAppsCoversAnOutputOrTakesClicksBesideTheNotch)
 {
     launch();
     ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    QList<QRect> panels;
+    ASSERT_TRUE(waitUntil([&] { return (panels = appSurfaces()).size() == kwin.outputCount(); })) << describe(panels);
+    for (int index = 0; index < kwin.outputCount(); ++index) {
+        SCOPED_TRACE(index);
+        // Beside the notch, and below it, inside the frame of the panel's
+        // surface on that output.
+        for (const QPoint &beside : {QPoint(kwin.outputSize().width() / 2 + 200, 12), QPoint(kwin.outputSize().width() / 2, 100)}) {
+            const QPoint at = on(index, beside);
+            ASSERT_TRUE(std::any_of(panels.cbegin(), panels.cend(), [&](const QRect &panel) { return panel.contains(at); }))
+                << "not on a panel's surface: " << describe(panels);
+            ASSERT_TRUE(pointer.click(at));
+            EXPECT_TRUE(kwin.waitForPress(index, at)) << "the click at " << at.x() << "," << at.y() << " did not reach the window below";
+        }
+    }
     const auto coversNothing = [&](const char *when) {
         SCOPED_TRACE(when);
         const auto windows = kwin.windows();

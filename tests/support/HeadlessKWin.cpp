@@ -92,6 +92,13 @@ public:
         return waitUntil([&] { return m_output.contains("shown\n") || m_process.state() == QProcess::NotRunning; }, 20000)
             && m_output.contains("shown\n");
     }
+    // Waits (bounded) until the window over output `index` has heard a
+    // press at `at`, its own coordinates.
+    bool waitForPress(int index, const QPoint &at)
+    {
+        const QByteArray press = QStringLiteral("pressed %1 %2 %3\n").arg(index).arg(at.x()).arg(at.y()).toUtf8();
+        return waitUntil([&] { return m_output.contains(press); }, 10000);
+    }
     QByteArray log()
     {
         collect();
@@ -343,6 +350,11 @@ QImage HeadlessKWin::screenshot(int index) const
     if (width <= 0 || height <= 0 || qsizetype(stride) * height > data->size())
         return {};
     return QImage(reinterpret_cast<const uchar *>(data->constData()), width, height, stride, format).convertToFormat(QImage::Format_RGB32);
+}
+
+bool HeadlessKWin::waitForPress(int index, const QPoint &at)
+{
+    return !m_backdrops.empty() && m_backdrops.back()->waitForPress(index, at - output(index).topLeft());
 }
 
 bool HeadlessKWin::startPointer(VirtualPointer &pointer) const

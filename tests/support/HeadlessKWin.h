@@ -93,6 +93,10 @@ public:
     // Every window KWin lists, bottom to top where KWin tells its stacking
     // (KWin 6), else in its list's order; none when the script failed.
     std::optional<QList<Window>> windows();
+    // Waits (bounded) until the white window over output `index` has heard
+    // a press of a button at `at` (the desktop's coordinates); whether it
+    // did: a press there that reached no other surface.
+    bool waitForPress(int index, const QPoint &at);
     // Makes the white window over output `index` full screen, or ordinary again
     // and back over its output; whether KWin took it.
     bool setFullScreen(int index, bool fullScreen);
