@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -176,19 +175,13 @@ bool HeadlessKWin::start()
     // lack, and then the kernel refuses to run it; and a program with file
     // capabilities loses the rights it inherits. A copy carries none, and
     // the wrapper finds it first on its PATH.
-    if (!m_folder.isValid() || !QDir(folder).mkpath(QStringLiteral("bin")) || !QDir(folder).mkpath(QStringLiteral("data/applications"))
-        || !QDir(folder).mkpath(QStringLiteral("scripts")) || !QDir(folder).mkpath(QStringLiteral("config/menus")) || !QFile::copy(installed, folder + QStringLiteral("/bin/kwin_wayland"))) {
+    const QDir made(folder);
+    if (!m_folder.isValid() || !made.mkpath(QStringLiteral("bin")) || !made.mkpath(QStringLiteral("data/applications"))
+        || !made.mkpath(QStringLiteral("scripts")) || !made.mkpath(QStringLiteral("config/menus"))
+        || !QFile::copy(installed, folder + QStringLiteral("/bin/kwin_wayland"))) {
         m_log += "could not prepare KWin's folder\n";
         return false;
     }
-    QProcess version;
-    version.start(folder + QStringLiteral("/bin/kwin_wayland"), {QStringLiteral("--version")});
-    if (!waitForEnd(version, 10000)) {
-        m_log += "kwin_wayland --version did not answer\n";
-        return false;
-    }
-    m_majorVersion = QRegularExpression(QStringLiteral(R"( (\d+)\.)")).match(QString::fromUtf8(version.readAllStandardOutput())).captured(1).toInt();
-
     const QString applications = folder + QStringLiteral("/data/applications/");
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
     if (!writeFile(applications + QStringLiteral("quib-fake-pointer.desktop"),

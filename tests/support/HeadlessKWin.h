@@ -65,8 +65,6 @@ public:
     // windows cover every output (in its pictures, where it takes them); false (with the reason in
     // log()) when it does not get there.
     bool start();
-    // KWin's major version (5, 6).
-    int majorVersion() const { return m_majorVersion; }
     // The value for WAYLAND_DISPLAY: the socket's absolute path.
     QString waylandDisplay() const { return m_waylandDisplay; }
     QSize outputSize() const { return m_outputSize; }
@@ -125,7 +123,6 @@ private:
     QDBusConnection m_connection;
     QSize m_outputSize;
     int m_outputs;
-    int m_majorVersion = 0;
     bool m_screenshots = false;
     std::optional<CompositorUser> m_user;
     QTemporaryDir m_folder;
