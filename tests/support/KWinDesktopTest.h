@@ -52,12 +52,15 @@ protected:
     }
 
     // The notch's bounds on output `index` now, in the output's
-    // coordinates: in a picture, or as the app gave its surface's input
-    // region.
+    // coordinates: in a picture, or as the running app gave its surface's
+    // input region.
     QRect notchBounds(int index)
     {
         if (kwin.canTakeScreenshots())
             return NotchDesktop::notchBoundsIn(kwin.screenshot(index));
+        // A log of an app that has ended tells what no longer shows.
+        if (!app || !app->isRunning())
+            return {};
         return panelInputBounds(app->errorOutput(), HeadlessKWin::outputName(index), kwin.outputSize().width());
     }
     // Waits (bounded) for the notch's bounds on output `index` to satisfy
