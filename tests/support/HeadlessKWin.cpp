@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -91,6 +90,13 @@ public:
     {
         return waitUntil([&] { return m_output.contains("shown\n") || m_process.state() == QProcess::NotRunning; }, 20000)
             && m_output.contains("shown\n");
+    }
+    // Waits (bounded) until the window over output `index` has heard a
+    // press at `at`, its own coordinates.
+    bool waitForPress(int index, const QPoint &at)
+    {
+        const QByteArray press = QStringLiteral("pressed %1 %2 %3\n").arg(index).arg(at.x()).arg(at.y()).toUtf8();
+        return waitUntil([&] { return m_output.contains(press); }, 10000);
     }
     QByteArray log()
     {
@@ -169,19 +175,13 @@ bool HeadlessKWin::start()
     // lack, and then the kernel refuses to run it; and a program with file
     // capabilities loses the rights it inherits. A copy carries none, and
     // the wrapper finds it first on its PATH.
-    if (!m_folder.isValid() || !QDir(folder).mkpath(QStringLiteral("bin")) || !QDir(folder).mkpath(QStringLiteral("data/applications"))
-        || !QDir(folder).mkpath(QStringLiteral("scripts")) || !QFile::copy(installed, folder + QStringLiteral("/bin/kwin_wayland"))) {
+    const QDir made(folder);
+    if (!m_folder.isValid() || !made.mkpath(QStringLiteral("bin")) || !made.mkpath(QStringLiteral("data/applications"))
+        || !made.mkpath(QStringLiteral("scripts")) || !made.mkpath(QStringLiteral("config/menus"))
+        || !QFile::copy(installed, folder + QStringLiteral("/bin/kwin_wayland"))) {
         m_log += "could not prepare KWin's folder\n";
         return false;
     }
-    QProcess version;
-    version.start(folder + QStringLiteral("/bin/kwin_wayland"), {QStringLiteral("--version")});
-    if (!waitForEnd(version, 10000)) {
-        m_log += "kwin_wayland --version did not answer\n";
-        return false;
-    }
-    m_majorVersion = QRegularExpression(QStringLiteral(R"( (\d+)\.)")).match(QString::fromUtf8(version.readAllStandardOutput())).captured(1).toInt();
-
     const QString applications = folder + QStringLiteral("/data/applications/");
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
     if (!writeFile(applications + QStringLiteral("quib-fake-pointer.desktop"),
@@ -189,6 +189,16 @@ bool HeadlessKWin::start()
         || !writeFile(applications + QStringLiteral("quib-test.desktop"),
                       desktopEntry(QCoreApplication::applicationFilePath(), "X-KDE-DBUS-Restricted-Interfaces", "org.kde.KWin.ScreenShot2"),
                       readable)
+        // KDE's service cache indexes the desktop entries a menu names, and
+        // Debian's KWin 6 comes without one (Plasma brings its own).
+        || !writeFile(folder + QStringLiteral("/config/menus/applications.menu"),
+                      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\" \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                      "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><Include><All/></Include></Menu>\n",
+                      readable)
+        // KWin 6 holds the pointer at the edge between two outputs for a
+        // while (its barrier), absolute moves of the fake pointer too.
+        || !writeFile(folder + QStringLiteral("/config/kwinrc"), "[EdgeBarrier]\nEdgeBarrier=0\nCornerBarrier=false\n",
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || (m_user && !m_user->own(folder))) {
         m_log += "could not write KWin's files\n";
         return false;
@@ -263,7 +273,13 @@ bool HeadlessKWin::startBackdrops()
         m_log += "KWin did not place the white windows\n";
         return false;
     }
-    return waitForWhiteOutputs();
+    // KWin takes pictures through an effect that needs OpenGL: without a
+    // GPU, KWin 6 composites with QPainter.
+    const QDBusMessage supported = m_connection.call(
+        QDBusMessage::createMethodCall(kwinService, QStringLiteral("/Effects"), QStringLiteral("org.kde.kwin.Effects"), QStringLiteral("isEffectSupported"))
+        << QStringLiteral("screenshot"));
+    m_screenshots = supported.type() == QDBusMessage::ReplyMessage && !supported.arguments().isEmpty() && supported.arguments().constFirst().toBool();
+    return !m_screenshots || waitForWhiteOutputs();
 }
 
 bool HeadlessKWin::waitForWhiteOutputs()
@@ -330,6 +346,11 @@ QImage HeadlessKWin::screenshot(int index) const
     if (width <= 0 || height <= 0 || qsizetype(stride) * height > data->size())
         return {};
     return QImage(reinterpret_cast<const uchar *>(data->constData()), width, height, stride, format).convertToFormat(QImage::Format_RGB32);
+}
+
+bool HeadlessKWin::waitForPress(int index, const QPoint &at)
+{
+    return !m_backdrops.empty() && m_backdrops.back()->waitForPress(index, at - output(index).topLeft());
 }
 
 bool HeadlessKWin::startPointer(VirtualPointer &pointer) const
@@ -428,24 +449,50 @@ std::optional<QList<HeadlessKWin::Window>> HeadlessKWin::windows()
 
 bool HeadlessKWin::setFullScreen(int index, bool fullScreen)
 {
+    const QString caption = QStringLiteral("quib-backdrop-%1").arg(index);
+    const QString state = fullScreen ? QStringLiteral("true") : QStringLiteral("false");
+    const auto found = evaluate(QStringLiteral("for (const window of windows()) {\n"
+                                               "    if (window.caption != '%1')\n"
+                                               "        continue;\n"
+                                               "    window.fullScreen = %2;\n"
+                                               "    if (workspace.activeWindow !== undefined)\n"
+                                               "        workspace.activeWindow = window;\n"
+                                               "    else\n"
+                                               "        workspace.activeClient = window;\n"
+                                               "    return true;\n"
+                                               "}\n"
+                                               "return false;")
+                                    .arg(caption, state));
+    // KWin changes a Wayland window's state once the window has taken it.
+    const auto inState = [&] {
+        for (const Window &window : windows().value_or(QList<Window>())) {
+            if (window.caption == caption)
+                return window.fullScreen == fullScreen;
+        }
+        return false;
+    };
+    if (!found || !found->toBool() || !waitUntil(inState, 10000)) {
+        m_log += "KWin did not change the full-screen state of " + caption.toUtf8() + "\n";
+        return false;
+    }
+    if (fullScreen)
+        return true;
+    // Back over its output: KWin restores the frame the window had before
+    // KWin itself placed it.
     const QRect frame = output(index);
-    const auto changed = evaluate(QStringLiteral("for (const window of windows()) {\n"
-                                                 "    if (window.caption != 'quib-backdrop-%1')\n"
-                                                 "        continue;\n"
-                                                 "    window.fullScreen = %2;\n"
-                                                 "    if (!%2)\n"
-                                                 "        window.frameGeometry = {x: %3, y: %4, width: %5, height: %6};\n"
-                                                 "    workspace.activeWindow !== undefined ? (workspace.activeWindow = window) : (workspace.activeClient = window);\n"
-                                                 "    return window.fullScreen == %2;\n"
-                                                 "}\n"
-                                                 "return false;")
-                                      .arg(index)
-                                      .arg(fullScreen ? QStringLiteral("true") : QStringLiteral("false"))
-                                      .arg(frame.x())
-                                      .arg(frame.y())
-                                      .arg(frame.width())
-                                      .arg(frame.height()));
-    return changed && changed->toBool();
+    const auto placed = evaluate(QStringLiteral("for (const window of windows()) {\n"
+                                                "    if (window.caption == '%1') {\n"
+                                                "        window.frameGeometry = {x: %2, y: %3, width: %4, height: %5};\n"
+                                                "        return true;\n"
+                                                "    }\n"
+                                                "}\n"
+                                                "return false;")
+                                     .arg(caption)
+                                     .arg(frame.x())
+                                     .arg(frame.y())
+                                     .arg(frame.width())
+                                     .arg(frame.height()));
+    return placed && placed->toBool();
 }
 
 qint64 HeadlessKWin::compositorProcess() const

@@ -62,11 +62,9 @@ public:
     static QStringList missingPrograms();
 
     // Starts KWin and waits (bounded) until it is on the bus and the white
-    // windows cover every output; false (with the reason in
+    // windows cover every output (in its pictures, where it takes them); false (with the reason in
     // log()) when it does not get there.
     bool start();
-    // KWin's major version (5, 6).
-    int majorVersion() const { return m_majorVersion; }
     // The value for WAYLAND_DISPLAY: the socket's absolute path.
     QString waylandDisplay() const { return m_waylandDisplay; }
     QSize outputSize() const { return m_outputSize; }
@@ -75,6 +73,9 @@ public:
     QRect output(int index) const;
     static QString outputName(int index);
 
+    // Whether KWin takes pictures: its screenshot effect needs OpenGL, and
+    // KWin 6 composites with QPainter where there is no GPU.
+    bool canTakeScreenshots() const { return m_screenshots; }
     // A picture of output `index` (KWin's screenshot interface); a null
     // image when it fails.
     QImage screenshot(int index) const;
@@ -90,6 +91,10 @@ public:
     // Every window KWin lists, bottom to top where KWin tells its stacking
     // (KWin 6), else in its list's order; none when the script failed.
     std::optional<QList<Window>> windows();
+    // Waits (bounded) until the white window over output `index` has heard
+    // a press of a button at `at` (the desktop's coordinates); whether it
+    // did: a press there that reached no other surface.
+    bool waitForPress(int index, const QPoint &at);
     // Makes the white window over output `index` full screen, or ordinary again
     // and back over its output; whether KWin took it.
     bool setFullScreen(int index, bool fullScreen);
@@ -121,7 +126,7 @@ private:
     QDBusConnection m_connection;
     QSize m_outputSize;
     int m_outputs;
-    int m_majorVersion = 0;
+    bool m_screenshots = false;
     std::optional<CompositorUser> m_user;
     QTemporaryDir m_folder;
     QString m_waylandDisplay;

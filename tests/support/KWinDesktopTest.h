@@ -2,6 +2,7 @@
 
 #include "HeadlessKWin.h"
 #include "NotchDesktop.h"
+#include "PanelInputRegions.h"
 #include "PrivateBus.h"
 #include "QuibProcess.h"
 #include "VirtualPointer.h"
@@ -15,9 +16,12 @@
 #include <string>
 
 // The real app in a Wayland session of KWin's: a headless KWin with two
-// outputs side by side, white windows over them, moved by KWin's fake input
-// and seen through KWin's screenshots. The app chooses its platform and runs
-// natively. Each test starts it.
+// outputs side by side, white windows over them, moved by KWin's fake input.
+// The notch is seen through KWin's screenshots where KWin takes them (KWin
+// 5 here), else through the input region the app gives the notch's surface,
+// read from its log of its Wayland requests (KWin 6 composites with QPainter
+// without a GPU, and takes no pictures then). The app chooses its platform
+// and runs natively. Each test starts it.
 class KWinDesktopTest : public ::testing::Test {
 protected:
     static constexpr QSize closedNotch = WaylandDesktop::closedNotch;
@@ -35,6 +39,8 @@ protected:
         quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), kwin.waylandDisplay());
         quib.environment().remove(QStringLiteral("DISPLAY"));
         quib.environment().remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!kwin.canTakeScreenshots())
+            quib.environment().insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         WaylandDesktop::unwindFully(quib.environment());
     }
     void TearDown() override { app.reset(); }
@@ -45,13 +51,25 @@ protected:
         ASSERT_TRUE(app->waitUntilReady(observer)) << app->errorOutput().toStdString();
     }
 
+    // The notch's bounds on output `index` now, in the output's
+    // coordinates: in a picture, or as the running app gave its surface's
+    // input region.
+    QRect notchBounds(int index)
+    {
+        if (kwin.canTakeScreenshots())
+            return NotchDesktop::notchBoundsIn(kwin.screenshot(index));
+        // A log of an app that has ended tells what no longer shows.
+        if (!app || !app->isRunning())
+            return {};
+        return panelInputBounds(app->errorOutput(), HeadlessKWin::outputName(index), kwin.outputSize().width());
+    }
     // Waits (bounded) for the notch's bounds on output `index` to satisfy
     // `accept`; `seen` keeps the bounds seen last.
     bool waitForNotch(const std::function<bool(const QRect &)> &accept, int index = 0)
     {
         return waitUntil(
             [&] {
-                seen = NotchDesktop::notchBoundsIn(kwin.screenshot(index));
+                seen = notchBounds(index);
                 return accept(seen);
             },
             10000);
@@ -62,11 +80,11 @@ protected:
     // The point `at` of output `index` in the desktop's coordinates.
     QPoint on(int index, const QPoint &at) const { return kwin.output(index).topLeft() + at; }
 
-    // The bounds seen last, and what the app wrote.
+    // The bounds seen last (and how), and what the app wrote.
     std::string lastSeen() const
     {
-        return "last seen " + std::to_string(seen.width()) + "x" + std::to_string(seen.height()) + "+" + std::to_string(seen.x()) + "+"
-            + std::to_string(seen.y()) + "\n" + (app ? app->errorOutput().toStdString() : std::string());
+        return std::string(kwin.canTakeScreenshots() ? "in a picture" : "as the input region") + ", last seen " + std::to_string(seen.width()) + "x" + std::to_string(seen.height()) + "+" + std::to_string(seen.x()) + "+"
+            + std::to_string(seen.y()) + "\n" + (app && kwin.canTakeScreenshots() ? app->errorOutput().toStdString() : std::string());
     }
 
     PrivateBus bus{PrivateBus::Role::session, PrivateBus::Users::all};

@@ -1,10 +1,12 @@
 // White windows for a desktop whose compositor paints no wallpaper: one for
 // each of COUNT outputs (its argument), titled "quib-backdrop-0",
 // "quib-backdrop-1", ..., which a test places over its outputs. Prints
-// "shown" once the compositor has shown them all. Ends when its input
-// closes.
+// "shown" once the compositor has shown them all, and "pressed INDEX X Y"
+// for each press of a button on window INDEX at X, Y (the window's
+// coordinates). Ends when its input closes.
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QSocketNotifier>
@@ -21,8 +23,9 @@ namespace {
 
 class WhiteWindow final : public QRasterWindow {
 public:
-    explicit WhiteWindow(std::function<void()> exposed)
-        : m_exposed(std::move(exposed))
+    WhiteWindow(int index, std::function<void()> exposed)
+        : m_index(index)
+        , m_exposed(std::move(exposed))
     {
     }
 
@@ -38,8 +41,15 @@ protected:
         if (isExposed() && !std::exchange(m_seen, true))
             m_exposed();
     }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QPoint at = event->position().toPoint();
+        std::printf("pressed %d %d %d\n", m_index, at.x(), at.y());
+        std::fflush(stdout);
+    }
 
 private:
+    const int m_index;
     std::function<void()> m_exposed;
     bool m_seen = false;
 };
@@ -57,7 +67,7 @@ int main(int argc, char **argv)
     std::vector<std::unique_ptr<WhiteWindow>> windows;
     int exposed = 0;
     for (int index = 0; index < count; ++index) {
-        windows.push_back(std::make_unique<WhiteWindow>([&exposed, count] {
+        windows.push_back(std::make_unique<WhiteWindow>(index, [&exposed, count] {
             if (++exposed == count) {
                 std::printf("shown\n");
                 std::fflush(stdout);

@@ -1,10 +1,6 @@
 #include "Platform/Linux/Wayland/ForeignToplevelList.h"
 
-#include "Platform/Linux/Wayland/WaylandNative.h"
-#include "Platform/WindowServer.h"
-
-#include <QGuiApplication>
-#include <QScreen>
+#include "Platform/Linux/Wayland/ToplevelReports.h"
 
 #include <wayland-client.h>
 
@@ -42,37 +38,30 @@ struct ForeignToplevelList::Listeners {
     static constexpr zwlr_foreign_toplevel_handle_v1_listener toplevel{
         [](void *, zwlr_foreign_toplevel_handle_v1 *, const char *) {},
         [](void *, zwlr_foreign_toplevel_handle_v1 *, const char *) {},
-        [](void *data, zwlr_foreign_toplevel_handle_v1 *toplevel, wl_output *output) { list(data).m_fullscreen.enterOutput(toplevel, output); },
-        [](void *data, zwlr_foreign_toplevel_handle_v1 *toplevel, wl_output *output) { list(data).m_fullscreen.leaveOutput(toplevel, output); },
-        [](void *data, zwlr_foreign_toplevel_handle_v1 *toplevel, wl_array *states) { list(data).m_fullscreen.setStates(toplevel, statesOf(*states)); },
-        [](void *data, zwlr_foreign_toplevel_handle_v1 *toplevel) { list(data).changed(list(data).m_fullscreen.done(toplevel)); },
+        [](void *data, zwlr_foreign_toplevel_handle_v1 *toplevel, wl_output *output) { list(data).m_reports.outputs().enterOutput(toplevel, output); },
+        [](void *data, zwlr_foreign_toplevel_handle_v1 *toplevel, wl_output *output) { list(data).m_reports.outputs().leaveOutput(toplevel, output); },
+        [](void *data, zwlr_foreign_toplevel_handle_v1 *toplevel, wl_array *states) { list(data).m_reports.outputs().setStates(toplevel, statesOf(*states)); },
+        [](void *data, zwlr_foreign_toplevel_handle_v1 *toplevel) { list(data).m_reports.report(list(data).m_reports.outputs().done(toplevel)); },
         [](void *data, zwlr_foreign_toplevel_handle_v1 *toplevel) { list(data).closed(toplevel); },
         [](void *, zwlr_foreign_toplevel_handle_v1 *, zwlr_foreign_toplevel_handle_v1 *) {},
     };
 };
 
-ForeignToplevelList::ForeignToplevelList() = default;
+ForeignToplevelList::ForeignToplevelList(ToplevelReports &reports)
+    : m_reports(reports)
+{
+}
 
 ForeignToplevelList::~ForeignToplevelList()
 {
-    unbind();
-}
-
-void ForeignToplevelList::unbind()
-{
-    for (zwlr_foreign_toplevel_handle_v1 *toplevel : std::as_const(m_toplevels)) {
-        static_cast<void>(m_fullscreen.close(toplevel));
+    for (zwlr_foreign_toplevel_handle_v1 *toplevel : std::as_const(m_toplevels))
         zwlr_foreign_toplevel_handle_v1_destroy(toplevel);
+    if (m_manager) {
+        // The compositor answers with `finished`, which no longer has an
+        // object to reach.
+        zwlr_foreign_toplevel_manager_v1_stop(m_manager);
+        wl_proxy_destroy(reinterpret_cast<wl_proxy *>(m_manager));
     }
-    m_toplevels.clear();
-    if (!m_manager)
-        return;
-    // The compositor answers with `finished`, which no longer has an object
-    // to reach.
-    zwlr_foreign_toplevel_manager_v1_stop(m_manager);
-    wl_proxy_destroy(reinterpret_cast<wl_proxy *>(m_manager));
-    m_manager = nullptr;
-    changed({.activation = false, .fullscreen = true});
 }
 
 void ForeignToplevelList::bind(wl_registry *registry, uint32_t name, uint32_t version)
@@ -82,23 +71,7 @@ void ForeignToplevelList::bind(wl_registry *registry, uint32_t name, uint32_t ve
     m_manager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(
         wl_registry_bind(registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, listVersion)));
     zwlr_foreign_toplevel_manager_v1_add_listener(m_manager, &Listeners::manager, this);
-}
-
-std::optional<QSet<QString>> ForeignToplevelList::fullscreenDisplayIdentifiers() const
-{
-    if (!m_manager)
-        return std::nullopt;
-    QSet<QString> identifiers;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (QScreen *screen : screens) {
-        // The outputs the compositor names are the ones the toolkit bound
-        // for its screens: the connection has no other.
-        if (!m_fullscreen.outputs().contains(WaylandNative::outputOf(*screen)))
-            continue;
-        if (const auto identifier = WindowServer::identifier(*screen))
-            identifiers.insert(*identifier);
-    }
-    return identifiers;
+    m_reports.setListed(true);
 }
 
 void ForeignToplevelList::add(zwlr_foreign_toplevel_handle_v1 *toplevel)
@@ -109,7 +82,7 @@ void ForeignToplevelList::add(zwlr_foreign_toplevel_handle_v1 *toplevel)
 
 void ForeignToplevelList::closed(zwlr_foreign_toplevel_handle_v1 *toplevel)
 {
-    changed(m_fullscreen.close(toplevel));
+    m_reports.report(m_reports.outputs().close(toplevel));
     m_toplevels.remove(toplevel);
     zwlr_foreign_toplevel_handle_v1_destroy(toplevel);
 }
@@ -120,25 +93,5 @@ void ForeignToplevelList::finished()
     // states are unknown from now on.
     wl_proxy_destroy(reinterpret_cast<wl_proxy *>(m_manager));
     m_manager = nullptr;
-    changed({.activation = false, .fullscreen = true});
-}
-
-void ForeignToplevelList::changed(FullscreenOutputs::Change change)
-{
-    const bool queued = m_undelivered.activation || m_undelivered.fullscreen;
-    m_undelivered.activation = m_undelivered.activation || change.activation;
-    m_undelivered.fullscreen = m_undelivered.fullscreen || change.fullscreen;
-    // Outside the dispatch of the compositor's events: an observer may make
-    // the toolkit talk to the compositor.
-    if (!queued && (change.activation || change.fullscreen))
-        QMetaObject::invokeMethod(&m_context, [this] { deliver(); }, Qt::QueuedConnection);
-}
-
-void ForeignToplevelList::deliver()
-{
-    const FullscreenOutputs::Change change = std::exchange(m_undelivered, {});
-    if (change.fullscreen)
-        m_fullscreenStates.notify();
-    if (change.activation)
-        m_activation.notify();
+    m_reports.setListed(false);
 }

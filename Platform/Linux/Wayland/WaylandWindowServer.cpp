@@ -7,6 +7,8 @@
 #include "Platform/Linux/Wayland/LastingPanelOverlay.h"
 #include "Platform/Linux/Wayland/LayerShellWindow.h"
 #include "Platform/Linux/Wayland/LayerSurfacePlacement.h"
+#include "Platform/Linux/Wayland/PlasmaWindowList.h"
+#include "Platform/Linux/Wayland/ToplevelReports.h"
 #include "Platform/Linux/Wayland/WaylandMenus.h"
 #include "Platform/Linux/Wayland/WaylandNative.h"
 #include "Platform/Linux/Wayland/WaylandPanelOverlay.h"
@@ -25,6 +27,7 @@
 #define namespace layerNamespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "plasma-window-management-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
@@ -97,9 +100,14 @@ struct WaylandWindowServer::Private final : public ConnectionSource {
     // Kept through a lost connection: their windows get their roles again
     // on the next.
     std::vector<std::unique_ptr<ShownPanel>> panels;
-    // Bound on this queue, so ended before it; kept unbound through a lost
-    // connection, with its observers.
+    // What the compositor's list of windows tells, from whichever list it
+    // offers (the first announced where it offers both); kept through a
+    // lost connection, with its observers.
+    ToplevelReports reports;
+    // Bound on this queue, so ended before it; made again, unbound, as a
+    // connection is lost.
     std::optional<ForeignToplevelList> toplevels;
+    std::optional<PlasmaWindowList> plasmaWindows;
     // Made at the first menu.
     std::unique_ptr<WaylandMenus> menus;
     std::vector<QPointer<LastingPanelOverlay>> overlays;
@@ -127,8 +135,10 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
             qCInfo(lcPlatform, "Quib: the compositor offers the layer shell; the panels are its layer surfaces");
         for (const auto &panel : panels)
             place(*panel);
-    } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
+    } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0 && !plasmaWindows->isBound()) {
         toplevels->bind(from, name, version);
+    } else if (std::strcmp(interface, org_kde_plasma_window_management_interface.name) == 0 && !toplevels->isBound()) {
+        plasmaWindows->bind(from, name, version);
     } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !compositor) {
         compositor = static_cast<wl_compositor *>(wl_registry_bind(from, name, &wl_compositor_interface, std::min(version, compositorVersion)));
     } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && !subcompositor) {
@@ -257,7 +267,11 @@ void WaylandWindowServer::Private::drop()
         if (window)
             window->hide();
     }
-    toplevels->unbind();
+    // The lists go with their proxies; the screens' states are unknown
+    // until a list is bound on the next connection.
+    toplevels.emplace(reports);
+    plasmaWindows.emplace(reports);
+    reports.setListed(false);
     release();
 }
 
@@ -332,7 +346,8 @@ WaylandWindowServer::WaylandWindowServer()
         return;
     }
     d->onWayland = true;
-    d->toplevels.emplace();
+    d->toplevels.emplace(d->reports);
+    d->plasmaWindows.emplace(d->reports);
     d->build();
     WaylandNative::whenConnectionFails(d->context, [this](int error) { return d->connection.toolkitMayHandleFailure(error); });
     // The toolkit's reader thread reads the socket for every queue and wakes
@@ -349,6 +364,7 @@ WaylandWindowServer::~WaylandWindowServer()
     d->leaveOverlays();
     d->panels.clear();
     d->toplevels.reset();
+    d->plasmaWindows.reset();
     d->release();
 }
 
@@ -417,17 +433,17 @@ std::unique_ptr<PanelOverlay> WaylandWindowServer::createOverlay(QWindow &window
 
 std::optional<QSet<QString>> WaylandWindowServer::fullscreenDisplayIdentifiers()
 {
-    return d->toplevels ? d->toplevels->fullscreenDisplayIdentifiers() : std::nullopt;
+    return d->reports.fullscreenDisplayIdentifiers();
 }
 
 Subscription WaylandWindowServer::observeActivation(Handler handler)
 {
-    return d->toplevels ? d->toplevels->observeActivation(std::move(handler)) : Subscription();
+    return d->reports.observeActivation(std::move(handler));
 }
 
 Subscription WaylandWindowServer::observeFullscreenStates(Handler handler)
 {
-    return d->toplevels ? d->toplevels->observeFullscreenStates(std::move(handler)) : Subscription();
+    return d->reports.observeFullscreenStates(std::move(handler));
 }
 
 std::optional<QRect> WaylandWindowServer::panelFrame(const QWindow &window) const

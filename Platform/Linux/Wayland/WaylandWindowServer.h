@@ -19,9 +19,11 @@
 //
 // Other windows' full-screen state and activation come from the
 // compositor's list of toplevel windows, bound on the same queue, where it
-// offers one (ForeignToplevelList). Where it does not, no set of full-screen
-// screens is reported: a full-screen window still covers the top layer, and
-// so the panels on its output, by itself.
+// offers one (ForeignToplevelList on wlroots compositors, PlasmaWindowList
+// on KWin, which offers its list to the app through the app's launcher
+// entry). Where it does not, no set of full-screen screens is reported: a
+// full-screen window still covers the top layer, and so the panels on its
+// output, by itself.
 //
 // What the X server tells and a Wayland compositor does not: stacking (the
 // compositor keeps the layer above ordinary windows). A compositor always
@@ -40,7 +42,7 @@ public:
     WaylandWindowServer();
     ~WaylandWindowServer() override;
 
-    // From the compositor's list of toplevels; a compositor without it (KWin)
+    // From the compositor's list of toplevels; a compositor without one
     // reports no full-screen set and no activation, and a full-screen window
     // there covers the top layer, the notch with it, by itself.
     std::optional<QSet<QString>> fullscreenDisplayIdentifiers() override;
