@@ -17,6 +17,7 @@
 // panel's or a menu's surface.
 
 #include "Notch/CompactNotchContent.h"
+#include "PanelBuffers.h"
 #include "Platform/Linux/Wayland/ShmFrameTransport.h"
 #include "ScriptedPlayer.h"
 #include "SwayDesktopTest.h"
@@ -759,56 +760,12 @@ protected:
     }
 
     bool setScale(double scale) { return sway.command({QStringLiteral("output"), sway.firstOutput(), QStringLiteral("scale"), QString::number(scale)}); }
-    bool offersFractionalScales() const { return app->errorOutput().contains(QLatin1String("\"wp_fractional_scale_manager_v1\"")); }
-    // How many device pixels the app draws a point in at `scale`.
-    double drawnAt(double scale) const { return offersFractionalScales() ? scale : std::ceil(scale); }
-
     // The closed notch, 190 × 32 points, at `scale`.
     bool isClosedAt(const QRect &bounds, double scale) const
     {
         return isCentredAt(bounds, scale)
             && bounds.width() <= closedNotch.width() * scale + 1 && bounds.width() >= (closedNotch.width() - 10) * scale
             && std::abs(bounds.bottom() + 1 - closedNotch.height() * scale) <= 1.5;
-    }
-
-    // The panel's layer surface's size in points and the size of the
-    // buffer the app attached to it last, from its requests (WAYLAND_DEBUG).
-    struct PanelBuffer {
-        QSize points;
-        QSize pixels;
-    };
-    PanelBuffer lastPanelBuffer() const
-    {
-        const QRegularExpression step(QStringLiteral(
-            R"(-> zwlr_layer_shell_v1[@#]\d+\.get_layer_surface\(new id zwlr_layer_surface_v1[@#](\d+), wl_surface[@#](\d+), [^\n]*"quib"\))"
-            R"(|-> zwlr_layer_surface_v1[@#](\d+)\.set_size\((\d+), (\d+)\))"
-            R"(|-> wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#](\d+), \d+, (\d+), (\d+),)"
-            R"(|-> wl_surface[@#](\d+)\.attach\(wl_buffer[@#](\d+),)"));
-        QString role;
-        QString surface;
-        QHash<QString, QSize> buffers;
-        PanelBuffer panel;
-        for (auto match = step.globalMatch(app->errorOutput()); match.hasNext();) {
-            const QRegularExpressionMatch found = match.next();
-            if (found.hasCaptured(1)) {
-                role = found.captured(1);
-                surface = found.captured(2);
-            } else if (found.hasCaptured(3) && found.captured(3) == role) {
-                panel.points = QSize(found.captured(4).toInt(), found.captured(5).toInt());
-            } else if (found.hasCaptured(6)) {
-                buffers.insert(found.captured(6), QSize(found.captured(7).toInt(), found.captured(8).toInt()));
-            } else if (found.hasCaptured(9) && found.captured(9) == surface) {
-                panel.pixels = buffers.value(found.captured(10));
-            }
-        }
-        return panel;
-    }
-    // Whether the panel's last buffer has its size in points at `scale`:
-    // drawn at the output's scale, the picture needs no scaling.
-    bool isDrawnAt(const PanelBuffer &panel, double scale) const
-    {
-        const QSizeF expected = QSizeF(panel.points) * drawnAt(scale);
-        return !panel.points.isEmpty() && std::abs(panel.pixels.width() - expected.width()) <= 1 && std::abs(panel.pixels.height() - expected.height()) <= 1;
     }
 };
 
@@ -830,10 +787,11 @@ TEST_F(LayerShellAtScalesE2eTest, TheNotchIsDrawnAtEachScaleItsOutputTakes)
             ASSERT_TRUE(setScale(scale));
         }
         EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosedAt(bounds, scale); })) << lastSeen();
-        PanelBuffer panel;
-        EXPECT_TRUE(waitUntil([&] { return isDrawnAt(panel = lastPanelBuffer(), scale); }))
-            << "a panel of " << panel.points.width() << "x" << panel.points.height() << " points in a buffer of " << panel.pixels.width() << "x"
-            << panel.pixels.height() << " pixels";
+        EXPECT_TRUE(waitUntil([&] { return PanelBuffers::isDrawnAt(app->errorOutput(), scale); })) << [&] {
+            const PanelBuffers::Panel panel = PanelBuffers::lastPanel(app->errorOutput());
+            return "a panel of " + std::to_string(panel.points.width()) + "x" + std::to_string(panel.points.height()) + " points in a buffer of "
+                + std::to_string(panel.pixels.width()) + "x" + std::to_string(panel.pixels.height()) + " pixels";
+        }();
         ASSERT_TRUE(app->isRunning()) << app->errorOutput().right(2000).toStdString();
     }
     // Hover opens the notch at a fractional scale too, and its menu, with

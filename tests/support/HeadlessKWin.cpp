@@ -125,11 +125,12 @@ private:
     QByteArray m_errors;
 };
 
-HeadlessKWin::HeadlessKWin(PrivateBus &bus, QSize outputSize, int outputs)
+HeadlessKWin::HeadlessKWin(PrivateBus &bus, QSize outputSize, int outputs, double scale)
     : m_bus(bus)
     , m_connection(bus.connect(QStringLiteral("headless-kwin")))
     , m_outputSize(outputSize)
     , m_outputs(outputs)
+    , m_scale(scale)
 {
     m_wrapper.setProcessChannelMode(QProcess::MergedChannels);
 }
@@ -152,7 +153,8 @@ QStringList HeadlessKWin::missingPrograms()
 
 QRect HeadlessKWin::output(int index) const
 {
-    return QRect(QPoint(index * m_outputSize.width(), 0), m_outputSize);
+    const QSize points = (QSizeF(m_outputSize) / m_scale).toSize();
+    return QRect(QPoint(index * points.width(), 0), points);
 }
 
 QString HeadlessKWin::outputName(int index)
@@ -224,8 +226,10 @@ bool HeadlessKWin::start()
     if (m_user)
         m_wrapper.setChildProcessModifier([user = *m_user] { user.become(CompositorUser::Rights::readProcesses); });
     m_wrapper.start(QStringLiteral("kwin_wayland_wrapper"),
-                    {QStringLiteral("--virtual"), QStringLiteral("--width"), QString::number(m_outputSize.width()), QStringLiteral("--height"),
-                     QString::number(m_outputSize.height()), QStringLiteral("--output-count"), QString::number(m_outputs)});
+                    // KWin's width and height are the outputs' sizes in points.
+                    {QStringLiteral("--virtual"), QStringLiteral("--width"), QString::number(output(0).width()), QStringLiteral("--height"),
+                     QString::number(output(0).height()), QStringLiteral("--output-count"), QString::number(m_outputs), QStringLiteral("--scale"),
+                     QString::number(m_scale)});
     if (!m_wrapper.waitForStarted(5000)) {
         m_log += "kwin_wayland_wrapper did not start\n";
         return false;

@@ -51,8 +51,9 @@ public:
         bool fullScreen = false;
     };
 
-    // `bus` admits every user (PrivateBus::Users::all).
-    HeadlessKWin(PrivateBus &bus, QSize outputSize = QSize(1280, 800), int outputs = 2);
+    // `bus` admits every user (PrivateBus::Users::all). Outputs of
+    // `outputSize` pixels at `scale`.
+    HeadlessKWin(PrivateBus &bus, QSize outputSize = QSize(1280, 800), int outputs = 2, double scale = 1);
     ~HeadlessKWin();
     HeadlessKWin(const HeadlessKWin &) = delete;
     HeadlessKWin &operator=(const HeadlessKWin &) = delete;
@@ -67,9 +68,12 @@ public:
     bool start();
     // The value for WAYLAND_DISPLAY: the socket's absolute path.
     QString waylandDisplay() const { return m_waylandDisplay; }
+    // In pixels, as the pictures are.
     QSize outputSize() const { return m_outputSize; }
+    double scale() const { return m_scale; }
     int outputCount() const { return m_outputs; }
-    // Output `index` in the desktop's coordinates, and its name.
+    // Output `index` in the desktop's coordinates (points: its size in
+    // pixels over the scale), and its name.
     QRect output(int index) const;
     static QString outputName(int index);
 
@@ -126,6 +130,7 @@ private:
     QDBusConnection m_connection;
     QSize m_outputSize;
     int m_outputs;
+    double m_scale;
     bool m_screenshots = false;
     std::optional<CompositorUser> m_user;
     QTemporaryDir m_folder;

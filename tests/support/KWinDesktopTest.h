@@ -26,6 +26,12 @@ class KWinDesktopTest : public ::testing::Test {
 protected:
     static constexpr QSize closedNotch = WaylandDesktop::closedNotch;
 
+    // Two outputs of `outputSize` pixels at `scale`.
+    explicit KWinDesktopTest(QSize outputSize = QSize(1280, 800), double scale = 1)
+        : kwin(bus, outputSize, 2, scale)
+    {
+    }
+
     void SetUp() override
     {
         if (const QStringList missing = HeadlessKWin::missingPrograms(); !missing.isEmpty())
@@ -61,7 +67,7 @@ protected:
         // A log of an app that has ended tells what no longer shows.
         if (!app || !app->isRunning())
             return {};
-        return panelInputBounds(app->errorOutput(), HeadlessKWin::outputName(index), kwin.outputSize().width());
+        return panelInputBounds(app->errorOutput(), HeadlessKWin::outputName(index), kwin.output(index).width());
     }
     // Waits (bounded) for the notch's bounds on output `index` to satisfy
     // `accept`; `seen` keeps the bounds seen last.
@@ -89,7 +95,7 @@ protected:
 
     PrivateBus bus{PrivateBus::Role::session, PrivateBus::Users::all};
     QDBusConnection observer = bus.connect(QStringLiteral("observer"));
-    HeadlessKWin kwin{bus};
+    HeadlessKWin kwin;
     VirtualPointer pointer;
     QuibProcess quib;
     std::unique_ptr<RunningQuib> app;
