@@ -24,6 +24,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -32,6 +33,9 @@ const char *const kwinUser = "quib-kwin";
 const QString kwinService = QStringLiteral("org.kde.KWin");
 const QString backdropTool = QStringLiteral(QUIB_BINARY_DIR "/bin/quib-backdrop");
 const QString fakePointerTool = QStringLiteral(QUIB_BINARY_DIR "/bin/quib-fake-pointer");
+// KDE's tool that sets the outputs' scales (KWin 6 starts its virtual
+// outputs at scale 1 whatever --scale says).
+const QString screenTool = QStringLiteral("/usr/bin/kscreen-doctor");
 
 // A desktop entry for the program at `path` that asks KWin for `key`'s
 // restricted `interfaces`. KWin matches a client's executable against the
@@ -188,6 +192,9 @@ bool HeadlessKWin::start()
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
     if (!writeFile(applications + QStringLiteral("quib-fake-pointer.desktop"),
                    desktopEntry(fakePointerTool, "X-KDE-Wayland-Interfaces", "org_kde_kwin_fake_input"), readable)
+        || (QFile::exists(screenTool)
+            && !writeFile(applications + QStringLiteral("quib-screen-tool.desktop"),
+                          desktopEntry(screenTool, "X-KDE-Wayland-Interfaces", "kde_output_management_v2,kde_output_device_registry_v2"), readable))
         || !writeFile(applications + QStringLiteral("quib-test.desktop"),
                       desktopEntry(QCoreApplication::applicationFilePath(), "X-KDE-DBUS-Restricted-Interfaces", "org.kde.KWin.ScreenShot2"),
                       readable)
@@ -249,7 +256,41 @@ bool HeadlessKWin::start()
         m_log += "KWin did not get ready\n";
         return false;
     }
-    return startBackdrops();
+    return scaleOutputs() && startBackdrops();
+}
+
+bool HeadlessKWin::scaleOutputs()
+{
+    if (m_scale == 1)
+        return true;
+    // KWin 5 lists no outputs to its scripts, and takes --scale.
+    std::optional<QJsonValue> scaled;
+    if (!waitUntil([&] { return (scaled = evaluate(QStringLiteral("return (workspace.screens || []).map(screen => screen.devicePixelRatio);"))).has_value(); })) {
+        m_log += "KWin did not tell its outputs' scales\n";
+        return false;
+    }
+    if (std::ranges::all_of(scaled->toArray(), [&](const QJsonValue &scale) { return scale.toDouble() == m_scale; }))
+        return true;
+    // Side by side at the new size, as KWin would not move them.
+    QStringList settings;
+    for (int index = 0; index < m_outputs; ++index) {
+        settings << QStringLiteral("output.%1.scale.%2").arg(outputName(index)).arg(m_scale)
+                 << QStringLiteral("output.%1.position.%2,0").arg(outputName(index)).arg(output(index).x());
+    }
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(screenTool, settings);
+    const bool ran = tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    m_log += tool.readAll();
+    if (!ran) {
+        m_log += "kscreen-doctor did not set the outputs' scales\n";
+        return false;
+    }
+    return true;
 }
 
 bool HeadlessKWin::startBackdrops()

@@ -118,6 +118,8 @@ public:
 private:
     class Backdrop;
 
+    // Sets every output's scale where KWin did not take it from --scale.
+    bool scaleOutputs();
     bool startBackdrops();
     bool waitForWhiteOutputs();
     // KWin's process under the wrapper; 0 when none runs.
