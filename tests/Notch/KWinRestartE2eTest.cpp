@@ -19,10 +19,13 @@ namespace {
 const QString shortcutService = QStringLiteral("org.kde.kglobalaccel");
 
 // The lines of the app's error output about its Wayland connection and the
-// compositor, the app's own and the toolkit's.
+// compositor, the app's own and the toolkit's; not its log of its requests
+// and events (WAYLAND_DEBUG, each line behind a time in brackets), which a
+// test on KWin 6 reads the notch from.
 QStringList connectionLines(const QString &errorOutput)
 {
-    static const QRegularExpression aboutTheConnection(QStringLiteral("wayland|compositor"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression aboutTheConnection(QStringLiteral(R"(^(?!\[ *\d+\.\d+\]).*(wayland|compositor))"),
+                                                       QRegularExpression::CaseInsensitiveOption);
     return errorOutput.split(u'\n').filter(aboutTheConnection);
 }
 
@@ -72,7 +75,7 @@ TEST_F(KWinRestartE2eTest, TheNotchComesBackOnEveryOutputWithItsKeyAndQuietlyWhe
         SCOPED_TRACE(index);
         EXPECT_TRUE(waitUntil(
             [&] {
-                seen = NotchDesktop::notchBoundsIn(kwin.screenshot(index));
+                seen = notchBounds(index);
                 return isClosed(seen);
             },
             5000))

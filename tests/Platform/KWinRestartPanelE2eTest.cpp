@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class KWinRestartPanelE2eTest : public KWinDesktopTest {
@@ -36,6 +38,29 @@ protected:
     }
 
     std::string errors() { return probe.process().readAllStandardError().toStdString(); }
+    // Whether the probe's panel shows at the top centre of the first output:
+    // in a picture where KWin takes them, else in KWin's list of windows.
+    bool panelShows()
+    {
+        if (kwin.canTakeScreenshots())
+            return isClosed(seen = NotchDesktop::notchBoundsIn(kwin.screenshot(0)));
+        return std::ranges::any_of(probeWindows(), [&](const QRect &frame) { return isCentred(seen = frame); });
+    }
+    bool panelHidden()
+    {
+        if (kwin.canTakeScreenshots())
+            return (seen = NotchDesktop::notchBoundsIn(kwin.screenshot(0))).isEmpty();
+        return probeWindows().isEmpty();
+    }
+    QList<QRect> probeWindows()
+    {
+        QList<QRect> frames;
+        for (const HeadlessKWin::Window &window : kwin.windows().value_or(QList<HeadlessKWin::Window>())) {
+            if (window.processId == probe.process().processId())
+                frames.append(window.frame);
+        }
+        return frames;
+    }
 
     LineProcess probe;
 };
@@ -45,13 +70,13 @@ protected:
 TEST_F(KWinRestartPanelE2eTest, APanelShownComesBackOnTheNewKWinAndShowsAgainAfterHiding)
 {
     probe.writeLine("show");
-    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "shown: " << lastSeen() << errors();
+    ASSERT_TRUE(waitUntil([&] { return panelShows(); })) << "shown: " << lastSeen() << errors();
     ASSERT_TRUE(kwin.restartCompositor()) << kwin.log().constData();
-    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "back: " << lastSeen() << errors();
+    EXPECT_TRUE(waitUntil([&] { return panelShows(); })) << "back: " << lastSeen() << errors();
     probe.writeLine("hide");
-    EXPECT_TRUE(waitForNotch([](const QRect &bounds) { return bounds.isEmpty(); })) << "hidden: " << lastSeen() << errors();
+    EXPECT_TRUE(waitUntil([&] { return panelHidden(); })) << "hidden: " << lastSeen() << errors();
     probe.writeLine("show");
-    EXPECT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "shown again: " << lastSeen() << errors();
+    EXPECT_TRUE(waitUntil([&] { return panelShows(); })) << "shown again: " << lastSeen() << errors();
     // Without a protocol error, which ends the program at once.
     probe.closeInput();
     EXPECT_EQ(probe.waitForExit(), std::optional<int>(0)) << errors();
