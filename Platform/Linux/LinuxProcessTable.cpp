@@ -298,7 +298,11 @@ void LinuxProcessTable::loadPrograms() const
     const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> cache(g_key_file_new(), &g_key_file_free);
     // Read as the entries are: the cache's folder is the user's to fill.
     const PosixFile::ReadResult cacheFile = PosixFile::read(m_programCache, largestProgramCache);
-    if (cacheFile.contents
+    // A cache others may read (an earlier version wrote it so) is made
+    // again, the user's alone.
+    const auto permissions = fs::symlink_status(m_programCache).permissions();
+    const bool isPrivate = (permissions & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none;
+    if (cacheFile.contents && isPrivate
         && g_key_file_load_from_data(cache.get(), cacheFile.contents->data(), cacheFile.contents->size(), G_KEY_FILE_NONE, nullptr)
         && g_key_file_get_integer(cache.get(), cacheGroup, "Version", nullptr) == cacheVersion && stringList(cache.get(), "Folders") == stamp) {
         const std::vector<std::string> programs = stringList(cache.get(), "Programs");
@@ -321,7 +325,7 @@ void LinuxProcessTable::loadPrograms() const
     // Only a shortcut for the next run: a failed write costs that run a scan.
     const std::string folder = fs::path(m_programCache).parent_path().string();
     if (g_mkdir_with_parents(folder.c_str(), 0700) == 0)
-        g_file_set_contents_full(m_programCache.c_str(), data, static_cast<gssize>(length), G_FILE_SET_CONTENTS_CONSISTENT, 0644, nullptr);
+        g_file_set_contents_full(m_programCache.c_str(), data, static_cast<gssize>(length), G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
     g_free(data);
 }
 

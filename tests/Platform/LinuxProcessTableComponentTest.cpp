@@ -101,6 +101,9 @@ TEST_F(LinuxProcessTableTest, ProgramsComeFromTheCacheUntilAnEntryFolderChanges)
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, (LinuxProcessTable::Entry{"quibtreeapp", path(QStringLiteral("data/applications/quibtreeapp.desktop")).toStdString(), "Tree App", true}));
     EXPECT_EQ(LinuxProcessTable(cache).application(pid), (ProcessTable::Application{"quibtreeapp", true}));
+    // What is installed is the user's alone to read.
+    EXPECT_EQ(std::filesystem::status(cache).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     QFile written(QString::fromStdString(cache));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     QList<QByteArray> lines = written.readAll().split('\n');
@@ -117,6 +120,22 @@ TEST_F(LinuxProcessTableTest, ProgramsComeFromTheCacheUntilAnEntryFolderChanges)
 
     touchEntries();
     EXPECT_EQ(LinuxProcessTable(cache).application(pid)->identifier, "quibtreeapp");
+
+    // A cache others may read, as an earlier version wrote it, is not
+    // believed, and is written again the user's alone.
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    lines = written.readAll().split('\n');
+    written.close();
+    const auto rewritten = std::find_if(lines.begin(), lines.end(), [](const QByteArray &line) { return line.startsWith("Programs="); });
+    ASSERT_NE(rewritten, lines.end());
+    *rewritten = "Programs=quibtreeapp;quibtreeother;";
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    written.write(lines.join('\n'));
+    written.close();
+    std::filesystem::permissions(cache, std::filesystem::perms::group_read | std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+    EXPECT_EQ(LinuxProcessTable(cache).application(pid)->identifier, "quibtreeapp");
+    EXPECT_EQ(std::filesystem::status(cache).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // A program that several entries run (a player's hidden launchers of one
