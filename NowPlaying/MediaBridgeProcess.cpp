@@ -3,6 +3,7 @@
 #include "Support/ChildEnvironment.h"
 #include "Support/Log.h"
 #include "Support/Resources.h"
+#include "Support/Text.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -10,6 +11,23 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+
+namespace {
+
+// A song's texts as a player sent them, cut here, off the main thread,
+// before anything lays them out: nothing on the main thread shapes a text
+// whose length another program chose.
+QJsonObject withSongTextsCut(QJsonObject message)
+{
+    for (const QString &key : {QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("album")}) {
+        const QJsonValue value = message.value(key);
+        if (value.isString())
+            message.insert(key, Text::prefixGraphemes(value.toString(), MediaBridgeProcess::songTextLength));
+    }
+    return message;
+}
+
+} // namespace
 
 // Lives on the worker: only its work touches it, one at a time.
 struct MediaBridgeProcess::LineReader {
@@ -48,7 +66,7 @@ struct MediaBridgeProcess::LineReader {
             QJsonParseError error;
             const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
             if (error.error == QJsonParseError::NoError && document.isObject())
-                objects.append(document.object());
+                objects.append(withSongTextsCut(document.object()));
         }
         buffer.remove(0, lineStart);
         if (buffer.size() > maximumLineLength) {

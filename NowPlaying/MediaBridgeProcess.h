@@ -36,10 +36,14 @@ public:
     };
 
     static constexpr qsizetype defaultMaximumLineLength = 32 * 1024 * 1024;
+    // A message's title, artist and album reach `onMessage` cut to this many
+    // user-perceived characters.
+    static constexpr int songTextLength = 256;
     static constexpr double firstRestartDelay = 1.0;
     static constexpr double longestRestartDelay = 30.0;
 
-    // `onMessage` receives every parsed object on the main thread.
+    // `onMessage` receives every parsed object on the main thread, its song
+    // texts cut (songTextLength).
     MediaBridgeProcess(Scheduler &scheduler, MessageHandler onMessage, Files files = Files::bundled(),
                        qsizetype maximumLineLength = defaultMaximumLineLength);
     ~MediaBridgeProcess();

@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 #include <charconv>
 
 namespace Text {
@@ -10,13 +12,21 @@ QString prefixGraphemes(const QString &text, int count)
 {
     if (count <= 0)
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    // The boundary finder works out the breaks of all it is given at once.
+    constexpr qsizetype longestCharacter = 64;
+    const qsizetype window = std::min(text.size(), qsizetype(count) * longestCharacter);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), window);
+    qsizetype last = 0;
     int seen = 0;
     while (finder.toNextBoundary() != -1) {
+        // The window's end may fall inside a character: no boundary.
+        if (finder.position() == window && window < text.size())
+            break;
+        last = finder.position();
         if (++seen == count)
-            return text.left(finder.position());
+            return text.left(last);
     }
-    return text;
+    return window < text.size() ? text.left(last) : text;
 }
 
 int graphemeCount(const QString &text)

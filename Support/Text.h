@@ -7,7 +7,9 @@ namespace Text {
 
 // The first `count` user-perceived characters (grapheme clusters) of `text`:
 // an emoji with modifiers or a letter with combining marks counts as one and
-// is never cut in half.
+// is never cut in half. The work is bounded by `count`, whatever the text's
+// length: no more than `count` × 64 code units are read, and a character
+// that runs on past them (hundreds of combining marks) is left out.
 QString prefixGraphemes(const QString &text, int count);
 
 // The number of user-perceived characters (grapheme clusters) of `text`.

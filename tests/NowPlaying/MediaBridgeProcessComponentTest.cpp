@@ -110,6 +110,15 @@ TEST_F(MediaBridgeProcessTest, DeliversEachObjectLineAndDropsEverythingElse)
         {"empty lines deliver nothing", {R"(say \n\n\n{"n":1}\n\n)"}, {object(R"({"n":1})")}},
         {"arrays, bare values and malformed text are dropped; reading goes on",
          {R"(say [1,2]\n3\n"text"\ntrue\nnull\n{"open":\n}{\n{"after":1}\n)"}, {object(R"({"after":1})")}},
+        {"a song's title, artist and album arrive cut to whole user-perceived characters; other values as sent",
+         {QStringLiteral(R"(say {"type":"state","title":"%1","artist":"%2","album":"Álbum","other":"%3"}\n)")
+              .arg(QStringLiteral("e\u0301").repeated(300), QString(1000, u'a'), QString(1000, u'o'))
+              .toUtf8()},
+         {QJsonObject{{QStringLiteral("type"), QStringLiteral("state")},
+                      {QStringLiteral("title"), QStringLiteral("e\u0301").repeated(MediaBridgeProcess::songTextLength)},
+                      {QStringLiteral("artist"), QString(MediaBridgeProcess::songTextLength, u'a')},
+                      {QStringLiteral("album"), QStringLiteral("Álbum")},
+                      {QStringLiteral("other"), QString(1000, u'o')}}}},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -244,7 +253,8 @@ TEST_F(MediaBridgeProcessTest, ALineThatNeverEndsIsDroppedOncePastTheLimit)
     bridge->send(QStringLiteral(R"(say {"after":1}\n)"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty() && messages.last().contains(u"after"); }, 20000));
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages.at(0).value(u"title").toString().size(), 100000);
+    // Its title arrives cut, as every song text does.
+    EXPECT_EQ(messages.at(0).value(u"title").toString(), QString(MediaBridgeProcess::songTextLength, u'x'));
 }
 
 TEST_F(MediaBridgeProcessTest, WritingToAnEndedChildIsHarmless)

@@ -44,7 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
                       PrefixCase{"cutBeforeEmojiModifier", QStringLiteral("ab") + thumbsUp, 2, QStringLiteral("ab")},
                       PrefixCase{"zeroWidthJoinerSequence", family + family, 1, family},
                       PrefixCase{"regionalIndicatorFlag", flag + flag + flag, 2, flag + flag},
-                      PrefixCase{"combiningMark", accented + accented, 1, accented}),
+                      PrefixCase{"combiningMark", accented + accented, 1, accented},
+                      // Only what lies within reach of `count` characters is
+                      // read: a text of a million characters gives its first
+                      // ones, and a character that runs on past the reach (a
+                      // letter under hundreds of marks) is left out whole.
+                      PrefixCase{"aMillionCharacters", QString(1000000, u'x'), 3, QStringLiteral("xxx")},
+                      PrefixCase{"aMillionFlags", flag.repeated(500000), 2, flag + flag},
+                      PrefixCase{"aCharacterPastTheReach", QStringLiteral("ab") + QStringLiteral("c") + QString(300, QChar(0x0301)) + QStringLiteral("d"), 4,
+                                 QStringLiteral("ab")},
+                      // Three characters reach 192 code units, which end inside
+                      // the thumb's surrogate pair: two whole ones.
+                      PrefixCase{"theReachEndsInASurrogatePair", QStringLiteral("ae") + QString(189, QChar(0x0301)) + thumbsUp, 3,
+                                 QStringLiteral("ae") + QString(189, QChar(0x0301))}),
     [](const ::testing::TestParamInfo<PrefixCase> &info) { return std::string(info.param.name); });
 
 } // namespace
