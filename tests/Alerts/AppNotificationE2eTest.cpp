@@ -124,18 +124,6 @@ protected:
 
     virtual int bannerSeconds() const { return 4; }
 
-    // The app's main thread answers a call: the toolkit hands an
-    // introspection of the app's object to the thread the object lives in,
-    // the main thread. (A Ping would not do: the bus library answers it on
-    // the toolkit's bus thread.) A main thread that waits on a FIFO never
-    // answers; a busy one answers far within the 5 s allowed.
-    bool mainThreadAnswers()
-    {
-        const QDBusMessage introspect = QDBusMessage::createMethodCall(RunningQuib::busName, QStringLiteral("/com/brenvask/Quib"),
-                                                                       QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
-        return observer.call(introspect, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
-    }
-
     // Waits (bounded) until the notch opens, asking the main thread for an
     // answer all the while: whether it opened, every answer in time.
     bool opensAnsweringAllTheWhile()

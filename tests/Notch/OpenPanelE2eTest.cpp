@@ -9,6 +9,10 @@
 #include "ScriptedPlayer.h"
 #include "Wait.h"
 
+#include <csignal>
+#include <functional>
+#include <string>
+
 namespace {
 
 // The private display has no top panel: a simulated notch 32 high; the open
@@ -46,16 +50,46 @@ protected:
         return waitUntil(
             [&] {
                 seen = desktopClient.notchBounds();
-                return seen.top() == 0 && std::abs(seen.height() - openSize.height()) <= 1 && seen.width() <= openSize.width()
-                    && seen.width() >= openSize.width() - 10 && std::abs(seen.center().x() + 0.5 - desktop.width() / 2.0) <= 1;
+                return isOpen(seen);
             },
             8000);
+    }
+    bool isOpen(const QRect &seen) const
+    {
+        return seen.top() == 0 && std::abs(seen.height() - openSize.height()) <= 1 && seen.width() <= openSize.width()
+            && seen.width() >= openSize.width() - 10 && std::abs(seen.center().x() + 0.5 - desktop.width() / 2.0) <= 1;
     }
     // Puts the pointer at `to` by a warp alone, as xdotool's mousemove does:
     // the server reports no device motion for it.
     void warpPointer(const QPoint &to) { display.xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}); }
 
     ScriptedPlayer player;
+};
+
+// A player whose song has a title of a million characters.
+class OpenPanelWithAHugeTitleE2eTest : public OpenPanelE2eTest {
+protected:
+    void beforeLaunch() override
+    {
+        ASSERT_TRUE(player.start(QStringLiteral("e2e")));
+        ASSERT_TRUE(player.run(QStringLiteral(R"x(metadata {"title": "%1", "artist": ["Artista"], "length": 200000000, "trackid": "/t/1"})x")
+                                   .arg(QString(1000000, u'x'))));
+        ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
+    }
+    // Waits (bounded) until `done`, the main thread answering a call within
+    // a second all the while; false when it did not answer in time, or
+    // `done` did not come.
+    bool answeringUntil(const std::function<bool()> &done)
+    {
+        answered = true;
+        return waitUntil([&] {
+            answered = mainThreadAnswers(1000);
+            return !answered || done();
+        }) && answered;
+    }
+    std::string why() const { return answered ? "it did not come" : "the main thread stopped answering"; }
+
+    bool answered = true;
 };
 
 // Whether `area` of the screenshot holds light ink (text, symbols) on the
@@ -147,4 +181,19 @@ TEST_F(OpenPanelE2eTest, APointerWarpedOntoTheNotchOpensItAndWarpedAwayClosesIt)
             8000))
             << row.name << ": last seen " << seen.width() << "x" << seen.height();
     }
+}
+
+// The million characters never reach the main thread's layout: it answers
+// within a second while the strip shows the song and while the panel opens,
+// and the app ends as soon as it is asked.
+TEST_F(OpenPanelWithAHugeTitleE2eTest, TheMainThreadKeepsAnsweringAndTheAppEndsWhenAsked)
+{
+    EXPECT_TRUE(answeringUntil([&] { return desktopClient.notchBounds().width() > 190 + 60; })) << "the compact strip: " << why();
+    display.movePointer(QPoint(desktop.width() / 2, 10));
+    QRect seen;
+    EXPECT_TRUE(answeringUntil([&] { return isOpen(seen = desktopClient.notchBounds()); })) << "the open panel: " << why();
+    for (int call = 0; call < 5; ++call)
+        EXPECT_TRUE(mainThreadAnswers(1000)) << "call " << call << " with the panel open";
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    EXPECT_EQ(app->waitForExit(), std::optional<int>(0));
 }
