@@ -106,6 +106,23 @@ ReadResult read(const QString &path, QVariantMap &values)
     return ReadResult::Parsed;
 }
 
+// Where a file found unreadable is kept before it is replaced: the first of
+// defaults.json.broken, defaults.json.broken-2, ... that is free, or that
+// holds the same bytes (kept by an earlier try at this write). A copy of an
+// earlier break is never replaced.
+QString brokenCopyPath(const QString &path)
+{
+    constexpr int mostCopies = 1000;
+    const std::optional<QByteArray> contents = OutsideFile::read(path);
+    QString candidate;
+    for (int number = 1; number <= mostCopies; ++number) {
+        candidate = path + QStringLiteral(".broken") + (number == 1 ? QString() : QStringLiteral("-%1").arg(number));
+        if (!QFile::exists(candidate) || (contents && OutsideFile::read(candidate) == contents))
+            break;
+    }
+    return candidate;
+}
+
 QByteArray document(const QVariantMap &values)
 {
     QJsonObject object;
@@ -210,7 +227,7 @@ std::optional<FileError> JsonUserDefaults::write(const QVariantMap &changes, con
         backupPath = m_path + QStringLiteral(".backup");
         break;
     case ReadResult::Broken:
-        backupPath = m_path + QStringLiteral(".broken");
+        backupPath = brokenCopyPath(m_path);
         values = known;
         break;
     case ReadResult::Missing:

@@ -15,9 +15,9 @@
 // main thread: the file is rewritten atomically, merged with what is on disk
 // then, so values written by another process survive. The first write over
 // an existing file keeps a copy of it (defaults.json.backup), never replaced
-// afterwards. A file that cannot be parsed is copied aside once
-// (defaults.json.broken) before it is replaced, and is never replaced by a
-// partial document. Pending changes are written at the latest when the
+// afterwards. A file that cannot be parsed is copied aside before it is
+// replaced, each break under a name of its own (defaults.json.broken, then
+// defaults.json.broken-2, ...), and is never replaced by a partial document. Pending changes are written at the latest when the
 // object is destroyed. Each write's result reaches writeFailure() on the
 // main thread.
 class JsonUserDefaults final : public UserDefaults {

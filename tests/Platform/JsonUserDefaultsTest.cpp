@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 
 namespace {
@@ -176,7 +178,9 @@ TEST_F(JsonUserDefaultsTest, WrongTypesAndOutOfRangeValuesLoadFallbacks)
     EXPECT_EQ(preferences.sideColumn.value(), SideColumn::both);
 }
 
-TEST_F(JsonUserDefaultsTest, BrokenFileIsBackedUpOnceBeforeTheFirstWrite)
+// Each break of the file is kept, under a name of its own, before the file
+// is written again: a copy of an earlier break is never replaced.
+TEST_F(JsonUserDefaultsTest, EachBrokenFileIsKeptBeforeTheWriteThatReplacesIt)
 {
     const QByteArray broken = "{\"openWidth\": 150, \"songPeek\": fals";
     writeFile(path(), broken);
@@ -188,12 +192,18 @@ TEST_F(JsonUserDefaultsTest, BrokenFileIsBackedUpOnceBeforeTheFirstWrite)
     EXPECT_EQ(readFile(backupPath()), broken);
     EXPECT_EQ(fileObject(), QJsonObject({{QStringLiteral("songPeek"), false}}));
 
-    // Broken again by hand: the first backup is kept, nothing else is lost.
-    writeFile(path(), "{oops");
-    preferences.songPeek.setValue(true);
-    defaults.synchronize();
-    EXPECT_EQ(readFile(backupPath()), broken);
-    EXPECT_EQ(fileObject(), QJsonObject({{QStringLiteral("songPeek"), true}}));
+    // Broken again by hand, twice: the first copy stays, and each new break
+    // is kept beside it.
+    for (const auto &[again, copy] : {std::pair{QByteArray("{oops"), QStringLiteral(".broken-2")}, std::pair{QByteArray("[1,"), QStringLiteral(".broken-3")}}) {
+        SCOPED_TRACE(copy.toStdString());
+        writeFile(path(), again);
+        preferences.songPeek.setValue(!preferences.songPeek.value());
+        defaults.synchronize();
+        EXPECT_EQ(readFile(backupPath()), broken);
+        EXPECT_EQ(readFile(path() + copy), again);
+        EXPECT_EQ(fileObject(), QJsonObject({{QStringLiteral("songPeek"), preferences.songPeek.value()}}));
+    }
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".broken-4")));
 }
 
 TEST_F(JsonUserDefaultsTest, KeysWrittenByAnotherProcessSurviveAWrite)
