@@ -63,6 +63,10 @@ void KGlobalAccelKeyCapture::send(const QString &method, const QVariantList &arg
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, interfaceName, method);
     call.setArguments(arguments);
+    // Reached where it runs, never started for Quib: on another desktop
+    // with KDE's service installed, a call would start it, and a call sent
+    // as it ends would start another.
+    call.setAutoStartService(false);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [asked, method](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
@@ -84,6 +88,7 @@ void KGlobalAccelKeyCapture::registerAction(const KeyCombination &combination)
     send(QStringLiteral("setShortcut"), {id, QVariant::fromValue(keys), isDefault}, name);
     QDBusMessage present = QDBusMessage::createMethodCall(service, objectPath, interfaceName, QStringLiteral("setShortcut"));
     present.setArguments({id, QVariant::fromValue(keys), setPresent});
+    present.setAutoStartService(false);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(present), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [name](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
