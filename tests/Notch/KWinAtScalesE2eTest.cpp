@@ -40,13 +40,11 @@ protected:
     // Hung from the top edge at the centre of output `index`, as seen.
     bool isCentredOn(const QRect &bounds, int index) const
     {
-        const double width = kwin.output(index).width() * seenAt();
-        return bounds.top() <= (seenAt() == std::floor(seenAt()) ? 0 : 1) && std::abs(bounds.center().x() + 0.5 - width / 2.0) <= seenAt();
+        return WaylandDesktop::isCentredAt(bounds, kwin.output(index).width() * seenAt(), seenAt());
     }
     bool isClosedOn(const QRect &bounds, int index) const
     {
-        return isCentredOn(bounds, index) && bounds.width() <= closedNotch.width() * seenAt() + 1
-            && bounds.width() >= (closedNotch.width() - 10) * seenAt() && std::abs(bounds.bottom() + 1 - closedNotch.height() * seenAt()) <= 1.5;
+        return WaylandDesktop::isClosedAt(bounds, kwin.output(index).width() * seenAt(), seenAt());
     }
 };
 

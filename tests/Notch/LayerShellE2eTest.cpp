@@ -156,13 +156,7 @@ protected:
         ASSERT_TRUE(app->waitUntilReady(observer)) << app->errorOutput().toStdString();
     }
 
-    // At the top centre of an output at `scale`. The silhouette's outline, a lighter
-    // line along its edge, covers the top row of pixels; at 1.5 it reads as
-    // the desktop's white there.
-    bool isCentredAt(const QRect &bounds, double scale) const
-    {
-        return bounds.top() <= (scale == std::floor(scale) ? 0 : 1) && std::abs(bounds.center().x() + 0.5 - sway.size().width() / 2.0) <= scale;
-    }
+    bool isCentredAt(const QRect &bounds, double scale) const { return WaylandDesktop::isCentredAt(bounds, sway.size().width(), scale); }
 
     // `player` plays a song named `title`; the app starts with its requests
     // to the compositor on its error output and shows the compact strip,
@@ -760,13 +754,7 @@ protected:
     }
 
     bool setScale(double scale) { return sway.command({QStringLiteral("output"), sway.firstOutput(), QStringLiteral("scale"), QString::number(scale)}); }
-    // The closed notch, 190 × 32 points, at `scale`.
-    bool isClosedAt(const QRect &bounds, double scale) const
-    {
-        return isCentredAt(bounds, scale)
-            && bounds.width() <= closedNotch.width() * scale + 1 && bounds.width() >= (closedNotch.width() - 10) * scale
-            && std::abs(bounds.bottom() + 1 - closedNotch.height() * scale) <= 1.5;
-    }
+    bool isClosedAt(const QRect &bounds, double scale) const { return WaylandDesktop::isClosedAt(bounds, sway.size().width(), scale); }
 };
 
 } // namespace

@@ -31,6 +31,20 @@ inline bool isOpen(const QRect &bounds, int outputWidth)
     return isCentred(bounds, outputWidth) && bounds.height() > closedNotch.height() + 60 && bounds.width() > closedNotch.width() + 100;
 }
 
+// The same in a picture of an output `outputWidth` pixels wide at `scale`
+// (a notch of 190 × 32 points is that many times as many pixels). The
+// silhouette's outline, a lighter line along its edge, covers the top row of
+// pixels; at a fractional scale it may read as the desktop's white there.
+inline bool isCentredAt(const QRect &bounds, double outputWidth, double scale)
+{
+    return bounds.top() <= (scale == std::floor(scale) ? 0 : 1) && std::abs(bounds.center().x() + 0.5 - outputWidth / 2.0) <= scale;
+}
+inline bool isClosedAt(const QRect &bounds, double outputWidth, double scale)
+{
+    return isCentredAt(bounds, outputWidth, scale) && bounds.width() <= closedNotch.width() * scale + 1
+        && bounds.width() >= (closedNotch.width() - 10) * scale && std::abs(bounds.bottom() + 1 - closedNotch.height() * scale) <= 1.5;
+}
+
 // Under the sanitizers, for a program of ours on Wayland: the Wayland
 // client library keeps no frame pointers, so the quick unwinding of an
 // allocation loses the frames that called into it, and a leak of a Wayland

@@ -79,6 +79,9 @@ struct WaylandWindowServer::Private final : public ConnectionSource {
     // proxies: nothing reaches the failed socket.
     void release();
     WaylandPanelOverlay::Globals globals() const { return {display, compositor, subcompositor, shm, viewporter}; }
+    // Whether the toolkit shows windows through viewports (where the
+    // compositor offers fractional scales and viewports).
+    bool toolkitViewports() const { return fractionalScales && viewporter; }
 
     // The app runs on the toolkit's Wayland connection (it may have none at
     // all).
@@ -164,7 +167,7 @@ void WaylandWindowServer::Private::place(ShownPanel &panel)
         panel.layer->whenConfigured([this, &panel] {
             panel.show();
             if (panel.window)
-                WaylandNative::dropEarlyBufferScale(*panel.window, fractionalScales && viewporter);
+                WaylandNative::dropEarlyBufferScale(*panel.window, toolkitViewports());
         });
     } else
         panel.show();
@@ -396,7 +399,7 @@ void WaylandWindowServer::popUpMenu(QMenu &menu, const QPoint &position)
         return;
     }
     if (!d->menus)
-        d->menus = std::make_unique<WaylandMenus>(d->display, d->shell, d->fractionalScales && d->viewporter);
+        d->menus = std::make_unique<WaylandMenus>(d->display, d->shell, d->toolkitViewports());
     d->menus->popUp(menu, position);
 }
 
