@@ -795,12 +795,13 @@ TEST_F(LayerShellAtScalesE2eTest, TheNotchIsDrawnAtEachScaleItsOutputTakes)
     ASSERT_TRUE(pointer.move(outside));
     const QRect belowNotch(onNotch + QPoint(0, int(60 * 1.25)), QSize(int(100 * 1.25), int(60 * 1.25)));
     EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(belowNotch) != beforeMenu.copy(belowNotch); }, 10000)) << "no menu at the pointer";
-    // The click goes to the clear surface under the menu once that shows.
+    // The click goes to the clear surface under the menu once the compositor
+    // shows it: it tells the surface which output it entered.
     const QRegularExpression underMenu(QStringLiteral(R"(-> zwlr_layer_shell_v1[@#]\d+\.get_layer_surface\(new id zwlr_layer_surface_v1[@#]\d+, wl_surface[@#](\d+), [^\n]*, 2, "quib-menu"\))"));
     EXPECT_TRUE(waitUntil([&] {
         const QRegularExpressionMatch made = underMenu.match(app->errorOutput());
-        const QRegularExpression drawn(QStringLiteral(R"(-> wl_surface[@#]%1\.attach\(wl_buffer)").arg(made.captured(1)));
-        return made.hasMatch() && drawn.match(app->errorOutput(), made.capturedEnd()).hasMatch();
+        const QRegularExpression shown(QStringLiteral(R"(\] (?:\{[^}]*\} )?wl_surface[@#]%1\.enter\()").arg(made.captured(1)));
+        return made.hasMatch() && shown.match(app->errorOutput(), made.capturedEnd()).hasMatch();
     })) << "the surface under the menu does not show";
     // Elsewhere than where the pointer rests: the compositor finds what is
     // under the pointer as it moves.
