@@ -74,6 +74,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_microphoneToggleRequests = m_model.services().notifications.observeMicrophoneToggle([this] { microphoneToggleRequested(); });
     QObject::connect(&m_model.permissionNotifications, &PermissionNotifications::quibShowPermissions, &m_context, [this] { showOnboarding(); });
     setUpDebugHooks();
+    m_unreadableSettings = m_model.services().defaults.bindableUnreadableFile().addNotifier([this] { tellUnreadableSettings(); });
+    tellUnreadableSettings();
     if (m_model.services().defaults.boolForKey(onboardingDoneKey))
         m_fullDiskAccessHint.start(fullDiskAccessHintDelay, [this] { suggestFullDiskAccess(); });
     else
@@ -110,6 +112,28 @@ NotchBanner AppDelegate::fullDiskAccessBanner()
     banner.color = AppColors::messagesGreen();
     banner.duration = 14.0;
     return banner;
+}
+
+NotchBanner AppDelegate::unreadableSettingsBanner(const QString &displayedFile, const std::optional<QString> &displayedCopy)
+{
+    NotchBanner banner;
+    banner.title = QStringLiteral("Não deu para ler os ajustes");
+    banner.body = displayedCopy ? QStringLiteral("O Quib voltou aos ajustes padrão. O arquivo antigo foi guardado em %1").arg(*displayedCopy)
+                                : QStringLiteral("O Quib voltou aos ajustes padrão e deixou %1 como estava").arg(displayedFile);
+    banner.symbol = QStringLiteral("exclamationmark.triangle.fill");
+    banner.color = AppColors::yellow();
+    banner.duration = 14.0;
+    return banner;
+}
+
+void AppDelegate::tellUnreadableSettings()
+{
+    const std::optional<UserDefaults::UnreadableFile> file = m_model.services().defaults.unreadableFile();
+    if (!file)
+        return;
+    const UserFolders &folders = m_model.services().folders;
+    m_model.banners.show(unreadableSettingsBanner(folders.displayPath(file->path),
+                                                  file->copy ? std::optional<QString>(folders.displayPath(*file->copy)) : std::nullopt));
 }
 
 void AppDelegate::suggestFullDiskAccess()

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QPropertyNotifier>
 
 #include <array>
 #include <functional>
@@ -95,6 +96,10 @@ public:
     // access.
     void suggestFullDiskAccess();
     static NotchBanner fullDiskAccessBanner();
+    // Says that the settings file could not be read, so the settings began
+    // as the defaults, and where its copy was kept (`displayedCopy`, none
+    // when none could be made; `displayedFile` is then left as it was).
+    static NotchBanner unreadableSettingsBanner(const QString &displayedFile, const std::optional<QString> &displayedCopy);
 
     // Hides the settings window; it is kept, with its page, for the next
     // opening.
@@ -119,6 +124,9 @@ private:
     void applyMicShortcut();
     void timerFinished();
     void setUpDebugHooks();
+    // Shows unreadableSettingsBanner() once the settings tell of a file
+    // they could not read.
+    void tellUnreadableSettings();
 
     AppModel m_model;
     const MediaBridgeProcess::Files m_bridgeFiles;
@@ -137,6 +145,7 @@ private:
     std::unique_ptr<ObservationLoop> m_micPreferenceLoop;
     std::unique_ptr<OnboardingView> m_onboarding;
     Delay m_fullDiskAccessHint;
+    QPropertyNotifier m_unreadableSettings;
     // Only while the diagnostic channel is armed.
     std::unique_ptr<DebugCommands> m_debugCommands;
     // The notch's menu made last, until it is deleted once hidden: a menu

@@ -50,12 +50,27 @@ public:
     std::optional<FileError> writeFailure() const { return m_writeFailure.value(); }
     QBindable<std::optional<FileError>> bindableWriteFailure() { return &m_writeFailure; }
 
+    // A stored file that could not be read at start, so that the values
+    // began as the defaults: the file, and where a copy of it was kept
+    // (none when no copy could be made; the file is then left as it is).
+    // Set once for each break of the file: a break whose copy an earlier
+    // start already kept sets nothing. Main thread only.
+    struct UnreadableFile {
+        QString path;
+        std::optional<QString> copy;
+        bool operator==(const UnreadableFile &) const = default;
+    };
+    std::optional<UnreadableFile> unreadableFile() const { return m_unreadableFile.value(); }
+    QBindable<std::optional<UnreadableFile>> bindableUnreadableFile() { return &m_unreadableFile; }
+
 protected:
     void setWriteFailure(std::optional<FileError> failure) { m_writeFailure = std::move(failure); }
+    void setUnreadableFile(UnreadableFile file) { m_unreadableFile = std::move(file); }
 
 private:
     QVariant lookup(const QString &key) const;
 
     QVariantMap m_registered;
     QProperty<std::optional<FileError>> m_writeFailure;
+    QProperty<std::optional<UnreadableFile>> m_unreadableFile;
 };

@@ -15,6 +15,8 @@ public:
         writes.append(key);
     }
     void removeObject(const QString &key) override { values.remove(key); }
+    // As a settings file found unreadable at start tells it.
+    using UserDefaults::setUnreadableFile;
 
     QVariantMap values;
     QStringList writes;

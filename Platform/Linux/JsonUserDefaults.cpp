@@ -123,6 +123,23 @@ QString brokenCopyPath(const QString &path)
     return candidate;
 }
 
+// Copies the unreadable file at `path` aside: what the user is to be told,
+// or none when an earlier start already kept this very break.
+std::optional<UserDefaults::UnreadableFile> keepUnreadable(const QString &path)
+{
+    const QString copy = brokenCopyPath(path);
+    const bool keptBefore = QFile::exists(copy);
+    FileError failure;
+    if (!AtomicFile::backUpOnce(path, copy, &failure)) {
+        qCWarning(lcSettings, "Quib: could not keep a copy of the unreadable settings file %s (%s); it stays as it is", qPrintable(path),
+                  qPrintable(failure.description()));
+        return UserDefaults::UnreadableFile{path, std::nullopt};
+    }
+    if (keptBefore)
+        return std::nullopt;
+    return UserDefaults::UnreadableFile{path, copy};
+}
+
 QByteArray document(const QVariantMap &values)
 {
     QJsonObject object;
@@ -149,8 +166,16 @@ JsonUserDefaults::JsonUserDefaults(Scheduler &scheduler, QString path, std::uniq
     , m_writeDelay(scheduler)
     , m_writer(writer ? std::move(writer) : std::make_unique<Worker>(QStringLiteral("quib.settings.write")))
 {
-    if (read(m_path, m_values) == ReadResult::Broken)
-        qCWarning(lcSettings, "Quib: the settings file %s is unreadable; using the defaults", qPrintable(m_path));
+    if (read(m_path, m_values) != ReadResult::Broken)
+        return;
+    qCWarning(lcSettings, "Quib: the settings file %s is unreadable; using the defaults", qPrintable(m_path));
+    // Kept aside at once, so that the user can be told where it is before
+    // anything replaces it.
+    m_writer->run([path = m_path] { return keepUnreadable(path); },
+                  [this](const std::optional<UnreadableFile> &file) {
+                      if (file)
+                          setUnreadableFile(*file);
+                  });
 }
 
 JsonUserDefaults::~JsonUserDefaults()

@@ -15,11 +15,12 @@
 // main thread: the file is rewritten atomically, merged with what is on disk
 // then, so values written by another process survive. The first write over
 // an existing file keeps a copy of it (defaults.json.backup), never replaced
-// afterwards. A file that cannot be parsed is copied aside before it is
-// replaced, each break under a name of its own (defaults.json.broken, then
-// defaults.json.broken-2, ...), and is never replaced by a partial document. Pending changes are written at the latest when the
-// object is destroyed. Each write's result reaches writeFailure() on the
-// main thread.
+// afterwards. A file that cannot be read at start is copied aside at once,
+// each break under a name of its own (defaults.json.broken, then
+// defaults.json.broken-2, ...), which unreadableFile() tells; it is never
+// replaced before that copy exists, nor by a partial document. Pending
+// changes are written at the latest when the object is destroyed. Each
+// write's result reaches writeFailure() on the main thread.
 class JsonUserDefaults final : public UserDefaults {
 public:
     // A slider sends dozens of changes a second; they make one write.

@@ -140,7 +140,8 @@ TEST_F(KWinSessionE2eTest, AFullScreenWindowHidesTheNotchOnItsOutputAlone)
 TEST_F(KWinSessionE2eTest, NoSurfaceOfTheAppsCoversAnOutputOrTakesClicksBesideTheNotch)
 {
     launch();
-    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    for (int index = 0; index < kwin.outputCount(); ++index)
+        ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); }, index)) << "the closed notch " << index << ": " << lastSeen();
     QList<QRect> panels;
     ASSERT_TRUE(waitUntil([&] { return (panels = appSurfaces()).size() == kwin.outputCount(); })) << describe(panels);
     for (int index = 0; index < kwin.outputCount(); ++index) {
@@ -152,7 +153,11 @@ TEST_F(KWinSessionE2eTest, NoSurfaceOfTheAppsCoversAnOutputOrTakesClicksBesideTh
             ASSERT_TRUE(std::any_of(panels.cbegin(), panels.cend(), [&](const QRect &panel) { return panel.contains(at); }))
                 << "not on a panel's surface: " << describe(panels);
             ASSERT_TRUE(pointer.click(at));
-            EXPECT_TRUE(kwin.waitForPress(index, at)) << "the click at " << at.x() << "," << at.y() << " did not reach the window below";
+            ASSERT_TRUE(kwin.waitForPress(index, at))
+                << "the click at " << at.x() << "," << at.y() << " did not reach the window below; the notches then: " << describe({notchBounds(0), notchBounds(1)})
+                << "; the app's surfaces: " << describe(appSurfaces()) << "\nKWin and the white windows:\n"
+                << kwin.log().constData() << "\nthe app:\n"
+                << app->errorOutput().right(20000).toStdString();
         }
     }
     const auto coversNothing = [&](const char *when) {

@@ -114,3 +114,46 @@ TEST_P(JsonUserDefaultsDiskFaultTest, AChangeTheDiskRefusesLeavesTheFileWholeAnd
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, JsonUserDefaultsDiskFaultTest, ::testing::Values(DiskFault::fullDisk, DiskFault::fileSizeLimit), diskFaultName);
+
+// An unreadable file that the disk cannot copy aside is said to be so, with
+// no copy, and is left as it is by every change until a copy can be made.
+TEST_P(JsonUserDefaultsDiskFaultTest, AnUnreadableFileTheDiskCannotCopyIsLeftAsItIs)
+{
+    SmallDisk disk;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    if (GetParam() == DiskFault::fullDisk && !disk.isMounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    const QString root = GetParam() == DiskFault::fullDisk ? disk.path() : folder.path();
+    const QString path = root + QStringLiteral("/quib/defaults.json");
+    const QByteArray broken = "{\"handEdited\": \"yes\", \"openWidth\": 150,}";
+    {
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/quib")));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(broken), broken.size());
+    }
+    ManualScheduler scheduler;
+    std::unique_ptr<FileSizeLimit> limit;
+    if (GetParam() == DiskFault::fullDisk)
+        ASSERT_TRUE(disk.fill());
+    else
+        limit = std::make_unique<FileSizeLimit>(16);
+    const LogCapture log;
+    JsonUserDefaults defaults(scheduler, path);
+    ASSERT_TRUE(waitUntil([&] { return defaults.unreadableFile().has_value(); }));
+    EXPECT_EQ(defaults.unreadableFile(), (UserDefaults::UnreadableFile{path, std::nullopt}));
+    defaults.setObject(QStringLiteral("songPeek"), false);
+    defaults.synchronize();
+    EXPECT_EQ(contents(path), broken);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".broken")));
+    EXPECT_EQ(log.messages(QStringLiteral("Quib: could not keep a copy of the unreadable settings file ") + path).size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return defaults.writeFailure().has_value(); }));
+
+    limit.reset();
+    disk.release();
+    defaults.setObject(QStringLiteral("openWidth"), 160.0);
+    defaults.synchronize();
+    EXPECT_EQ(contents(path + QStringLiteral(".broken")), broken);
+    EXPECT_EQ(QJsonDocument::fromJson(contents(path)).object(), QJsonObject({{QStringLiteral("openWidth"), 160.0}, {QStringLiteral("songPeek"), false}}));
+}

@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 #include "Support/ManualScheduler.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include <cmath>
@@ -204,6 +207,46 @@ TEST_F(JsonUserDefaultsTest, EachBrokenFileIsKeptBeforeTheWriteThatReplacesIt)
         EXPECT_EQ(fileObject(), QJsonObject({{QStringLiteral("songPeek"), preferences.songPeek.value()}}));
     }
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".broken-4")));
+}
+
+// A file unreadable at start is copied aside at once, and told once for
+// each break: a start that finds the break already kept tells nothing.
+TEST_F(JsonUserDefaultsTest, AnUnreadableFileIsKeptAtStartAndToldOnceForEachBreak)
+{
+    const auto startOver = [&](const QByteArray &contents) {
+        writeFile(path(), contents);
+        auto defaults = std::make_unique<JsonUserDefaults>(scheduler, path());
+        defaults->synchronize();
+        // The copy's result comes back through the event loop.
+        QCoreApplication::processEvents();
+        return defaults;
+    };
+    const struct {
+        const char *name;
+        QByteArray contents;
+        std::optional<QString> told;
+    } starts[] = {
+        {"a first break", "{\"openWidth\": 150,}", QStringLiteral(".broken")},
+        {"the same break again", "{\"openWidth\": 150,}", std::nullopt},
+        {"a new break", "{oops", QStringLiteral(".broken-2")},
+        {"a readable file", "{\"openWidth\": 150}", std::nullopt},
+    };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.name);
+        const auto defaults = startOver(start.contents);
+        const std::optional<UserDefaults::UnreadableFile> told = defaults->unreadableFile();
+        if (!start.told) {
+            EXPECT_FALSE(told.has_value());
+            continue;
+        }
+        ASSERT_TRUE(told.has_value());
+        EXPECT_EQ(told->path, path());
+        EXPECT_EQ(told->copy, path() + *start.told);
+        EXPECT_EQ(readFile(path() + *start.told), start.contents);
+        EXPECT_EQ(readFile(path()), start.contents) << "only copied";
+    }
+    EXPECT_EQ(readFile(backupPath()), QByteArray("{\"openWidth\": 150,}"));
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".broken-3")));
 }
 
 TEST_F(JsonUserDefaultsTest, KeysWrittenByAnotherProcessSurviveAWrite)

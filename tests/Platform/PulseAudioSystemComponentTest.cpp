@@ -1,6 +1,7 @@
 #include "Audio/MicMute.h"
 #include "Audio/OutputMute.h"
 #include "Audio/SystemVolume.h"
+#include "LogCapture.h"
 #include "Platform/Fake/FakeKeyCapture.h"
 #include "Platform/Linux/Sound/PulseAudioSystem.h"
 #include "PulseServer.h"
@@ -123,30 +124,39 @@ TEST_F(PulseAudioSystemComponentTest, LosingTheServerForgetsItsDevicesAndRetries
     EXPECT_EQ(scheduler.pendingCount(), 1);
 }
 
-TEST_F(PulseAudioSystemComponentTest, AfterLosingAReadyServerTheRetriesWaitOneSecondThenLonger)
+// A server lost after it answered is most often restarting: it is looked
+// for every half second for ten seconds, then one second later, then two,
+// with no warning meanwhile; one back within that is found at the next half
+// second.
+TEST_F(PulseAudioSystemComponentTest, AfterLosingAReadyServerTheRetriesComeEveryHalfSecondThenLessOften)
 {
+    const auto failsAfter = [&](double wait) {
+        scheduler.advance(wait - 0.001);
+        if (scheduler.pendingCount() != 1)
+            return false;
+        scheduler.advance(0.001);
+        return waitUntil([&] { return scheduler.pendingCount() == 1; });
+    };
     server.stop();
     ASSERT_TRUE(waitUntil([&] { return audio->connectionState() == AudioSystem::ConnectionState::Connecting && scheduler.pendingCount() == 1; }));
-    // A new server at a new address (PULSE_SERVER), found by the next attempt.
+    // A new server at a new address (PULSE_SERVER), back after three seconds.
+    for (int attempt = 0; attempt < 6; ++attempt)
+        ASSERT_TRUE(failsAfter(0.5)) << attempt;
     PulseServer replacement;
     ASSERT_TRUE(replacement.isReady()) << replacement.log().constData();
-    scheduler.advance(0.999);
-    EXPECT_EQ(scheduler.pendingCount(), 1) << "no attempt within the first second";
-    scheduler.advance(0.001);
+    scheduler.advance(0.5);
     EXPECT_EQ(scheduler.pendingCount(), 0) << "connecting";
     ASSERT_TRUE(waitUntil([&] { return audio->connectionState() == AudioSystem::ConnectionState::Ready && audio->device(Output, "speakers"); }));
 
-    // Lost again: one second, then two for the next failed attempt.
+    // Lost for good: twenty attempts half a second apart, then one and two
+    // seconds, all of them before the service is said to be off.
+    const LogCapture log;
     replacement.stop();
     ASSERT_TRUE(waitUntil([&] { return audio->connectionState() == AudioSystem::ConnectionState::Connecting && scheduler.pendingCount() == 1; }));
-    scheduler.advance(0.999);
+    for (const double wait : {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0, 2.0})
+        ASSERT_TRUE(failsAfter(wait)) << wait;
     EXPECT_EQ(audio->connectionState(), AudioSystem::ConnectionState::Connecting);
-    scheduler.advance(0.001);
-    ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; })) << "the attempt failed";
-    scheduler.advance(1.999);
-    EXPECT_EQ(scheduler.pendingCount(), 1);
-    scheduler.advance(0.001);
-    ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; }));
+    EXPECT_TRUE(log.messages(QStringLiteral("Quib: no audio server")).isEmpty());
 }
 
 TEST_F(PulseAudioSystemComponentTest, WritesArePendingUntilTheServerHasAnsweredAndReportedThem)

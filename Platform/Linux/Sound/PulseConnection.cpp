@@ -14,6 +14,12 @@ namespace {
 
 // The longest wait between two attempts to reach the sound server.
 constexpr double maximumRetrySeconds = 30.0;
+// A server lost after it answered is most often restarting, which takes a
+// session's sound service a few seconds: it is looked for every half second
+// for ten seconds before the waits grow, so that streams started meanwhile
+// are not left a while at their own level.
+constexpr double quickRetrySeconds = 0.5;
+constexpr int quickRetries = 20;
 
 } // namespace
 
@@ -62,7 +68,6 @@ void PulseConnection::setState(AudioSystem::ConnectionState state)
 
 void PulseConnection::connect()
 {
-    ++m_attempts;
     m_context = pa_context_new(pa_glib_mainloop_get_api(m_mainloop), "Quib");
     pa_context_set_state_callback(m_context, &PulseConnection::onState, this);
     pa_context_set_subscribe_callback(m_context, &PulseConnection::onEvent, this);
@@ -90,6 +95,13 @@ void PulseConnection::lost()
     close();
     m_listener.lost();
     using State = AudioSystem::ConnectionState;
+    if (m_quickRetriesLeft > 0) {
+        --m_quickRetriesLeft;
+        setState(State::Connecting);
+        m_retry.start(quickRetrySeconds, [this] { connect(); });
+        return;
+    }
+    ++m_attempts;
     if (m_attempts >= maximumAttempts && m_state != State::Failed) {
         qCWarning(lcAudio, "Quib: no audio server (%s); microphone mute and volume are off until one starts", qPrintable(reason));
         setState(State::Failed);
@@ -105,9 +117,8 @@ void PulseConnection::onState(pa_context *context, void *userdata)
     auto *connection = static_cast<PulseConnection *>(userdata);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
-        // The ready connection is the first attempt of the series that
-        // follows its loss.
-        connection->m_attempts = 1;
+        connection->m_attempts = 0;
+        connection->m_quickRetriesLeft = quickRetries;
         connection->m_listener.connected(context);
         break;
     case PA_CONTEXT_FAILED:

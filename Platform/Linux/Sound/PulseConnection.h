@@ -13,7 +13,9 @@ class Scheduler;
 // that Qt's event loop already is, with no threads of its own. A lost or
 // refused connection is tried again for as long as the app runs (at login
 // the server and the app start in any order), waiting longer each time up to
-// half a minute; after `maximumAttempts` failed attempts the state is Failed,
+// half a minute (a server lost after it answered is first looked for every
+// half second for ten seconds, as it is most often restarting); after
+// `maximumAttempts` failed attempts of the growing waits the state is Failed,
 // with one logged warning, until a server answers. The state is Ready only
 // once the owner says what came over the connection is in place. Main
 // thread only.
@@ -68,5 +70,7 @@ private:
     pa_glib_mainloop *m_mainloop = nullptr;
     pa_context *m_context = nullptr;
     AudioSystem::ConnectionState m_state = AudioSystem::ConnectionState::Connecting;
+    // Failed attempts since the last ready connection, the quick ones left out.
     int m_attempts = 0;
+    int m_quickRetriesLeft = 0;
 };
