@@ -634,6 +634,24 @@ TEST_F(LayerShellE2eTest, ALongTitleGlidesInTheOpenPanelThroughASurfaceOfItsOwn)
     EXPECT_TRUE(hasText(sway.screenshot()));
 }
 
+// A title of a million characters never reaches the main thread's layout:
+// it answers within a second while the strip shows the song, while the
+// panel opens and while it stays open.
+TEST_F(LayerShellE2eTest, AMillionCharacterTitleLeavesTheMainThreadAnsweringWithThePanelOpen)
+{
+    ScriptedPlayer player;
+    ASSERT_NO_FATAL_FAILURE(launchWhilePlaying(player, QString(1000000, u'x')));
+    EXPECT_TRUE(RunningQuib::mainThreadAnswers(observer, 1000)) << "with the strip";
+    ASSERT_TRUE(pointer.move(QPoint(sway.size().width() / 2, 10)));
+    bool answered = true;
+    EXPECT_TRUE(waitUntil([&] {
+        answered = answered && RunningQuib::mainThreadAnswers(observer, 1000);
+        return !answered || isOpen(seen = NotchDesktop::notchBoundsIn(sway.screenshot()));
+    }) && answered) << (answered ? "the panel did not open: " + lastSeen() : std::string("the main thread stopped answering"));
+    for (int call = 0; call < 5; ++call)
+        EXPECT_TRUE(RunningQuib::mainThreadAnswers(observer, 1000)) << "call " << call << " with the panel open";
+}
+
 namespace {
 
 // What a log of the app's requests and events (WAYLAND_DEBUG) tells of the

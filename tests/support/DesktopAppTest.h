@@ -57,18 +57,8 @@ protected:
         ASSERT_EQ(dbusSend.exitCode(), 0) << dbusSend.readAllStandardError().toStdString();
     }
 
-    // The app's main thread answers a call within `milliseconds`: the
-    // toolkit hands an introspection of the app's object to the thread the
-    // object lives in, the main thread. (A Ping would not do: the bus library
-    // answers it on the toolkit's bus thread.) A main thread that waits on a
-    // FIFO never answers; a busy one answers far within the 5 s allowed by
-    // default.
-    bool mainThreadAnswers(int milliseconds = 5000)
-    {
-        const QDBusMessage introspect = QDBusMessage::createMethodCall(RunningQuib::busName, QStringLiteral("/com/brenvask/Quib"),
-                                                                       QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
-        return observer.call(introspect, QDBus::Block, milliseconds).type() == QDBusMessage::ReplyMessage;
-    }
+    // The app's main thread answers a call within `milliseconds`.
+    bool mainThreadAnswers(int milliseconds = 5000) const { return RunningQuib::mainThreadAnswers(observer, milliseconds); }
 
     PrivateBus bus;
     QDBusConnection observer = bus.connect(QStringLiteral("observer"));

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -103,6 +104,13 @@ bool RunningQuib::waitUntilReady(const QDBusConnection &bus, int timeoutMs)
     return QTest::qWaitFor(
         [&] { return !isRunning() || bus.interface()->isServiceRegistered(busName).value(); }, timeoutMs)
         && isRunning();
+}
+
+bool RunningQuib::mainThreadAnswers(const QDBusConnection &bus, int milliseconds)
+{
+    const QDBusMessage introspect = QDBusMessage::createMethodCall(busName, QStringLiteral("/com/brenvask/Quib"),
+                                                                   QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    return bus.call(introspect, QDBus::Block, milliseconds).type() == QDBusMessage::ReplyMessage;
 }
 
 QString RunningQuib::errorOutput()

@@ -62,6 +62,13 @@ public:
 
     // Waits (bounded) until the app holds its bus name on `bus`.
     bool waitUntilReady(const QDBusConnection &bus, int timeoutMs = 10000);
+    // The app's main thread answers a call over `bus` within
+    // `milliseconds`: the toolkit hands an introspection of the app's object
+    // to the thread the object lives in, the main thread. (A Ping would not
+    // do: the bus library answers it on the toolkit's bus thread.) A main
+    // thread that waits on a FIFO never answers; a busy one answers far
+    // within the 5 s allowed by default.
+    static bool mainThreadAnswers(const QDBusConnection &bus, int milliseconds = 5000);
     qint64 processId() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     // What the app has written to standard error so far.
