@@ -240,6 +240,7 @@ void Integrations::apply(std::optional<Action> action, const Outcome &outcome)
     }
     if (outcome.flags) {
         m_commandInstalled = outcome.flags->commandInstalled;
+        m_commandIsProgram = outcome.flags->commandIsProgram;
         m_claudeConnected = outcome.flags->claudeConnected;
         m_statusLineConnected = outcome.flags->statusLineConnected;
     }
@@ -248,7 +249,7 @@ void Integrations::apply(std::optional<Action> action, const Outcome &outcome)
 
 Integrations::Flags Integrations::readFlags() const
 {
-    return Flags{isCommandInstalled(), claudeHooksInstalled(), statusLineInstalled()};
+    return Flags{isCommandInstalled(), !QFileInfo(commandPath()).isSymLink() && isThisProgram(), claudeHooksInstalled(), statusLineInstalled()};
 }
 
 Integrations::Outcome Integrations::changeClaudeSettings(const std::function<bool(QJsonObject &)> &change) const

@@ -60,6 +60,10 @@ public:
     // this very program (installed into ~/.local, or a link to it).
     bool commandInstalled() const { return m_commandInstalled.value(); }
     QBindable<bool> bindableCommandInstalled() { return &m_commandInstalled; }
+    // The command is this very program installed there (`cmake --install`
+    // into ~/.local puts it so), not a link: uninstallCommand leaves it.
+    bool commandIsProgram() const { return m_commandIsProgram.value(); }
+    QBindable<bool> bindableCommandIsProgram() { return &m_commandIsProgram; }
     // Both hooks are in the agent's settings file.
     bool claudeConnected() const { return m_claudeConnected.value(); }
     QBindable<bool> bindableClaudeConnected() { return &m_claudeConnected; }
@@ -98,6 +102,7 @@ public:
 private:
     struct Flags {
         bool commandInstalled = false;
+        bool commandIsProgram = false;
         bool claudeConnected = false;
         bool statusLineConnected = false;
     };
@@ -152,6 +157,7 @@ private:
     const std::optional<QString> m_executable;
 
     QProperty<bool> m_commandInstalled{false};
+    QProperty<bool> m_commandIsProgram{false};
     QProperty<bool> m_claudeConnected{false};
     QProperty<bool> m_statusLineConnected{false};
     QProperty<std::optional<QString>> m_lastError;

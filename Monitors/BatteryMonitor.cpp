@@ -123,9 +123,11 @@ NotchAlert BatteryMonitor::lowBatteryAlert(int percent)
     return batteryAlert(QStringLiteral("battery.25percent"), lowBatteryRed(), QStringLiteral("Bateria fraca"), percent);
 }
 
+// The power-saver profile, GNOME's "Economia de energia", in a word that
+// fits the strip.
 NotchAlert BatteryMonitor::powerModeAlert(PowerMode mode, int percent)
 {
     if (mode == PowerMode::lowPower)
-        return batteryAlert(batterySymbol(percent), lowPowerAmber(), QStringLiteral("Pouca Energia"), percent);
+        return batteryAlert(batterySymbol(percent), lowPowerAmber(), QStringLiteral("Economia"), percent);
     return batteryAlert(batterySymbol(percent), Qt::white, QStringLiteral("Energia normal"), percent);
 }

@@ -29,7 +29,8 @@ public:
     // None when the computer has no internal battery or its state is not
     // known (yet).
     virtual std::optional<InternalBattery> internalBattery() const = 0;
-    // The power-saving mode (Low Power Mode) is on.
+    // The power-saving mode is on (power-profiles-daemon's "power-saver"
+    // profile, GNOME's "Economia de energia").
     virtual bool isLowPowerModeEnabled() const = 0;
 
     // Called after the battery's description may have changed, until the

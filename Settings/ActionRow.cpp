@@ -77,6 +77,7 @@ void ActionRow::apply()
     m_status->setText(content.status.value_or(QString()));
     m_statusLine->setVisible(content.status.has_value());
     m_button->setText(content.button);
+    m_button->setVisible(!content.button.isEmpty());
     m_message->setVisible(content.message.has_value());
     if (content.message) {
         m_message->setText(content.message->text);

@@ -30,7 +30,7 @@ struct ActionRowContent {
 };
 
 // A row with a title, an optional status line and a small button that runs
-// `action`. The content is read through a binding, so the row follows
+// `action`, hidden while its text is empty. The content is read through a binding, so the row follows
 // whatever it reads.
 class ActionRow : public QWidget {
     Q_OBJECT

@@ -22,7 +22,7 @@ BatterySettingsPage::BatterySettingsPage(AppModel &model, QWidget *parent)
                         new ToggleRow(QStringLiteral("Bateria"), bindingOf(preferences.batteryAlerts), alerts),
                         durationRow(preferences.batteryDuration, 1, 10),
                         new ToggleRow(QStringLiteral("Avisar ao conectar e desconectar o carregador"), bindingOf(preferences.chargingAlert)),
-                        new ToggleRow(QStringLiteral("Avisar no modo Pouca Energia"), bindingOf(preferences.notifyLowPowerMode)),
+                        new ToggleRow(QStringLiteral("Avisar no modo Economia de energia"), bindingOf(preferences.notifyLowPowerMode)),
                         low.warn,
                         low.threshold,
                         low.sound,

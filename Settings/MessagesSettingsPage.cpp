@@ -149,8 +149,10 @@ void MessagesSettingsPage::addCommandSection()
     const bool onPath = isOnPath(QFileInfo(integrations.commandPath()).path(), qEnvironmentVariable("PATH"));
     card->addRow(new ActionRow(
         [this, &integrations, onPath] {
-            return withError(commandRow(integrations.commandInstalled(), onPath),
-                             errorOf({Integrations::Action::installCommand, Integrations::Action::uninstallCommand}));
+            const CommandInPlace command = !integrations.commandInstalled() ? CommandInPlace::none
+                : integrations.commandIsProgram()                            ? CommandInPlace::program
+                                                                             : CommandInPlace::link;
+            return withError(commandRow(command, onPath), errorOf({Integrations::Action::installCommand, Integrations::Action::uninstallCommand}));
         },
         [&integrations] {
             if (integrations.commandInstalled())
@@ -220,12 +222,14 @@ ActionRowContent MessagesSettingsPage::claudeUsageRow(bool enabled, const QStrin
     return {title, std::nullopt, QStringLiteral("Conectar")};
 }
 
-ActionRowContent MessagesSettingsPage::commandRow(bool installed, bool onPath)
+ActionRowContent MessagesSettingsPage::commandRow(CommandInPlace command, bool onPath)
 {
     const QString title = QStringLiteral("Comando quib");
-    if (!installed)
+    if (command == CommandInPlace::none)
         return {title, std::nullopt, QStringLiteral("Instalar")};
-    ActionRowContent row{title, QStringLiteral("Instalado em ~/.local/bin"), QStringLiteral("Remover")};
+    // The program itself is removed by whoever installed it, not from here.
+    ActionRowContent row{title, QStringLiteral("Instalado em ~/.local/bin"),
+                         command == CommandInPlace::link ? QStringLiteral("Remover") : QString()};
     if (!onPath)
         row.message = ActionRowContent::Message{QStringLiteral("~/.local/bin não está no PATH desta sessão: o terminal não acha o comando quib."),
                                                 ActionRowContent::Tone::warning};

@@ -34,9 +34,17 @@ public:
     // The rows whose status and button follow a state.
     static ActionRowContent claudeCodeRow(bool connected);
     static ActionRowContent claudeUsageRow(bool enabled, const QString &status);
-    // The command link's row; while the link is installed in a folder that
-    // is not on this session's PATH, it says so.
-    static ActionRowContent commandRow(bool installed, bool onPath = true);
+    // What stands at the command's path.
+    enum class CommandInPlace {
+        none,
+        // A link to the program, which the row's button removes.
+        link,
+        // The program itself, installed there: nothing the row can remove.
+        program,
+    };
+    // The command's row; while the command is in a folder that is not on
+    // this session's PATH, it says so.
+    static ActionRowContent commandRow(CommandInPlace command, bool onPath = true);
     // The status line's row. It is shown while connected and, without its
     // status, while it stays to show the failure of its own action.
     static ActionRowContent statusLineRow(bool connected);

@@ -1,6 +1,7 @@
 # Writes the launcher entry: the template QUIB_LAUNCHER_TEMPLATE to
 # QUIB_LAUNCHER_OUTPUT, its Exec the program at QUIB_LAUNCHER_PROGRAM by its
-# full path, so that it starts wherever the session's PATH leads. Run as a
+# full path, so that it starts wherever the session's PATH leads, its Comment
+# QUIB_LAUNCHER_COMMENT and its Icon QUIB_LAUNCHER_ICON. Run as a
 # script (cmake -P) for the build tree, and included at install time with the
 # prefix the install is given.
 

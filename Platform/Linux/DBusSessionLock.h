@@ -22,9 +22,10 @@
 // Each is heard only from the current owner of its name and on its object:
 // any program can send the same signals.
 //
-// The last word wins, whichever source said it: lockers started through
-// logind often leave its state as it is. A locker that announced the lock
-// ends it by leaving the bus. Only changes of the state are announced.
+// The last word wins, whichever source said it, the locker on the X display
+// that the platform passes on too: lockers started through logind often
+// leave its state as it is. A locker that announced the lock ends it by
+// leaving the bus. Only changes of the state are announced.
 //
 // The display is kept awake through the screen saver's Inhibit (a cookie
 // given back with UnInhibit) or, where no screen saver answers, through
@@ -43,6 +44,11 @@ public:
     [[nodiscard]] Subscription observe(Handler handler) override { return m_observers.add(std::move(handler)); }
     Inhibition keepDisplayAwake(const QString &reason, std::function<void(bool)> answered) override;
     void release(Inhibition inhibition) override;
+
+    // A locker that announces itself on the X display rather than on a bus
+    // (xscreensaver) locked or unlocked; its word counts as the others' do.
+    // Its end is its unlock, which it reports itself.
+    void displayLockerChanged(Change change) { setLocked(change == Change::locked); }
 
     // The object path logind gives the session `id` (its label escaping).
     static QString sessionPath(const QString &id);

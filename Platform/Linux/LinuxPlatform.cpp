@@ -28,6 +28,7 @@
 #include "Platform/Linux/Wayland/WaylandWindowServer.h"
 #include "Platform/Linux/X11/X11KeyCapture.h"
 #include "Platform/Linux/X11/X11WindowServer.h"
+#include "Platform/Linux/X11/XScreenSaverLock.h"
 #include "Platform/Linux/X11/XcbConnection.h"
 #include "Platform/Linux/XdgLoginItems.h"
 #include "Platform/Linux/XdgUserFolders.h"
@@ -241,6 +242,15 @@ std::unique_ptr<PowerSources> makePowerSources()
     return std::make_unique<SysfsPowerSources>();
 }
 
+// xscreensaver tells of its lock on the X display, which a Wayland session
+// has too where XWayland runs.
+std::unique_ptr<XScreenSaverLock> makeScreenSaverLock(XcbConnection *x11, DBusSessionLock &sessionLock)
+{
+    if (!x11)
+        return nullptr;
+    return std::make_unique<XScreenSaverLock>(*x11, [&sessionLock](SessionLock::Change change) { sessionLock.displayLockerChanged(change); });
+}
+
 // The journal of other applications' notifications, on the session bus.
 std::unique_ptr<NotificationJournal> makeNotificationJournal(const Workspace &workspace, const UserFolders &folders)
 {
@@ -277,6 +287,8 @@ struct LinuxPlatform::Private {
     GSettingsFocusWriter focusWriter{FocusFiles::directory(folders.data())};
     BlueZBluetooth bluetooth{QDBusConnection::systemBus()};
     DBusSessionLock sessionLock{QDBusConnection::sessionBus(), QDBusConnection::systemBus(), DBusSessionLock::currentSessionId()};
+    // Destroyed before the session lock it speaks to.
+    std::unique_ptr<XScreenSaverLock> screenSaverLock = makeScreenSaverLock(x11.get(), sessionLock);
     XdgLoginItems loginItems{XdgLoginItems::entryPath(folders.config(), QStringLiteral("com.brenvask.Quib")), QCoreApplication::applicationFilePath()};
 };
 

@@ -51,15 +51,19 @@ QString XdgLoginItems::entryPath(const QString &configFolder, const QString &app
     return configFolder + QStringLiteral("/autostart/") + applicationId + QStringLiteral(".desktop");
 }
 
+// The comment and the icon are the launcher entry's, which the build
+// defines for this file.
 QByteArray XdgLoginItems::entryContents(const QString &executable)
 {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Quib\n"
+                          "Comment=%2\n"
                           "Exec=%1\n"
+                          "Icon=%3\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(execArgument(executable))
+        .arg(execArgument(executable), QStringLiteral(QUIB_LAUNCHER_COMMENT), QStringLiteral(QUIB_LAUNCHER_ICON))
         .toUtf8();
 }
 

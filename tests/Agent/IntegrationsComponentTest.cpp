@@ -554,6 +554,7 @@ TEST_F(IntegrationsTest, TheProgramInstalledAtTheCommandPathIsTheCommand)
         make(hardLink ? executable : commandPath());
         refreshed();
         EXPECT_TRUE(model().commandInstalled());
+        EXPECT_TRUE(model().commandIsProgram());
 
         model().connectClaudeCode();
         settle();
@@ -598,6 +599,7 @@ TEST_F(IntegrationsTest, ALinkToAnotherProgramIsReplacedOnInstallButKeptOnUninst
     settle();
     EXPECT_EQ(linkDestination(), executable);
     EXPECT_TRUE(model().commandInstalled());
+    EXPECT_FALSE(model().commandIsProgram()) << "a link of the program's own";
     EXPECT_EQ(model().lastError(), std::nullopt);
 
     model().uninstallCommand();

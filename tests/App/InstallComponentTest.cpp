@@ -1,4 +1,5 @@
 #include "App/CommandLineTool.h"
+#include "DesktopEntryKeys.h"
 #include "QtPrinters.h"
 #include "Shared/ApplicationIcon.h"
 
@@ -42,22 +43,6 @@ Finished install(const QString &prefix)
     return run(cmake, {QStringLiteral("--install"), QStringLiteral(QUIB_BINARY_DIR), QStringLiteral("--prefix"), prefix});
 }
 
-// A desktop entry's keys as written (a desktop entry is not an INI file: its
-// commas are text).
-QHash<QString, QString> entryKeys(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QHash<QString, QString> keys;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals > 0)
-            keys.insert(line.left(equals), line.mid(equals + 1));
-    }
-    return keys;
-}
-
 } // namespace
 
 // `cmake --install` into a fresh prefix puts a launcher entry that
@@ -89,12 +74,12 @@ TEST(Install, TheLauncherEntryValidatesAndItsIconIsInstalled)
         const Finished validation = run(validate, {entry});
         EXPECT_EQ(validation.exitCode, 0) << validation.output.toStdString();
         EXPECT_TRUE(validation.output.trimmed().isEmpty()) << "no warning: " << validation.output.toStdString();
-        EXPECT_EQ(entryKeys(entry).value(QStringLiteral("Exec")), row.exec);
+        EXPECT_EQ(desktopEntryKeys(entry).value(QStringLiteral("Exec")), row.exec);
         EXPECT_TRUE(QFileInfo(QDir(row.prefix).filePath(QStringLiteral("bin/quib"))).isExecutable());
     }
 
     const QDir prefix(plain);
-    const QHash<QString, QString> desktop = entryKeys(prefix.filePath(QStringLiteral("share/applications/com.brenvask.Quib.desktop")));
+    const QHash<QString, QString> desktop = desktopEntryKeys(prefix.filePath(QStringLiteral("share/applications/com.brenvask.Quib.desktop")));
     EXPECT_EQ(desktop.value(QStringLiteral("Name")), QStringLiteral("Quib"));
     EXPECT_FALSE(desktop.value(QStringLiteral("Comment")).isEmpty());
     EXPECT_EQ(desktop.value(QStringLiteral("Icon")), QLatin1String(ApplicationIcon::name));
@@ -143,5 +128,5 @@ TEST(Install, AnotherUserInstallsTheBuildWithoutWritingIntoIt)
                                                                   QStringLiteral("--prefix"), prefix});
     ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/quib")).isExecutable());
-    EXPECT_EQ(entryKeys(prefix + QStringLiteral("/share/applications/com.brenvask.Quib.desktop")).value(QStringLiteral("Exec")), prefix + QStringLiteral("/bin/quib"));
+    EXPECT_EQ(desktopEntryKeys(prefix + QStringLiteral("/share/applications/com.brenvask.Quib.desktop")).value(QStringLiteral("Exec")), prefix + QStringLiteral("/bin/quib"));
 }

@@ -32,8 +32,6 @@ protected:
         signal << active;
         ASSERT_TRUE(observer.send(signal));
     }
-    bool windowMapped(const QRect &frame) const { return !windowsAt(frame).isEmpty(); }
-    bool playerWindowMapped() const { return windowMapped(playerFrame); }
 
     // Light ink (text) in `area` of the panel.
     bool showsText(const QRectF &area) const
@@ -47,12 +45,6 @@ protected:
             }
         }
         return false;
-    }
-    // The desktop's white shows where the card's middle is.
-    bool cardGone() const
-    {
-        const QImage shot = desktopClient.screenshot();
-        return !shot.isNull() && qGray(shot.pixel(onScreen(cardLayout().card.center()))) > 240;
     }
 
     // Screen lockers: the owners of their names on the session bus.

@@ -100,6 +100,6 @@ TEST_F(BatteryMonitorComponentTest, ThePowerSaverProfileShowsLowPower)
                               {QStringLiteral("net.hadess.PowerProfiles"), QStringLiteral("ActiveProfile"),
                                QVariant::fromValue(QDBusVariant(QStringLiteral("power-saver")))}))
         << profiles.log().constData();
-    ASSERT_TRUE(waitUntil([this] { return stripTitle() == QStringLiteral("Pouca Energia"); }));
+    ASSERT_TRUE(waitUntil([this] { return stripTitle() == QStringLiteral("Economia"); }));
     EXPECT_EQ(model->alerts.current()->symbolColor, BatteryMonitor::lowPowerAmber());
 }

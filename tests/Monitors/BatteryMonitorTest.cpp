@@ -280,7 +280,7 @@ TEST_F(BatteryMonitorTest, SwitchingThePowerSavingModeShowsItsStrip)
 {
     launch(onBattery(80));
     platform.powerSources.setLowPowerMode(true);
-    EXPECT_EQ(strip(), expectedStrip("battery.75percent", BatteryMonitor::lowPowerAmber(), "Pouca Energia", "80%"));
+    EXPECT_EQ(strip(), expectedStrip("battery.75percent", BatteryMonitor::lowPowerAmber(), "Economia", "80%"));
     platform.powerSources.setLowPowerMode(false);
     EXPECT_EQ(strip(), expectedStrip("battery.75percent", Qt::white, "Energia normal", "80%"));
     EXPECT_EQ(BatteryMonitor::lowPowerAmber(), QColor::fromRgbF(1.0f, 0.82f, 0.2f));

@@ -272,7 +272,19 @@ TEST_F(DBusSessionLockTest, LogindsSignalsAndLockedHintLockAndUnlock)
 
 TEST_F(DBusSessionLockTest, TheLastWordEndsTheLockWhoeverBeganIt)
 {
-    enum class Step { loginLock, loginUnlock, lockedHint, unlockedHint, lockerActive, lockerInactive, lockerLeaves, otherLockerLeaves };
+    enum class Step {
+        loginLock,
+        loginUnlock,
+        lockedHint,
+        unlockedHint,
+        lockerActive,
+        lockerInactive,
+        lockerLeaves,
+        otherLockerLeaves,
+        // xscreensaver, on the X display.
+        displayLockerLocks,
+        displayLockerUnlocks,
+    };
     struct Case {
         const char *name;
         std::vector<Step> steps;
@@ -289,6 +301,11 @@ TEST_F(DBusSessionLockTest, TheLastWordEndsTheLockWhoeverBeganIt)
         {"logind locks, a locker that did not announce it quits", {Step::loginLock, Step::otherLockerLeaves}, {Change::locked}},
         {"a locker quits after its own lock ended", {Step::lockerActive, Step::lockerInactive, Step::loginLock, Step::lockerLeaves},
          {Change::locked, Change::unlocked, Change::locked}},
+        {"logind locks, xscreensaver locks for it and unlocks", {Step::loginLock, Step::displayLockerLocks, Step::displayLockerUnlocks},
+         lockedThenUnlocked},
+        {"xscreensaver locks, logind unlocks", {Step::displayLockerLocks, Step::loginUnlock}, lockedThenUnlocked},
+        {"xscreensaver locks, the locker on the bus unlocks", {Step::displayLockerLocks, Step::lockerActive, Step::lockerInactive},
+         lockedThenUnlocked},
     };
     for (const Case &row : cases) {
         ASSERT_NO_FATAL_FAILURE(startLocker(mateLocker));
@@ -319,6 +336,12 @@ TEST_F(DBusSessionLockTest, TheLastWordEndsTheLockWhoeverBeganIt)
                 break;
             case Step::otherLockerLeaves:
                 lockerLeaves(xfceLocker);
+                break;
+            case Step::displayLockerLocks:
+                lock->displayLockerChanged(Change::locked);
+                break;
+            case Step::displayLockerUnlocks:
+                lock->displayLockerChanged(Change::unlocked);
                 break;
             }
         }

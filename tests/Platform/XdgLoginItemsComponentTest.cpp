@@ -1,9 +1,13 @@
 #include "Platform/Linux/XdgLoginItems.h"
+#include "DesktopEntryKeys.h"
 #include "QtPrinters.h"
+#include "Shared/ApplicationIcon.h"
 #include "Wait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,6 +181,29 @@ TEST_F(XdgLoginItemsTest, ExecQuotesThePathAsTheEntryFormatAsks)
         EXPECT_EQ(lines.first(), QStringLiteral("[Desktop Entry]"));
         EXPECT_TRUE(lines.contains(QStringLiteral("Type=Application")));
     }
+}
+
+// Desktops list the entry by its comment and icon (Xfce's session settings),
+// which are the launcher entry's.
+TEST_F(XdgLoginItemsTest, TheEntryHasTheLauncherEntrysCommentAndIcon)
+{
+    ASSERT_EQ(change(true), succeeded);
+    const QHash<QString, QString> autostart = desktopEntryKeys(entry);
+    const QHash<QString, QString> launcher = desktopEntryKeys(QStringLiteral(QUIB_BINARY_DIR "/share/applications/com.brenvask.Quib.desktop"));
+    ASSERT_FALSE(launcher.value(QStringLiteral("Comment")).isEmpty());
+    EXPECT_EQ(autostart.value(QStringLiteral("Comment")), launcher.value(QStringLiteral("Comment")));
+    EXPECT_EQ(autostart.value(QStringLiteral("Icon")), launcher.value(QStringLiteral("Icon")));
+    EXPECT_EQ(autostart.value(QStringLiteral("Icon")), QLatin1String(ApplicationIcon::name));
+
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    ASSERT_FALSE(validator.isEmpty()) << "desktop-file-utils is in scripts/test-packages.txt";
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(validator, {entry});
+    ASSERT_TRUE(waitForEnd(validate, 30000));
+    const QString output = QString::fromUtf8(validate.readAll());
+    EXPECT_EQ(validate.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.trimmed().isEmpty()) << "no warning: " << output.toStdString();
 }
 
 TEST_F(XdgLoginItemsTest, AnAnswerWhoseContextIsGoneIsDropped)

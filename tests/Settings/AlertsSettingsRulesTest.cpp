@@ -95,15 +95,18 @@ TEST(MessagesSettingsPageRules, RowsFollowTheirState)
     EXPECT_EQ(MessagesSettingsPage::claudeUsageRow(true, QStringLiteral("Consultando…")),
               (ActionRowContent{usage, QStringLiteral("Consultando…"), QStringLiteral("Desconectar")}));
     EXPECT_EQ(MessagesSettingsPage::claudeUsageRow(false, QStringLiteral("Consultando…")), (ActionRowContent{usage, std::nullopt, QStringLiteral("Conectar")}));
-    EXPECT_EQ(MessagesSettingsPage::commandRow(true), (ActionRowContent{command, QStringLiteral("Instalado em ~/.local/bin"), QStringLiteral("Remover")}));
-    EXPECT_EQ(MessagesSettingsPage::commandRow(false), (ActionRowContent{command, std::nullopt, QStringLiteral("Instalar")}));
+    using enum MessagesSettingsPage::CommandInPlace;
+    EXPECT_EQ(MessagesSettingsPage::commandRow(link), (ActionRowContent{command, QStringLiteral("Instalado em ~/.local/bin"), QStringLiteral("Remover")}));
+    EXPECT_EQ(MessagesSettingsPage::commandRow(program), (ActionRowContent{command, QStringLiteral("Instalado em ~/.local/bin"), QString()}))
+        << "no button: the program itself is not Quib's to remove";
+    EXPECT_EQ(MessagesSettingsPage::commandRow(none), (ActionRowContent{command, std::nullopt, QStringLiteral("Instalar")}));
     // Installed in a folder the session's PATH lacks: the row says so.
-    const ActionRowContent offPath = MessagesSettingsPage::commandRow(true, false);
+    const ActionRowContent offPath = MessagesSettingsPage::commandRow(link, false);
     ASSERT_TRUE(offPath.message);
     EXPECT_EQ(offPath.message->text, QStringLiteral("~/.local/bin não está no PATH desta sessão: o terminal não acha o comando quib."));
     EXPECT_EQ(offPath.message->tone, ActionRowContent::Tone::warning);
     EXPECT_EQ(offPath.status, QStringLiteral("Instalado em ~/.local/bin"));
-    EXPECT_FALSE(MessagesSettingsPage::commandRow(false, false).message) << "nothing to say before installing";
+    EXPECT_FALSE(MessagesSettingsPage::commandRow(none, false).message) << "nothing to say before installing";
     const QString statusLine = QStringLiteral("Barra de status do claude no terminal");
     EXPECT_EQ(MessagesSettingsPage::statusLineRow(true), (ActionRowContent{statusLine, QStringLiteral("Conectada"), QStringLiteral("Desconectar")}));
     EXPECT_EQ(MessagesSettingsPage::statusLineRow(false), (ActionRowContent{statusLine, std::nullopt, QStringLiteral("Desconectar")}));
@@ -113,7 +116,7 @@ TEST(MessagesSettingsPageRules, RowsFollowTheirState)
 TEST(MessagesSettingsPageRules, AFailureTakesTheRowsMessageLine)
 {
     const QString failure = QStringLiteral("Não deu para criar /home/ana/.local/bin/quib: sem permissão");
-    const ActionRowContent offPath = MessagesSettingsPage::commandRow(true, false);
+    const ActionRowContent offPath = MessagesSettingsPage::commandRow(MessagesSettingsPage::CommandInPlace::link, false);
     const ActionRowContent failed = MessagesSettingsPage::withError(offPath, failure);
     EXPECT_EQ(failed.message, (ActionRowContent::Message{failure, ActionRowContent::Tone::failure}));
     EXPECT_EQ(failed.status, offPath.status);

@@ -20,6 +20,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &contents)
@@ -210,6 +215,34 @@ TEST_F(MessagesSettingsPageTest, TheCommandRowKnowsALinkToThisProgramAsInstalled
     EXPECT_TRUE(QFileInfo::exists(*Integrations::runningExecutable()));
     EXPECT_EQ(command->button()->text(), QStringLiteral("Instalar"));
     EXPECT_EQ(shownMessage(command), std::nullopt);
+}
+
+// `cmake --install` into ~/.local puts the program itself at the command's
+// path: the row shows it installed without a button, since removing it is
+// not Quib's to do (Remover could only fail). Once a link stands there
+// instead, Remover is back.
+TEST_F(MessagesSettingsPageTest, TheProgramItselfAtTheCommandsPathOffersNoRemoval)
+{
+    const QString path = model.integrations.commandPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // The running program under the command's name, as an install puts it.
+    if (::link(QFile::encodeName(*Integrations::runningExecutable()).constData(), QFile::encodeName(path).constData()) != 0) {
+        if (errno == EXDEV)
+            GTEST_SKIP() << "the home folder is on another file system than the test program: no hard link between them";
+        FAIL() << std::strerror(errno);
+    }
+    open();
+    ActionRow *command = row(QStringLiteral("Comando quib"));
+    ASSERT_TRUE(command);
+    EXPECT_EQ(shownStatus(command), QStringLiteral("Instalado em ~/.local/bin"));
+    EXPECT_FALSE(command->button()->isVisible());
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_NO_FATAL_FAILURE(linkCommandTo(*Integrations::runningExecutable()));
+    model.integrations.refresh();
+    settle();
+    EXPECT_TRUE(command->button()->isVisible());
+    EXPECT_EQ(command->button()->text(), QStringLiteral("Remover"));
 }
 
 // The failure shows in red under the row whose button failed, in the

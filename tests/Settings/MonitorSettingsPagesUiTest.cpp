@@ -37,7 +37,7 @@ TEST_F(MonitorSettingsPages, BatteryPageWritesEveryRowToTheSettingsFile)
 
     checkSwitches({{"Bateria", &Preferences::batteryAlerts},
                    {"Avisar ao conectar e desconectar o carregador", &Preferences::chargingAlert},
-                   {"Avisar no modo Pouca Energia", &Preferences::notifyLowPowerMode},
+                   {"Avisar no modo Economia de energia", &Preferences::notifyLowPowerMode},
                    {"Avisar com bateria fraca", &Preferences::warnLowBattery},
                    {"Som com bateria fraca", &Preferences::soundOnLowBattery}});
 

@@ -7,8 +7,9 @@
 
 #include <optional>
 
-// The unprivileged user a compositor runs as when the test runs as root:
-// sway refuses root, and KWin's session is a user's. Created for the
+// The unprivileged user a compositor or a screen locker runs as when the
+// test runs as root: sway refuses root, KWin's session is a user's, and
+// xscreensaver never locks for root. Created for the
 // purpose (a system user without a home) when missing. The test's own
 // clients keep the test's user and reach the compositor through its
 // socket's path.

@@ -70,5 +70,14 @@ protected:
         return windows;
     }
 
+    bool windowMapped(const QRect &frame) const { return !windowsAt(frame).isEmpty(); }
+    bool playerWindowMapped() const { return windowMapped(playerFrame); }
+    // The desktop's white shows where the card's middle is.
+    bool cardGone() const
+    {
+        const QImage shot = desktopClient.screenshot();
+        return !shot.isNull() && qGray(shot.pixel(onScreen(cardLayout().card.center()))) > 240;
+    }
+
     ScriptedPlayer player;
 };

@@ -19,6 +19,8 @@ public:
     bool isRunning() const { return !m_name.isEmpty(); }
     // The value for DISPLAY, ":N".
     QString name() const { return m_name; }
+    // The server's process, which a test may stop as a server that hangs.
+    qint64 processId() const { return m_server.processId(); }
 
     // Sets the desktop's work area (_NET_WORKAREA of the root window), as a
     // desktop environment does when its panels take space.

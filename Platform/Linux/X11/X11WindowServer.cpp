@@ -43,8 +43,8 @@ void X11WindowServer::listenOnRoot(uint32_t events)
     // Property changes and the structure of the root's children come to
     // every client that asks. Waiting for the server to take the selection
     // means no change made after an observation starts can be missed.
-    free(xcb_request_check(m_x11.connection(),
-                           xcb_change_window_attributes_checked(m_x11.connection(), m_x11.root(), XCB_CW_EVENT_MASK, &m_rootEvents)));
+    m_x11.selectOnRoot(events);
+    free(xcb_get_input_focus_reply(m_x11.connection(), xcb_get_input_focus(m_x11.connection()), nullptr));
     if (!m_events)
         m_events = m_x11.addEventHandler([this](const xcb_generic_event_t &event) { handle(event); });
 }

@@ -76,6 +76,8 @@ private:
     XcbConnection &m_x11;
     const Session m_session;
     XcbConnection::HandlerId m_events = 0;
+    // The root's events this backend asked for; the connection selects
+    // every backend's.
     uint32_t m_rootEvents = 0;
     // The events selected stay selected when the last observer ends.
     Observers<> m_activation;

@@ -3,6 +3,8 @@
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 
+#include <xcb/xcbext.h>
+
 std::unique_ptr<XcbConnection> XcbConnection::open(const QByteArray &display)
 {
     int screenNumber = 0;
@@ -32,15 +34,20 @@ XcbConnection::~XcbConnection()
     xcb_disconnect(m_connection);
 }
 
+void XcbConnection::listen()
+{
+    if (m_notifier)
+        return;
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &XcbConnection::dispatchEvents);
+    // Replies read for other requests may bring events and awaited replies
+    // along into xcb's queues, where the socket notifier cannot see them.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &XcbConnection::dispatchEvents);
+}
+
 XcbConnection::HandlerId XcbConnection::addEventHandler(EventHandler handler)
 {
-    if (!m_notifier) {
-        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, &XcbConnection::dispatchEvents);
-        // Replies read for other requests may bring events along into xcb's
-        // queue, where the socket notifier cannot see them.
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &XcbConnection::dispatchEvents);
-    }
+    listen();
     const HandlerId id = m_nextHandler++;
     m_handlers.emplace(id, std::move(handler));
     return id;
@@ -51,6 +58,22 @@ void XcbConnection::removeEventHandler(HandlerId id)
     m_handlers.erase(id);
 }
 
+void XcbConnection::selectOnRoot(uint32_t events)
+{
+    if ((m_rootEvents | events) == m_rootEvents)
+        return;
+    m_rootEvents |= events;
+    xcb_change_window_attributes(m_connection, root(), XCB_CW_EVENT_MASK, &m_rootEvents);
+    xcb_flush(m_connection);
+}
+
+void XcbConnection::awaitReply(unsigned int sequence, std::function<void(void *reply)> answered)
+{
+    listen();
+    m_awaited.push_back({sequence, std::move(answered)});
+    xcb_flush(m_connection);
+}
+
 void XcbConnection::dispatchEvents()
 {
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
@@ -59,5 +82,23 @@ void XcbConnection::dispatchEvents()
         for (const auto &[id, handler] : handlers)
             handler(*event);
         free(event);
+    }
+    deliverReplies();
+}
+
+void XcbConnection::deliverReplies()
+{
+    // The server answers in the order of the requests: the first reply
+    // still to come holds back the later ones.
+    while (!m_awaited.empty()) {
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (!xcb_poll_for_reply(m_connection, m_awaited.front().sequence, &reply, &error))
+            return;
+        free(error);
+        // The handler may await more.
+        const std::function<void(void *)> answered = std::move(m_awaited.front().answered);
+        m_awaited.pop_front();
+        answered(reply);
     }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Platform/Linux/X11/XcbReply.h"
+
 #include <QByteArray>
 #include <QObject>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,9 +41,34 @@ public:
     HandlerId addEventHandler(EventHandler handler);
     void removeEventHandler(HandlerId id);
 
+    // Adds `events` to the events this connection selects on the root
+    // window. A client has one selection a window, which each request
+    // replaces: the backends' events add up here. Does not wait for the
+    // server.
+    void selectOnRoot(uint32_t events);
+
+    // Hands the server's answer to a request that has a reply (its `cookie`)
+    // to `answered` on the main thread once it comes, never waiting for it:
+    // the reply, or null when the server answered with an error or the
+    // connection broke. Answers come in the order the requests were sent.
+    template <typename Reply, typename Cookie>
+    void whenAnswered(Cookie cookie, std::function<void(XcbReply<Reply>)> answered)
+    {
+        awaitReply(cookie.sequence, [answered = std::move(answered)](void *reply) { answered(xcbReply(static_cast<Reply *>(reply))); });
+    }
+
 private:
+    struct Awaited {
+        unsigned int sequence;
+        // Takes the reply, which it frees.
+        std::function<void(void *reply)> answered;
+    };
+
     XcbConnection(xcb_connection_t *connection, int screenNumber);
+    void listen();
     void dispatchEvents();
+    void awaitReply(unsigned int sequence, std::function<void(void *reply)> answered);
+    void deliverReplies();
 
     xcb_connection_t *m_connection = nullptr;
     xcb_screen_t *m_screen = nullptr;
@@ -49,4 +77,6 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     std::map<HandlerId, EventHandler> m_handlers;
     HandlerId m_nextHandler = 1;
+    uint32_t m_rootEvents = 0;
+    std::deque<Awaited> m_awaited;
 };
