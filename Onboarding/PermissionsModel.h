@@ -18,6 +18,7 @@
 #include <memory>
 
 class BannerCenter;
+struct DesktopGuide;
 class PermissionNotifications;
 
 // What the features need of the system, in the order the onboarding lists
@@ -99,6 +100,9 @@ public:
     static PermissionStatus bluetoothStatus(BluetoothAuthorization authorization);
     // What to do for `kind` where no settings panel opens.
     NotchBanner settingsHint(PermissionKind kind) const;
+    // Where this desktop's own shortcuts of the volume keys are switched
+    // off, as a sentence.
+    static QString volumeKeysAdvice(const DesktopGuide &guide);
 
 private:
     PermissionStatus mediaKeysStatus() const;
