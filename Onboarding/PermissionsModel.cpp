@@ -225,6 +225,7 @@ NotchBanner PermissionsModel::settingsHint(PermissionKind kind) const
     NotchBanner banner;
     banner.color = AppColors::accent();
     banner.duration = hintDuration;
+    banner.maximumBodyLines = hintBodyLines;
     switch (kind) {
     case PermissionKind::calendar:
         banner.title = QStringLiteral("Calendário");

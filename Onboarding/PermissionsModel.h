@@ -60,6 +60,9 @@ public:
     static constexpr double watchInterval = 1.0;
     // How long a banner about a settings panel stays.
     static constexpr double hintDuration = 8.0;
+    // Its text is read whole: the banner grows to as many lines as the
+    // longest hint takes.
+    static constexpr int hintBodyLines = 8;
 
     // `banners` is only used after construction, so it may be built later.
     PermissionsModel(const Services &services, PermissionNotifications &notifications, BannerCenter &banners, QString databasePath);
