@@ -137,7 +137,7 @@ public:
     // The panels this desktop's settings have, and those opened.
     QList<SettingsPanel> settingsPanels;
     QList<SettingsPanel> openedSettingsPanels;
-    // A desktop Quib does not know, unless a test names one.
+    // What the desktop's settings are called; none unless a test sets them.
     DesktopGuide guide;
 
 private:

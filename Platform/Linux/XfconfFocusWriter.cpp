@@ -25,11 +25,17 @@ public:
         : m_writer(writer)
         , m_bus(std::move(bus))
     {
+        if (!m_bus.isConnected()) {
+            qCWarning(lcPlatform, "Quib: no session bus, so no Xfce settings service (%s); the Focus state is not followed",
+                      qPrintable(m_bus.lastError().message()));
+            return;
+        }
         // Followed before the first question, so that no change falls
-        // between its answer and the signals.
-        const bool changes = m_bus.connect(service, path, interface, QStringLiteral("PropertyChanged"), this,
-                                           SLOT(propertyChanged(QString, QString, QDBusVariant)));
-        const bool removals = m_bus.connect(service, path, interface, QStringLiteral("PropertyRemoved"), this, SLOT(propertyRemoved(QString, QString)));
+        // between its answer and the signals. The slot reads the message
+        // itself: a slot typed with QDBusVariant is refused while nothing
+        // has registered that type yet.
+        const bool changes = m_bus.connect(service, path, interface, QStringLiteral("PropertyChanged"), this, SLOT(changed(QDBusMessage)));
+        const bool removals = m_bus.connect(service, path, interface, QStringLiteral("PropertyRemoved"), this, SLOT(changed(QDBusMessage)));
         if (!changes || !removals)
             qCWarning(lcPlatform, "Quib: cannot follow Xfce's settings on the session bus (%s)", qPrintable(m_bus.lastError().message()));
         const QDBusMessage question = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetProperty")) << channel << doNotDisturbProperty;
@@ -41,15 +47,15 @@ public:
     }
 
 private Q_SLOTS:
-    void propertyChanged(const QString &changedChannel, const QString &changedProperty, const QDBusVariant &value)
+    // PropertyChanged (channel, property, value) or PropertyRemoved
+    // (channel, property).
+    void changed(const QDBusMessage &signal)
     {
-        if (changedChannel == channel && changedProperty == doNotDisturbProperty)
-            apply(value.variant());
-    }
-    void propertyRemoved(const QString &changedChannel, const QString &changedProperty)
-    {
-        if (changedChannel == channel && changedProperty == doNotDisturbProperty)
-            apply(QVariant());
+        const QVariantList arguments = signal.arguments();
+        if (arguments.size() < 2 || arguments.at(0).toString() != channel || arguments.at(1).toString() != doNotDisturbProperty)
+            return;
+        const bool removed = signal.member() == QLatin1String("PropertyRemoved");
+        apply(removed || arguments.size() < 3 ? QVariant() : arguments.at(2).value<QDBusVariant>().variant());
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "Monitors/FocusMonitor.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/Linux/XfconfFocusWriter.h"
+#include "LogCapture.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 #include "Wait.h"
@@ -71,8 +72,8 @@ TEST_F(XfconfFocusWriterComponentTest, ASwitchNeverUsedIsOff)
     EXPECT_TRUE(waitUntil([&] { return showsDoNotDisturb(); }));
 }
 
-// Without an answer from the settings service nothing tells the Focus
-// state: no folder, so the Focus page says what Quib needs instead of
+// Without a bus to the settings service nothing tells the Focus state: one
+// warning and no folder, so the Focus page says what Quib needs instead of
 // reading an empty folder as "no Focus".
 TEST_F(XfconfFocusWriterComponentTest, WithoutTheSettingsServiceNoFolderIsMade)
 {
@@ -80,12 +81,9 @@ TEST_F(XfconfFocusWriterComponentTest, WithoutTheSettingsServiceNoFolderIsMade)
     const QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=") + elsewhere.filePath(QStringLiteral("no-bus")),
                                                                   QStringLiteral("nowhere"));
     {
+        const LogCapture log;
         XfconfFocusWriter writer(folder(), nowhere);
-        // The connection's failure is answered on the event loop: a marker
-        // queued after it arrives once it has been handled.
-        bool marked = false;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { marked = true; }, Qt::QueuedConnection);
-        ASSERT_TRUE(waitUntil([&] { return marked; }));
+        EXPECT_EQ(log.messages(QStringLiteral("Quib: no session bus, so no Xfce settings service")).size(), 1);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
     EXPECT_FALSE(QFileInfo::exists(folder()));

@@ -4,6 +4,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -44,6 +45,7 @@ XfceNotifications::XfceNotifications(QDBusConnection bus)
     // xfconfd keeps its settings under the configuration folder of the
     // environment the bus starts it in: this object's folder, never the
     // user's.
+    qDBusRegisterMetaType<QMap<QString, QString>>();
     QDBusMessage update = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                                          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
     update << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("XDG_CONFIG_HOME"), m_configuration.path()}});
