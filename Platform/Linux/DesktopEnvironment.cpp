@@ -127,7 +127,6 @@ DesktopGuide DesktopEnvironment::guide() const
     case Kind::gnome:
         guide.name = QStringLiteral("GNOME");
         guide.appBanners = QStringLiteral("escolha o app em Configurações › Notificações e desligue “Banners de notificação”");
-        guide.doNotDisturb = QStringLiteral("o Não perturbe do GNOME");
         guide.doNotDisturbPlace = QStringLiteral("Configurações › Notificações");
         guide.volumeKeys = QStringLiteral("em Configurações › Teclado › Atalhos de teclado › Som e mídia");
         break;
@@ -160,6 +159,7 @@ DesktopGuide DesktopEnvironment::guide() const
     case Kind::unknown:
         break;
     }
+    // GNOME's switch is also the one followed where the desktop is unknown.
     switch (doNotDisturb()) {
     case DoNotDisturb::gnomeShowBanners:
         guide.doNotDisturb = QStringLiteral("o Não perturbe do GNOME");
