@@ -5,9 +5,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusReply>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <csignal>
 
 namespace {
 
@@ -15,6 +18,7 @@ namespace {
 // wherever the release keeps it.
 const QString serverEntry = QStringLiteral("/usr/share/dbus-1/services/org.xfce.xfce4-notifyd.Notifications.service");
 const QString settingsEntry = QStringLiteral("/usr/share/dbus-1/services/org.xfce.Xfconf.service");
+const QString settingsService = QStringLiteral("org.xfce.Xfconf");
 const QString channel = QStringLiteral("xfce4-notifyd");
 
 QString serverProgram()
@@ -56,6 +60,12 @@ XfceNotifications::~XfceNotifications()
 {
     if (m_server.state() != QProcess::NotRunning)
         endProcess(m_server, 5000);
+    // xfconfd writes its files as it ends, which it would do only with the
+    // bus, after their folder is gone: it ends here, before.
+    QDBusConnectionInterface *bus = m_bus.interface();
+    const QDBusReply<uint> settings = bus->servicePid(settingsService);
+    if (settings.isValid() && ::kill(pid_t(settings.value()), SIGTERM) == 0)
+        waitUntil([&] { return !bus->isServiceRegistered(settingsService).value(); }, 5000);
 }
 
 bool XfceNotifications::query(const QStringList &arguments)

@@ -10,7 +10,7 @@
 // xfconf service (xfconfd, started by the bus, keeping its files in a folder
 // of this object's own) changed through `xfconf-query` as Xfce's settings
 // programs change it, and, when asked, the real xfce4-notifyd on an X
-// display. Ends xfce4-notifyd when destroyed; xfconfd ends with the bus.
+// display. Ends both when destroyed.
 class XfceNotifications {
 public:
     // Why these tests cannot run here: the packages that are missing; empty
