@@ -26,6 +26,13 @@ QFont bodyFont()
     return Typography::systemFont(12);
 }
 
+// Icon, text and a spacer in a row: the width left to the text.
+double textWidthBeside(double iconWidth, double width)
+{
+    const double rowWidth = std::max(0.0, width - BannerContent::leadingPadding - BannerContent::trailingPadding);
+    return std::max(0.0, rowWidth - iconWidth - 2 * BannerContent::spacing);
+}
+
 } // namespace
 
 // The banner's icon: the application's icon, or a round badge with the
@@ -173,12 +180,11 @@ BannerContent::Layout BannerContent::layout(const NotchBanner &banner, const QSi
     // one gap of its own before it.
     const double rowLeft = leadingPadding;
     const double rowTop = notchHeight + topPadding;
-    const double rowWidth = std::max(0.0, size.width() - leadingPadding - trailingPadding);
     const double textLeft = rowLeft + iconSize.width() + spacing;
-    const double textWidth = std::max(0.0, rowWidth - iconSize.width() - 2 * spacing);
+    const double textWidth = textWidthBeside(iconSize.width(), size.width());
 
     Layout layout;
-    layout.bodyLines = Typography::wrap(banner.body, bodyFont(), textWidth, maximumBodyLines);
+    layout.bodyLines = Typography::wrap(banner.body, bodyFont(), textWidth, banner.maximumBodyLines);
     const double titleHeight = titleMetrics.height();
     const double bodyHeight = layout.bodyLines.isEmpty() ? 0 : bodyMetrics.height() + (layout.bodyLines.size() - 1) * bodyMetrics.lineSpacing();
     constexpr double lineGap = 1;
@@ -193,6 +199,17 @@ BannerContent::Layout BannerContent::layout(const NotchBanner &banner, const QSi
     layout.closeButton = QRectF(size.width() - closeTrailingPadding - CloseButton::side, notchHeight + closeTopPadding, CloseButton::side,
                                 CloseButton::side);
     return layout;
+}
+
+double BannerContent::extraHeight(const NotchBanner &banner, double width)
+{
+    if (banner.maximumBodyLines <= bodyLinesInSize)
+        return 0;
+    // A symbol's badge, or the application's icon, the wider of the two
+    // while it comes.
+    const double iconWidth = banner.symbol ? BannerIcon::badgeSide : BannerIcon::applicationIconSide;
+    const qsizetype lines = Typography::wrap(banner.body, bodyFont(), textWidthBeside(iconWidth, width), banner.maximumBodyLines).size();
+    return std::max<qsizetype>(0, lines - bodyLinesInSize) * QFontMetricsF(bodyFont()).lineSpacing();
 }
 
 void BannerContent::relayout()

@@ -27,7 +27,9 @@ public:
     static constexpr double topPadding = 4;
     static constexpr double closeTopPadding = 8;
     static constexpr double closeTrailingPadding = 26;
-    static constexpr int maximumBodyLines = 2;
+    // The lines of body the banner's size holds; a banner that shows more
+    // grows by extraHeight().
+    static constexpr int bodyLinesInSize = 2;
 
     // Where each part of a banner goes in a content of a given size.
     struct Layout {
@@ -52,6 +54,9 @@ public:
     std::optional<Layout> layout() const { return m_layout; }
 
     static Layout layout(const NotchBanner &banner, const QSizeF &iconSize, const QSizeF &size, double notchHeight);
+    // The height `banner` needs beyond the banner's size, in a content
+    // `width` wide: its lines of body past two.
+    static double extraHeight(const NotchBanner &banner, double width);
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

@@ -21,6 +21,10 @@ struct NotchBanner {
     double duration = 0;
     // What a click does instead of activating the application.
     std::function<void()> action;
+    // Lines of body before the rest is cut with an ellipsis. Quib's own
+    // hints, which must be read whole, ask for more, and the banner grows
+    // to hold them; what other programs send keeps to two.
+    int maximumBodyLines = 2;
 
     // Identity and text only; the other fields take no part.
     bool operator==(const NotchBanner &other) const { return id == other.id && title == other.title && body == other.body; }

@@ -1,5 +1,6 @@
 #include "Notch/NotchViewModel.h"
 
+#include "Alerts/BannerContent.h"
 #include "Root/AppModel.h"
 
 NotchViewModel::NotchViewModel(const NotchMetrics &metrics, AppModel &app)
@@ -141,5 +142,9 @@ NotchSizes NotchViewModel::sizes() const
     sized.mixerApplicationCount = in.mixerApplicationCount;
     sized.showsMixerGainFailure = in.showsMixerGainFailure;
     sized.alertSideWidth = in.alertSideWidth;
+    // A banner that must be read whole grows by its lines past two; its
+    // width does not depend on them.
+    if (const std::optional<NotchBanner> banner = m_model.banners.current())
+        sized.bannerExtraHeight = BannerContent::extraHeight(*banner, NotchSizes(m_metrics, sized).shapeSize(NotchState::banner()).width());
     return NotchSizes(m_metrics, sized);
 }

@@ -213,11 +213,19 @@ void PermissionsModel::openSettings(PermissionKind kind)
     m_banners.show(settingsHint(kind));
 }
 
+QString PermissionsModel::volumeKeysAdvice(const DesktopGuide &guide)
+{
+    if (guide.volumeKeys.isEmpty())
+        return QStringLiteral("Desative os atalhos delas nos ajustes de teclado do sistema.");
+    return QStringLiteral("No %1, desative os atalhos de volume %2.").arg(guide.name, guide.volumeKeys);
+}
+
 NotchBanner PermissionsModel::settingsHint(PermissionKind kind) const
 {
     NotchBanner banner;
     banner.color = AppColors::accent();
     banner.duration = hintDuration;
+    banner.maximumBodyLines = hintBodyLines;
     switch (kind) {
     case PermissionKind::calendar:
         banner.title = QStringLiteral("Calendário");
@@ -234,8 +242,9 @@ NotchBanner PermissionsModel::settingsHint(PermissionKind kind) const
         banner.title = QStringLiteral("Teclas de volume e brilho");
         banner.symbol = QStringLiteral("accessibility");
         banner.body = mediaKeysStayWithDesktop()
-                          ? QStringLiteral("Numa sessão Wayland, essas teclas ficam com o sistema, que mostra o próprio indicador.")
-                          : QStringLiteral("Outro programa está usando essas teclas. Desative os atalhos delas nos ajustes de teclado do sistema.");
+                          ? QStringLiteral("Numa sessão Wayland, essas teclas ficam com %1, que mostra o próprio indicador.")
+                                .arg(m_services.workspace.desktopGuide().named())
+                          : QStringLiteral("Outro programa está usando essas teclas. ") + volumeKeysAdvice(m_services.workspace.desktopGuide());
         break;
     case PermissionKind::bluetooth:
         banner.title = QStringLiteral("Bluetooth");

@@ -18,6 +18,7 @@
 #include <memory>
 
 class BannerCenter;
+struct DesktopGuide;
 class PermissionNotifications;
 
 // What the features need of the system, in the order the onboarding lists
@@ -59,6 +60,9 @@ public:
     static constexpr double watchInterval = 1.0;
     // How long a banner about a settings panel stays.
     static constexpr double hintDuration = 8.0;
+    // Its text is read whole: the banner grows to as many lines as the
+    // longest hint takes.
+    static constexpr int hintBodyLines = 8;
 
     // `banners` is only used after construction, so it may be built later.
     PermissionsModel(const Services &services, PermissionNotifications &notifications, BannerCenter &banners, QString databasePath);
@@ -99,6 +103,9 @@ public:
     static PermissionStatus bluetoothStatus(BluetoothAuthorization authorization);
     // What to do for `kind` where no settings panel opens.
     NotchBanner settingsHint(PermissionKind kind) const;
+    // Where this desktop's own shortcuts of the volume keys are switched
+    // off, as a sentence.
+    static QString volumeKeysAdvice(const DesktopGuide &guide);
 
 private:
     PermissionStatus mediaKeysStatus() const;

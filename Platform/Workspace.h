@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/DesktopGuide.h"
 #include "Platform/ProcessTree.h"
 #include "Support/Subscription.h"
 
@@ -54,6 +55,8 @@ public:
     // Starts the desktop's settings at `panel`, without waiting for it; false
     // when this desktop has no such panel or it could not be started.
     [[nodiscard]] virtual bool openSettingsPanel(SettingsPanel panel) = 0;
+    // Where the running desktop keeps the settings Quib's texts name.
+    virtual DesktopGuide desktopGuide() const = 0;
     // Calls `handler` on the main thread each time the computer wakes from
     // sleep, until the subscription ends.
     [[nodiscard]] virtual Subscription observeWake(std::function<void()> handler) = 0;

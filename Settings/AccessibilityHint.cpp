@@ -1,5 +1,6 @@
 #include "Settings/AccessibilityHint.h"
 
+#include "Platform/Workspace.h"
 #include "Root/AppModel.h"
 #include "Settings/MonitorPageParts.h"
 #include "Shared/Widgets/SettingsButton.h"
@@ -27,7 +28,7 @@ AccessibilityHint::AccessibilityHint(AppModel &model, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(warningSymbol(m_warning), 0, Qt::AlignVCenter);
-    QLabel *text = SettingsText::label(warningText(m_permissions.mediaKeysStayWithDesktop()), 12, QFont::Normal,
+    QLabel *text = SettingsText::label(warningText(m_permissions.mediaKeysStayWithDesktop(), model.services().workspace.desktopGuide()), 12, QFont::Normal,
                                        SettingsText::primary(), m_warning);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);
@@ -44,11 +45,12 @@ AccessibilityHint::AccessibilityHint(AppModel &model, QWidget *parent)
     followStatus();
 }
 
-QString AccessibilityHint::warningText(bool keysStayWithDesktop)
+QString AccessibilityHint::warningText(bool keysStayWithDesktop, const DesktopGuide &desktop)
 {
-    return keysStayWithDesktop
-               ? QStringLiteral("Numa sessão Wayland, as teclas de volume e de brilho ficam com o sistema, que mostra o próprio indicador.")
-               : QStringLiteral("Outro programa está usando as teclas de volume ou de brilho, e o Quib não consegue capturá-las.");
+    if (keysStayWithDesktop)
+        return QStringLiteral("Numa sessão Wayland, as teclas de volume e de brilho ficam com %1, que mostra o próprio indicador.").arg(desktop.named());
+    return QStringLiteral("Outro programa está usando as teclas de volume ou de brilho, e o Quib não consegue capturá-las. ")
+        + PermissionsModel::volumeKeysAdvice(desktop);
 }
 
 bool AccessibilityHint::showsWarning(const PermissionStatuses &statuses)

@@ -8,13 +8,15 @@
 #include <QWidget>
 
 class AppModel;
+struct DesktopGuide;
 class QAbstractButton;
 class QLabel;
 
 // The line under the level indicator's card: how to make finer steps when
 // the media keys can be taken, else a warning that another program holds
-// them, with a button to the keyboard settings, or that the desktop keeps
-// them (a Wayland session), with none. The keys' status is read
+// them, which says where the desktop's own shortcuts of the keys are
+// switched off, with a button to those settings, or that
+// the desktop keeps them (a Wayland session), with none. The keys' status is read
 // again when the line appears and every second while the warning shows, so
 // keys given back meanwhile replace the warning.
 class AccessibilityHint : public QWidget {
@@ -27,7 +29,7 @@ public:
     // The warning shows unless the statuses say the permission is granted
     // (none yet counts as not granted).
     static bool showsWarning(const PermissionStatuses &statuses);
-    static QString warningText(bool keysStayWithDesktop);
+    static QString warningText(bool keysStayWithDesktop, const DesktopGuide &desktop);
 
     QLabel *fineSteps() const { return m_fineSteps; }
     QWidget *warning() const { return m_warning; }

@@ -3,6 +3,7 @@
 #include "Monitors/FocusMonitor.h"
 #include "Platform/FocusFiles.h"
 #include "Platform/UserFolders.h"
+#include "Platform/Workspace.h"
 #include "Root/AppModel.h"
 #include "Settings/FullDiskAccessWarning.h"
 #include "Settings/MonitorPageParts.h"
@@ -18,7 +19,8 @@ FocusSettingsPage::FocusSettingsPage(AppModel &model, FocusMonitor *focus, QWidg
     Preferences &preferences = model.preferences;
     ToggleRowOptions alerts;
     alerts.icon = QStringLiteral("moon.fill");
-    alerts.hint = QStringLiteral("Avisa quando o Não perturbe do GNOME liga ou desliga");
+    const DesktopGuide desktop = model.services().workspace.desktopGuide();
+    alerts.hint = alertsHint(desktop);
     alerts.iconColor = QColor::fromRgbF(0.55f, 0.5f, 1.0f);
     addRows(addCard(), {
                            new ToggleRow(QStringLiteral("Foco"), bindingOf(preferences.focusAlerts), alerts),
@@ -41,7 +43,8 @@ FocusSettingsPage::FocusSettingsPage(AppModel &model, FocusMonitor *focus, QWidg
     // Nothing to open: what is missing is part of the desktop, not a
     // permission.
     const UserFolders &folders = model.services().folders;
-    m_warning = new FullDiskAccessWarning(warningTitle(), warningExplanation(folders.displayPath(FocusFiles::directory(folders.data()))), std::nullopt);
+    m_warning = new FullDiskAccessWarning(warningTitle(), warningExplanation(folders.displayPath(FocusFiles::directory(folders.data())), desktop),
+                                          std::nullopt);
     addWidget(m_warning);
     showWhile(m_warning, [this] { return !m_line.value().has_value(); });
 }
@@ -60,10 +63,23 @@ QString FocusSettingsPage::warningTitle()
     return QStringLiteral("O Quib não vê o Não perturbe");
 }
 
-QString FocusSettingsPage::warningExplanation(const QString &folder)
+QString FocusSettingsPage::alertsHint(const DesktopGuide &desktop)
 {
-    return QStringLiteral("O Quib acompanha o Não perturbe do GNOME (a chave show-banners de org.gnome.desktop.notifications, do pacote "
-                          "gsettings-desktop-schemas) e o registra em %1. Sem essa chave, ou sem essa pasta, não há Foco para mostrar. "
-                          "O Não perturbe de outros ambientes não é visto.")
-        .arg(folder);
+    if (desktop.doNotDisturbSource.isEmpty())
+        return QStringLiteral("Avisa quando o Foco liga ou desliga");
+    return QStringLiteral("Avisa quando %1 liga ou desliga").arg(desktop.doNotDisturb);
+}
+
+QString FocusSettingsPage::warningExplanation(const QString &folder, const DesktopGuide &desktop)
+{
+    if (desktop.doNotDisturbSource.isEmpty()) {
+        if (desktop.doNotDisturb.isEmpty())
+            return QStringLiteral("O %1 não tem um Não perturbe que o Quib possa acompanhar: não há Foco para mostrar.").arg(desktop.name);
+        return QStringLiteral("O Quib não acompanha %1, e por isso não há Foco para mostrar.").arg(desktop.doNotDisturb);
+    }
+    QString text = QStringLiteral("O Quib acompanha %1 (%2) e o registra em %3. Sem ela, ou sem essa pasta, não há Foco para mostrar.")
+                       .arg(desktop.doNotDisturb, desktop.doNotDisturbSource, folder);
+    if (desktop.name.isEmpty())
+        text += QStringLiteral(" O Não perturbe de outros ambientes não é visto.");
+    return text;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class AppModel;
+struct DesktopGuide;
 class FocusMonitor;
 class FullDiskAccessWarning;
 class QLabel;
@@ -24,8 +25,11 @@ public:
     // The line under the card; none when the warning shows instead.
     static std::optional<QString> statusLine(bool hasAccess, const std::optional<QString> &activeName);
     static QString warningTitle();
-    // `folder`: where the Focus files are kept, as the user reads it.
-    static QString warningExplanation(const QString &folder);
+    // Under the Focus switch: which do-not-disturb the strip follows.
+    static QString alertsHint(const DesktopGuide &desktop);
+    // `folder`: where the Focus files are kept, as the user reads it;
+    // `desktop`: whose do-not-disturb Quib follows, if any.
+    static QString warningExplanation(const QString &folder, const DesktopGuide &desktop);
 
     QLabel *status() const { return m_status; }
     FullDiskAccessWarning *warning() const { return m_warning; }

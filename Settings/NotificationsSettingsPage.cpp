@@ -59,11 +59,30 @@ NotificationsSettingsPage::NotificationsSettingsPage(AppModel &model, AppNotific
     showWhile(warning, [this] { return m_section.value() == Section::accessWarning; });
 }
 
-QString NotificationsSettingsPage::listNote()
+QString NotificationsSettingsPage::listNote(const DesktopGuide &desktop)
 {
-    return QStringLiteral("Com o Foco ativo (o Não perturbe do GNOME), nada aparece no notch. O sistema também continua mostrando as "
-                          "notificações: para não ver a mesma mensagem duas vezes, desligue os banners do app nos ajustes de notificações do sistema "
-                          "(no GNOME, em Configurações › Notificações), ou desligue o app na lista abaixo para que só o sistema o mostre.");
+    QString focus;
+    if (!desktop.doNotDisturbSource.isEmpty() && !desktop.doNotDisturbPlace.isEmpty())
+        focus = QStringLiteral("Com o Foco ativo (%1, em %2), nada aparece no notch. ").arg(desktop.doNotDisturb, desktop.doNotDisturbPlace);
+    else if (!desktop.doNotDisturbSource.isEmpty())
+        focus = QStringLiteral("Com o Foco ativo (%1), nada aparece no notch. ").arg(desktop.doNotDisturb);
+    else if (!desktop.doNotDisturb.isEmpty())
+        focus = QStringLiteral("O Quib não acompanha %1: com ele ligado, as mensagens continuam aparecendo no notch. ").arg(desktop.doNotDisturb);
+    QString system = desktop.named();
+    system[0] = system[0].toUpper();
+    if (desktop.name.isEmpty())
+        return focus
+            + QStringLiteral("O sistema também continua mostrando as notificações: para não ver a mesma mensagem duas vezes, desligue os banners do app "
+                             "nos ajustes de notificações do sistema, ou desligue o app na lista abaixo para que só o sistema o mostre.");
+    if (desktop.appBanners.isEmpty())
+        return focus
+            + QStringLiteral("%1 também continua mostrando as notificações, e não as desliga por app: para não ver a mesma mensagem duas vezes, "
+                             "desligue o app na lista abaixo para que só %2 o mostre.")
+                  .arg(system, desktop.named());
+    return focus
+        + QStringLiteral("%1 também continua mostrando as notificações: para não ver a mesma mensagem duas vezes, %2, ou desligue o app na lista "
+                         "abaixo para que só %3 o mostre.")
+              .arg(system, desktop.appBanners, desktop.named());
 }
 
 QString NotificationsSettingsPage::warningTitle()
@@ -81,7 +100,7 @@ QString NotificationsSettingsPage::warningExplanation(const QString &database)
 void NotificationsSettingsPage::addAppList()
 {
     const auto listShown = [this] { return m_section.value() == Section::appList; };
-    QLabel *note = addText(listNote());
+    QLabel *note = addText(listNote(m_model.services().workspace.desktopGuide()));
     showWhile(note, listShown);
     showWhile(addSectionLabel(QStringLiteral("Apps")), listShown);
 

@@ -9,6 +9,7 @@
 #include <QProperty>
 
 class AppModel;
+struct DesktopGuide;
 class QVBoxLayout;
 
 // The "Mensagens" page: how other applications' notifications are repeated
@@ -27,8 +28,9 @@ public:
     };
     static Section section(bool hasMonitor, bool hasAccess, bool appNotifications);
     // The text above the list: the Focus, and how not to see a
-    // notification twice, from Quib and from the desktop.
-    static QString listNote();
+    // notification twice, from Quib and from the desktop, in the words of
+    // `desktop`'s settings.
+    static QString listNote(const DesktopGuide &desktop);
     static QString warningTitle();
     // `database`: the notification file, as the user reads it.
     static QString warningExplanation(const QString &database);

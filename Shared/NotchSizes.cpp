@@ -106,7 +106,7 @@ QSizeF NotchSizes::bannerSize() const
 {
     const QSizeF notch = m_metrics.notchSize;
     const qreal wanted = std::round(std::max(notch.width() + 190, 380.0) * m_inputs.openWidth / 100);
-    return QSizeF(std::min(wanted, openSize(m_inputs.openWidth / 100).width()), notch.height() + 72);
+    return QSizeF(std::min(wanted, openSize(m_inputs.openWidth / 100).width()), notch.height() + 72 + m_inputs.bannerExtraHeight);
 }
 
 QSizeF NotchSizes::mixerSize() const

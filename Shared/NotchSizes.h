@@ -28,6 +28,8 @@ public:
         qsizetype mixerApplicationCount = 0;
         // The mixer says under its list why the gains are not applied.
         bool showsMixerGainFailure = false;
+        // What the current banner needs beyond the banner's height.
+        qreal bannerExtraHeight = 0;
         // Side width of the current alert strip; none while no alert is shown.
         std::optional<qreal> alertSideWidth;
     };

@@ -103,6 +103,7 @@ public:
         openedSettingsPanels.append(panel);
         return true;
     }
+    DesktopGuide desktopGuide() const override { return guide; }
     [[nodiscard]] Subscription observeWake(std::function<void()> handler) override { return m_wake.add(std::move(handler)); }
 
     // As if the computer had just woken from sleep.
@@ -136,6 +137,8 @@ public:
     // The panels this desktop's settings have, and those opened.
     QList<SettingsPanel> settingsPanels;
     QList<SettingsPanel> openedSettingsPanels;
+    // What the desktop's settings are called; none unless a test sets them.
+    DesktopGuide guide;
 
 private:
     struct HeldIconAnswer {

@@ -1,12 +1,6 @@
 #include "Platform/Linux/GSettingsFocusWriter.h"
 
-#include "Platform/FocusFiles.h"
-#include "Support/AtomicFile.h"
 #include "Support/Log.h"
-#include "Support/OutsideFile.h"
-#include "Support/Worker.h"
-
-#include <QDir>
 
 #include <gio/gio.h>
 
@@ -29,52 +23,27 @@ bool hasBannersKey()
 } // namespace
 
 struct GSettingsFocusWriter::Private {
-    QString folder;
+    GSettingsFocusWriter *writer;
     GSettings *settings = nullptr;
     gulong handler = 0;
-    // The writes land in the order of the changes.
-    Worker writes{QStringLiteral("quib.focus.write")};
 
-    void write()
-    {
-        const bool doNotDisturb = !g_settings_get_boolean(settings, bannersKey);
-        writes.run([folder = folder, doNotDisturb] {
-            const QDir dir(folder);
-            // The modes first, so that an active assertion always finds its
-            // mode.
-            const std::pair<QString, QByteArray> files[] = {
-                {dir.filePath(QString::fromLatin1(FocusFiles::modeConfigurationsName)), FocusFiles::modeConfigurations()},
-                {dir.filePath(QString::fromLatin1(FocusFiles::assertionsName)), FocusFiles::assertions(doNotDisturb)},
-            };
-            for (const auto &[path, contents] : files) {
-                // An unchanged file is left alone: rewriting it would read as
-                // a change of mode to whoever watches the folder.
-                if (OutsideFile::read(path) == contents)
-                    continue;
-                FileError error;
-                if (!AtomicFile::write(path, contents, &error))
-                    qCWarning(lcPlatform, "Quib: could not write the Focus file %s: %s", qPrintable(path), qPrintable(error.description()));
-            }
-        });
-    }
+    void write() { writer->write(!g_settings_get_boolean(settings, bannersKey)); }
 
     static void changed(GSettings *, gchar *, gpointer self) { static_cast<Private *>(self)->write(); }
 };
 
 GSettingsFocusWriter::GSettingsFocusWriter(QString folder)
-    : d(std::make_unique<Private>())
+    : FocusFilesWriter(std::move(folder))
+    , d(std::make_unique<Private>())
 {
-    d->folder = std::move(folder);
+    d->writer = this;
     // Without the key there is no folder, so the Focus settings say what is
     // missing rather than that no Focus is on.
     if (!hasBannersKey()) {
         qCWarning(lcPlatform, "Quib: no GNOME notification settings (%s); the Focus state is not followed", schemaId);
         return;
     }
-    // The folder is there from the start, so the Focus monitor can watch it
-    // at launch rather than at its next retry.
-    if (!QDir().mkpath(d->folder))
-        qCWarning(lcPlatform, "Quib: could not create the Focus folder %s", qPrintable(d->folder));
+    makeFolder();
     d->settings = g_settings_new(schemaId);
     d->handler = g_signal_connect(d->settings, "changed::show-banners", G_CALLBACK(&Private::changed), d.get());
     d->write();
@@ -86,5 +55,4 @@ GSettingsFocusWriter::~GSettingsFocusWriter()
         g_signal_handler_disconnect(d->settings, d->handler);
         g_object_unref(d->settings);
     }
-    d->writes.waitForDone();
 }

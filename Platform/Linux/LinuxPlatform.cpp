@@ -9,6 +9,7 @@
 #include "Platform/Linux/Notifications/DBusNotifications.h"
 #include "Platform/Linux/DBusSessionLock.h"
 #include "Platform/Linux/GeoClueLocationProvider.h"
+#include "Platform/Linux/DesktopEnvironment.h"
 #include "Platform/Linux/GSettingsFocusWriter.h"
 #include "Platform/Linux/IcsEventStore.h"
 #include "Platform/Linux/JsonUserDefaults.h"
@@ -30,6 +31,7 @@
 #include "Platform/Linux/X11/X11WindowServer.h"
 #include "Platform/Linux/X11/XScreenSaverLock.h"
 #include "Platform/Linux/X11/XcbConnection.h"
+#include "Platform/Linux/XfconfFocusWriter.h"
 #include "Platform/Linux/XdgLoginItems.h"
 #include "Platform/Linux/XdgUserFolders.h"
 #include "Platform/NotificationDatabase.h"
@@ -261,6 +263,23 @@ std::unique_ptr<NotificationJournal> makeNotificationJournal(const Workspace &wo
     return nullptr;
 }
 
+// The writer of the Focus files that follows the desktop's own
+// do-not-disturb; none where Quib cannot read it.
+std::unique_ptr<FocusFilesWriter> makeFocusWriter(const DesktopEnvironment &desktop, const QString &folder)
+{
+    switch (desktop.doNotDisturb()) {
+    case DesktopEnvironment::DoNotDisturb::gnomeShowBanners:
+        return std::make_unique<GSettingsFocusWriter>(folder);
+    case DesktopEnvironment::DoNotDisturb::xfconf:
+        return std::make_unique<XfconfFocusWriter>(folder, QDBusConnection::sessionBus());
+    case DesktopEnvironment::DoNotDisturb::none:
+        break;
+    }
+    qCWarning(lcPlatform, "Quib: the do-not-disturb of this desktop (%s) cannot be read; the Focus state is not followed",
+              qPrintable(desktop.guide().name));
+    return nullptr;
+}
+
 } // namespace
 
 struct LinuxPlatform::Private {
@@ -268,9 +287,11 @@ struct LinuxPlatform::Private {
     QtScheduler scheduler;
     ClockStepWatcher clockSteps{[this] { scheduler.wallClockStepped(); }};
     JsonUserDefaults defaults{scheduler, JsonUserDefaults::pathIn(folders.config())};
+    // Read once: the session's desktop does not change while it runs.
+    DesktopEnvironment desktop = DesktopEnvironment::current();
     std::unique_ptr<DistributedNotifications> notifications = makeNotifications();
     std::unique_ptr<XcbConnection> x11 = openDisplay();
-    LinuxWorkspace workspace{x11.get()};
+    LinuxWorkspace workspace{x11.get(), desktop};
     std::unique_ptr<NotificationJournal> notificationJournal = makeNotificationJournal(workspace, folders);
     ProcessSoundPlayer soundPlayer;
     PulseAudioSystem audio{scheduler, StreamVolumeRecord::pathIn(folders.data())};
@@ -284,7 +305,7 @@ struct LinuxPlatform::Private {
     std::unique_ptr<Backlights> backlights = makeBacklights();
     AppcastUpdateFramework updates{scheduler, defaults, workspace, BundleInfo::main()};
     std::unique_ptr<PowerSources> powerSources = makePowerSources();
-    GSettingsFocusWriter focusWriter{FocusFiles::directory(folders.data())};
+    std::unique_ptr<FocusFilesWriter> focusWriter = makeFocusWriter(desktop, FocusFiles::directory(folders.data()));
     BlueZBluetooth bluetooth{QDBusConnection::systemBus()};
     DBusSessionLock sessionLock{QDBusConnection::sessionBus(), QDBusConnection::systemBus(), DBusSessionLock::currentSessionId()};
     // Destroyed before the session lock it speaks to.

@@ -147,8 +147,9 @@ public Q_SLOTS:
     }
 };
 
-LinuxWorkspace::LinuxWorkspace(XcbConnection *x11)
+LinuxWorkspace::LinuxWorkspace(XcbConnection *x11, DesktopEnvironment desktop)
     : m_x11(x11)
+    , m_desktop(desktop)
 {
 }
 
@@ -316,38 +317,9 @@ void LinuxWorkspace::open(const QUrl &url)
     g_object_unref(context);
 }
 
-std::optional<QStringList> LinuxWorkspace::settingsPanelCommand(const QStringList &desktops, SettingsPanel panel)
-{
-    for (const QString &desktop : desktops) {
-        const QString name = desktop.toLower();
-        if (name == QLatin1String("gnome") || name == QLatin1String("unity")) {
-            switch (panel) {
-            case SettingsPanel::location:
-                return QStringList{QStringLiteral("gnome-control-center"), QStringLiteral("location")};
-            case SettingsPanel::bluetooth:
-                return QStringList{QStringLiteral("gnome-control-center"), QStringLiteral("bluetooth")};
-            case SettingsPanel::keyboardShortcuts:
-                return QStringList{QStringLiteral("gnome-control-center"), QStringLiteral("keyboard")};
-            }
-        }
-        if (name == QLatin1String("kde")) {
-            switch (panel) {
-            case SettingsPanel::location:
-                // Plasma has no location panel.
-                break;
-            case SettingsPanel::bluetooth:
-                return QStringList{QStringLiteral("systemsettings"), QStringLiteral("kcm_bluetooth")};
-            case SettingsPanel::keyboardShortcuts:
-                return QStringList{QStringLiteral("systemsettings"), QStringLiteral("kcm_keys")};
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 bool LinuxWorkspace::openSettingsPanel(SettingsPanel panel)
 {
-    const auto command = settingsPanelCommand(qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts), panel);
+    const auto command = m_desktop.settingsPanelCommand(panel);
     if (!command)
         return false;
     const QString program = QStandardPaths::findExecutable(command->constFirst());
@@ -362,6 +334,11 @@ bool LinuxWorkspace::openSettingsPanel(SettingsPanel panel)
         return false;
     }
     return true;
+}
+
+DesktopGuide LinuxWorkspace::desktopGuide() const
+{
+    return m_desktop.guide();
 }
 
 Subscription LinuxWorkspace::observeWake(std::function<void()> handler)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Linux/DesktopEnvironment.h"
 #include "Platform/Linux/LinuxProcessTable.h"
 #include "Platform/Workspace.h"
 #include "Support/Worker.h"
@@ -19,7 +20,7 @@ class XcbConnection;
 // application and nothing to activate.
 class LinuxWorkspace final : public Workspace {
 public:
-    explicit LinuxWorkspace(XcbConnection *x11 = nullptr);
+    explicit LinuxWorkspace(XcbConnection *x11 = nullptr, DesktopEnvironment desktop = DesktopEnvironment::current());
     ~LinuxWorkspace() override;
 
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
@@ -35,16 +36,12 @@ public:
     void openApplication(const QString &url) override;
     bool canOpen(const QUrl &url) const override;
     void open(const QUrl &url) override;
-    // The settings program of the current desktop (XDG_CURRENT_DESKTOP).
+    // The settings program of the desktop given at construction.
     [[nodiscard]] bool openSettingsPanel(SettingsPanel panel) override;
+    DesktopGuide desktopGuide() const override;
     // Wake-ups are logind's PrepareForSleep(false) on the system bus.
     [[nodiscard]] Subscription observeWake(std::function<void()> handler) override;
     void setClipboardText(const QString &text) override;
-
-    // The command that opens `panel` in the settings of the first desktop of
-    // `desktops` (XDG_CURRENT_DESKTOP's names) that has it; none when none
-    // has it.
-    static std::optional<QStringList> settingsPanelCommand(const QStringList &desktops, SettingsPanel panel);
 
 private:
     LinuxProcessTable m_processes;
@@ -52,6 +49,7 @@ private:
     std::optional<qint64> processOf(quint32 window) const;
 
     XcbConnection *m_x11;
+    DesktopEnvironment m_desktop;
     class SleepWatcher;
     std::unique_ptr<SleepWatcher> m_sleepWatcher;
     // Declared last, destroyed first: a lookup that runs ends, and its

@@ -3,6 +3,7 @@
 #include "NotificationFixtures.h"
 #include "SoundApps.h"
 #include "Wait.h"
+#include "XfceNotifications.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <ostream>
@@ -35,11 +37,7 @@ protected:
     {
         apps.addApplication(mail, QStringLiteral("Correio"), mailIcon);
         apps.addApplication(chat, QStringLiteral("Conversa"), QColor(20, 160, 40));
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // The system's Python, where the Debian package python3-dbusmock lives.
-        server.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"), QStringLiteral("notification_daemon")});
-        ASSERT_TRUE(waitUntil([&] { return observer.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value(); }));
+        ASSERT_NO_FATAL_FAILURE(startNotificationServer());
         quib.environment().insert(QStringLiteral("XDG_DATA_HOME"), apps.dataHome());
         quib.environment().insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
         // Banners go after four seconds: long enough that a loaded machine's
@@ -56,6 +54,16 @@ protected:
         DesktopAppTest::TearDown();
         server.kill();
         server.waitForFinished();
+    }
+
+    // A stand-in for the desktop's notification server.
+    virtual void startNotificationServer()
+    {
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The system's Python, where the Debian package python3-dbusmock lives.
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"), QStringLiteral("notification_daemon")});
+        ASSERT_TRUE(waitUntil([&] { return observer.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value(); }));
     }
 
     void writeSettings(const QString &json)
@@ -147,6 +155,42 @@ protected:
 class AppNotificationIconE2eTest : public AppNotificationE2eTest {
 protected:
     int bannerSeconds() const override { return 6; }
+};
+
+// On Xfce: the real xfce4-notifyd shows its popups on the app's display
+// and the real xfconf service holds Xfce's settings, which `xfconf-query`
+// changes as Xfce's notification settings do; the app is told it runs on
+// Xfce. The popups go to the bottom right, away from the notch the
+// screenshots find.
+class XfceNotificationE2eTest : public AppNotificationE2eTest {
+protected:
+    void SetUp() override
+    {
+        if (const QString missing = XfceNotifications::missingPackages(); !missing.isEmpty())
+            GTEST_SKIP() << "Xfce's notification server is not installed (Debian packages: " << missing.toStdString() << ")";
+        AppNotificationE2eTest::SetUp();
+    }
+    void startNotificationServer() override
+    {
+        quib.environment().insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("XFCE"));
+        ASSERT_TRUE(xfce.set(QStringLiteral("/notify-location"), QStringLiteral("uint"), QStringLiteral("3")));
+        ASSERT_TRUE(xfce.startServer(display.name()));
+    }
+
+    QStringList popups() const { return XfceNotifications::popupsOn(display.name()); }
+    // Whether xfce4-notifyd maps a popup that is not one of `known` within
+    // `milliseconds`.
+    bool showsPopupBeside(const QStringList &known, int milliseconds)
+    {
+        return waitUntil(
+            [&] {
+                const QStringList now = popups();
+                return std::any_of(now.begin(), now.end(), [&](const QString &window) { return !known.contains(window); });
+            },
+            milliseconds);
+    }
+
+    XfceNotifications xfce{bus.connect(QStringLiteral("xfce"))};
 };
 
 // What another program can put where a notification names a desktop
@@ -421,5 +465,45 @@ TEST_F(AppNotificationE2eTest, NothingShowsWithTheDesktopsDoNotDisturbOn)
     // then nothing shows.
     EXPECT_TRUE(waitUntil([&] { return desktopClient.notchBounds().width() > closedNotch.width() + 1; }));
     EXPECT_TRUE(staysClosedAfter(mail));
+    EXPECT_TRUE(app->isRunning());
+}
+
+// The switch Quib's "Mensagens" page names on Xfce (the application off in
+// the Applications tab of xfce4-notifyd's settings, its muted applications):
+// xfce4-notifyd shows no popup of it, and its notification still travels on
+// the session bus, so Quib's banner shows it. And the other way round: an
+// application muted in Quib shows only in xfce4-notifyd's popup.
+TEST_F(XfceNotificationE2eTest, AnApplicationOffInXfceShowsOnlyInTheNotch)
+{
+    ASSERT_TRUE(xfce.setStrings(QStringLiteral("/applications/muted_applications"), {mail}));
+    ASSERT_TRUE(showsBannerOnceReady(mail)) << "last seen " << desktopClient.last().width() << "x" << desktopClient.last().height();
+    EXPECT_TRUE(popups().isEmpty()) << "xfce4-notifyd showed the muted application's notification";
+
+    ASSERT_TRUE(desktopClient.waitForNotch(closedNotch, 15000));
+    send(chat);
+    EXPECT_TRUE(showsPopupBeside({}, 10000)) << "xfce4-notifyd showed no popup of an application it does not mute";
+    EXPECT_FALSE(waitUntil([&] { return isOpen(); }, 6000)) << "the notch showed an application muted in Quib";
+    EXPECT_TRUE(app->isRunning());
+}
+
+// Xfce's do-not-disturb, switched on in its settings, is Quib's Focus:
+// neither xfce4-notifyd nor the notch shows the next notification.
+TEST_F(XfceNotificationE2eTest, WithXfcesDoNotDisturbOnNeitherShows)
+{
+    ASSERT_TRUE(showsBannerOnceReady(mail));
+    ASSERT_TRUE(showsPopupBeside({}, 10000)) << "xfce4-notifyd shows the notification while its do-not-disturb is off";
+    const QStringList shown = popups();
+
+    ASSERT_TRUE(desktopClient.waitForNotch(closedNotch, 15000));
+    ASSERT_TRUE(xfce.set(QStringLiteral("/do-not-disturb"), QStringLiteral("bool"), QStringLiteral("true")));
+    ASSERT_TRUE(waitUntil([&] {
+        QFile assertions(apps.dataHome() + QStringLiteral("/quib/focus/Assertions.json"));
+        return assertions.open(QIODevice::ReadOnly) && assertions.readAll().contains("\"do-not-disturb\"");
+    }));
+    // The change is announced with the "Foco" strip beside the notch, and
+    // then nothing shows.
+    EXPECT_TRUE(waitUntil([&] { return desktopClient.notchBounds().width() > closedNotch.width() + 1; }));
+    EXPECT_TRUE(staysClosedAfter(mail));
+    EXPECT_FALSE(showsPopupBeside(shown, 1000)) << "xfce4-notifyd showed a notification with its do-not-disturb on";
     EXPECT_TRUE(app->isRunning());
 }

@@ -318,3 +318,38 @@ TEST_F(BannerViewsInteraction, CloseButtonBrightensWhileHovered)
 }
 
 } // namespace
+
+// A banner that asks for more lines shows its body whole, in the height it
+// says it needs; one that does not stays cut at two lines and needs none.
+TEST_F(BannerViewsUi, ABannerThatAsksForMoreLinesShowsItsBodyWhole)
+{
+    const QString longBody = QStringLiteral("Esta mensagem é longa demais para caber em duas linhas do banner, e por isso o banner cresce até mostrar "
+                                            "cada palavra dela, sem reticências no fim, em quantas linhas ela precisar.");
+    NotchBanner cut = banner(QStringLiteral("Mensagem"), longBody);
+    cut.symbol = QStringLiteral("accessibility");
+    EXPECT_EQ(BannerContent::extraHeight(cut, bannerSize.width()), 0);
+
+    NotchBanner whole = cut;
+    whole.maximumBodyLines = 8;
+    const double extra = BannerContent::extraHeight(whole, bannerSize.width());
+    EXPECT_GT(extra, 0);
+    content->setSize(bannerSize + QSizeF(0, extra));
+    banners.show(whole);
+    const auto layout = content->layout();
+    ASSERT_TRUE(layout);
+    EXPECT_GT(layout->bodyLines.size(), 2);
+    EXPECT_EQ(layout->bodyLines.join(u' ').simplified(), longBody);
+    EXPECT_LE(layout->body.bottom(), bannerSize.height() + extra);
+    // Drawn to its last line: its room holds light text where the lines
+    // past two are.
+    const QImage image = render();
+    const double line = layout->body.height() / double(layout->bodyLines.size());
+    const QRect lastLines = QRectF(layout->body.left(), layout->body.top() + 2 * line, layout->body.width(), layout->body.height() - 2 * line)
+                                .toAlignedRect();
+    int lit = 0;
+    for (int y = lastLines.top(); y <= lastLines.bottom(); ++y) {
+        for (int x = lastLines.left(); x <= lastLines.right(); ++x)
+            lit += qGray(image.pixel(x, y)) > 96;
+    }
+    EXPECT_GT(lit, 20) << "nothing drawn on the last lines";
+}

@@ -1,4 +1,5 @@
 #include "Notch/NotchViewModel.h"
+#include "Alerts/BannerContent.h"
 #include "NotchFixture.h"
 
 #include <QPropertyNotifier>
@@ -164,4 +165,29 @@ TEST_F(NotchViewModelTest, SizesFollowTheCurrentAlertAndTheSettings)
     preferences().openWidth.setValue(170);
     EXPECT_EQ(model.shapeSize(NotchState::open()).width(), 833);
     EXPECT_EQ(model.windowSize(), QSizeF(929, 296));
+}
+
+// A banner that must be read whole opens the notch taller by the lines past
+// two, at the banner's width; another banner keeps the banner's size.
+TEST_F(NotchViewModelTest, ABannerReadWholeOpensTheNotchTaller)
+{
+    showBanner(QStringLiteral("Build"), 30);
+    const QSizeF usual = model.shapeSize(NotchState::banner());
+
+    NotchBanner hint;
+    hint.title = QStringLiteral("Teclas de volume e brilho");
+    hint.symbol = QStringLiteral("accessibility");
+    hint.body = QStringLiteral("Outro programa está usando essas teclas. No Xfce, desative os atalhos de volume nas propriedades do Plug-in do "
+                               "PulseAudio, no painel (botão direito no ícone de volume › Propriedades).");
+    hint.maximumBodyLines = 8;
+    hint.duration = 30;
+    app->banners.dismiss();
+    platform.scheduler.advance(BannerCenter::gapBetweenBanners);
+    app->banners.show(hint);
+    ASSERT_TRUE(app->banners.current() && app->banners.current()->id == hint.id);
+    const QSizeF grown = model.shapeSize(NotchState::banner());
+    EXPECT_EQ(grown.width(), usual.width());
+    EXPECT_EQ(grown.height(), usual.height() + BannerContent::extraHeight(hint, usual.width()));
+    EXPECT_GT(grown.height(), usual.height());
+    EXPECT_LE(grown.height(), model.windowSize().height()) << "the panel holds it";
 }

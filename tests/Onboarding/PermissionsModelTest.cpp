@@ -1,8 +1,10 @@
 #include "Onboarding/PermissionsModel.h"
 
 #include "Alerts/BannerCenter.h"
+#include "Alerts/BannerContent.h"
 #include "Hardware/MediaKeyMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Platform/Linux/DesktopEnvironment.h"
 #include "QtPrinters.h"
 #include "Shared/PermissionNotifications.h"
 
@@ -286,4 +288,28 @@ TEST_F(PermissionsModelTest, AnswersThatArriveAfterTheModelIsGoneAreDropped)
     platform.eventStore.answerAccessRequests(Calendar::fullAccess);
     platform.location.authorize(Location::authorized);
     EXPECT_EQ(changes.count(), 0);
+}
+
+// Where no keyboard settings open, the hint names the desktop's own switch,
+// and the banner shows all of it, at the banner's width, on every desktop.
+TEST_F(PermissionsModelTest, TheKeysHintIsReadWholeOnEveryDesktop)
+{
+    holdVolumeKeyElsewhere();
+    const QSizeF banner(380, 104);
+    constexpr double notchHeight = 32;
+    for (const char *session : {"GNOME", "KDE", "XFCE", "MATE", "X-Cinnamon", "sway"}) {
+        SCOPED_TRACE(session);
+        const DesktopGuide guide = DesktopEnvironment::fromNames({QString::fromLatin1(session)}).guide();
+        platform.workspace.guide = guide;
+        model().openSettings(PermissionKind::accessibility);
+        const auto shown = banners.current();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->body.endsWith(PermissionsModel::volumeKeysAdvice(guide)));
+        const QSizeF size = banner + QSizeF(0, BannerContent::extraHeight(*shown, banner.width()));
+        const BannerContent::Layout layout = BannerContent::layout(*shown, QSizeF(32, 32), size, notchHeight);
+        EXPECT_EQ(layout.bodyLines.join(u' ').simplified(), shown->body) << "cut";
+        EXPECT_LE(layout.body.bottom(), size.height());
+        banners.dismiss();
+        platform.scheduler.advance(BannerCenter::gapBetweenBanners);
+    }
 }

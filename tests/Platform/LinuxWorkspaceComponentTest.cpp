@@ -191,16 +191,13 @@ TEST_F(LinuxWorkspaceTest, ASettingsPanelStartsTheDesktopsSettingsProgramWithout
     settings.close();
     settings.setPermissions(settings.permissions() | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
-    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
     qputenv("PATH", bin.toUtf8());
-    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
-
-    EXPECT_TRUE(workspace.openSettingsPanel(SettingsPanel::bluetooth));
-    qputenv("XDG_CURRENT_DESKTOP", "KDE");
-    EXPECT_FALSE(workspace.openSettingsPanel(SettingsPanel::location)) << "no such panel";
-    EXPECT_FALSE(workspace.openSettingsPanel(SettingsPanel::bluetooth)) << "no such program";
+    LinuxWorkspace gnome(nullptr, DesktopEnvironment::fromNames({QStringLiteral("ubuntu"), QStringLiteral("GNOME")}));
+    EXPECT_TRUE(gnome.openSettingsPanel(SettingsPanel::bluetooth));
+    LinuxWorkspace plasma(nullptr, DesktopEnvironment::fromNames({QStringLiteral("KDE")}));
+    EXPECT_FALSE(plasma.openSettingsPanel(SettingsPanel::location)) << "no such panel";
+    EXPECT_FALSE(plasma.openSettingsPanel(SettingsPanel::bluetooth)) << "no such program";
     qputenv("PATH", path);
-    qputenv("XDG_CURRENT_DESKTOP", desktop);
 
     QFile written(record);
     EXPECT_TRUE(waitUntil([&] { return written.exists() && written.size() > 0; }));

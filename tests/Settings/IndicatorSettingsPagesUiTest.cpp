@@ -177,7 +177,8 @@ TEST_F(IndicatorSettingsPages, TheWarningGoesOnceThePermissionIsThere)
     ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(hint->warning()->isVisible());
     // On Linux nothing is to be permitted: another program holds the keys.
-    EXPECT_TRUE(showsText(QStringLiteral("Outro programa está usando as teclas de volume ou de brilho, e o Quib não consegue capturá-las.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Outro programa está usando as teclas de volume ou de brilho, e o Quib não consegue capturá-las. "
+                                         "Desative os atalhos delas nos ajustes de teclado do sistema.")));
     EXPECT_EQ(hint->settingsButton()->text(), QStringLiteral("Abrir Ajustes"));
 
     // "Abrir Ajustes" reads the keys again and, still held, opens the

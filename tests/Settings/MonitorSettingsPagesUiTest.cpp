@@ -207,7 +207,7 @@ TEST_F(FocusSettingsPageTest, TheWarningGivesWayToTheLineOnceTheFolderCanBeRead)
     EXPECT_TRUE(showsText(QStringLiteral("O Quib não vê o Não perturbe")));
     EXPECT_EQ(page->warning()->explanation()->text(),
               QStringLiteral("O Quib acompanha o Não perturbe do GNOME (a chave show-banners de org.gnome.desktop.notifications, do pacote "
-                             "gsettings-desktop-schemas) e o registra em ~/.local/share/quib/focus. Sem essa chave, ou sem essa pasta, não "
+                             "gsettings-desktop-schemas) e o registra em ~/.local/share/quib/focus. Sem ela, ou sem essa pasta, não "
                              "há Foco para mostrar. O Não perturbe de outros ambientes não é visto."));
     EXPECT_EQ(page->warning()->actionButton(), nullptr);
     EXPECT_FALSE(showsText(QStringLiteral("Abrir Ajustes")));

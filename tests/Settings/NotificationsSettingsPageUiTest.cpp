@@ -144,8 +144,7 @@ TEST_F(NotificationsSettingsPageTest, TheBoxGivesWayToTheListWhenAccessComesAndT
     // How not to see a notification twice, from Quib and from the desktop.
     EXPECT_TRUE(showsText(QStringLiteral("Com o Foco ativo (o Não perturbe do GNOME), nada aparece no notch. O sistema também continua mostrando as "
                                          "notificações: para não ver a mesma mensagem duas vezes, desligue os banners do app nos "
-                                         "ajustes de notificações do sistema (no GNOME, em Configurações › Notificações), ou desligue o app "
-                                         "na lista abaixo para que só o sistema o mostre.")));
+                                         "ajustes de notificações do sistema, ou desligue o app na lista abaixo para que só o sistema o mostre.")));
     EXPECT_TRUE(page->appRows().isEmpty());
 
     addRecord(database, notes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Fake/FakePlatform.h"
+#include "Platform/Linux/DesktopEnvironment.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Root/AppModel.h"
 #include "RowTitled.h"
@@ -23,6 +24,10 @@
 // store, so a click is checked in the settings file.
 class SettingsFilePages : public ::testing::Test {
 protected:
+    // The pages speak as on a desktop Quib does not know, unless a test
+    // names one.
+    SettingsFilePages() { platform.workspace.guide = DesktopEnvironment::fromNames({}).guide(); }
+
     // What the settings file holds under `key` once pending writes are done.
     QJsonValue stored(const QString &key)
     {
