@@ -54,7 +54,7 @@ private:
     XcbConnection *m_x11;
     class SleepWatcher;
     std::unique_ptr<SleepWatcher> m_sleepWatcher;
-    // Declared last, destroyed first: a lookup that runs ends, and its
-    // answer is dropped.
+    // Declared last, destroyed first: a lookup that runs is left to end
+    // alone, and its answer is dropped.
     Worker m_icons{QStringLiteral("quib.icons")};
 };

@@ -72,6 +72,9 @@ public:
     // when it did not end, or ended through a signal, in time. The bound
     // leaves the sanitized app time for its leak check on a loaded machine.
     std::optional<int> waitForExit(int timeoutMs = 30000);
+    // The bound for an app asked to end with nothing of its own left to
+    // write: what it runs off the main thread holds nothing up.
+    static constexpr int promptEnd = 5000;
 
 private:
     void collectErrorOutput();
