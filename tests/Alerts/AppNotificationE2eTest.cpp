@@ -351,7 +351,7 @@ TEST_P(AppNotificationHostileIconE2eTest, TheBannerShowsWithoutHoldingTheApp)
     EXPECT_TRUE(answeringUntil([&] { return isOpen(); })) << "the banner of the notification with the hostile icon: " << why();
     EXPECT_TRUE(mainThreadAnswers());
     ASSERT_EQ(::kill(static_cast<pid_t>(app->processId()), SIGTERM), 0);
-    EXPECT_EQ(app->waitForExit(), 0);
+    EXPECT_EQ(app->waitForExit(RunningQuib::promptEnd), 0);
 }
 
 // With the application in the database (as at any start after its first
