@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QSemaphore>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +33,38 @@ struct Worker::Shared {
 };
 
 namespace {
+
+// The workers' threads that run, for Worker::waitForThreadsToEnd().
+struct RunningThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+RunningThreads &runningThreads()
+{
+    static RunningThreads threads;
+    return threads;
+}
+
+// Counts the thread it lives on while it lives.
+class CountedThread {
+public:
+    CountedThread()
+    {
+        std::lock_guard lock(runningThreads().mutex);
+        ++runningThreads().count;
+    }
+    ~CountedThread()
+    {
+        RunningThreads &threads = runningThreads();
+        std::lock_guard lock(threads.mutex);
+        if (--threads.count == 0)
+            threads.ended.notify_all();
+    }
+    CountedThread(const CountedThread &) = delete;
+    CountedThread &operator=(const CountedThread &) = delete;
+};
 
 // Queues `work` on the thread's end.
 void queueOn(QObject *queue, std::function<void()> work)
@@ -84,21 +118,28 @@ void Worker::run(std::function<void()> work)
     // ends by itself once its loop has, whether the worker is still there or
     // not; nobody joins it.
     m_started = true;
-    std::thread([shared = m_shared] {
+    // Counted from here, so that the thread is waited for even before it
+    // runs.
+    auto counted = std::make_unique<CountedThread>();
+    std::thread([shared = m_shared, counted = std::move(counted)] {
         pthread_setname_np(pthread_self(), shared->name.left(15).toLocal8Bit().constData());
-        QEventLoop loop;
-        QObject queue;
+        std::unique_ptr<QEventLoop> loop;
+        std::unique_ptr<QObject> queue;
         {
+            // Made under the lock, which the worker's destruction takes: the
+            // worker, and so the application it needs, is still there.
             std::lock_guard lock(shared->mutex);
             if (shared->stopping)
                 return;
-            shared->loop = &loop;
-            shared->queue = &queue;
+            loop = std::make_unique<QEventLoop>();
+            queue = std::make_unique<QObject>();
+            shared->loop = loop.get();
+            shared->queue = queue.get();
             for (std::function<void()> &waiting : shared->early)
-                queueOn(&queue, std::move(waiting));
+                queueOn(queue.get(), std::move(waiting));
             shared->early.clear();
         }
-        loop.exec();
+        loop->exec();
         std::lock_guard lock(shared->mutex);
         shared->queue = nullptr;
     }).detach();
@@ -130,6 +171,13 @@ void Worker::runNextWaiting()
     const std::function<void()> work = std::move(m_told.front());
     m_told.pop_front();
     work();
+}
+
+bool Worker::waitForThreadsToEnd(int milliseconds)
+{
+    RunningThreads &threads = runningThreads();
+    std::unique_lock lock(threads.mutex);
+    return threads.ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return threads.count == 0; });
 }
 
 void Worker::post(Shared &shared, std::function<void()> deliver)

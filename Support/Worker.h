@@ -124,6 +124,13 @@ public:
     qsizetype waitingCount() const { return qsizetype(m_told.size()); }
     void runNextWaiting();
 
+    // Waits, at most `milliseconds`, until the threads of every worker have
+    // ended; whether they have. For the app's end, once its workers are gone
+    // and before the toolkit goes: a work left running (a decode) may still
+    // use the toolkit (the fonts an SVG's text is drawn with). One that
+    // waits for good (a read) never wakes to touch anything.
+    static bool waitForThreadsToEnd(int milliseconds);
+
 private:
     // What the worker's thread shares with the worker, and keeps while it
     // runs once the worker is gone.

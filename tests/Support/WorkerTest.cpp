@@ -136,7 +136,8 @@ TEST(Worker, NothingIsDeliveredOnceTheWorkerIsGone)
 // A work that blocks (a read that waits on a FIFO, a decode that runs long)
 // never holds its owner's destruction: the destructor returns while it runs,
 // tells it to stop and skips the work not started. The work goes on with
-// what it owns, its result dropped, and its thread lets go of it once done.
+// what it owns, its result dropped, and its thread lets go of it and ends
+// once it is done; the app's end waits for that thread a bounded time.
 TEST(Worker, TheDestructorLeavesABlockingWorkToEndAloneAndSkipsTheWorkNotStarted)
 {
     struct Blocked {
@@ -166,6 +167,7 @@ TEST(Worker, TheDestructorLeavesABlockingWorkToEndAloneAndSkipsTheWorkNotStarted
     worker.reset();
     const bool endedBeforeTheDestructorReturned = blocked->ended;
     EXPECT_FALSE(endedBeforeTheDestructorReturned) << "the destructor waited for the running work";
+    EXPECT_FALSE(Worker::waitForThreadsToEnd(100)) << "the thread of the running work was not counted";
 
     blocked->release.release();
     ASSERT_TRUE(waitUntil([&] { return blocked->ended.load(); }));
@@ -173,6 +175,7 @@ TEST(Worker, TheDestructorLeavesABlockingWorkToEndAloneAndSkipsTheWorkNotStarted
     blocked.reset();
     // The thread drops the work, and what it holds, once the work is done.
     EXPECT_TRUE(waitUntil([&] { return heldByTheWork.expired(); }));
+    EXPECT_TRUE(Worker::waitForThreadsToEnd(10000));
     drainMainThread();
     EXPECT_FALSE(delivered);
     EXPECT_FALSE(waitingRan);
