@@ -10,6 +10,7 @@
 #include "Shared/ApplicationIcon.h"
 #include "Support/ChildEnvironment.h"
 #include "Support/Log.h"
+#include "Support/Worker.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -95,5 +96,11 @@ int quibRunApp(int argc, char **argv)
     // running may already ask it to end. The request waits in the event loop.
     const TerminationSignals termination([](int) { QCoreApplication::exit(0); });
 
-    return run(application);
+    const int status = run(application);
+    // The app's workers are gone with it, their destruction waiting for
+    // nothing; a work one left running (a decode) gets a moment to end
+    // before the toolkit it may use goes.
+    if (!Worker::waitForThreadsToEnd(1000))
+        qCWarning(lcApp, "Quib: work off the main thread still runs as the app ends; it ends with the process");
+    return status;
 }

@@ -87,7 +87,7 @@ MediaBridgeProcess::MediaBridgeProcess(Scheduler &scheduler, MessageHandler onMe
     , m_onMessage(std::move(onMessage))
     , m_files(std::move(files))
     , m_relaunch(scheduler)
-    , m_reader(std::make_unique<LineReader>(LineReader{.maximumLineLength = maximumLineLength, .buffer = {}}))
+    , m_reader(std::make_shared<LineReader>(LineReader{.maximumLineLength = maximumLineLength, .buffer = {}}))
 {
 }
 
@@ -125,13 +125,13 @@ void MediaBridgeProcess::launch()
     m_process = std::make_unique<QProcess>();
     QProcess *process = m_process.get();
     // Chunks are cut in order, this child's after the last one's.
-    m_parser.run([this] { m_reader->restart(); });
+    m_parser.run([reader = m_reader] { reader->restart(); });
 
     QObject::connect(process, &QProcess::readyReadStandardOutput, process, [this, process] {
         const QByteArray chunk = process->readAllStandardOutput();
         if (chunk.isEmpty())
             return;
-        m_parser.run([this, chunk] { return m_reader->consume(chunk); },
+        m_parser.run([reader = m_reader, chunk] { return reader->consume(chunk); },
                      [this](const QList<QJsonObject> &objects) {
                          for (const QJsonObject &object : objects)
                              deliver(object);

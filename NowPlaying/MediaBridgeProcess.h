@@ -76,8 +76,9 @@ private:
     double m_restartDelay = firstRestartDelay;
     Delay m_relaunch;
     std::unique_ptr<QProcess> m_process;
-    // Used on the worker only.
-    std::unique_ptr<LineReader> m_reader;
-    // Declared last, destroyed first: waits for the worker before the rest goes.
+    // Used on the worker only, which keeps it while a cut runs.
+    std::shared_ptr<LineReader> m_reader;
+    // Declared last, destroyed first: no parsed line reaches the rest once
+    // its destruction began.
     Worker m_parser{QStringLiteral("quib.bridge.parse")};
 };

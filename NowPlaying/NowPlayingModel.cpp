@@ -1,12 +1,11 @@
 #include "NowPlaying/NowPlayingModel.h"
 
 #include "Platform/ApplicationIdentifiers.h"
+#include "Platform/OutsideImage.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 #include "Support/EpochTime.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -305,30 +304,14 @@ void NowPlayingModel::updateFrontmost()
 
 std::optional<NowPlayingModel::DecodedArtwork> NowPlayingModel::decode(const QByteArray &base64)
 {
-    QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes || bytes.decoded.isEmpty())
+    const QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
         return std::nullopt;
-    QBuffer buffer(&bytes.decoded);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    // A palette image is never read at a smaller size: the readers scale it
-    // as read, in its own format, which loses its colours.
-    const QImage::Format stored = reader.imageFormat();
-    const bool hasPalette = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB || stored == QImage::Format_Indexed8;
-    if (size.isValid() && std::max(size.width(), size.height()) > maximumArtworkPixels && !hasPalette)
-        reader.setScaledSize(size.scaled(maximumArtworkPixels, maximumArtworkPixels, Qt::KeepAspectRatio));
-    QImage image = reader.read();
+    QImage image = OutsideImage::decode(bytes.decoded, maximumArtworkPixels);
     if (image.isNull())
         return std::nullopt;
-    // Every cover in one 32-bit format, the one painting is fastest from:
-    // smooth scaling keeps a palette image's format but not its palette (a
-    // two-colour PNG came out as a black-and-white checkerboard).
+    // Every cover in one 32-bit format, the one painting is fastest from.
     image.convertTo(artworkFormat);
-    // Palette images and readers that cannot tell the size up front are
-    // scaled here.
-    if (std::max(image.width(), image.height()) > maximumArtworkPixels)
-        image = image.scaled(maximumArtworkPixels, maximumArtworkPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return DecodedArtwork{image, averageColor(image)};
 }
 

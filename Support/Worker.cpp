@@ -1,23 +1,98 @@
 #include "Support/Worker.h"
 
+#include <QEventLoop>
 #include <QSemaphore>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <pthread.h>
+
+struct Worker::Shared {
+    explicit Shared(QString threadName)
+        : name(std::move(threadName))
+    {
+    }
+
+    const QString name;
+    std::mutex mutex;
+    // Under `mutex`. The owner's end, where results are queued; null once
+    // the worker is gone.
+    QObject *owner = nullptr;
+    // Under `mutex`. The thread's end, where work is queued; null before the
+    // thread runs its loop and after it ended.
+    QObject *queue = nullptr;
+    // Under `mutex`. Work handed before the thread's queue was there.
+    std::deque<std::function<void()>> early;
+    // Set once the worker is gone: no work starts any more.
+    std::atomic<bool> stopping{false};
+    // Touched on the thread only.
+    QEventLoop *loop = nullptr;
+};
+
+namespace {
+
+// The workers' threads that run, for Worker::waitForThreadsToEnd().
+struct RunningThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+RunningThreads &runningThreads()
+{
+    static RunningThreads threads;
+    return threads;
+}
+
+// Counts the thread it lives on while it lives.
+class CountedThread {
+public:
+    CountedThread()
+    {
+        std::lock_guard lock(runningThreads().mutex);
+        ++runningThreads().count;
+    }
+    ~CountedThread()
+    {
+        RunningThreads &threads = runningThreads();
+        std::lock_guard lock(threads.mutex);
+        if (--threads.count == 0)
+            threads.ended.notify_all();
+    }
+    CountedThread(const CountedThread &) = delete;
+    CountedThread &operator=(const CountedThread &) = delete;
+};
+
+// Queues `work` on the thread's end.
+void queueOn(QObject *queue, std::function<void()> work)
+{
+    QMetaObject::invokeMethod(queue, std::move(work), Qt::QueuedConnection);
+}
+
+} // namespace
+
 Worker::Worker(const QString &name, Runs runs)
-    : m_queue(std::make_unique<QObject>())
+    : m_shared(std::make_shared<Shared>(name))
     , m_runs(runs)
 {
-    m_thread.setObjectName(name);
-    m_queue->moveToThread(&m_thread);
+    m_shared->owner = &m_owner;
 }
 
 Worker::~Worker()
 {
-    m_stopping = true;
     supersedeLatest();
-    // The loop ends after the running work; what is still queued is dropped
-    // with m_queue, and what is queued for the owner with m_owner.
-    m_thread.quit();
-    m_thread.wait();
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->stopping = true;
+    m_shared->owner = nullptr;
+    m_shared->early.clear();
+    // The loop ends once the running work, if any, has ended; the works still
+    // queued are dropped with the thread's end, what is queued for the owner
+    // with m_owner.
+    if (m_shared->queue)
+        queueOn(m_shared->queue, [shared = m_shared] { shared->loop->quit(); });
 }
 
 void Worker::run(std::function<void()> work)
@@ -26,18 +101,48 @@ void Worker::run(std::function<void()> work)
         m_told.push_back(std::move(work));
         return;
     }
-    if (!m_started) {
-        // Started at the first work, so a worker that is never used costs no thread.
-        m_thread.start();
-        m_started = true;
+    auto skippedOnceStopping = [shared = m_shared, work = std::move(work)] {
+        if (!shared->stopping)
+            work();
+    };
+    std::lock_guard lock(m_shared->mutex);
+    if (m_shared->queue) {
+        queueOn(m_shared->queue, std::move(skippedOnceStopping));
+        return;
     }
-    QMetaObject::invokeMethod(
-        m_queue.get(),
-        [this, work = std::move(work)] {
-            if (!m_stopping)
-                work();
-        },
-        Qt::QueuedConnection);
+    m_shared->early.push_back(std::move(skippedOnceStopping));
+    if (m_started)
+        return;
+    // Started at the first work, so a worker that is never used costs no
+    // thread. Detached: the thread holds what it shares with the worker, and
+    // ends by itself once its loop has, whether the worker is still there or
+    // not; nobody joins it.
+    m_started = true;
+    // Counted from here, so that the thread is waited for even before it
+    // runs.
+    auto counted = std::make_unique<CountedThread>();
+    std::thread([shared = m_shared, counted = std::move(counted)] {
+        pthread_setname_np(pthread_self(), shared->name.left(15).toLocal8Bit().constData());
+        std::unique_ptr<QEventLoop> loop;
+        std::unique_ptr<QObject> queue;
+        {
+            // Made under the lock, which the worker's destruction takes: the
+            // worker, and so the application it needs, is still there.
+            std::lock_guard lock(shared->mutex);
+            if (shared->stopping)
+                return;
+            loop = std::make_unique<QEventLoop>();
+            queue = std::make_unique<QObject>();
+            shared->loop = loop.get();
+            shared->queue = queue.get();
+            for (std::function<void()> &waiting : shared->early)
+                queueOn(queue.get(), std::move(waiting));
+            shared->early.clear();
+        }
+        loop->exec();
+        std::lock_guard lock(shared->mutex);
+        shared->queue = nullptr;
+    }).detach();
 }
 
 void Worker::waitForDone()
@@ -47,7 +152,7 @@ void Worker::waitForDone()
     if (!m_started)
         return;
     QSemaphore done;
-    QMetaObject::invokeMethod(m_queue.get(), [&done] { done.release(); }, Qt::QueuedConnection);
+    run([&done] { done.release(); });
     done.acquire();
 }
 
@@ -68,7 +173,16 @@ void Worker::runNextWaiting()
     work();
 }
 
-void Worker::post(std::function<void()> deliver)
+bool Worker::waitForThreadsToEnd(int milliseconds)
 {
-    QMetaObject::invokeMethod(&m_owner, std::move(deliver), Qt::QueuedConnection);
+    RunningThreads &threads = runningThreads();
+    std::unique_lock lock(threads.mutex);
+    return threads.ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return threads.count == 0; });
+}
+
+void Worker::post(Shared &shared, std::function<void()> deliver)
+{
+    std::lock_guard lock(shared.mutex);
+    if (shared.owner)
+        QMetaObject::invokeMethod(shared.owner, std::move(deliver), Qt::QueuedConnection);
 }

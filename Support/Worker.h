@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <deque>
@@ -18,10 +17,13 @@
 // there only while the worker lives: an owner that holds its worker as its
 // last member is never called back once its destruction began.
 //
-// The destructor lets the work that is running end, skips the work not
-// started yet (an owner whose writes must land first calls waitForDone()),
-// and drops every result not yet delivered. Work may therefore use the
-// owner's members declared before the worker.
+// The destructor waits for nothing: it tells the running work to stop
+// (runLatest's `superseded`), skips the work not started yet and drops every
+// result not yet delivered. A work that still runs (a decode, a read that
+// waits) goes on alone on the thread, which ends after it; so a work owns
+// what it uses (copies, shared pointers), never the owner's members. An owner
+// whose writes must land first calls waitForDone() in its destructor, and
+// only such an owner's work may use its members.
 //
 // Calls are made on the owner's thread.
 class Worker {
@@ -46,12 +48,12 @@ public:
     template <typename Work, typename Deliver>
     void run(Work work, Deliver deliver)
     {
-        run([this, work = std::move(work), deliver = std::move(deliver)]() mutable {
+        run([shared = m_shared, work = std::move(work), deliver = std::move(deliver)]() mutable {
             if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
                 work();
-                post(std::move(deliver));
+                post(*shared, std::move(deliver));
             } else {
-                post([deliver = std::move(deliver), result = work()]() mutable { deliver(std::move(result)); });
+                post(*shared, [deliver = std::move(deliver), result = work()]() mutable { deliver(std::move(result)); });
             }
         });
     }
@@ -66,11 +68,11 @@ public:
         supersedeLatest();
         auto superseded = std::make_shared<std::atomic<bool>>(false);
         m_latest = superseded;
-        run([this, superseded, work = std::move(work), deliver = std::move(deliver)]() mutable {
+        run([shared = m_shared, superseded, work = std::move(work), deliver = std::move(deliver)]() mutable {
             if (superseded->load())
                 return;
             // Checked again on the owner's thread, where a later call sets it.
-            post([superseded, deliver = std::move(deliver), result = work(*superseded)]() mutable {
+            post(*shared, [superseded, deliver = std::move(deliver), result = work(*superseded)]() mutable {
                 if (!superseded->load())
                     deliver(std::move(result));
             });
@@ -95,12 +97,12 @@ public:
             m_waiting->store(true);
         auto replaced = std::make_shared<std::atomic<bool>>(false);
         m_waiting = replaced;
-        run([this, replaced, dropped = m_coalescedDropped, work = std::move(work), deliver = std::move(deliver)]() mutable {
+        run([shared = m_shared, replaced, dropped = m_coalescedDropped, work = std::move(work), deliver = std::move(deliver)]() mutable {
             // Cannot be replaced any more once it starts.
             if (replaced->exchange(true))
                 return;
             // Checked on the owner's thread, where dropCoalesced() sets it.
-            post([dropped, deliver = std::move(deliver), result = work()]() mutable {
+            post(*shared, [dropped, deliver = std::move(deliver), result = work()]() mutable {
                 if (!dropped->load())
                     deliver(std::move(result));
             });
@@ -122,19 +124,28 @@ public:
     qsizetype waitingCount() const { return qsizetype(m_told.size()); }
     void runNextWaiting();
 
+    // Waits, at most `milliseconds`, until the threads of every worker have
+    // ended; whether they have. For the app's end, once its workers are gone
+    // and before the toolkit goes: a work left running (a decode) may still
+    // use the toolkit (the fonts an SVG's text is drawn with). One that
+    // waits for good (a read) never wakes to touch anything.
+    static bool waitForThreadsToEnd(int milliseconds);
+
 private:
-    // Queues `deliver` for the owner's thread; called on the worker's thread.
-    void post(std::function<void()> deliver);
+    // What the worker's thread shares with the worker, and keeps while it
+    // runs once the worker is gone.
+    struct Shared;
+
+    // Queues `deliver` for the owner's thread while the worker lives; called
+    // on the worker's thread.
+    static void post(Shared &shared, std::function<void()> deliver);
 
     // Lives on the owner's thread; what is queued for it goes with it.
     QObject m_owner;
-    QThread m_thread;
-    // Lives on the worker's thread, which runs what is queued for it.
-    std::unique_ptr<QObject> m_queue;
+    const std::shared_ptr<Shared> m_shared;
     const Runs m_runs;
     std::deque<std::function<void()>> m_told;
     bool m_started = false;
-    std::atomic<bool> m_stopping{false};
     std::shared_ptr<std::atomic<bool>> m_latest;
     std::shared_ptr<std::atomic<bool>> m_waiting;
     std::shared_ptr<std::atomic<bool>> m_coalescedDropped = std::make_shared<std::atomic<bool>>(false);

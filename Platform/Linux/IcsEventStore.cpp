@@ -163,8 +163,8 @@ void IcsEventStore::load(const QDateTime &start, const QDateTime &end, const QSe
     // A newer load supersedes this one, which then never answers: one not
     // started is skipped, one running stops at its next file or occurrence.
     m_worker.runLatest(
-        [this, folder = m_folder, extraFiles = m_extraFiles, start, end, leftOutCalendarIdentifiers](const std::atomic<bool> &superseded) {
-            return readCalendars(findSources(folder, extraFiles), start, end, leftOutCalendarIdentifiers, superseded, m_parsedFiles);
+        [parsedFiles = m_parsedFiles, folder = m_folder, extraFiles = m_extraFiles, start, end, leftOutCalendarIdentifiers](const std::atomic<bool> &superseded) {
+            return readCalendars(findSources(folder, extraFiles), start, end, leftOutCalendarIdentifiers, superseded, *parsedFiles);
         },
         std::move(done));
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 // Calendars kept as iCalendar data, read with libical. Every "*.ics" file
 // and every vdir folder (a folder of ".ics" files, one item each, with
@@ -44,7 +45,7 @@ public:
     [[nodiscard]] Subscription observeChanges(std::function<void()> handler) override;
 
     // How many files the loads have parsed so far.
-    int parsedFiles() const { return m_parsedFiles.load(); }
+    int parsedFiles() const { return m_parsedFiles->load(); }
 
 private:
     void watch();
@@ -54,8 +55,9 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_coalesce;
     Observers<> m_observers;
-    std::atomic<int> m_parsedFiles{0};
-    // Last member: its destruction waits for the running load, which stops
-    // soon once superseded, before anything that load uses goes.
+    // Shared with the loads, which may outlive the store.
+    std::shared_ptr<std::atomic<int>> m_parsedFiles = std::make_shared<std::atomic<int>>(0);
+    // Last member: its destruction tells the running load to stop, and drops
+    // its answer, before anything else goes.
     Worker m_worker{QStringLiteral("quib.calendar.load")};
 };

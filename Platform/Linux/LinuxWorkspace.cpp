@@ -2,12 +2,12 @@
 
 #include "Platform/Linux/IconTheme.h"
 #include "Platform/Linux/X11/XcbConnection.h"
+#include "Platform/OutsideImage.h"
 #include "Support/ChildEnvironment.h"
 #include "Support/Log.h"
 #include "Support/Observers.h"
 #include "Support/OutsideFile.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDir>
@@ -15,12 +15,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
-#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 
 #include <gio/gdesktopappinfo.h>
 #include <xcb/xcb.h>
@@ -56,39 +53,12 @@ GDesktopAppInfo *desktopEntry(const QString &path)
     return info;
 }
 
-// A scalable image drawn within `pixels` square by QtSvg's renderer itself:
-// the toolkit's SVG image plugin is a package of its own on Debian 13, which
-// may be missing.
-QImage scalableIcon(const QByteArray &contents, int pixels)
-{
-    QSvgRenderer renderer(contents);
-    if (!renderer.isValid())
-        return {};
-    const QSize size = renderer.defaultSize();
-    QImage image(size.isEmpty() ? QSize(pixels, pixels) : size.scaled(pixels, pixels, Qt::KeepAspectRatio),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    return image;
-}
-
 // The image of icon file `path`, within `pixels` square: a scalable image
 // drawn at that size, a larger one scaled down.
 QImage iconFile(const QString &path, int pixels)
 {
-    std::optional<QByteArray> contents = OutsideFile::read(path, largestIconFile);
-    if (!contents)
-        return {};
-    if (path.endsWith(QLatin1String(".svg")) || path.endsWith(QLatin1String(".svgz")))
-        return scalableIcon(*contents, pixels);
-    QBuffer buffer(&*contents);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > pixels || size.height() > pixels))
-        reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
-    return reader.read();
+    const std::optional<QByteArray> contents = OutsideFile::read(path, largestIconFile);
+    return contents ? OutsideImage::decode(*contents, pixels) : QImage();
 }
 
 // The icon of the application at `url`, at most 128 pixels a side. Reads

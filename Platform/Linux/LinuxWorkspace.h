@@ -52,7 +52,7 @@ private:
     DesktopEnvironment m_desktop;
     class SleepWatcher;
     std::unique_ptr<SleepWatcher> m_sleepWatcher;
-    // Declared last, destroyed first: a lookup that runs ends, and its
-    // answer is dropped.
+    // Declared last, destroyed first: a lookup that runs is left to end
+    // alone, and its answer is dropped.
     Worker m_icons{QStringLiteral("quib.icons")};
 };

@@ -8,23 +8,27 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::array handledSignals{SIGTERM, SIGINT, SIGHUP};
 
-// Read end and write end of the self-pipe; -1 while no instance exists.
-int pipeEnds[2] = {-1, -1};
+// Read end and write end; -1 while no instance exists. A socket pair, not a
+// pipe: code of any thread that opens a path it was handed (a file named by
+// another program) can open either end of a pipe again as
+// /proc/self/fd/N and read the signal away, while opening a socket there
+// fails (ENXIO).
+int socketEnds[2] = {-1, -1};
 
 void writeSignal(int signal)
 {
     const int savedErrno = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
-    // A full pipe already holds a pending request to quit; losing this one
+    // A full socket already holds a pending request to quit; losing this one
     // changes nothing.
-    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &number, 1);
+    [[maybe_unused]] const ssize_t written = ::write(socketEnds[1], &number, 1);
     errno = savedErrno;
 }
 
@@ -33,12 +37,12 @@ void writeSignal(int signal)
 TerminationSignals::TerminationSignals(std::function<void(int signal)> handler)
     : m_handler(std::move(handler))
 {
-    if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, socketEnds) != 0) {
         qCWarning(lcApp, "Quib: cannot watch for termination signals (%s); SIGTERM ends the app without its clean-up", std::strerror(errno));
-        pipeEnds[0] = pipeEnds[1] = -1;
+        socketEnds[0] = socketEnds[1] = -1;
         return;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(socketEnds[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
 
     struct sigaction action {};
@@ -59,14 +63,14 @@ TerminationSignals::~TerminationSignals()
     for (const int signal : handledSignals)
         ::sigaction(signal, &action, nullptr);
     m_notifier.reset();
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-    pipeEnds[0] = pipeEnds[1] = -1;
+    ::close(socketEnds[0]);
+    ::close(socketEnds[1]);
+    socketEnds[0] = socketEnds[1] = -1;
 }
 
 void TerminationSignals::readSignals()
 {
     unsigned char number = 0;
-    while (::read(pipeEnds[0], &number, 1) == 1)
+    while (::read(socketEnds[0], &number, 1) == 1)
         m_handler(number);
 }

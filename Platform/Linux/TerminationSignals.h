@@ -8,9 +8,10 @@
 class QSocketNotifier;
 
 // SIGTERM, SIGINT and SIGHUP end the app as its own quit does. The signal
-// handler only writes the signal's number to a pipe; the main thread reads it
-// through the event loop and calls `handler` there, so nothing but that one
-// write runs inside the handler. One instance per process.
+// handler only writes the signal's number to a socket of a connected pair;
+// the main thread reads it from the other end through the event loop and
+// calls `handler` there, so nothing but that one write runs inside the
+// handler. One instance per process.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:

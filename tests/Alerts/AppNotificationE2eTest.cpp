@@ -132,18 +132,6 @@ protected:
 
     virtual int bannerSeconds() const { return 4; }
 
-    // Waits (bounded) until the notch opens, asking the main thread for an
-    // answer all the while: whether it opened, every answer in time.
-    bool opensAnsweringAllTheWhile()
-    {
-        bool answered = true;
-        const bool opened = waitUntil([&] {
-            answered = mainThreadAnswers();
-            return !answered || isOpen();
-        });
-        return opened && answered;
-    }
-
     SoundApps apps;
     QProcess server;
     // The diagnostic channel, through which a test opens a settings page.
@@ -269,10 +257,12 @@ protected:
 // application is read: a FIFO, whose opening waits for a writer, or a 2 GB
 // sparse file, as the icon file of the user's hicolor theme, that theme's
 // index.theme or icon-theme.cache, or the icon file the entry names by path;
-// or a FIFO named by the notification itself, as its image (image-path) and
-// its application's icon (app_icon). Paths are in the user's data folder.
+// an SVG whose image names a FIFO beside it, as the icon file the entry
+// names by path; or a FIFO named by the notification itself, as its image
+// (image-path) and its application's icon (app_icon). Paths are in the
+// user's data folder.
 struct HostileIcon {
-    enum class Kind { fifo, sparseFile };
+    enum class Kind { fifo, sparseFile, svgNamingAFifo };
     enum class Icon { themed, byPath };
     const char *name;
     const char *path;
@@ -308,7 +298,7 @@ protected:
         image.fill(hostileAppIcon);
         ASSERT_TRUE(image.save(data.filePath(QStringLiteral("icons/hicolor/48x48/apps/quibicon-symbol.png"))));
         ASSERT_TRUE(image.save(data.filePath(QStringLiteral("quibicon.png"))));
-        const QString icon = GetParam().icon == HostileIcon::Icon::themed ? QStringLiteral("quibicon-symbol") : data.filePath(QStringLiteral("quibicon.png"));
+        const QString icon = GetParam().icon == HostileIcon::Icon::themed ? QStringLiteral("quibicon-symbol") : data.filePath(QString::fromUtf8(GetParam().path));
         QFile entry(data.filePath(QStringLiteral("applications/") + id + QStringLiteral(".desktop")));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Ícone Hostil\nExec=true\nIcon=%1\n").arg(icon).toUtf8());
@@ -319,6 +309,16 @@ protected:
         if (GetParam().kind == HostileIcon::Kind::fifo) {
             fifo = std::make_unique<Fifo>(hostilePath);
             ASSERT_TRUE(fifo->isCreated());
+        } else if (GetParam().kind == HostileIcon::Kind::svgNamingAFifo) {
+            const QString named = hostilePath + QStringLiteral(".fifo");
+            fifo = std::make_unique<Fifo>(named);
+            ASSERT_TRUE(fifo->isCreated());
+            QFile svg(hostilePath);
+            ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+            svg.write(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="48" height="48">)"
+                                     R"(<rect width="48" height="48" fill="%1"/><image width="48" height="48" xlink:href="%2"/></svg>)")
+                          .arg(hostileAppIcon.name(), named)
+                          .toUtf8());
         } else {
             QFile sparse(hostilePath);
             ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
@@ -362,7 +362,7 @@ TEST_P(AppNotificationHostileEntryE2eTest, IsRefusedWithoutHoldingTheAppNowOrAtI
     ASSERT_TRUE(showsBannerOnceReady(mail));
     ASSERT_TRUE(desktopClient.waitForNotch(closedNotch));
     sendHostile();
-    EXPECT_TRUE(opensAnsweringAllTheWhile()) << "the banner of the hostile entry's notification";
+    EXPECT_TRUE(answeringUntil([&] { return isOpen(); })) << "the banner of the hostile entry's notification: " << why();
     EXPECT_TRUE(mainThreadAnswers());
 
     ASSERT_EQ(::kill(static_cast<pid_t>(app->processId()), SIGTERM), 0);
@@ -392,10 +392,10 @@ TEST_P(AppNotificationHostileIconE2eTest, TheBannerShowsWithoutHoldingTheApp)
     ASSERT_TRUE(showsBannerOnceReady(mail));
     ASSERT_TRUE(desktopClient.waitForNotch(closedNotch));
     sendHostile();
-    EXPECT_TRUE(opensAnsweringAllTheWhile()) << "the banner of the notification with the hostile icon";
+    EXPECT_TRUE(answeringUntil([&] { return isOpen(); })) << "the banner of the notification with the hostile icon: " << why();
     EXPECT_TRUE(mainThreadAnswers());
     ASSERT_EQ(::kill(static_cast<pid_t>(app->processId()), SIGTERM), 0);
-    EXPECT_EQ(app->waitForExit(), 0);
+    EXPECT_EQ(app->waitForExit(RunningQuib::promptEnd), 0);
 }
 
 // With the application in the database (as at any start after its first
@@ -433,6 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileIcon{"ThemeCacheFifo", "icons/hicolor/icon-theme.cache", HostileIcon::Kind::fifo, HostileIcon::Icon::themed, true},
         HostileIcon{"IconFileFifo", "quibicon.png", HostileIcon::Kind::fifo, HostileIcon::Icon::byPath, false},
         HostileIcon{"IconFileSparseFile", "quibicon.png", HostileIcon::Kind::sparseFile, HostileIcon::Icon::byPath, false},
+        HostileIcon{"IconFileSvgNamingAFifo", "quibicon.svg", HostileIcon::Kind::svgNamingAFifo, HostileIcon::Icon::byPath, false},
         HostileIcon{"NotificationImageFifo", "image.png", HostileIcon::Kind::fifo, HostileIcon::Icon::themed, true, true}),
     [](const ::testing::TestParamInfo<HostileIcon> &info) { return std::string(info.param.name); });
 

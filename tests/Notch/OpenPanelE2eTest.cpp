@@ -10,8 +10,6 @@
 #include "Wait.h"
 
 #include <csignal>
-#include <functional>
-#include <string>
 
 namespace {
 
@@ -76,20 +74,6 @@ protected:
                                    .arg(QString(1000000, u'x'))));
         ASSERT_TRUE(player.run(QStringLiteral("status Playing")));
     }
-    // Waits (bounded) until `done`, the main thread answering a call within
-    // a second all the while; false when it did not answer in time, or
-    // `done` did not come.
-    bool answeringUntil(const std::function<bool()> &done)
-    {
-        answered = true;
-        return waitUntil([&] {
-            answered = mainThreadAnswers(1000);
-            return !answered || done();
-        }) && answered;
-    }
-    std::string why() const { return answered ? "it did not come" : "the main thread stopped answering"; }
-
-    bool answered = true;
 };
 
 // Whether `area` of the screenshot holds light ink (text, symbols) on the

@@ -150,12 +150,13 @@ TEST_F(WorkspaceIcon, NoAnswerOnceTheContextIsGone)
 
 // What another program can put in place of a file that the lookup meets: a
 // FIFO, whose opening would wait for a writer (on the main thread it froze
-// the app for good), or a file far too large for an icon. The entry of a
-// themed icon and one of an icon file by path are asked for; the answer
-// comes while nothing writes to the FIFO, null where the hostile file was
-// the one to read.
+// the app for good), a file far too large for an icon, or an SVG whose image
+// names a FIFO beside it (whatever the file's name says, its contents make
+// it an SVG). The entry of a themed icon and one of an icon file by path are
+// asked for; the answer comes while nothing writes to the FIFO, null where
+// the hostile file was the one to read.
 struct HostileFile {
-    enum class Kind { fifo, huge };
+    enum class Kind { fifo, huge, svgNamingAFifo };
     enum class Entry { themed, byPath };
     const char *name;
     const char *path;
@@ -184,6 +185,15 @@ TEST_P(WorkspaceHostileIcon, IsRefusedWithoutWaiting)
     if (GetParam().kind == HostileFile::Kind::fifo) {
         fifo.emplace(path);
         ASSERT_TRUE(fifo->isCreated());
+    } else if (GetParam().kind == HostileFile::Kind::svgNamingAFifo) {
+        fifo.emplace(path + QStringLiteral(".fifo"));
+        ASSERT_TRUE(fifo->isCreated());
+        QFile svg(path);
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="48" height="48">)"
+                                 R"(<rect width="48" height="48" fill="#00ff00"/><image width="48" height="48" xlink:href="%1"/></svg>)")
+                      .arg(path + QStringLiteral(".fifo"))
+                      .toUtf8());
     } else {
         QFile huge(path);
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
@@ -206,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileFile{"ThemeCacheFifo", "icons/quibtest/icon-theme.cache", HostileFile::Kind::fifo, HostileFile::Entry::themed, true},
                       HostileFile{"IconFileFifo", "painter.png", HostileFile::Kind::fifo, HostileFile::Entry::byPath, false},
                       HostileFile{"IconFileHuge", "painter.png", HostileFile::Kind::huge, HostileFile::Entry::byPath, false},
+                      HostileFile{"IconFileSvgNamingAFifo", "painter.png", HostileFile::Kind::svgNamingAFifo, HostileFile::Entry::byPath, false},
+                      HostileFile{"ThemedIconSvgNamingAFifo", "icons/quibtest/48x48/apps/quib-test-player.png", HostileFile::Kind::svgNamingAFifo,
+                                  HostileFile::Entry::themed, false},
                       HostileFile{"DesktopEntryFifo", "Player.desktop", HostileFile::Kind::fifo, HostileFile::Entry::themed, false}),
     [](const ::testing::TestParamInfo<HostileFile> &info) { return std::string(info.param.name); });
 

@@ -133,29 +133,51 @@ TEST(Worker, NothingIsDeliveredOnceTheWorkerIsGone)
     EXPECT_EQ(delivered, 0);
 }
 
-TEST(Worker, TheDestructorLetsTheRunningWorkEndAndSkipsTheWorkNotStarted)
+// A work that blocks (a read that waits on a FIFO, a decode that runs long)
+// never holds its owner's destruction: the destructor returns while it runs,
+// tells it to stop and skips the work not started. The work goes on with
+// what it owns, its result dropped, and its thread lets go of it and ends
+// once it is done; the app's end waits for that thread a bounded time.
+TEST(Worker, TheDestructorLeavesABlockingWorkToEndAloneAndSkipsTheWorkNotStarted)
 {
-    std::atomic<bool> runningEnded = false;
-    std::atomic<bool> sawSuperseded = false;
-    std::atomic<bool> waitingRan = false;
-    {
-        Worker worker(QStringLiteral("test.worker"));
+    struct Blocked {
         QSemaphore started;
-        // Runs until the destructor tells it to stop: it can end only once
-        // the destructor has begun.
-        worker.runLatest(
-            [&](const std::atomic<bool> &superseded) {
-                started.release();
-                sawSuperseded = waitForSuperseded(superseded);
-                runningEnded = true;
-                return 0;
-            },
-            [](int) {});
-        worker.run([&] { waitingRan = true; });
-        started.acquire();
-    }
-    EXPECT_TRUE(sawSuperseded);
-    EXPECT_TRUE(runningEnded) << "the destructor returned before the running work ended";
+        QSemaphore release;
+        std::atomic<bool> ended = false;
+        std::atomic<bool> sawSuperseded = false;
+    };
+    auto blocked = std::make_shared<Blocked>();
+    std::weak_ptr<Blocked> heldByTheWork = blocked;
+    std::atomic<bool> waitingRan = false;
+    bool delivered = false;
+    auto worker = std::make_unique<Worker>(QStringLiteral("test.worker"));
+    worker->runLatest(
+        [blocked](const std::atomic<bool> &superseded) {
+            blocked->started.release();
+            // Bounded, so that a destructor that waits fails the test instead
+            // of hanging it.
+            blocked->release.tryAcquire(1, 10000);
+            blocked->sawSuperseded = superseded.load();
+            blocked->ended = true;
+            return 0;
+        },
+        [&](int) { delivered = true; });
+    worker->run([&] { waitingRan = true; });
+    blocked->started.acquire();
+    worker.reset();
+    const bool endedBeforeTheDestructorReturned = blocked->ended;
+    EXPECT_FALSE(endedBeforeTheDestructorReturned) << "the destructor waited for the running work";
+    EXPECT_FALSE(Worker::waitForThreadsToEnd(100)) << "the thread of the running work was not counted";
+
+    blocked->release.release();
+    ASSERT_TRUE(waitUntil([&] { return blocked->ended.load(); }));
+    EXPECT_TRUE(blocked->sawSuperseded);
+    blocked.reset();
+    // The thread drops the work, and what it holds, once the work is done.
+    EXPECT_TRUE(waitUntil([&] { return heldByTheWork.expired(); }));
+    EXPECT_TRUE(Worker::waitForThreadsToEnd(10000));
+    drainMainThread();
+    EXPECT_FALSE(delivered);
     EXPECT_FALSE(waitingRan);
 }
 

@@ -4,14 +4,17 @@
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
 #include "QuibProcess.h"
+#include "Wait.h"
 
 #include <QDBusMessage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <string>
 
 // The real app on a private display and a private session bus, in front of
 // the white desktop whose screenshots locate the notch. The display has no
@@ -60,6 +63,19 @@ protected:
     // The app's main thread answers a call within `milliseconds`.
     bool mainThreadAnswers(int milliseconds = 5000) const { return RunningQuib::mainThreadAnswers(observer, milliseconds); }
 
+    // Waits (bounded) until `done`, the main thread answering a call within
+    // a second all the while; false when it did not answer in time, or
+    // `done` did not come (why() says which).
+    bool answeringUntil(const std::function<bool()> &done)
+    {
+        answered = true;
+        return waitUntil([&] {
+            answered = mainThreadAnswers(1000);
+            return !answered || done();
+        }) && answered;
+    }
+    std::string why() const { return answered ? "it did not come" : "the main thread stopped answering"; }
+
     PrivateBus bus;
     QDBusConnection observer = bus.connect(QStringLiteral("observer"));
     PrivateDisplay display{desktop};
@@ -68,4 +84,6 @@ protected:
     // Tests that wait for lines of the app's log keep its standard error.
     RunningQuib::ErrorOutput appErrors = RunningQuib::ErrorOutput::forwarded;
     std::unique_ptr<RunningQuib> app;
+    // Whether the main thread answered in the last answeringUntil().
+    bool answered = true;
 };

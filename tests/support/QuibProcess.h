@@ -79,6 +79,12 @@ public:
     // when it did not end, or ended through a signal, in time. The bound
     // leaves the sanitized app time for its leak check on a loaded machine.
     std::optional<int> waitForExit(int timeoutMs = 30000);
+    // The bound of waitForExit() for an app asked to end while something it
+    // runs off the main thread may still be busy (a decode, a read): that
+    // holds nothing up, and the app, sanitized too, ends within 0.1 s. Room
+    // for a loaded machine, and below the 4.7 s that a decode of a 30000 ×
+    // 30000 cover used to hold the quit.
+    static constexpr int promptEnd = 2000;
 
 private:
     void collectErrorOutput();

@@ -1,5 +1,7 @@
 #include "ToolkitWarnings.h"
 
+#include "Support/Worker.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -36,6 +38,9 @@ int main(int argc, char **argv)
     {
         QApplication application(argc, argv);
         result = RUN_ALL_TESTS();
+        // A worker's destruction waits for nothing: the threads that tests'
+        // workers left end before the toolkit goes.
+        Worker::waitForThreadsToEnd(10000);
     }
     return ToolkitWarnings::failedOutsideTests() ? 1 : result;
 }

@@ -35,6 +35,9 @@ const Allowed allowed[] = {
     {"Failed to write to the pipe: Bad file descriptor.",
      "Qt 6.8 stops its Wayland reader thread, which ended with its failed connection and closed its pipe, once more as it connects again or "
      "quits"},
+    {"QImageIOHandler: Rejecting image as it exceeds the current allocation limit of 64 megabytes",
+     "the toolkit's word that it refused an outside image whose pixels need more than the allocation limit Quib sets for them "
+     "(OutsideImage); the image then shows as none, as the tests of such images expect"},
     {"Mouse event \"MousePress\" not accepted by receiving widget",
      "the test library's note that nothing took a press: tests press where nothing may take it (a live stream's time bar, a notch that "
      "opens only on hover) and check that nothing happened"},
