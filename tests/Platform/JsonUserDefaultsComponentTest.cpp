@@ -48,7 +48,44 @@ TEST(JsonUserDefaultsQuit, AChangeRightBeforeATerminationSignalIsKept)
 
 namespace {
 
-class JsonUserDefaultsDiskFaultTest : public ::testing::TestWithParam<DiskFault> {};
+// A settings file on a disk that can be made to refuse writes: a small
+// disk to fill, or a temporary folder under a file size limit.
+class JsonUserDefaultsDiskFaultTest : public ::testing::TestWithParam<DiskFault> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        if (GetParam() == DiskFault::fullDisk && !disk.isMounted())
+            GTEST_SKIP() << "mounting a small disk needs root";
+        const QString root = GetParam() == DiskFault::fullDisk ? disk.path() : folder.path();
+        path = root + QStringLiteral("/quib/defaults.json");
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/quib")));
+    }
+    void writeSettings(const QByteArray &contents)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(contents), contents.size());
+    }
+    // Makes the disk refuse what is written from now on.
+    void refuseWrites()
+    {
+        if (GetParam() == DiskFault::fullDisk)
+            ASSERT_TRUE(disk.fill());
+        else
+            limit = std::make_unique<FileSizeLimit>(16);
+    }
+    void acceptWrites()
+    {
+        limit.reset();
+        disk.release();
+    }
+
+    SmallDisk disk;
+    QTemporaryDir folder;
+    std::unique_ptr<FileSizeLimit> limit;
+    QString path;
+};
 
 QByteArray contents(const QString &file)
 {
@@ -63,35 +100,17 @@ QByteArray contents(const QString &file)
 // and says so once; with room again, the next change writes both.
 TEST_P(JsonUserDefaultsDiskFaultTest, AChangeTheDiskRefusesLeavesTheFileWholeAndSaysSo)
 {
-    SmallDisk disk;
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    if (GetParam() == DiskFault::fullDisk && !disk.isMounted())
-        GTEST_SKIP() << "mounting a small disk needs root";
-    const QString root = GetParam() == DiskFault::fullDisk ? disk.path() : folder.path();
-    const QString path = root + QStringLiteral("/quib/defaults.json");
     const QString backup = path + QStringLiteral(".backup");
     const QByteArray original = "{\"handEdited\": \"yes\", \"openWidth\": 150}";
-    {
-        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/quib")));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(original), original.size());
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSettings(original));
     ManualScheduler scheduler;
     JsonUserDefaults defaults(scheduler, path);
     {
         const LogCapture log;
-        std::unique_ptr<FileSizeLimit> limit;
-        if (GetParam() == DiskFault::fullDisk) {
-            ASSERT_TRUE(disk.fill());
-        } else {
-            limit = std::make_unique<FileSizeLimit>(16);
-        }
+        ASSERT_NO_FATAL_FAILURE(refuseWrites());
         defaults.setObject(QStringLiteral("songPeek"), false);
         defaults.synchronize();
-        limit.reset();
-        disk.release();
+        acceptWrites();
 
         EXPECT_EQ(contents(path), original);
         EXPECT_FALSE(QFileInfo::exists(backup));
@@ -119,26 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, JsonUserDefaultsDiskFaultTest, ::testing::Value
 // no copy, and is left as it is by every change until a copy can be made.
 TEST_P(JsonUserDefaultsDiskFaultTest, AnUnreadableFileTheDiskCannotCopyIsLeftAsItIs)
 {
-    SmallDisk disk;
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    if (GetParam() == DiskFault::fullDisk && !disk.isMounted())
-        GTEST_SKIP() << "mounting a small disk needs root";
-    const QString root = GetParam() == DiskFault::fullDisk ? disk.path() : folder.path();
-    const QString path = root + QStringLiteral("/quib/defaults.json");
     const QByteArray broken = "{\"handEdited\": \"yes\", \"openWidth\": 150,}";
-    {
-        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/quib")));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(broken), broken.size());
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSettings(broken));
     ManualScheduler scheduler;
-    std::unique_ptr<FileSizeLimit> limit;
-    if (GetParam() == DiskFault::fullDisk)
-        ASSERT_TRUE(disk.fill());
-    else
-        limit = std::make_unique<FileSizeLimit>(16);
+    ASSERT_NO_FATAL_FAILURE(refuseWrites());
     const LogCapture log;
     JsonUserDefaults defaults(scheduler, path);
     ASSERT_TRUE(waitUntil([&] { return defaults.unreadableFile().has_value(); }));
@@ -150,8 +153,7 @@ TEST_P(JsonUserDefaultsDiskFaultTest, AnUnreadableFileTheDiskCannotCopyIsLeftAsI
     EXPECT_EQ(log.messages(QStringLiteral("Quib: could not keep a copy of the unreadable settings file ") + path).size(), 1);
     EXPECT_TRUE(waitUntil([&] { return defaults.writeFailure().has_value(); }));
 
-    limit.reset();
-    disk.release();
+    acceptWrites();
     defaults.setObject(QStringLiteral("openWidth"), 160.0);
     defaults.synchronize();
     EXPECT_EQ(contents(path + QStringLiteral(".broken")), broken);
