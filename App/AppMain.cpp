@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -99,8 +100,13 @@ int quibRunApp(int argc, char **argv)
     const int status = run(application);
     // The app's workers are gone with it, their destruction waiting for
     // nothing; a work one left running (a decode) gets a moment to end
-    // before the toolkit it may use goes.
-    if (!Worker::waitForThreadsToEnd(1000))
-        qCWarning(lcApp, "Quib: work off the main thread still runs as the app ends; it ends with the process");
+    // before the toolkit it may use goes. One that runs on is not waited
+    // for: everything of the app's own has ended and written what it had
+    // to, and the process ends here without taking the toolkit down under
+    // that work.
+    if (!Worker::waitForThreadsToEnd(1000)) {
+        qCWarning(lcApp, "Quib: work off the main thread still runs as the app ends; the process ends without waiting for it");
+        std::quick_exit(status);
+    }
     return status;
 }

@@ -90,22 +90,26 @@ std::optional<QByteArray> ungzipped(const QByteArray &bytes)
     return document;
 }
 
-// Whether the SVG document draws from itself alone. QtSvg (6.4 and 6.8
-// alike) opens the path, or decodes the data: address, that an <image>
-// names (xlink:href, and href from 6.8 on): a path with a blocking open, so a
-// FIFO or /proc/self/fd/N of one of the app's own pipes holds the thread for
-// good, and the data through every image reader, SVG included, which may
-// name files again. Nothing else of a document made it open a file (<use>,
-// gradients, patterns, filters, fonts, CSS @import and url() tried). So an
-// <image> refuses the whole document (an icon with an embedded bitmap shows
-// as none), and so does anything else that points outside: a reference that
-// is not to an element of the document itself, an entity declaration (text
-// that would be parsed in as markup), a stylesheet.
-bool drawsFromItselfAlone(const QByteArray &document)
+// Whether the SVG document may be drawn: it draws from itself alone, within
+// the bounds of OutsideImage. QtSvg (6.4 and 6.8 alike) opens the path, or
+// decodes the data: address, that an <image> names (xlink:href, and href from
+// 6.8 on): a path with a blocking open, so a FIFO or /proc/self/fd/N of one
+// of the app's own pipes holds the thread for good, and the data through
+// every image reader, SVG included, which may name files again. Nothing else
+// of a document made it open a file (<use>, gradients, patterns, filters,
+// fonts, CSS @import and url() tried). So an <image> refuses the whole
+// document (an icon with an embedded bitmap shows as none), and so does
+// anything else that points outside: a reference that is not to an element
+// of the document itself, an entity declaration (text that would be parsed
+// in as markup), a stylesheet.
+bool mayBeDrawn(const QByteArray &document)
 {
     QXmlStreamReader xml(document);
     bool inStyle = false;
-    bool sawRoot = false;
+    // A style sheet that names a filter may apply it to every element.
+    bool styleFilters = false;
+    int elements = 0;
+    int filtered = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
@@ -117,14 +121,15 @@ bool drawsFromItselfAlone(const QByteArray &document)
                 return false;
             break;
         case QXmlStreamReader::StartElement: {
-            if (!sawRoot && xml.name() != u"svg")
+            if (elements == 0 && xml.name() != u"svg")
                 return false;
-            sawRoot = true;
-            if (xml.name() == u"image")
+            if (++elements > OutsideImage::largestElementCount || xml.name() == u"image")
                 return false;
             for (const QXmlStreamAttribute &attribute : xml.attributes()) {
                 if (attribute.name() == u"href" && !attribute.value().startsWith(u'#'))
                     return false;
+                if (attribute.name() == u"filter" || (attribute.name() == u"style" && attribute.value().contains(u"filter")))
+                    ++filtered;
             }
             inStyle = xml.name() == u"style";
             break;
@@ -135,18 +140,19 @@ bool drawsFromItselfAlone(const QByteArray &document)
         case QXmlStreamReader::Characters:
             if (inStyle && xml.text().contains(u"@import", Qt::CaseInsensitive))
                 return false;
+            styleFilters = styleFilters || (inStyle && xml.text().contains(u"filter"));
             break;
         default:
             break;
         }
     }
-    return sawRoot && !xml.hasError();
+    return elements > 0 && !xml.hasError() && (styleFilters ? elements : filtered) <= OutsideImage::largestFilteredCount;
 }
 
 QImage scalable(const QByteArray &bytes, int pixels)
 {
     const std::optional<QByteArray> document = isGzipped(bytes) ? ungzipped(bytes) : std::optional(bytes);
-    if (!document || document->size() > OutsideImage::largestDocument || !drawsFromItselfAlone(*document))
+    if (!document || document->size() > OutsideImage::largestDocument || !mayBeDrawn(*document))
         return {};
     // QtSvg's renderer itself: the toolkit's SVG image reader is a package
     // of its own on Debian 13, which may be missing.

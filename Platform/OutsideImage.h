@@ -23,11 +23,21 @@ inline constexpr qint64 largestArea = qint64(4096) * 4096;
 inline constexpr int allocationLimitMegabytes = 64;
 // The largest SVG document, once ungzipped.
 inline constexpr qsizetype largestDocument = 8 * 1024 * 1024;
+// The most elements an SVG may have, and the most drawn through a filter.
+// Drawing takes up to 0.4 ms an element at 720 pixels (a document of 8 MB
+// of shapes took 38 s), and QtSvg 6.8 takes some 80 ms for each element it
+// draws through a blur: the bounds keep a drawing within about 1.5 s and
+// 0.7 s. Icons have some hundreds of elements and a few filters.
+// FIXME: elements drawn again through nested <use> are not counted: 2^18
+// drawings that way take 0.45 s with QtSvg 6.8, and each level doubles it.
+inline constexpr int largestElementCount = 4000;
+inline constexpr int largestFilteredCount = 8;
 
 // The image in `bytes` within `pixels` square: a raster image as it is, or
 // scaled down (aspect kept) when larger; an SVG drawn fitted into the
 // square. Null when `bytes` hold none of these: another format, an SVG that
-// names anything outside itself, a raster larger than largestArea.
+// names anything outside itself or goes beyond the bounds on elements, a
+// raster larger than largestArea.
 QImage decode(const QByteArray &bytes, int pixels);
 
 } // namespace OutsideImage

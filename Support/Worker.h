@@ -127,8 +127,7 @@ public:
     // Waits, at most `milliseconds`, until the threads of every worker have
     // ended; whether they have. For the app's end, once its workers are gone
     // and before the toolkit goes: a work left running (a decode) may still
-    // use the toolkit (the fonts an SVG's text is drawn with). One that
-    // waits for good (a read) never wakes to touch anything.
+    // use the toolkit (the fonts an SVG's text is drawn with).
     static bool waitForThreadsToEnd(int milliseconds);
 
 private:

@@ -135,6 +135,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   R"svg(<use xlink:href="#square"/>)svg");
                    },
                    QSize(128, 128)},
+        // The root and the shapes, each a pixel but one.
+        DecodeCase{"SvgOfAsManyElementsAsAllowed",
+                   [](const QByteArray &) { return svg(redSquare + QByteArray(R"svg(<rect width="1" height="1"/>)svg").repeated(OutsideImage::largestElementCount - 2)); },
+                   QSize(128, 128)},
+        DecodeCase{"SvgOfOneElementTooMany",
+                   [](const QByteArray &) { return svg(redSquare + QByteArray(R"svg(<rect width="1" height="1"/>)svg").repeated(OutsideImage::largestElementCount - 1)); },
+                   std::nullopt},
+        DecodeCase{"SvgDrawingTooManyElementsThroughAFilter",
+                   [](const QByteArray &) {
+                       return svg(R"svg(<filter id="soft"><feGaussianBlur stdDeviation="1"/></filter>)svg"
+                                  + QByteArray(R"svg(<rect width="16" height="16" fill="#dc141e" filter="url(#soft)"/>)svg").repeated(OutsideImage::largestFilteredCount + 1));
+                   },
+                   std::nullopt},
+        DecodeCase{"SvgWhoseStyleSheetFiltersTooManyElements",
+                   [](const QByteArray &) {
+                       return svg(R"svg(<style>rect { filter: url(#soft) }</style><filter id="soft"><feGaussianBlur stdDeviation="1"/></filter>)svg"
+                                  + redSquare.repeated(OutsideImage::largestFilteredCount));
+                   },
+                   std::nullopt},
         DecodeCase{"SvgImageNamingAFile",
                    [](const QByteArray &png) { return svg(redSquare + R"svg(<image width="16" height="16" xlink:href=")svg" + png + R"svg("/>)svg"); },
                    std::nullopt},
