@@ -1,8 +1,12 @@
 #include "Platform/OutsideImage.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
+#include <QList>
 #include <QPainter>
+#include <QSet>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
@@ -110,6 +114,18 @@ bool mayBeDrawn(const QByteArray &document)
     bool styleFilters = false;
     int elements = 0;
     int filtered = 0;
+    // A <use> draws its target again: the elements of each target, and which
+    // targets hold a <use> themselves (one drawn again through another
+    // doubles at each level, so that is refused).
+    struct Open {
+        QString id;
+        int first;
+        bool holdsUse;
+    };
+    QList<Open> open;
+    QHash<QString, int> sizes;
+    QSet<QString> holdingUse;
+    QStringList used;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
@@ -125,18 +141,33 @@ bool mayBeDrawn(const QByteArray &document)
                 return false;
             if (++elements > OutsideImage::largestElementCount || xml.name() == u"image")
                 return false;
+            const bool isUse = xml.name() == u"use";
             for (const QXmlStreamAttribute &attribute : xml.attributes()) {
                 if (attribute.name() == u"href" && !attribute.value().startsWith(u'#'))
                     return false;
+                if (attribute.name() == u"href" && isUse)
+                    used.append(attribute.value().mid(1).toString());
                 if (attribute.name() == u"filter" || (attribute.name() == u"style" && attribute.value().contains(u"filter")))
                     ++filtered;
             }
+            open.append(Open{xml.attributes().value(QStringLiteral("id")).toString(), elements, isUse});
             inStyle = xml.name() == u"style";
             break;
         }
-        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::EndElement: {
             inStyle = false;
+            if (open.isEmpty())
+                break;
+            const Open element = open.takeLast();
+            if (!element.id.isEmpty()) {
+                sizes.insert(element.id, elements - element.first + 1);
+                if (element.holdsUse)
+                    holdingUse.insert(element.id);
+            }
+            if (element.holdsUse && !open.isEmpty())
+                open.last().holdsUse = true;
             break;
+        }
         case QXmlStreamReader::Characters:
             if (inStyle && xml.text().contains(u"@import", Qt::CaseInsensitive))
                 return false;
@@ -146,7 +177,14 @@ bool mayBeDrawn(const QByteArray &document)
             break;
         }
     }
-    return elements > 0 && !xml.hasError() && (styleFilters ? elements : filtered) <= OutsideImage::largestFilteredCount;
+    int drawn = elements;
+    for (const QString &target : std::as_const(used)) {
+        if (holdingUse.contains(target))
+            return false;
+        drawn += sizes.value(target);
+    }
+    return elements > 0 && !xml.hasError() && drawn <= OutsideImage::largestElementCount
+        && (styleFilters ? elements : filtered) <= OutsideImage::largestFilteredCount;
 }
 
 QImage scalable(const QByteArray &bytes, int pixels)

@@ -23,13 +23,14 @@ inline constexpr qint64 largestArea = qint64(4096) * 4096;
 inline constexpr int allocationLimitMegabytes = 64;
 // The largest SVG document, once ungzipped.
 inline constexpr qsizetype largestDocument = 8 * 1024 * 1024;
-// The most elements an SVG may have, and the most drawn through a filter.
-// Drawing takes up to 0.4 ms an element at 720 pixels (a document of 8 MB
-// of shapes took 38 s), and QtSvg 6.8 takes some 80 ms for each element it
-// draws through a blur: the bounds keep a drawing within about 1.5 s and
-// 0.7 s. Icons have some hundreds of elements and a few filters.
-// FIXME: elements drawn again through nested <use> are not counted: 2^18
-// drawings that way take 0.45 s with QtSvg 6.8, and each level doubles it.
+// The most elements an SVG may draw, each <use> counting the elements of
+// its target again, and the most drawn through a filter. Drawing takes up
+// to 0.4 ms an element at 720 pixels (a document of 8 MB of shapes took
+// 38 s), and QtSvg 6.8 takes some 80 ms for each element it draws through a
+// blur: the bounds keep a drawing within about 1.5 s and 0.7 s. Icons have
+// some hundreds of elements and a few filters. A <use> of a target that
+// holds a <use> itself is refused: through nested ones each level doubles
+// the drawing (2^18 drawings took 0.45 s with QtSvg 6.8).
 inline constexpr int largestElementCount = 4000;
 inline constexpr int largestFilteredCount = 8;
 

@@ -142,6 +142,20 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"SvgOfOneElementTooMany",
                    [](const QByteArray &) { return svg(redSquare + QByteArray(R"svg(<rect width="1" height="1"/>)svg").repeated(OutsideImage::largestElementCount - 1)); },
                    std::nullopt},
+        // A group of a hundred shapes drawn forty times over.
+        DecodeCase{"SvgDrawingTooManyElementsThroughUse",
+                   [](const QByteArray &) {
+                       return svg(R"svg(<defs><g id="many">)svg" + QByteArray(R"svg(<rect width="1" height="1"/>)svg").repeated(100) + R"svg(</g></defs>)svg"
+                                  + QByteArray(R"svg(<use xlink:href="#many"/>)svg").repeated(40));
+                   },
+                   std::nullopt},
+        // Each level draws the one below twice: refused at the first.
+        DecodeCase{"SvgUseOfAUse",
+                   [](const QByteArray &) {
+                       return svg(R"svg(<defs><g id="one">)svg" + redSquare + R"svg(</g><g id="two"><use xlink:href="#one"/><use xlink:href="#one"/></g></defs>)svg"
+                                  R"svg(<use xlink:href="#two"/>)svg");
+                   },
+                   std::nullopt},
         DecodeCase{"SvgDrawingTooManyElementsThroughAFilter",
                    [](const QByteArray &) {
                        return svg(R"svg(<filter id="soft"><feGaussianBlur stdDeviation="1"/></filter>)svg"
