@@ -16,7 +16,9 @@ XScreenSaverLock::XScreenSaverLock(XcbConnection &x11, Handler changed)
         {"_SCREENSAVER_VERSION", &Atoms::version},
         {"LOCK", &Atoms::lock},
     };
-    for (const auto &[name, member] : names) {
+    for (const auto &[name, field] : names) {
+        // A lambda cannot capture a structured binding under C++20's rules.
+        xcb_atom_t Atoms::*member = field;
         const bool last = member == &Atoms::lock;
         m_x11.whenAnswered<xcb_intern_atom_reply_t>(
             xcb_intern_atom(m_x11.connection(), 0, uint16_t(std::strlen(name)), name),
