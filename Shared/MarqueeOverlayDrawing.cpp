@@ -16,7 +16,7 @@ bool MarqueeOverlayDrawing::prepare(const Geometry &geometry)
     return !m_frame.isNull();
 }
 
-void MarqueeOverlayDrawing::drawFrame(PanelOverlay &overlay, const Geometry &geometry)
+void MarqueeOverlayDrawing::drawFrame(PanelOverlay &overlay, const Geometry &geometry, MonotonicTime frame)
 {
     if (!overlay.drawsMasked()) {
         QPainter painter(&m_frame);
@@ -27,12 +27,12 @@ void MarqueeOverlayDrawing::drawFrame(PanelOverlay &overlay, const Geometry &geo
         painter.translate(geometry.origin);
         painter.scale(geometry.devicePixelRatio, geometry.devicePixelRatio);
         painter.setOpacity(geometry.opacity);
-        m_text.drawGlide(painter, geometry.devicePixelRatio);
+        m_text.drawGlide(painter, geometry.devicePixelRatio, frame);
         painter.end();
         overlay.draw(m_frame, QPoint());
         return;
     }
-    const MarqueeText::Glide glide = m_text.glide(geometry.devicePixelRatio);
+    const MarqueeText::Glide glide = m_text.glide(geometry.devicePixelRatio, frame);
     if (!overlay.hasPicture(label) || glide.label.cacheKey() != m_labelKey) {
         overlay.setPicture(label, glide.label.toImage());
         m_labelKey = glide.label.cacheKey();

@@ -18,7 +18,7 @@ public:
     explicit MarqueeOverlayDrawing(MarqueeText &text);
 
     bool prepare(const Geometry &geometry) override;
-    void drawFrame(PanelOverlay &overlay, const Geometry &geometry) override;
+    void drawFrame(PanelOverlay &overlay, const Geometry &geometry, MonotonicTime frame) override;
 
 private:
     enum Picture { label, fade };

@@ -12,10 +12,9 @@
 #include <cmath>
 
 MarqueeText::MarqueeText(Scheduler &scheduler, Qt::Alignment alignment, QGraphicsItem *parent)
-    : OverlaidItem(parent)
+    : OverlaidItem(scheduler, parent)
     , m_scheduler(scheduler)
     , m_alignment(alignment)
-    , m_frames(scheduler)
     , m_pauseEnd(scheduler)
     , m_overlayDrawing(std::make_unique<MarqueeOverlayDrawing>(*this))
 {
@@ -39,12 +38,14 @@ void MarqueeText::setContent(const StyledText &content, const QString &identity)
     if (identity != m_identity) {
         m_identity = identity;
         m_scrollStart.reset();
-        m_frames.stop();
+        frameTicks().stop();
         m_pauseEnd.cancel();
     }
     if (content != m_content) {
         m_content = content;
         measure();
+        // Frames drawn ahead show the old text.
+        frameTicks().redrawSoon();
     }
     updateScrolling();
     update();
@@ -56,6 +57,7 @@ void MarqueeText::setSize(const QSizeF &size)
         return;
     prepareGeometryChange();
     m_size = size;
+    frameTicks().redrawSoon();
     updateScrolling();
 }
 
@@ -84,12 +86,22 @@ double MarqueeText::scrollOffset(double textWidth, double elapsed)
 
 double MarqueeText::offset() const
 {
+    return offset(m_scheduler.monotonicNow());
+}
+
+double MarqueeText::offset(MonotonicTime moment) const
+{
     if (!m_scrollStart || !overflows())
         return 0;
-    return scrollOffset(m_textWidth, elapsed());
+    return scrollOffset(m_textWidth, elapsed(moment));
 }
 
 QRectF MarqueeText::textRect() const
+{
+    return textRect(m_scheduler.monotonicNow());
+}
+
+QRectF MarqueeText::textRect(MonotonicTime moment) const
 {
     double x = 0;
     if (!overflows()) {
@@ -99,7 +111,7 @@ QRectF MarqueeText::textRect() const
             x = m_size.width() - m_textWidth;
     }
     const double height = m_label.isNull() ? 0 : m_label.height() / m_label.devicePixelRatio();
-    return QRectF(x + offset(), (m_size.height() - height) / 2, m_textWidth, height);
+    return QRectF(x + offset(moment), (m_size.height() - height) / 2, m_textWidth, height);
 }
 
 void MarqueeText::measure()
@@ -148,29 +160,34 @@ void MarqueeText::updateScrolling()
     if (!m_scrollStart && overflows() && shown)
         m_scrollStart = m_scheduler.monotonicNow();
     if (!m_scrollStart || !overflows() || !shown) {
-        m_frames.stop();
+        frameTicks().stop();
         m_pauseEnd.cancel();
         return;
     }
     const double cycle = pauseDuration + period(m_textWidth);
-    const double phase = std::fmod(std::max(0.0, elapsed()), cycle);
+    const double phase = std::fmod(std::max(0.0, elapsed(m_scheduler.monotonicNow())), cycle);
     if (phase < pauseDuration) {
         // At rest: no frames until the glide begins.
-        m_frames.stop();
+        frameTicks().stop();
         if (!m_pauseEnd.isPending())
             m_pauseEnd.start(pauseDuration - phase, [this] { updateScrolling(); });
         update();
         return;
     }
-    if (!m_frames.isActive()) {
-        m_frames.startFrames([this] {
-            const bool gliding = std::fmod(elapsed(), pauseDuration + period(m_textWidth)) >= pauseDuration;
-            // The field rests through the pause.
-            showFrame(gliding ? Animation::running : Animation::resting);
-            if (!gliding)
-                updateScrolling();
-        });
+    frameTicks().start([this](MonotonicTime moment) { frame(moment); });
+}
+
+void MarqueeText::frame(MonotonicTime moment)
+{
+    const double cycle = pauseDuration + period(m_textWidth);
+    const double phase = std::fmod(elapsed(moment), cycle);
+    // The field rests through the pause; the glide changes until it ends.
+    if (phase < pauseDuration) {
+        showFrame(Animation::resting, moment);
+        updateScrolling();
+        return;
     }
+    showFrame(Animation::running, moment, moment.addMSecs(Scheduler::millisecondsFor(cycle - phase)));
 }
 
 OverlayDrawing &MarqueeText::overlayDrawing()
@@ -178,9 +195,9 @@ OverlayDrawing &MarqueeText::overlayDrawing()
     return *m_overlayDrawing;
 }
 
-double MarqueeText::elapsed() const
+double MarqueeText::elapsed(MonotonicTime moment) const
 {
-    return m_scrollStart ? m_scheduler.secondsSince(*m_scrollStart) : 0.0;
+    return m_scrollStart ? m_scrollStart->secondsTo(moment) : 0.0;
 }
 
 QRectF MarqueeText::boundingRect() const
@@ -200,23 +217,23 @@ void MarqueeText::paintItem(QPainter &painter)
         painter.drawPixmap(text.topLeft(), m_label);
         return;
     }
-    drawGlide(painter, ratio);
+    drawGlide(painter, ratio, m_scheduler.monotonicNow());
 }
 
-MarqueeText::Glide MarqueeText::glide(qreal ratio)
+MarqueeText::Glide MarqueeText::glide(qreal ratio, MonotonicTime moment)
 {
     if (m_label.isNull() || !qFuzzyCompare(m_label.devicePixelRatio(), ratio))
         renderLabel(ratio);
     prepareLayer(ratio);
     // Whole device pixels, as the painter places an unscaled picture.
-    const QPointF first = textRect().topLeft() * ratio;
+    const QPointF first = textRect(moment).topLeft() * ratio;
     const QPointF second = first + QPointF((m_textWidth + gap) * ratio, 0);
     return Glide{m_label, m_fade, {first.toPoint(), second.toPoint()}};
 }
 
-void MarqueeText::drawGlide(QPainter &painter, qreal ratio)
+void MarqueeText::drawGlide(QPainter &painter, qreal ratio, MonotonicTime moment)
 {
-    const Glide pieces = glide(ratio);
+    const Glide pieces = glide(ratio, moment);
     // Both copies into the field's layer, faded at the edges, then drawn.
     m_layer.fill(Qt::transparent);
     QPainter layerPainter(&m_layer);

@@ -2,7 +2,6 @@
 
 #include "Shared/OverlaidItem.h"
 #include "Support/Delay.h"
-#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QColor>
@@ -73,11 +72,15 @@ public:
     bool overflows() const { return overflows(m_textWidth, m_size.width()); }
     // The scroll has begun (it never ends while the identity stays).
     bool isScrolling() const { return m_scrollStart.has_value(); }
-    bool isTicking() const { return m_frames.isActive(); }
-    // The horizontal offset of the text now (0 or negative).
+    bool isTicking() const { return frameTicks().isActive(); }
+    // The horizontal offset of the text now, or at `moment` (0 or
+    // negative).
     double offset() const;
-    // Where the first copy of the text is drawn now, in the field.
+    double offset(MonotonicTime moment) const;
+    // Where the first copy of the text is drawn now, or at `moment`, in the
+    // field.
     QRectF textRect() const;
+    QRectF textRect(MonotonicTime moment) const;
 
     static bool overflows(double textWidth, double fieldWidth);
     // One glide: the distance from one copy to the next, in seconds.
@@ -88,17 +91,17 @@ public:
     // What the glide is drawn from on a surface of a device pixel ratio:
     // the text drawn once, the edge fades (an alpha picture of the field's
     // size) and where the two copies of the text stand now in the field
-    // (device pixels). Made again when the text, the field or the ratio
-    // changes; the same pictures otherwise.
+    // (device pixels) at `moment`. Made again when the text, the field or
+    // the ratio changes; the same pictures otherwise.
     struct Glide {
         const QPixmap &label;
         const QImage &fade;
         std::array<QPoint, 2> positions;
     };
-    Glide glide(qreal devicePixelRatio);
-    // Draws both copies of the gliding text where they stand now, faded at
-    // the field's edges, on a surface of `devicePixelRatio`.
-    void drawGlide(QPainter &painter, qreal devicePixelRatio);
+    Glide glide(qreal devicePixelRatio, MonotonicTime moment);
+    // Draws both copies of the gliding text where they stand at `moment`,
+    // faded at the field's edges, on a surface of `devicePixelRatio`.
+    void drawGlide(QPainter &painter, qreal devicePixelRatio, MonotonicTime moment);
 
     QRectF boundingRect() const override;
 
@@ -112,7 +115,9 @@ private:
     // Starts the scroll once the text overflows on screen, and runs the
     // frame tick only while it glides.
     void updateScrolling();
-    double elapsed() const;
+    double elapsed(MonotonicTime moment) const;
+    // The tick of a glide's frame.
+    void frame(MonotonicTime moment);
     double lineAscent() const;
     void renderLabel(qreal devicePixelRatio);
     // Makes the layer and the fades for the field at `devicePixelRatio`
@@ -126,7 +131,6 @@ private:
     QSizeF m_size;
     double m_textWidth = 0;
     std::optional<MonotonicTime> m_scrollStart;
-    RepeatingTimer m_frames;
     Delay m_pauseEnd;
     // The text drawn once at its natural size, copied at each frame.
     QPixmap m_label;

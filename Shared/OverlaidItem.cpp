@@ -1,19 +1,46 @@
 #include "Shared/OverlaidItem.h"
 
+#include "Shared/FrameClock.h"
+#include "Shared/OverlayHost.h"
 #include "Shared/OverlayPresenter.h"
 
-OverlaidItem::OverlaidItem(QGraphicsItem *parent)
+#include <QGraphicsScene>
+
+OverlaidItem::OverlaidItem(Scheduler &scheduler, QGraphicsItem *parent)
     : QGraphicsObject(parent)
+    , m_ticks(scheduler)
     , m_presenter(std::make_unique<OverlayPresenter>(*this))
 {
+    // Where the item stands is taken again only when it may have moved.
+    setFlag(ItemSendsScenePositionChanges);
+    // Made into a parent's scene: no scene change reaches this class then.
+    if (scene())
+        hostChanged();
 }
 
 OverlaidItem::~OverlaidItem() = default;
 
-void OverlaidItem::showFrame(Animation animation)
+void OverlaidItem::hostChanged()
 {
-    if (animation == Animation::running && m_presenter->present(overlayDrawing()))
-        return;
+    OverlayHost *host = scene() ? OverlayHost::of(*scene()) : nullptr;
+    m_presenter->setHost(host);
+    m_ticks.follow(host ? &host->frameClock(m_ticks.scheduler()) : nullptr);
+    m_ticks.redrawSoon();
+}
+
+void OverlaidItem::showFrame(Animation animation, MonotonicTime frame, std::optional<MonotonicTime> endsAt)
+{
+    if (animation == Animation::running) {
+        if (const std::optional<MonotonicTime> last = m_presenter->present(overlayDrawing(), m_ticks.clock(), frame, endsAt)) {
+            // The next tick comes before the frames drawn ahead run out, or
+            // when the animation they end with stops.
+            if (endsAt && *last >= *endsAt)
+                m_ticks.nextTickAt(*endsAt);
+            else if (*last > frame)
+                m_ticks.nextTickAt(last->addMSecs(-Scheduler::millisecondsFor(FrameClock::refillMargin)));
+            return;
+        }
+    }
     // At rest, or the item moves: the scene draws it.
     m_presenter->release();
     update();
@@ -24,12 +51,19 @@ void OverlaidItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     // The scene drawn beneath the item, for the overlay's background.
     if (m_presenter->isCapturing())
         return;
-    m_presenter->sceneRepainted();
+    if (m_presenter->sceneRepainted())
+        m_ticks.redrawSoon();
     paintItem(*painter);
 }
 
 QVariant OverlaidItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
+    if (change == ItemScenePositionHasChanged) {
+        m_presenter->placementMayHaveChanged();
+        m_ticks.redrawSoon();
+    }
+    if (change == ItemSceneHasChanged)
+        hostChanged();
     if (change == ItemVisibleHasChanged || change == ItemSceneHasChanged) {
         if (!isShown())
             m_presenter->hide();

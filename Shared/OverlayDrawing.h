@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/MonotonicTime.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
@@ -9,7 +11,7 @@ class PanelOverlay;
 
 // What an item draws through its panel's overlay (OverlayPresenter): made
 // again each time where the item stands changes, then one frame after
-// another.
+// another, each for its time (frames may be drawn ahead of it).
 class OverlayDrawing {
 public:
     // Where the item stands in its overlay, and what lies beneath it.
@@ -32,6 +34,6 @@ public:
     // place within the pixels or opacity); false when the item cannot be
     // drawn this way.
     virtual bool prepare(const Geometry &geometry) = 0;
-    // Draws the present frame (prepared for `geometry`) into `overlay`.
-    virtual void drawFrame(PanelOverlay &overlay, const Geometry &geometry) = 0;
+    // Draws the frame of `frame` (prepared for `geometry`) into `overlay`.
+    virtual void drawFrame(PanelOverlay &overlay, const Geometry &geometry, MonotonicTime frame) = 0;
 };

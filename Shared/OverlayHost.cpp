@@ -2,6 +2,7 @@
 
 #include "Platform/PanelOverlay.h"
 #include "Platform/WindowServer.h"
+#include "Shared/OverlaidItem.h"
 #include "Shared/Panel.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,54 @@ public:
 OverlayHost::OverlayHost(Panel &panel)
     : m_panel(panel)
 {
-    if (QGraphicsScene *scene = m_panel.scene())
+    m_panel.installEventFilter(this);
+    if (QGraphicsScene *scene = m_panel.scene()) {
         scene->installEventFilter(this);
+        tellItems();
+    }
+}
+
+OverlayHost::~OverlayHost()
+{
+    // The host answers no more before the items ask again; their ticks leave
+    // the clock as it goes.
+    if (QGraphicsScene *scene = m_panel.scene()) {
+        scene->removeEventFilter(this);
+        tellItems();
+    }
+    m_frameClock.reset();
+}
+
+void OverlayHost::tellItems()
+{
+    for (QGraphicsItem *item : m_panel.scene()->items()) {
+        if (auto *overlaid = dynamic_cast<OverlaidItem *>(item))
+            overlaid->hostChanged();
+    }
+}
+
+FrameClock &OverlayHost::frameClock(Scheduler &scheduler)
+{
+    if (!m_frameClock) {
+        m_frameClock = std::make_unique<FrameClock>(scheduler);
+        panelChanged();
+    }
+    return *m_frameClock;
+}
+
+void OverlayHost::panelChanged()
+{
+    ++m_generation;
+    QWindow *window = m_panel.windowHandle();
+    if (window != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+    if (m_frameClock)
+        m_frameClock->setVisible(m_panel.isVisible() && m_window && m_window->isExposed());
 }
 
 OverlayHost *OverlayHost::of(QGraphicsScene &scene)
@@ -51,6 +98,22 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
         auto *request = static_cast<HostRequest *>(event);
         request->host = this;
         ++request->answers;
+        return false;
+    }
+    if (watched == &m_panel || watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WinIdChange:
+        case QEvent::ScreenChangeInternal:
+        case QEvent::Expose:
+            panelChanged();
+            break;
+        default:
+            break;
+        }
     }
     return false;
 }

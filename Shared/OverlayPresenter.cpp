@@ -1,10 +1,13 @@
 #include "Shared/OverlayPresenter.h"
 
 #include "Platform/PanelOverlay.h"
+#include "Shared/FrameClock.h"
 
 #include <QGraphicsEffect>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+
+#include <cmath>
 
 OverlayPresenter::OverlayPresenter(QGraphicsItem &item)
     : m_item(item)
@@ -41,37 +44,72 @@ std::optional<OverlayPresenter::Placement> OverlayPresenter::placement(const Ove
     return Placement{*inWindow, m_item.boundingRect().size(), m_item.effectiveOpacity()};
 }
 
-bool OverlayPresenter::present(OverlayDrawing &drawing)
+void OverlayPresenter::setHost(OverlayHost *host)
 {
-    OverlayHost *host = m_item.scene() ? OverlayHost::of(*m_item.scene()) : nullptr;
-    const std::optional<Placement> now = host ? placement(*host) : std::nullopt;
-    if (!now || now != m_lastPlacement) {
-        // Moving: the scene draws the item until it stands still.
-        m_lastPlacement = now;
-        m_unusable = false;
+    m_host = host;
+    m_placementKnown = false;
+}
+
+std::optional<MonotonicTime> OverlayPresenter::present(OverlayDrawing &drawing, FrameClock &clock, MonotonicTime frame,
+                                                       std::optional<MonotonicTime> endsAt)
+{
+    if (!m_host) {
+        m_lastPlacement.reset();
         m_presenting = false;
-        return false;
+        return std::nullopt;
+    }
+    if (!m_placementKnown || m_host->generation() != m_hostGeneration) {
+        const std::optional<Placement> now = placement(*m_host);
+        m_hostGeneration = m_host->generation();
+        if (!now || now != m_lastPlacement) {
+            // Moving: the scene draws the item until it stands still.
+            m_lastPlacement = now;
+            m_placementKnown = false;
+            m_unusable = false;
+            m_presenting = false;
+            return std::nullopt;
+        }
+        m_placementKnown = true;
     }
     if (m_unusable)
-        return false;
+        return std::nullopt;
     if (!m_overlay || !m_overlay->isShown() || m_stale) {
         m_stale = false;
         // A clip can end while the item stands still (a holder laid out
         // after the item's first frames): asked again at each frame.
         if (isCutByClip()) {
+            m_placementKnown = false;
             m_presenting = false;
-            return false;
+            return std::nullopt;
         }
-        if (!show(*host, *now, drawing)) {
+        if (!show(*m_host, *m_lastPlacement, drawing)) {
             m_unusable = true;
             m_presenting = false;
-            return false;
+            return std::nullopt;
         }
     }
-    drawing.drawFrame(*m_overlay, *m_geometry);
-    m_overlay->flush();
+    MonotonicTime last = frame;
+    const int ahead = m_overlay->framesAhead();
+    if (ahead <= 1) {
+        drawing.drawFrame(*m_overlay, *m_geometry, frame);
+    } else {
+        for (int index = 0; index < ahead; ++index) {
+            const MonotonicTime at = frame.addMSecs(std::llround(index * 1000 / Scheduler::framesPerSecond));
+            if (index > 0 && endsAt && at > *endsAt)
+                break;
+            m_overlay->beginFrame(at);
+            drawing.drawFrame(*m_overlay, *m_geometry, at);
+            last = at;
+        }
+    }
+    clock.atPassEnd(this, [overlay = std::weak_ptr<PanelOverlay>(m_overlay)] {
+        if (const std::shared_ptr<PanelOverlay> shown = overlay.lock())
+            shown->flush();
+    });
     m_presenting = true;
-    return m_overlay->isShown();
+    if (!m_overlay->isShown())
+        return std::nullopt;
+    return last;
 }
 
 bool OverlayPresenter::show(OverlayHost &host, const Placement &placement, OverlayDrawing &drawing)
@@ -82,7 +120,7 @@ bool OverlayPresenter::show(OverlayHost &host, const Placement &placement, Overl
         m_geometry.reset();
         m_overlayWindow = inWindow.window;
         m_overlayWindowId = inWindow.windowId;
-        m_overlay = host.createOverlay();
+        m_overlay = std::shared_ptr<PanelOverlay>(host.createOverlay());
     }
     if (!m_overlay || placement.size.isEmpty())
         return false;
@@ -115,15 +153,25 @@ QImage OverlayPresenter::capture(const OverlayHost &host, const QRect &area, dou
     return image;
 }
 
-void OverlayPresenter::sceneRepainted()
+bool OverlayPresenter::sceneRepainted()
 {
-    if (s_captures > 0 || !m_overlay || !m_overlay->isShown())
-        return;
+    if (s_captures > 0)
+        return false;
+    // A paint follows whatever may move the item (an effect, an opacity, a
+    // clip, a new place): where it stands is taken again now, and a change
+    // hands the item to the scene that paints it.
+    m_placementKnown = false;
+    if (!m_overlay || !m_overlay->isShown())
+        return false;
+    if (m_presenting && m_host && placement(*m_host) != m_lastPlacement)
+        release();
     // Through an effect, the scene's paint is the item's frame.
-    if (m_presenting && !isUnderEffect())
+    if (m_presenting && !isUnderEffect()) {
         m_stale = true;
-    else
-        m_overlay->hide();
+        return true;
+    }
+    m_overlay->hide();
+    return false;
 }
 
 void OverlayPresenter::release()
@@ -134,6 +182,7 @@ void OverlayPresenter::release()
 void OverlayPresenter::hide()
 {
     release();
+    m_placementKnown = false;
     if (m_overlay)
         m_overlay->hide();
 }

@@ -2,6 +2,7 @@
 
 #include "Shared/OverlayDrawing.h"
 #include "Shared/OverlayHost.h"
+#include "Support/MonotonicTime.h"
 
 #include <QImage>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class FrameClock;
 class PanelOverlay;
 class QGraphicsItem;
 
@@ -23,8 +25,12 @@ class QGraphicsItem;
 // (OverlayDrawing). While the item moves, while a graphics effect (a blur, a
 // shadow) is on it or on an item that holds it, or where the window system
 // offers no overlay, the scene draws it. The panel that shows the item gives
-// the overlay (OverlayHost). OverlaidItem holds one for its item and keeps
-// the contract below.
+// the overlay (OverlayHost). Where the overlay keeps frames ahead, one
+// present() draws about a second of them, each for its time, and hands them
+// over at the end of the frame clock's pass. Where the item stands is taken
+// again only when it may have changed: the scene repainted the item, the
+// item moved in the scene, or the panel changed (OverlayHost::generation()).
+// OverlaidItem holds one for its item and keeps the contract below.
 class OverlayPresenter {
 public:
     explicit OverlayPresenter(QGraphicsItem &item);
@@ -32,15 +38,24 @@ public:
     OverlayPresenter(const OverlayPresenter &) = delete;
     OverlayPresenter &operator=(const OverlayPresenter &) = delete;
 
-    // Shows the item's present frame, as `drawing` draws it, through the
-    // overlay; false when the scene must draw it: the item moved since the
-    // last frame, or it cannot be shown this way where it stands.
-    bool present(OverlayDrawing &drawing);
+    // The panel that shows the item's scene, or none.
+    void setHost(OverlayHost *host);
+    // Shows the item's frame of `frame`, as `drawing` draws it, through the
+    // overlay, with the frames after it up to `endsAt` (none: up to what
+    // the overlay keeps) where the overlay keeps frames ahead, handed over
+    // at the end of `clock`'s pass. The last frame drawn; none when the
+    // scene must draw it: the item moved since the last frame, or it cannot
+    // be shown this way where it stands.
+    std::optional<MonotonicTime> present(OverlayDrawing &drawing, FrameClock &clock, MonotonicTime frame, std::optional<MonotonicTime> endsAt);
     // The scene painted the item's rectangle. While frames go through the
     // overlay someone else repainted there, and what lies beneath the item
-    // is taken again at the next frame; otherwise, or when an effect has
-    // come on, the scene draws the item now, and the overlay hides.
-    void sceneRepainted();
+    // is taken again at the next frame (true: the frames drawn ahead are
+    // stale); otherwise, or when an effect has come on, the scene draws the
+    // item now, and the overlay hides.
+    bool sceneRepainted();
+    // The item moved in the scene, or the scene changed what it does to
+    // it: where it stands is taken again at the next frame.
+    void placementMayHaveChanged() { m_placementKnown = false; }
     // The scene draws the item from its next paint on, when the overlay
     // hides (so the item never vanishes in between).
     void release();
@@ -71,11 +86,18 @@ private:
     QImage capture(const OverlayHost &host, const QRect &area, double devicePixelRatio);
 
     QGraphicsItem &m_item;
-    std::unique_ptr<PanelOverlay> m_overlay;
+    QPointer<OverlayHost> m_host;
+    // Shared with the hand-over at the end of the clock's pass, which the
+    // overlay may not outlive.
+    std::shared_ptr<PanelOverlay> m_overlay;
     // The window the overlay was asked of, whether or not it gave one.
     QPointer<QWindow> m_overlayWindow;
     WId m_overlayWindowId = 0;
     std::optional<Placement> m_lastPlacement;
+    // m_lastPlacement stands as it was taken: nothing that moves the item
+    // happened since, in the host's generation below.
+    bool m_placementKnown = false;
+    quint64 m_hostGeneration = 0;
     std::optional<OverlayDrawing::Geometry> m_geometry;
     bool m_presenting = false;
     bool m_stale = false;

@@ -31,7 +31,7 @@ bool WaveformOverlayDrawing::prepare(const Geometry &geometry)
     return true;
 }
 
-void WaveformOverlayDrawing::drawFrame(PanelOverlay &overlay, const Geometry &geometry)
+void WaveformOverlayDrawing::drawFrame(PanelOverlay &overlay, const Geometry &geometry, MonotonicTime frame)
 {
     if (m_colors != m_view.colors()) {
         overlay.clearPictures();
@@ -39,7 +39,7 @@ void WaveformOverlayDrawing::drawFrame(PanelOverlay &overlay, const Geometry &ge
     }
     const double deviceHeight = m_view.size().height() * geometry.devicePixelRatio;
     for (int bar = 0; bar < WaveformView::barCount; ++bar) {
-        const int level = std::clamp(int(std::lround(deviceHeight * m_view.barScale(bar) * levelsPerPixel)), 0, m_levels);
+        const int level = std::clamp(int(std::lround(deviceHeight * m_view.barScale(bar, frame) * levelsPerPixel)), 0, m_levels);
         const int index = bar * (m_levels + 1) + level;
         if (!overlay.hasPicture(index))
             overlay.setPicture(index, barPicture(geometry, bar, level));

@@ -21,7 +21,7 @@ public:
     explicit WaveformOverlayDrawing(WaveformView &view);
 
     bool prepare(const Geometry &geometry) override;
-    void drawFrame(PanelOverlay &overlay, const Geometry &geometry) override;
+    void drawFrame(PanelOverlay &overlay, const Geometry &geometry, MonotonicTime frame) override;
 
 private:
     // The picture of bar `bar` at height `level` (in 1/levelsPerPixel

@@ -11,9 +11,8 @@
 #include <cmath>
 
 WaveformView::WaveformView(Scheduler &scheduler, QGraphicsItem *parent)
-    : OverlaidItem(parent)
+    : OverlaidItem(scheduler, parent)
     , m_scheduler(scheduler)
-    , m_frames(scheduler)
     , m_overlayDrawing(std::make_unique<WaveformOverlayDrawing>(*this))
 {
     m_stopFrom.fill(lowScale);
@@ -87,11 +86,16 @@ double WaveformView::stoppingScale(double from, double dot, double elapsed)
 
 double WaveformView::barScale(int bar) const
 {
+    return barScale(bar, m_scheduler.monotonicNow());
+}
+
+double WaveformView::barScale(int bar, MonotonicTime moment) const
+{
     if (!m_start)
         return m_isPlaying ? lowScale : m_stopFrom[bar];
     if (m_isPlaying)
-        return playingScale(bar, elapsed());
-    return stoppingScale(m_stopFrom[bar], dotScale(m_size.height()), elapsed());
+        return playingScale(bar, elapsed(moment));
+    return stoppingScale(m_stopFrom[bar], dotScale(m_size.height()), elapsed(moment));
 }
 
 QRectF WaveformView::barRect(int bar) const
@@ -123,26 +127,29 @@ void WaveformView::applyAnimations(const Scales &present)
         m_stopFrom = present;
     m_start = m_scheduler.monotonicNow();
     updateFrames();
+    // Frames drawn ahead for the old state go.
+    frameTicks().redrawSoon();
     update();
 }
 
 void WaveformView::updateFrames()
 {
-    const bool moving = m_start && (m_isPlaying || elapsed() < stopDuration);
+    const bool moving = m_start && (m_isPlaying || elapsed(m_scheduler.monotonicNow()) < stopDuration);
     if (moving && isShown()) {
-        if (!m_frames.isActive())
-            m_frames.startFrames([this] { frame(); });
+        frameTicks().start([this](MonotonicTime moment) { frame(moment); });
     } else {
-        m_frames.stop();
+        frameTicks().stop();
     }
 }
 
-void WaveformView::frame()
+void WaveformView::frame(MonotonicTime moment)
 {
     ++m_frameCount;
     updateFrames();
-    // The last frame of a sink rests.
-    showFrame(m_frames.isActive() ? Animation::running : Animation::resting);
+    // The last frame of a sink rests; a bounce changes until the state does.
+    const std::optional<MonotonicTime> endsAt =
+        m_isPlaying ? std::nullopt : std::optional(m_start->addMSecs(Scheduler::millisecondsFor(stopDuration)));
+    showFrame(frameTicks().isActive() ? Animation::running : Animation::resting, moment, endsAt);
 }
 
 OverlayDrawing &WaveformView::overlayDrawing()
@@ -150,9 +157,9 @@ OverlayDrawing &WaveformView::overlayDrawing()
     return *m_overlayDrawing;
 }
 
-double WaveformView::elapsed() const
+double WaveformView::elapsed(MonotonicTime moment) const
 {
-    return m_start ? m_scheduler.secondsSince(*m_start) : 0.0;
+    return m_start ? m_start->secondsTo(moment) : 0.0;
 }
 
 QRectF WaveformView::boundingRect() const

@@ -2,7 +2,6 @@
 
 #include "Preferences/WaveformStyle.h"
 #include "Shared/OverlaidItem.h"
-#include "Support/RepeatingTimer.h"
 #include "Support/Scheduler.h"
 
 #include <QColor>
@@ -57,9 +56,11 @@ public:
     QSizeF size() const { return m_size; }
     bool isPlaying() const { return m_isPlaying; }
     QList<QColor> colors() const { return m_colors; }
-    bool isAnimating() const { return m_frames.isActive(); }
-    // The vertical scale of each bar now (1 = the view's full height).
+    bool isAnimating() const { return frameTicks().isActive(); }
+    // The vertical scale of each bar now, or at `moment` (1 = the view's
+    // full height).
     double barScale(int bar) const;
+    double barScale(int bar, MonotonicTime moment) const;
     // Bar `bar`'s rectangle at its present scale, or at `scale`.
     QRectF barRect(int bar) const;
     QRectF barRect(int bar, double scale) const;
@@ -93,8 +94,8 @@ private:
     // Starts the current state from the bars' present scales.
     void applyAnimations(const Scales &present);
     void updateFrames();
-    void frame();
-    double elapsed() const;
+    void frame(MonotonicTime frame);
+    double elapsed(MonotonicTime moment) const;
 
     Scheduler &m_scheduler;
     QSizeF m_size;
@@ -104,7 +105,6 @@ private:
     // start before the first layout with a height.
     std::array<double, barCount> m_stopFrom{};
     std::optional<MonotonicTime> m_start;
-    RepeatingTimer m_frames;
     quint64 m_frameCount = 0;
     const std::unique_ptr<WaveformOverlayDrawing> m_overlayDrawing;
 };

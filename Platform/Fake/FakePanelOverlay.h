@@ -45,18 +45,49 @@ public:
         std::vector<MaskedLayer> pendingLayers;
         std::vector<MaskedLayer> lastLayers;
         int flushes = 0;
+        // Frames kept ahead (framesAhead() > 1): what each frame begun put,
+        // drew and layered, by its time, as the window system keeps them
+        // after the flushes so far.
+        int framesAhead = 1;
+        struct Frame {
+            MonotonicTime at;
+            std::vector<std::pair<int, QPoint>> puts;
+            std::vector<std::pair<QImage, QPoint>> images;
+            std::vector<MaskedLayer> layers;
+        };
+        std::vector<Frame> pendingFrames;
+        std::vector<Frame> keptFrames;
+        // The kept frame that shows at `moment`; none before the first.
+        const Frame *frameAt(MonotonicTime moment) const
+        {
+            const Frame *shown = nullptr;
+            for (const Frame &frame : keptFrames) {
+                if (frame.at <= moment)
+                    shown = &frame;
+            }
+            return shown;
+        }
         // The background with the last flushed frame over it, as the window
         // system shows it.
-        QImage picture() const
+        QImage picture() const { return composed(lastFrame, lastImages, lastLayers); }
+        // The background with the frame kept for `moment` over it; the
+        // background alone before the first.
+        QImage pictureAt(MonotonicTime moment) const
+        {
+            const Frame *frame = frameAt(moment);
+            return frame ? composed(frame->puts, frame->images, frame->layers) : composed({}, {}, {});
+        }
+        QImage composed(const std::vector<std::pair<int, QPoint>> &puts, const std::vector<std::pair<QImage, QPoint>> &images,
+                        const std::vector<MaskedLayer> &layers) const
         {
             QImage image = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&image);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            for (const auto &[index, position] : lastFrame)
+            for (const auto &[index, position] : puts)
                 painter.drawImage(position, pictures.at(index));
-            for (const auto &[drawn, position] : lastImages)
+            for (const auto &[drawn, position] : images)
                 painter.drawImage(position, drawn);
-            for (const MaskedLayer &layer : lastLayers) {
+            for (const MaskedLayer &layer : layers) {
                 painter.setCompositionMode(QPainter::CompositionMode_Source);
                 painter.drawImage(layer.area.topLeft(), background, layer.area);
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -96,12 +127,17 @@ public:
     {
         if (m_state->refusesToShow)
             return;
+        m_state->keptFrames.clear();
         m_state->shown = true;
         ++m_state->shows;
         m_state->area = area;
         m_state->background = background;
     }
-    void hide() override { m_state->shown = false; }
+    void hide() override
+    {
+        m_state->shown = false;
+        m_state->keptFrames.clear();
+    }
     bool isShown() const override { return m_state->shown; }
     void setPicture(int index, const QImage &image) override
     {
@@ -110,15 +146,39 @@ public:
     }
     bool hasPicture(int index) const override { return m_state->pictures.count(index) != 0; }
     void clearPictures() override { m_state->pictures.clear(); }
-    void put(int index, const QPoint &position) override { m_state->pending.emplace_back(index, position); }
-    void draw(const QImage &image, const QPoint &position) override { m_state->pendingImages.emplace_back(image.copy(), position); }
+    void put(int index, const QPoint &position) override
+    {
+        if (!m_state->pendingFrames.empty())
+            m_state->pendingFrames.back().puts.emplace_back(index, position);
+        else
+            m_state->pending.emplace_back(index, position);
+    }
+    void draw(const QImage &image, const QPoint &position) override
+    {
+        if (!m_state->pendingFrames.empty())
+            m_state->pendingFrames.back().images.emplace_back(image.copy(), position);
+        else
+            m_state->pendingImages.emplace_back(image.copy(), position);
+    }
     bool drawsMasked() const override { return m_state->drawsMasked; }
     void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) override
     {
-        m_state->pendingLayers.push_back({area, index, {positions.begin(), positions.end()}, maskIndex, opacity});
+        const State::MaskedLayer layer{area, index, {positions.begin(), positions.end()}, maskIndex, opacity};
+        if (!m_state->pendingFrames.empty())
+            m_state->pendingFrames.back().layers.push_back(layer);
+        else
+            m_state->pendingLayers.push_back(layer);
     }
+    int framesAhead() const override { return m_state->framesAhead; }
+    void beginFrame(MonotonicTime at) override { m_state->pendingFrames.push_back({at, {}, {}, {}}); }
     void flush() override
     {
+        if (!m_state->pendingFrames.empty()) {
+            const MonotonicTime from = m_state->pendingFrames.front().at;
+            std::erase_if(m_state->keptFrames, [from](const State::Frame &frame) { return frame.at >= from; });
+            for (State::Frame &frame : std::exchange(m_state->pendingFrames, {}))
+                m_state->keptFrames.push_back(std::move(frame));
+        }
         m_state->lastFrame = std::exchange(m_state->pending, {});
         m_state->lastImages = std::exchange(m_state->pendingImages, {});
         m_state->lastLayers = std::exchange(m_state->pendingLayers, {});

@@ -59,6 +59,7 @@ public:
         overlays.push_back({&window, std::make_shared<FakePanelOverlay::State>()});
         overlays.back().second->refusesToShow = !overlaysShow;
         overlays.back().second->drawsMasked = overlayDrawsMasked;
+        overlays.back().second->framesAhead = overlayFramesAhead;
         return std::make_unique<FakePanelOverlay>(overlays.back().second);
     }
 
@@ -98,6 +99,8 @@ public:
     bool overlaysShow = true;
     // Whether the overlays made compose masked layers.
     bool overlayDrawsMasked = true;
+    // How many frames the overlays made keep ahead.
+    int overlayFramesAhead = 1;
     std::vector<std::pair<QWindow *, std::shared_ptr<FakePanelOverlay::State>>> overlays;
 
 private:

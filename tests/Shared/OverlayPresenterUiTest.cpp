@@ -133,3 +133,131 @@ TEST_F(OverlayPresenterUi, UnderAnEffectTheSceneDrawsTheItems)
             bearer->setGraphicsEffect(nullptr);
     }
 }
+
+namespace {
+
+// The same items over overlays that keep a second of frames ahead, as the
+// window system's own queues do: a tick draws the frames to come, each for
+// its time, and the panel's clock wakes again only when they run low or the
+// items change.
+class FramesAheadUi : public OverlayPresenterUi {
+protected:
+    void SetUp() override
+    {
+        windowServer.overlayFramesAhead = int(Scheduler::framesPerSecond);
+        OverlayPresenterUi::SetUp();
+    }
+    // Once the frames drawn again for paints of the scene beneath the items
+    // have come, the first frame kept for `after` or later shows, at its
+    // time (the clock taken there, without a tick), what the scene draws
+    // then.
+    ::testing::AssertionResult keptFrameShowsTheScene(const FakePanelOverlay::State &state, MonotonicTime after, int tolerance)
+    {
+        for (int frame = 0; frame < 5; ++frame) {
+            const int flushes = state.flushes;
+            frames(1);
+            if (state.flushes == flushes)
+                break;
+        }
+        after = std::max(after, scheduler.monotonicNow());
+        const auto kept = std::find_if(state.keptFrames.begin(), state.keptFrames.end(),
+                                       [after](const FakePanelOverlay::State::Frame &frame) { return frame.at >= after; });
+        if (kept == state.keptFrames.end())
+            return ::testing::AssertionFailure() << "no frame kept for the moment";
+        const MonotonicTime moment = kept->at;
+        // Whole milliseconds: the scheduler rounds a delay up.
+        scheduler.advance((double(scheduler.monotonicNow().msecsTo(moment)) - 0.5) / 1000);
+        const int difference = largestDifference(state.pictureAt(moment), sceneDrawing(state.area));
+        if (difference > tolerance)
+            return ::testing::AssertionFailure() << "differs by " << difference;
+        return ::testing::AssertionSuccess();
+    }
+    // Frame by frame for `seconds`: how many frames saw an overlay handed
+    // something (a pass of the clock that drew).
+    int passesWithinSeconds(double seconds)
+    {
+        int passes = 0;
+        for (int frame = 0; frame < int(seconds * Scheduler::framesPerSecond); ++frame) {
+            const int before = overlayOf(*waveform).flushes + overlayOf(*marquee).flushes;
+            frames(1);
+            if (overlayOf(*waveform).flushes + overlayOf(*marquee).flushes != before)
+                ++passes;
+        }
+        return passes;
+    }
+};
+
+} // namespace
+
+TEST_F(FramesAheadUi, BothItemsDrawASecondAheadInOnePassThatComesAboutOnceASecond)
+{
+    frames(3);
+    ASSERT_TRUE(overlayOf(*waveform).shown);
+    ASSERT_TRUE(overlayOf(*marquee).shown);
+    // Frame by frame the clock would hand over 180 times in 3 s.
+    const int passes = passesWithinSeconds(3);
+    EXPECT_GE(passes, 3);
+    EXPECT_LE(passes, 5);
+    // The two overlays are handed their frames in the same passes.
+    const int waveformFlushes = overlayOf(*waveform).flushes;
+    const int marqueeFlushes = overlayOf(*marquee).flushes;
+    const int laterPasses = passesWithinSeconds(2);
+    EXPECT_EQ(laterPasses, overlayOf(*waveform).flushes - waveformFlushes);
+    EXPECT_EQ(overlayOf(*waveform).flushes - waveformFlushes, overlayOf(*marquee).flushes - marqueeFlushes);
+
+    // Frames kept show, at their times, what the scene draws then.
+    for (const int milliseconds : {20, 250, 500, 700}) {
+        const MonotonicTime moment = scheduler.monotonicNow().addMSecs(milliseconds);
+        EXPECT_TRUE(keptFrameShowsTheScene(overlayOf(*waveform), moment, 18)) << milliseconds << " ms";
+        EXPECT_TRUE(keptFrameShowsTheScene(overlayOf(*marquee), scheduler.monotonicNow(), 0)) << milliseconds << " ms";
+    }
+}
+
+TEST_F(FramesAheadUi, APauseReplacesTheFramesAheadWithTheSinkFromTheBarsPresentHeights)
+{
+    frames(3);
+    scheduler.advance(0.3);
+    const FakePanelOverlay::State &overlay = overlayOf(*waveform);
+    ASSERT_TRUE(overlay.frameAt(scheduler.monotonicNow().addMSecs(500))) << "frames kept half a second ahead";
+    const int flushes = overlay.flushes;
+
+    waveform->update(false, waveform->colors());
+    frames(1);
+    ASSERT_GT(overlay.flushes, flushes) << "drawn again at the next frame";
+    // No bounce kept beyond the sink: the last frame kept is its end.
+    const MonotonicTime now = scheduler.monotonicNow();
+    const MonotonicTime sinkEnd = now.addMSecs(Scheduler::millisecondsFor(WaveformView::stopDuration));
+    ASSERT_FALSE(overlay.keptFrames.empty());
+    EXPECT_LE(overlay.keptFrames.back().at, sinkEnd);
+    EXPECT_TRUE(keptFrameShowsTheScene(overlay, now.addMSecs(100), 18));
+
+    // At rest the scene draws the dots and the overlay goes.
+    frames(int(WaveformView::stopDuration * Scheduler::framesPerSecond) + 3);
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_FALSE(waveform->isAnimating());
+}
+
+TEST_F(FramesAheadUi, AMoveOfWhatHoldsTheItemsHandsThemToTheSceneAtTheNextFrame)
+{
+    frames(3);
+    ASSERT_TRUE(anyOverlayShown());
+    holder->setPos(3, 1);
+    frames(1);
+    EXPECT_FALSE(anyOverlayShown());
+    EXPECT_TRUE(showsWhatTheSceneDraws(0));
+    // Standing still at the new place, through the overlays again.
+    frames(3);
+    EXPECT_TRUE(overlayOf(*waveform).shown);
+    EXPECT_TRUE(overlayOf(*marquee).shown);
+    EXPECT_EQ(overlayOf(*waveform).area.topLeft(), (waveform->scenePos() * panel.devicePixelRatioF()).toPoint());
+
+    // A panel that cannot be seen draws nothing ahead; shown again, at once.
+    const int flushes = overlayOf(*waveform).flushes;
+    panel.hide();
+    frames(120);
+    EXPECT_EQ(overlayOf(*waveform).flushes, flushes);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    frames(3);
+    EXPECT_TRUE(overlayOf(*waveform).shown);
+}
