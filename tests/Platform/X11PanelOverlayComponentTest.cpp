@@ -364,22 +364,30 @@ TEST_F(X11PanelOverlayFrames, AReplacedSpanNeverShowsItsOldFrames)
     }
 }
 
-// hide() drops the frames kept: a show() that follows, with the same
-// background or another, shows the background and none of them.
-TEST_F(X11PanelOverlayFrames, HideDropsTheKeptFrames)
+// hide() drops the frames kept, and so does show() while they are: what
+// follows shows the background and none of them, whether hidden first or
+// not, with the same background or another.
+TEST_F(X11PanelOverlayFrames, HideAndShowDropTheKeptFrames)
 {
+    enum class Hidden { first, not_ };
     struct Case {
         const char *name;
+        Hidden hidden;
         QRgb background;
     };
-    const Case cases[] = {{"the same background", backgroundColour}, {"another background", otherBackgroundColour}};
+    const Case cases[] = {
+        {"hidden, shown on the same background", Hidden::first, backgroundColour},
+        {"hidden, shown on another background", Hidden::first, otherBackgroundColour},
+        {"shown again on another background", Hidden::not_, otherBackgroundColour},
+    };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
         overlay->show(area, solid(backgroundColour));
         const MonotonicTime start = now().addMSecs(50);
         pass(start, 60, [](int index) { return index < 30 ? red : blue; });
         ASSERT_EQ(watchFor(colours[red]).back().colour, colours[red]);
-        overlay->hide();
+        if (row.hidden == Hidden::first)
+            overlay->hide();
         overlay->show(area, solid(row.background));
         overlay->flush();
         const std::vector<Sample> samples = watch(frameTime(start, 59).addMSecs(300));

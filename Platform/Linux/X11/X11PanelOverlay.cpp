@@ -110,14 +110,7 @@ X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, x
     , m_parent(parent)
     , m_depth(depth)
 {
-    m_window = xcb_generate_id(m_connection);
-    // The panel's depth and visual; no background until shown, so mapping
-    // paints nothing of its own.
-    const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0};
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_parent, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL, values);
-    // An empty input shape: the pointer passes through to the panel.
-    xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, m_window, 0, 0, 0, nullptr);
+    makeWindow();
     m_gc = xcb_generate_id(m_connection);
     // No exposure events for copies: one would wake the app at every frame.
     const uint32_t noExposures = 0;
@@ -152,6 +145,32 @@ X11PanelOverlay::~X11PanelOverlay()
     if (parentExists())
         xcb_destroy_window(m_connection, m_window);
     xcb_flush(m_connection);
+}
+
+void X11PanelOverlay::makeWindow()
+{
+    m_window = xcb_generate_id(m_connection);
+    // The panel's depth and visual; no background until shown, so mapping
+    // paints nothing of its own.
+    const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_parent, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL, values);
+    // An empty input shape: the pointer passes through to the panel.
+    xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, m_window, 0, 0, 0, nullptr);
+}
+
+xcb_window_t X11PanelOverlay::replaceWindow()
+{
+    const xcb_window_t replaced = m_window;
+    makeWindow();
+    m_shown = false;
+    m_queue->setWindow(m_window);
+    return replaced;
+}
+
+bool X11PanelOverlay::dropsFrames() const
+{
+    return m_queue && m_queue->keepsFrames() && parentExists();
 }
 
 bool X11PanelOverlay::parentExists() const
@@ -193,6 +212,9 @@ void X11PanelOverlay::putImage(xcb_drawable_t drawable, const QImage &image, con
 
 void X11PanelOverlay::show(const QRect &area, const QImage &background)
 {
+    // Mapped before the window it replaces goes, so the panel beneath is not
+    // exposed.
+    const xcb_window_t replaced = dropsFrames() ? replaceWindow() : XCB_NONE;
     const xcb_pixmap_t pixmap = upload(background);
     xcb_change_window_attributes(m_connection, m_window, XCB_CW_BACK_PIXMAP, &pixmap);
     // The window keeps the pixmap it was given.
@@ -211,21 +233,19 @@ void X11PanelOverlay::show(const QRect &area, const QImage &background)
         m_shown = true;
     }
     xcb_clear_area(m_connection, 0, m_window, 0, 0, 0, 0);
-    // Frames still kept would cover it at their refreshes (also those kept
-    // while hidden: an unmapped window's frames are shown, unseen, and the
-    // later ones stay).
-    if (m_queue && m_queue->keepsFrames()) {
-        const X11PresentQueue::Frame background{m_background, MonotonicTime()};
-        m_queue->present({&background, 1});
-    }
+    if (replaced)
+        xcb_destroy_window(m_connection, replaced);
 }
 
 void X11PanelOverlay::hide()
 {
     if (!m_shown)
         return;
+    if (dropsFrames())
+        xcb_destroy_window(m_connection, replaceWindow());
+    else
+        xcb_unmap_window(m_connection, m_window);
     m_shown = false;
-    xcb_unmap_window(m_connection, m_window);
     xcb_flush(m_connection);
 }
 

@@ -77,6 +77,16 @@ private:
     };
 
     X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, xcb_window_t parent, quint8 depth, XcbConnection *app);
+    // Makes the overlay's window in the panel's, unmapped.
+    void makeWindow();
+    // The server drops the frames it keeps for a window only with the
+    // window (an unmapped one still shows them, unseen, and would show the
+    // later ones once mapped again; one about to show cannot be replaced):
+    // whether frames are kept that hide() or show() must drop.
+    bool dropsFrames() const;
+    // Puts a new window, unmapped, in place of the overlay's; the one it
+    // replaces, for the caller to destroy.
+    xcb_window_t replaceWindow();
     // Where puts and layers go: the frame begun, else the window. Draws
     // while frames are kept begin a frame for the next refresh, which
     // replaces them.

@@ -101,6 +101,16 @@ void X11PresentQueue::present(std::span<const Frame> frames)
         m_kept.push_back(present.first);
 }
 
+void X11PresentQueue::setWindow(xcb_window_t window)
+{
+    m_window = window;
+    m_kept.clear();
+    // An ask for a refresh went with the window before.
+    m_refreshAsked.reset();
+    if (!m_presenceAsked)
+        m_presenceAsked = askForPresent(m_connection);
+}
+
 void X11PresentQueue::keepTime()
 {
     if (m_presenceAsked) {
@@ -108,13 +118,13 @@ void X11PresentQueue::keepTime()
         xcb_generic_error_t *error = nullptr;
         if (xcb_poll_for_reply(m_connection, m_presenceAsked->sequence, &reply, &error)) {
             m_presenceAsked.reset();
-            m_offeredHere = reply && static_cast<const xcb_query_extension_reply_t *>(reply)->present;
+            m_offeredHere = m_offeredHere || (reply && static_cast<const xcb_query_extension_reply_t *>(reply)->present);
             free(reply);
             free(error);
         }
     }
     const MonotonicTime now = monotonicNow();
-    if (m_offeredHere && m_appEvents && m_clock.wantsRefresh(now) && (!m_refreshAsked || m_refreshAsked->msecsTo(now) >= refreshAnswerMSecs))
+    if (!m_presenceAsked && m_offeredHere && m_appEvents && m_clock.wantsRefresh(now) && (!m_refreshAsked || m_refreshAsked->msecsTo(now) >= refreshAnswerMSecs))
         askRefresh(now);
 }
 

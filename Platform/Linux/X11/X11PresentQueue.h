@@ -55,6 +55,9 @@ public:
     // last one until a later present; none of the frames kept for the first
     // one's time and later shows any more. Only once ready.
     void present(std::span<const Frame> frames);
+    // Presents to `window`, made on the connection in place of the window
+    // before, which the caller destroys and its kept frames with it.
+    void setWindow(xcb_window_t window);
     // Reads what the server has answered since, and asks for the time of a
     // refresh where it is due: once a pass, never waiting.
     void keepTime();
@@ -65,10 +68,11 @@ private:
 
     xcb_connection_t *const m_connection;
     XcbConnection &m_app;
-    const xcb_window_t m_window;
-    // The extension asked for on the toolkit's connection when the queue is
-    // made, after the window: once answered, the server has made the window,
-    // and xcb knows the extension's requests without a round trip.
+    xcb_window_t m_window;
+    // The extension asked for on the toolkit's connection after each window
+    // is made: once answered, the server has made the window (the app's
+    // connection may name it), and xcb knows the extension's requests
+    // without a round trip.
     std::optional<xcb_query_extension_cookie_t> m_presenceAsked;
     bool m_offeredHere = false;
     // The extension's events on the app's connection (its major opcode),
