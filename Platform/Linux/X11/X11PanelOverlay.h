@@ -36,7 +36,9 @@ class XcbConnection;
 // requests a frame, no pixels) and writes them to the socket once, and the
 // app sleeps until the next span: no event, reply or timer comes per frame.
 // Every ten seconds (every second at first) the app's own connection is
-// told the time of one refresh, read in one wake-up. Without Present,
+// told the time of one refresh, read in one wake-up. hide(), and show()
+// while frames are kept, put a new window in place of the overlay's: the
+// server drops the frames it keeps only with their window. Without Present,
 // framesAhead() is 1 and frames are drawn into the window as they come.
 class X11PanelOverlay final : public PanelOverlay {
 public:
