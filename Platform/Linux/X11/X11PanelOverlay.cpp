@@ -1,5 +1,7 @@
 #include "Platform/Linux/X11/X11PanelOverlay.h"
 
+#include "Support/Scheduler.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSurfaceFormat>
@@ -83,7 +85,7 @@ xcb_render_pictformat_t argbFormat(const xcb_render_query_pict_formats_reply_t *
 
 } // namespace
 
-std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, QWindow &panel)
+std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, QWindow &panel, XcbConnection *app)
 {
     if (!connection || !panel.handle())
         return nullptr;
@@ -91,31 +93,24 @@ std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *conne
     const std::optional<quint8> depth = visualDepth(xcb_get_setup(connection), panel.format());
     if (!depth || !takesToolkitPixels(connection, *depth))
         return nullptr;
-    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, &panel, xcb_window_t(panel.winId()), *depth));
+    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, &panel, xcb_window_t(panel.winId()), *depth, app));
 }
 
-std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, xcb_window_t parent, quint8 depth)
+std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, xcb_window_t parent, quint8 depth, XcbConnection *app)
 {
     if (!connection || !takesToolkitPixels(connection, depth))
         return nullptr;
-    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, nullptr, parent, depth));
+    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, nullptr, parent, depth, app));
 }
 
-X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, xcb_window_t parent, quint8 depth)
+X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, xcb_window_t parent, quint8 depth, XcbConnection *app)
     : m_connection(connection)
     , m_followsPanel(panel != nullptr)
     , m_panel(panel)
     , m_parent(parent)
     , m_depth(depth)
 {
-    m_window = xcb_generate_id(m_connection);
-    // The panel's depth and visual; no background until shown, so mapping
-    // paints nothing of its own.
-    const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0};
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_parent, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL, values);
-    // An empty input shape: the pointer passes through to the panel.
-    xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, m_window, 0, 0, 0, nullptr);
+    makeWindow();
     m_gc = xcb_generate_id(m_connection);
     // No exposure events for copies: one would wake the app at every frame.
     const uint32_t noExposures = 0;
@@ -126,6 +121,8 @@ X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, x
     const xcb_query_extension_reply_t *render = xcb_get_extension_data(m_connection, &xcb_render_id);
     if (m_depth == 32 && render && render->present)
         m_formatsAsked = xcb_render_query_pict_formats(m_connection);
+    if (app)
+        m_queue = std::make_unique<X11PresentQueue>(m_connection, *app, m_window);
     xcb_flush(m_connection);
 }
 
@@ -135,6 +132,11 @@ X11PanelOverlay::~X11PanelOverlay()
         xcb_discard_reply(m_connection, m_formatsAsked->sequence);
     clearPictures();
     freeScratch();
+    // Frames still kept go with the window.
+    for (const X11PresentQueue::Frame &frame : m_pass)
+        xcb_free_pixmap(m_connection, frame.pixmap);
+    if (m_lastFrame)
+        xcb_free_pixmap(m_connection, m_lastFrame);
     if (m_opacityPicture)
         xcb_render_free_picture(m_connection, m_opacityPicture);
     if (m_background)
@@ -145,6 +147,32 @@ X11PanelOverlay::~X11PanelOverlay()
     xcb_flush(m_connection);
 }
 
+void X11PanelOverlay::makeWindow()
+{
+    m_window = xcb_generate_id(m_connection);
+    // The panel's depth and visual; no background until shown, so mapping
+    // paints nothing of its own.
+    const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_parent, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL, values);
+    // An empty input shape: the pointer passes through to the panel.
+    xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, m_window, 0, 0, 0, nullptr);
+}
+
+xcb_window_t X11PanelOverlay::replaceWindow()
+{
+    const xcb_window_t replaced = m_window;
+    makeWindow();
+    m_shown = false;
+    m_queue->setWindow(m_window);
+    return replaced;
+}
+
+bool X11PanelOverlay::dropsFrames() const
+{
+    return m_queue && m_queue->keepsFrames() && parentExists();
+}
+
 bool X11PanelOverlay::parentExists() const
 {
     if (!m_followsPanel)
@@ -153,10 +181,16 @@ bool X11PanelOverlay::parentExists() const
     return m_panel && m_panel->handle() && xcb_window_t(m_panel->winId()) == m_parent;
 }
 
-xcb_pixmap_t X11PanelOverlay::upload(const QImage &image)
+xcb_pixmap_t X11PanelOverlay::createPixmap(const QSize &size)
 {
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    xcb_create_pixmap(m_connection, m_depth, pixmap, m_window, uint16_t(image.width()), uint16_t(image.height()));
+    xcb_create_pixmap(m_connection, m_depth, pixmap, m_window, uint16_t(size.width()), uint16_t(size.height()));
+    return pixmap;
+}
+
+xcb_pixmap_t X11PanelOverlay::upload(const QImage &image)
+{
+    const xcb_pixmap_t pixmap = createPixmap(image.size());
     putImage(pixmap, image, QPoint());
     return pixmap;
 }
@@ -178,12 +212,19 @@ void X11PanelOverlay::putImage(xcb_drawable_t drawable, const QImage &image, con
 
 void X11PanelOverlay::show(const QRect &area, const QImage &background)
 {
+    // Mapped before the window it replaces goes, so the panel beneath is not
+    // exposed.
+    const xcb_window_t replaced = dropsFrames() ? replaceWindow() : XCB_NONE;
     const xcb_pixmap_t pixmap = upload(background);
     xcb_change_window_attributes(m_connection, m_window, XCB_CW_BACK_PIXMAP, &pixmap);
     // The window keeps the pixmap it was given.
     if (m_background)
         xcb_free_pixmap(m_connection, m_background);
     m_background = pixmap;
+    m_size = area.size();
+    if (m_lastFrame)
+        xcb_free_pixmap(m_connection, m_lastFrame);
+    m_lastFrame = XCB_NONE;
     const uint32_t geometry[] = {uint32_t(area.x()), uint32_t(area.y()), uint32_t(area.width()), uint32_t(area.height())};
     xcb_configure_window(m_connection, m_window,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, geometry);
@@ -192,14 +233,19 @@ void X11PanelOverlay::show(const QRect &area, const QImage &background)
         m_shown = true;
     }
     xcb_clear_area(m_connection, 0, m_window, 0, 0, 0, 0);
+    if (replaced)
+        xcb_destroy_window(m_connection, replaced);
 }
 
 void X11PanelOverlay::hide()
 {
     if (!m_shown)
         return;
+    if (dropsFrames())
+        xcb_destroy_window(m_connection, replaceWindow());
+    else
+        xcb_unmap_window(m_connection, m_window);
     m_shown = false;
-    xcb_unmap_window(m_connection, m_window);
     xcb_flush(m_connection);
 }
 
@@ -232,13 +278,13 @@ void X11PanelOverlay::put(int index, const QPoint &position)
     const Picture *picture = m_pictures.find(index);
     if (!picture)
         return;
-    xcb_copy_area(m_connection, picture->pixmap, m_window, m_gc, 0, 0, int16_t(position.x()), int16_t(position.y()),
+    xcb_copy_area(m_connection, picture->pixmap, target(), m_gc, 0, 0, int16_t(position.x()), int16_t(position.y()),
                   uint16_t(picture->size.width()), uint16_t(picture->size.height()));
 }
 
 void X11PanelOverlay::draw(const QImage &image, const QPoint &position)
 {
-    putImage(m_window, image, position);
+    putImage(target(), image, position);
 }
 
 bool X11PanelOverlay::drawsMasked() const
@@ -329,10 +375,55 @@ void X11PanelOverlay::drawMasked(const QRect &area, int index, std::span<const Q
         opacityMask = m_opacityPicture;
     }
     xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, m_layer.picture, opacityMask, m_area.picture, 0, 0, 0, 0, 0, 0, width, height);
-    xcb_copy_area(m_connection, m_area.pixmap, m_window, m_gc, 0, 0, int16_t(area.x()), int16_t(area.y()), width, height);
+    xcb_copy_area(m_connection, m_area.pixmap, target(), m_gc, 0, 0, int16_t(area.x()), int16_t(area.y()), width, height);
+}
+
+xcb_drawable_t X11PanelOverlay::target()
+{
+    // A draw with no frame begun shows at once, as the frames kept until
+    // now would not let it.
+    if (m_pass.empty() && m_queue && m_queue->keepsFrames())
+        beginFrame(MonotonicTime());
+    return m_pass.empty() ? m_window : m_pass.back().pixmap;
+}
+
+int X11PanelOverlay::framesAhead() const
+{
+    return m_queue && m_queue->isReady() ? int(Scheduler::framesPerSecond) : 1;
+}
+
+void X11PanelOverlay::beginFrame(MonotonicTime at)
+{
+    // The queue is not ready in the middle of a pass that it was not ready
+    // at the start of: its answers are read between passes.
+    if (!m_shown || !m_queue || !m_queue->isReady() || !parentExists())
+        return;
+    xcb_pixmap_t before = m_lastFrame ? m_lastFrame : m_background;
+    if (!m_pass.empty())
+        before = m_pass.back().pixmap;
+    const xcb_pixmap_t frame = createPixmap(m_size);
+    xcb_copy_area(m_connection, before, frame, m_gc, 0, 0, 0, 0, uint16_t(m_size.width()), uint16_t(m_size.height()));
+    m_pass.push_back({frame, at});
 }
 
 void X11PanelOverlay::flush()
 {
+    if (!m_pass.empty()) {
+        // A panel's window the toolkit destroyed took the overlay's and
+        // everything kept for it.
+        if (parentExists())
+            m_queue->present(m_pass);
+        // The server holds each frame presented until it has shown it; the
+        // last one stays the next pass's start.
+        if (m_lastFrame)
+            xcb_free_pixmap(m_connection, m_lastFrame);
+        m_lastFrame = m_pass.back().pixmap;
+        m_pass.pop_back();
+        for (const X11PresentQueue::Frame &frame : m_pass)
+            xcb_free_pixmap(m_connection, frame.pixmap);
+        m_pass.clear();
+    }
+    if (m_queue && parentExists())
+        m_queue->keepTime();
     xcb_flush(m_connection);
 }

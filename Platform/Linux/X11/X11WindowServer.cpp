@@ -211,7 +211,7 @@ void X11WindowServer::setShape(QWindow &window, const std::optional<QRegion> &sh
 // the panel's.
 std::unique_ptr<PanelOverlay> X11WindowServer::createOverlay(QWindow &window)
 {
-    return X11PanelOverlay::create(windowConnection(), window);
+    return X11PanelOverlay::create(windowConnection(), window, &m_x11);
 }
 
 // Compositors draw a shadow under every window's rectangle unless the
