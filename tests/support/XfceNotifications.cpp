@@ -99,6 +99,8 @@ bool XfceNotifications::startServer(const QString &display)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configuration.path());
+    // Its log and icon cache: another test's server would share the user's.
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_configuration.filePath(QStringLiteral("cache")));
     m_server.setProcessEnvironment(environment);
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.start(serverProgram(), QStringList());
