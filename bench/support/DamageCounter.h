@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <optional>
 
 // Counts what a process draws into its windows on an X server, as the
 // server sees it: each rectangle of new pixels a window receives (a put of
@@ -16,6 +17,10 @@ public:
     struct Area {
         qint64 rectangles = 0;
         qint64 pixels = 0;
+        // Groups of reports apart from each other by frameGapMilliseconds
+        // (FrameGap.h) or more on the server's clock: the frames the windows
+        // received.
+        qint64 frames = 0;
     };
 
     // A connection of its own to `display`.
@@ -28,16 +33,27 @@ public:
     bool isReady() const { return m_damageEvent != 0; }
 
     // Follows every mapped top-level window of process `pid` (by its
-    // _NET_WM_PID) not followed yet; the number of windows followed in all.
+    // _NET_WM_PID) not followed yet, and their mapped child windows (the
+    // app's overlays, which the server reports apart); the number of
+    // top-level windows followed in all.
     int follow(qint64 pid);
     // What the followed windows received since the last take. Reports wait
     // in the connection until read: take often enough that the server does
     // not pile them up (a few times a second).
     Area take();
+    // How many of the followed top-level windows a compositor redirects
+    // (draws off screen and composes itself): the server names a pixmap of
+    // a window's contents only for a redirected window.
+    int redirectedWindows();
 
 private:
+    void followWindow(xcb_window_t window);
+
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
     xcb_window_t m_root = XCB_NONE;
     quint8 m_damageEvent = 0;
+    QList<xcb_window_t> m_topLevels;
     QList<xcb_window_t> m_windows;
+    // The server time of the last report read, for the frames' gaps.
+    std::optional<xcb_timestamp_t> m_lastReport;
 };
