@@ -403,6 +403,13 @@ void playbackCpuOnSway(benchmark::State &state, Setting setting, int outputs, Lo
         state.SkipWithError("the floor's window did not show");
         return;
     }
+    // sway floats a window of a fixed size at the output's centre: away from
+    // the top part, where the notch is looked for, as on X11.
+    if (!sway.command({QStringLiteral("[pid=%1]").arg(floor.processId()), QStringLiteral("move"), QStringLiteral("absolute"), QStringLiteral("position"),
+                       QStringLiteral("40"), QStringLiteral("600")})) {
+        state.SkipWithError("sway did not move the floor's window");
+        return;
+    }
     QRect last;
     if (!waitForState(Setting::compactStrip, [&] { return sway.screenshot(); }, last)) {
         state.SkipWithError(notAtRest(last).c_str());

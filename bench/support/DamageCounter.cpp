@@ -102,28 +102,18 @@ int DamageCounter::follow(qint64 pid)
     xcb_connection_t *connection = m_connection.get();
     const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
     for (const xcb_window_t window : mappedChildren(connection, m_root)) {
-        if (m_topLevels.contains(window))
+        if (m_windows.contains(window))
             continue;
         const auto property =
             owned(xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
         if (!property || xcb_get_property_value_length(property.get()) != 4
             || *static_cast<const quint32 *>(xcb_get_property_value(property.get())) != quint32(pid))
             continue;
-        m_topLevels.append(window);
-        followWindow(window);
-        for (const xcb_window_t child : mappedChildren(connection, window))
-            followWindow(child);
+        xcb_damage_create(connection, xcb_generate_id(connection), window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        m_windows.append(window);
     }
     xcb_flush(connection);
-    return int(m_topLevels.size());
-}
-
-void DamageCounter::followWindow(xcb_window_t window)
-{
-    if (m_windows.contains(window))
-        return;
-    xcb_damage_create(m_connection.get(), xcb_generate_id(m_connection.get()), window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-    m_windows.append(window);
+    return int(m_windows.size());
 }
 
 DamageCounter::Area DamageCounter::take()
@@ -151,7 +141,7 @@ int DamageCounter::redirectedWindows()
     if (!isReady())
         return 0;
     int redirected = 0;
-    for (const xcb_window_t window : std::as_const(m_topLevels))
+    for (const xcb_window_t window : std::as_const(m_windows))
         redirected += namesPixmap(m_connection.get(), window) ? 1 : 0;
     return redirected;
 }

@@ -33,26 +33,24 @@ public:
     bool isReady() const { return m_damageEvent != 0; }
 
     // Follows every mapped top-level window of process `pid` (by its
-    // _NET_WM_PID) not followed yet, and their mapped child windows (the
-    // app's overlays, which the server reports apart); the number of
-    // top-level windows followed in all.
+    // _NET_WM_PID) not followed yet; the number of windows followed in all.
+    // A window's reports include what its child windows receive (the app's
+    // overlays), in the window's coordinates, as the server damages a
+    // window's whole area with its children's.
     int follow(qint64 pid);
     // What the followed windows received since the last take. Reports wait
     // in the connection until read: take often enough that the server does
     // not pile them up (a few times a second).
     Area take();
-    // How many of the followed top-level windows a compositor redirects
+    // How many of the followed windows a compositor redirects
     // (draws off screen and composes itself): the server names a pixmap of
     // a window's contents only for a redirected window.
     int redirectedWindows();
 
 private:
-    void followWindow(xcb_window_t window);
-
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
     xcb_window_t m_root = XCB_NONE;
     quint8 m_damageEvent = 0;
-    QList<xcb_window_t> m_topLevels;
     QList<xcb_window_t> m_windows;
     // The server time of the last report read, for the frames' gaps.
     std::optional<xcb_timestamp_t> m_lastReport;

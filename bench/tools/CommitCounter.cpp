@@ -12,7 +12,6 @@
 
 #include <wayland-client-core.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,8 +27,6 @@ namespace {
 constexpr uint32_t commitOpcode = 6;
 // libwayland's bound on a message's arguments (WL_CLOSURE_MAX_ARGS).
 constexpr int maximumArguments = 20;
-
-using MarshalArray = wl_proxy *(*)(wl_proxy *, uint32_t, const wl_interface *, uint32_t, uint32_t, wl_argument *);
 
 // The record named by QUIB_BENCH_COMMITS, mapped once; null without one.
 SurfaceCommitRecord *record()
@@ -73,7 +70,6 @@ const wl_interface *interfaceOf(wl_proxy *proxy)
 // signature (a '?' marks a nullable argument, digits a version).
 extern "C" wl_proxy *wl_proxy_marshal_flags(wl_proxy *proxy, uint32_t opcode, const wl_interface *interface, uint32_t version, uint32_t flags, ...)
 {
-    static const auto marshalArray = reinterpret_cast<MarshalArray>(dlsym(RTLD_NEXT, "wl_proxy_marshal_array_flags"));
     const wl_interface *own = interfaceOf(proxy);
     wl_argument arguments[maximumArguments];
     std::va_list list;
@@ -108,5 +104,5 @@ extern "C" wl_proxy *wl_proxy_marshal_flags(wl_proxy *proxy, uint32_t opcode, co
     va_end(list);
     if (opcode == commitOpcode && std::strcmp(own->name, "wl_surface") == 0)
         countCommit();
-    return marshalArray(proxy, opcode, interface, version, flags, arguments);
+    return wl_proxy_marshal_array_flags(proxy, opcode, interface, version, flags, arguments);
 }
