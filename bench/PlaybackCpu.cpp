@@ -9,7 +9,7 @@
 // that paints the waveform's five bars at the app's 60 frames a second.
 //
 // Where: a private X server without a compositor; the same with picom
-// (xrender) composing, checked to redirect the app's windows; a headless
+// (xrender) composing, checked to redirect the screen's windows; a headless
 // sway, where the app's panels are the compositor's layer surfaces, with one
 // output and, for the compact strip, three (a panel on each). The app runs
 // on a private session bus, where the scripted MPRIS player plays a song
@@ -294,8 +294,8 @@ void playbackCpu(benchmark::State &state, Setting setting, Compositing compositi
         return;
     }
     const int windows = appDamage.follow(app.processId());
-    if (compositing == Compositing::picom && appDamage.redirectedWindows() != windows) {
-        state.SkipWithError("picom does not redirect the app's windows");
+    if (compositing == Compositing::picom && !compositor.redirectsWindows()) {
+        state.SkipWithError("picom does not redirect the screen's windows");
         return;
     }
 

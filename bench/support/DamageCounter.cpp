@@ -3,7 +3,6 @@
 #include "FrameGap.h"
 
 #include <xcb/damage.h>
-#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,54 +22,6 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
     const auto reply = owned(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(strlen(name)), name), nullptr));
     return reply ? reply->atom : XCB_NONE;
-}
-
-QList<xcb_window_t> mappedChildren(xcb_connection_t *connection, xcb_window_t window)
-{
-    QList<xcb_window_t> mapped;
-    const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
-    if (!tree)
-        return mapped;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const auto attributes = owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            mapped.append(children[i]);
-    }
-    return mapped;
-}
-
-// Composite's NameWindowPixmap, sent through the generic request of xcb:
-// the machine's server has the extension, but its client library is not
-// installed. Whether the server named a pixmap, i.e. `window` is
-// redirected (the server answers BadMatch for a window drawn on screen).
-bool namesPixmap(xcb_connection_t *connection, xcb_window_t window)
-{
-    static xcb_extension_t composite{"Composite", 0};
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &composite);
-    if (!extension || !extension->present)
-        return false;
-    constexpr quint8 nameWindowPixmap = 6;
-    struct {
-        quint8 majorOpcode = 0;
-        quint8 minorOpcode = 0;
-        quint16 length = 0;
-        xcb_window_t window = XCB_NONE;
-        xcb_pixmap_t pixmap = XCB_NONE;
-    } request;
-    request.window = window;
-    request.pixmap = xcb_generate_id(connection);
-    const xcb_protocol_request_t protocol{1, &composite, nameWindowPixmap, 1};
-    // xcb fills the opcodes and the length, and wants two parts before
-    // the request's own.
-    iovec parts[3];
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof(request);
-    const xcb_void_cookie_t cookie{xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
-    if (owned(xcb_request_check(connection, cookie)))
-        return false;
-    xcb_free_pixmap(connection, request.pixmap);
-    return true;
 }
 
 } // namespace
@@ -101,8 +52,16 @@ int DamageCounter::follow(qint64 pid)
         return 0;
     xcb_connection_t *connection = m_connection.get();
     const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
-    for (const xcb_window_t window : mappedChildren(connection, m_root)) {
+    const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, m_root), nullptr));
+    if (!tree)
+        return int(m_windows.size());
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t window = children[i];
         if (m_windows.contains(window))
+            continue;
+        const auto attributes = owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
         const auto property =
             owned(xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
@@ -134,14 +93,4 @@ DamageCounter::Area DamageCounter::take()
         std::free(event);
     }
     return area;
-}
-
-int DamageCounter::redirectedWindows()
-{
-    if (!isReady())
-        return 0;
-    int redirected = 0;
-    for (const xcb_window_t window : std::as_const(m_windows))
-        redirected += namesPixmap(m_connection.get(), window) ? 1 : 0;
-    return redirected;
 }

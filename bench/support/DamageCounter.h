@@ -42,10 +42,6 @@ public:
     // in the connection until read: take often enough that the server does
     // not pile them up (a few times a second).
     Area take();
-    // How many of the followed windows a compositor redirects
-    // (draws off screen and composes itself): the server names a pixmap of
-    // a window's contents only for a redirected window.
-    int redirectedWindows();
 
 private:
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
