@@ -1,8 +1,9 @@
 // How soon the app shows: the time from the start of its process (the fork
 // and exec) to the first frame its notch's panel receives on a private X
 // server (the first damage report of the DAMAGE extension on a window of
-// the process, followed from the moment the server reports the window's
-// creation), and its resident memory (VmRSS) at that moment. Beside it the
+// the process that is the process's drawing, followed from the moment the
+// server reports the window's creation), and its resident memory (VmRSS) at
+// that moment. Beside it the
 // same of the toolkit's floor, quib-waveform-reference: a bare widget that
 // shows on its own. Five starts of each, in turns on the same display and
 // session bus, so that both see the same load; the medians:
@@ -22,6 +23,7 @@
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <poll.h>
 
@@ -52,10 +54,46 @@ std::optional<double> residentKilobytes(qint64 pid)
     return match.hasMatch() ? std::optional<double>(match.captured(1).toDouble()) : std::nullopt;
 }
 
+// Composite's NameWindowPixmap, sent through xcb's generic request (the
+// extension's client library is not among the packages): whether the
+// server keeps `window`'s contents in a pixmap of its own, i.e. it is
+// redirected (BadMatch for a window drawn on screen).
+bool isRedirected(xcb_connection_t *connection, xcb_window_t window)
+{
+    static xcb_extension_t composite{"Composite", 0};
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &composite);
+    if (!extension || !extension->present)
+        return false;
+    constexpr quint8 nameWindowPixmap = 6;
+    struct {
+        // Filled by xcb.
+        quint8 majorOpcode = 0;
+        quint8 minorOpcode = 0;
+        quint16 length = 0;
+        xcb_window_t window = XCB_NONE;
+        xcb_pixmap_t pixmap = XCB_NONE;
+    } request;
+    request.window = window;
+    request.pixmap = xcb_generate_id(connection);
+    const xcb_protocol_request_t protocol{1, &composite, nameWindowPixmap, 1};
+    // xcb_send_request writes two parts before the request's own.
+    iovec parts[3];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof(request);
+    const xcb_void_cookie_t cookie{xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
+    if (const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(connection, cookie), std::free); error)
+        return false;
+    xcb_free_pixmap(connection, request.pixmap);
+    return true;
+}
+
 // Watches the display for the first frame of a process started after it
-// was made: every top-level window the server creates is followed by a
-// damage report of its own as soon as the creation is reported, before the
-// window can be mapped and drawn.
+// was made: every top-level window the server creates is followed by
+// damage reports of its own as soon as the creation is reported, before the
+// window can be mapped and drawn. A window the server redirects by itself
+// (a 32-bit window over the 24-bit root, as the app's panels are) gets one
+// report of its whole area when it is mapped, the server filling its new
+// pixmap: that one is not a frame.
 class FrameWatch {
 public:
     explicit FrameWatch(const QString &display)
@@ -87,15 +125,26 @@ public:
         clock.start();
         const qint64 pid = start();
         pollfd server{xcb_get_file_descriptor(connection), POLLIN, 0};
+        // Redirected windows mapped whose filling has not been reported yet.
+        QList<xcb_window_t> filling;
         while (clock.elapsed() < frameMilliseconds) {
             while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
                 const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, std::free);
                 const quint8 type = event->response_type & 0x7f;
                 if (type == XCB_CREATE_NOTIFY) {
                     xcb_damage_create(connection, xcb_generate_id(connection), reinterpret_cast<xcb_create_notify_event_t *>(event)->window,
-                                      XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                                      XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
                     xcb_flush(connection);
+                } else if (type == XCB_MAP_NOTIFY) {
+                    const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+                    if (isRedirected(connection, window))
+                        filling.append(window);
                 } else if (type == m_damageEvent) {
+                    const auto *damage = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
+                    const bool whole = damage->area.x == 0 && damage->area.y == 0 && damage->area.width == damage->geometry.width
+                        && damage->area.height == damage->geometry.height;
+                    if (whole && filling.removeOne(damage->drawable))
+                        continue;
                     const double milliseconds = double(clock.nsecsElapsed()) / 1e6;
                     const std::optional<double> resident = residentKilobytes(pid);
                     if (!resident)
