@@ -1,21 +1,28 @@
 // CPU time and wake-ups of the running app over 40 s in which nothing
 // happens: the app on a private X server and a private session bus, no media,
 // no alerts, measured once the notch rests closed (a bounded wait on
-// pictures of the screen). Counters: cpu_ms and cpu_percent (all threads:
-// their time on a CPU from schedstat, and what threads that ended in
-// between used); main_wakeups_per_s, the voluntary context switches of the
-// main thread (the thread whose id is the process's), each a sleep it was
-// woken from; wakeups_per_s, the same of all live threads, and
+// pictures of the screen). Beside it over the same span on the same display,
+// the toolkit's floor for an idle app: quib-waveform-reference --still, a
+// bare widget shown and waiting. Counters: cpu_ms and cpu_percent (all
+// threads: their time on a CPU from schedstat, and what threads that ended
+// in between used); main_wakeups_per_s, the voluntary context switches of
+// the main thread (the thread whose id is the process's), each a sleep it
+// was woken from; wakeups_per_s, the same of all live threads, and
 // wakeups_per_s_<thread> by thread name, which says whose wake-ups they
 // are; involuntary_switches_per_s, the times the app's threads were taken
-// off a CPU.
+// off a CPU; reference_... the floor's, and the ratios ratio_to_reference
+// (CPU), wakeups_ratio and main_wakeups_ratio (none where the floor had
+// none).
 
+#include "DamageCounter.h"
 #include "NotchDesktop.h"
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
 #include "ProcessUsage.h"
 #include "QuibProcess.h"
 #include "UsageCounters.h"
+#include "Wait.h"
+#include "WaveformFloor.h"
 
 #include <QThread>
 
@@ -50,19 +57,27 @@ void idleCpu(benchmark::State &state)
         return;
     }
 
-    std::optional<UsageSpan> span;
-    for (auto _ : state)
-        span = usageDuring(app.processId(), [] { QThread::sleep(idleSeconds); });
-    if (!span || !app.isRunning()) {
-        state.SkipWithError("could not read the app's /proc entries");
+    WaveformFloor floor(quib.environment(), WaveformFloor::Motion::still);
+    DamageCounter floorWindows(display.name());
+    if (!waitUntil([&] { return floorWindows.follow(floor.processId()) > 0; }, 30000)) {
+        state.SkipWithError("the floor's window did not show");
         return;
     }
-    const Usage usage = reportUsage(state, *span, std::string(), ThreadCounters::byName);
-    state.counters["cpu_ms"] = benchmark::Counter(10 * usage.cpuPercent * span->seconds);
+
+    std::optional<std::pair<UsageSpan, UsageSpan>> spans;
+    for (auto _ : state)
+        spans = usageOfBoth(app.processId(), floor.processId(), [] { QThread::sleep(idleSeconds); });
+    if (!spans || !app.isRunning() || !floor.isRunning()) {
+        state.SkipWithError("the app or the floor ended, or their /proc entries could not be read");
+        return;
+    }
+    const UsageSpan &span = spans->first;
+    reportAgainstFloor(state, span, spans->second);
+    state.counters["cpu_ms"] = benchmark::Counter(1000 * cpuSecondsBetween(span.before, span.after));
     double involuntarySwitches = 0;
-    for (const ProcessUsage::Thread &thread : threadUseBetween(span->before, span->after))
+    for (const ProcessUsage::Thread &thread : threadUseBetween(span.before, span.after))
         involuntarySwitches += double(thread.involuntarySwitches);
-    state.counters["involuntary_switches_per_s"] = benchmark::Counter(involuntarySwitches / span->seconds);
+    state.counters["involuntary_switches_per_s"] = benchmark::Counter(involuntarySwitches / span.seconds);
 }
 BENCHMARK(idleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -74,9 +74,6 @@
 #include "Support/Scheduler.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -335,20 +332,6 @@ void playbackCpu(benchmark::State &state, Setting setting, Compositing compositi
     reportFrames(state, repainted.frames, floorFrames, elapsed);
 }
 
-// Whether sway's tree holds a window of process `pid`.
-bool hasWindowOf(const QJsonObject &node, qint64 pid)
-{
-    if (node[QStringLiteral("pid")].toInteger() == pid)
-        return true;
-    for (const QString &children : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
-        for (const QJsonValue &child : node[children].toArray()) {
-            if (hasWindowOf(child.toObject(), pid))
-                return true;
-        }
-    }
-    return false;
-}
-
 void playbackCpuOnSway(benchmark::State &state, Setting setting, int outputs, Load load)
 {
     if (const QStringList missing = HeadlessSway::missingPrograms(); !missing.isEmpty()) {
@@ -398,7 +381,7 @@ void playbackCpuOnSway(benchmark::State &state, Setting setting, int outputs, Lo
     onSway.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     floorCommits.addTo(onSway);
     WaveformFloor floor(onSway);
-    if (!waitUntil([&] { return hasWindowOf(QJsonDocument::fromJson(sway.query(QStringLiteral("get_tree"))).object(), floor.processId()); },
+    if (!waitUntil([&] { return sway.showsWindowOf(floor.processId()); },
                    stateMilliseconds)) {
         state.SkipWithError("the floor's window did not show");
         return;

@@ -332,6 +332,28 @@ QByteArray HeadlessSway::query(const QString &type) const
     return m_session ? m_session->query(type) : QByteArray();
 }
 
+namespace {
+
+bool holdsWindowOf(const QJsonObject &node, qint64 pid)
+{
+    if (node[QStringLiteral("pid")].toInteger() == pid)
+        return true;
+    for (const QString &children : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
+        for (const QJsonValue &child : node[children].toArray()) {
+            if (holdsWindowOf(child.toObject(), pid))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool HeadlessSway::showsWindowOf(qint64 pid) const
+{
+    return holdsWindowOf(QJsonDocument::fromJson(query(QStringLiteral("get_tree"))).object(), pid);
+}
+
 bool HeadlessSway::command(const QStringList &words) const
 {
     return m_session && m_session->command(words);
