@@ -22,7 +22,8 @@
 // - cpu_percent: the app's CPU time (all threads, their time on a CPU from
 //   schedstat, and what threads that ended in between used) as a share of
 //   one core; cpu_percent_<thread>, cpu_percent_ended_threads: the same by
-//   thread; cpu_us_per_frame: for each frame of the 60 a second;
+//   thread; cpu_us_per_frame: for each frame of the 60 a second, in
+//   microseconds;
 // - main_wakeups_per_s: voluntary context switches of the main thread (the
 //   thread whose id is the process's): each one a sleep the thread was
 //   woken from; wakeups_per_s: the same of all live threads;
@@ -206,6 +207,15 @@ std::string enter(Setting setting, const std::function<bool()> &restPointerOnNot
     return {};
 }
 
+// The app's and the floor's figures, and the CPU time of each frame of the
+// animations' 60 a second.
+void reportAnimations(benchmark::State &state, const UsageSpan &app, const UsageSpan &floor)
+{
+    const auto [own, reference] = reportAgainstFloor(state, app, floor);
+    state.counters["cpu_us_per_frame"] = benchmark::Counter(1e4 * own.cpuPercent / Scheduler::framesPerSecond);
+    state.counters["reference_cpu_us_per_frame"] = benchmark::Counter(1e4 * reference.cpuPercent / Scheduler::framesPerSecond);
+}
+
 // The app's frames and the floor's against the span's 60 a second.
 void reportFrames(benchmark::State &state, qint64 appFrames, qint64 floorFrames, double seconds)
 {
@@ -324,7 +334,7 @@ void playbackCpu(benchmark::State &state, Setting setting, Compositing compositi
         state.SkipWithError("a renewal of the peek was not sent");
         return;
     }
-    reportAgainstFloor(state, spans->first, spans->second);
+    reportAnimations(state, spans->first, spans->second);
     const double elapsed = spans->first.seconds;
     state.counters["repaint_px_per_s"] = benchmark::Counter(double(repainted.pixels) / elapsed);
     state.counters["repaint_rects_per_s"] = benchmark::Counter(double(repainted.rectangles) / elapsed);
@@ -431,7 +441,7 @@ void playbackCpuOnSway(benchmark::State &state, Setting setting, int outputs, Lo
         state.SkipWithError("the commit counter counted nothing: the app or the floor did not load it");
         return;
     }
-    reportAgainstFloor(state, spans->first, spans->second);
+    reportAnimations(state, spans->first, spans->second);
     const double elapsed = spans->first.seconds;
     reportFrames(state, appCommits.frames() - appFrames, floorCommits.frames() - floorFrames, elapsed);
     state.counters["commits_per_s"] = benchmark::Counter(double(appCommits.commits() - appCommitCount) / elapsed);

@@ -1,7 +1,5 @@
 #include "UsageCounters.h"
 
-#include "Support/Scheduler.h"
-
 #include <algorithm>
 
 namespace {
@@ -29,7 +27,6 @@ Usage reportUsage(benchmark::State &state, const UsageSpan &span, const std::str
     const Usage usage = Usage::of(span);
     const double elapsed = span.seconds;
     state.counters[prefix + "cpu_percent"] = benchmark::Counter(usage.cpuPercent);
-    state.counters[prefix + "cpu_us_per_frame"] = benchmark::Counter(1e4 * usage.cpuPercent / Scheduler::framesPerSecond);
     state.counters[prefix + "wakeups_per_s"] = benchmark::Counter(usage.wakeupsPerSecond);
     state.counters[prefix + "main_wakeups_per_s"] = benchmark::Counter(usage.mainWakeupsPerSecond);
     if (threads == ThreadCounters::none)
@@ -47,13 +44,14 @@ Usage reportUsage(benchmark::State &state, const UsageSpan &span, const std::str
     return usage;
 }
 
-void reportAgainstFloor(benchmark::State &state, const UsageSpan &app, const UsageSpan &floor)
+std::pair<Usage, Usage> reportAgainstFloor(benchmark::State &state, const UsageSpan &app, const UsageSpan &floor)
 {
     const Usage own = reportUsage(state, app, std::string(), ThreadCounters::byName);
     const Usage reference = reportUsage(state, floor, "reference_", ThreadCounters::none);
     reportRatio(state, "ratio_to_reference", own.cpuPercent, reference.cpuPercent);
     reportRatio(state, "wakeups_ratio", own.wakeupsPerSecond, reference.wakeupsPerSecond);
     reportRatio(state, "main_wakeups_ratio", own.mainWakeupsPerSecond, reference.mainWakeupsPerSecond);
+    return {own, reference};
 }
 
 std::optional<std::pair<UsageSpan, UsageSpan>> usageOfBoth(qint64 first, qint64 second, const std::function<void()> &work)

@@ -25,16 +25,16 @@ struct Usage {
 enum class ThreadCounters { none, byName };
 
 // Sets the counters of `span` named with `prefix`: cpu_percent,
-// cpu_us_per_frame (the CPU time for each frame of the animations' 60 a
-// second), wakeups_per_s, main_wakeups_per_s; by thread name,
+// wakeups_per_s, main_wakeups_per_s; by thread name,
 // cpu_percent_<thread> and wakeups_per_s_<thread> for the threads alive at
 // the end, and cpu_percent_ended_threads for the threads that ended in
 // between.
 Usage reportUsage(benchmark::State &state, const UsageSpan &span, const std::string &prefix, ThreadCounters threads);
 
 // The app's counters (by thread), the floor's (reference_...) and their
-// ratios: ratio_to_reference (CPU), wakeups_ratio and main_wakeups_ratio.
-void reportAgainstFloor(benchmark::State &state, const UsageSpan &app, const UsageSpan &floor);
+// ratios: ratio_to_reference (CPU), wakeups_ratio and main_wakeups_ratio;
+// the app's use and the floor's.
+std::pair<Usage, Usage> reportAgainstFloor(benchmark::State &state, const UsageSpan &app, const UsageSpan &floor);
 
 // The use of two processes while `work` runs, read around the same span;
 // none when either could not be read.
