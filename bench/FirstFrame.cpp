@@ -10,6 +10,7 @@
 // first_frame_ms, reference_first_frame_ms and their ratio
 // first_frame_ratio; rss_kB, reference_rss_kB and rss_ratio.
 
+#include "CompositeRequest.h"
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
 #include "QuibProcess.h"
@@ -23,7 +24,6 @@
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <poll.h>
 
@@ -54,34 +54,21 @@ std::optional<double> residentKilobytes(qint64 pid)
     return match.hasMatch() ? std::optional<double>(match.captured(1).toDouble()) : std::nullopt;
 }
 
-// Composite's NameWindowPixmap, sent through xcb's generic request (the
-// extension's client library is not among the packages): whether the
-// server keeps `window`'s contents in a pixmap of its own, i.e. it is
-// redirected (BadMatch for a window drawn on screen).
+// Whether the server keeps `window`'s contents in a pixmap of its own, i.e.
+// the window is redirected: Composite's NameWindowPixmap is refused
+// (BadMatch) for a window drawn on screen.
 bool isRedirected(xcb_connection_t *connection, xcb_window_t window)
 {
-    static xcb_extension_t composite{"Composite", 0};
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &composite);
-    if (!extension || !extension->present)
-        return false;
     constexpr quint8 nameWindowPixmap = 6;
     struct {
-        // Filled by xcb.
-        quint8 majorOpcode = 0;
-        quint8 minorOpcode = 0;
+        quint8 opcodes[2] = {};
         quint16 length = 0;
         xcb_window_t window = XCB_NONE;
         xcb_pixmap_t pixmap = XCB_NONE;
     } request;
     request.window = window;
     request.pixmap = xcb_generate_id(connection);
-    const xcb_protocol_request_t protocol{1, &composite, nameWindowPixmap, 1};
-    // xcb_send_request writes two parts before the request's own.
-    iovec parts[3];
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof(request);
-    const xcb_void_cookie_t cookie{xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
-    if (const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(connection, cookie), std::free); error)
+    if (compositeRequest(connection, nameWindowPixmap, &request, sizeof(request)) != 0)
         return false;
     xcb_free_pixmap(connection, request.pixmap);
     return true;

@@ -1,12 +1,11 @@
 #include "NotchDesktop.h"
 
+#include "CompositeRequest.h"
 #include "Wait.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-
-#include <xcb/xcbext.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -219,31 +218,16 @@ bool Compositor::redirectsWindows() const
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(m_display.toUtf8().constData(), nullptr), xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
         return false;
-    // Composite's RedirectSubwindows, sent through xcb's generic request:
-    // the extension's client library is not among the packages.
-    static xcb_extension_t composite{"Composite", 0};
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection.get(), &composite);
-    if (!extension || !extension->present)
-        return false;
     constexpr quint8 redirectSubwindows = 2;
     constexpr quint8 manualUpdate = 1;
     struct {
-        // Filled by xcb.
-        quint8 majorOpcode = 0;
-        quint8 minorOpcode = 0;
+        quint8 opcodes[2] = {};
         quint16 length = 0;
         xcb_window_t window = XCB_NONE;
         quint8 update = manualUpdate;
         quint8 padding[3] = {};
     } request;
     request.window = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
-    const xcb_protocol_request_t protocol{1, &composite, redirectSubwindows, 1};
-    // xcb_send_request writes two parts before the request's own.
-    iovec parts[3];
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof(request);
-    const xcb_void_cookie_t cookie{xcb_send_request(connection.get(), XCB_REQUEST_CHECKED, parts + 2, &protocol)};
-    std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(xcb_request_check(connection.get(), cookie), free);
     // A redirection this connection made itself ends with it.
-    return error && error->error_code == XCB_ACCESS;
+    return compositeRequest(connection.get(), redirectSubwindows, &request, sizeof(request)) == XCB_ACCESS;
 }
