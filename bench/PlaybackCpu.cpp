@@ -391,8 +391,7 @@ void playbackCpuOnSway(benchmark::State &state, Setting setting, int outputs, Lo
     onSway.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     floorCommits.addTo(onSway);
     WaveformFloor floor(onSway);
-    if (!waitUntil([&] { return sway.showsWindowOf(floor.processId()); },
-                   stateMilliseconds)) {
+    if (!waitUntil([&] { return sway.showsWindowOf(floor.processId()); }, stateMilliseconds)) {
         state.SkipWithError("the floor's window did not show");
         return;
     }

@@ -105,16 +105,20 @@ ProcessUsage::Thread mainThreadUseBetween(const ProcessUsage &before, const Proc
     return difference(before.threads.value(main), after.threads.value(main));
 }
 
-double cpuSecondsBetween(const ProcessUsage &before, const ProcessUsage &after)
+double endedThreadsSecondsBetween(const ProcessUsage &before, const ProcessUsage &after)
 {
     double liveTicks = 0;
+    for (const ProcessUsage::Thread &thread : threadUseBetween(before, after))
+        liveTicks += thread.cpuSeconds;
+    return std::max(0.0, after.cpuSeconds - before.cpuSeconds - liveTicks);
+}
+
+double cpuSecondsBetween(const ProcessUsage &before, const ProcessUsage &after)
+{
     double liveRun = 0;
-    for (auto it = after.threads.constBegin(); it != after.threads.constEnd(); ++it) {
-        const ProcessUsage::Thread used = difference(before.threads.value(it.key()), *it);
-        liveTicks += used.cpuSeconds;
-        liveRun += used.runSeconds;
-    }
-    return liveRun + std::max(0.0, after.cpuSeconds - before.cpuSeconds - liveTicks);
+    for (const ProcessUsage::Thread &thread : threadUseBetween(before, after))
+        liveRun += thread.runSeconds;
+    return liveRun + endedThreadsSecondsBetween(before, after);
 }
 
 std::string counterName(const QString &threadName)

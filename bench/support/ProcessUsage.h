@@ -15,8 +15,8 @@ struct ProcessUsage {
         QString name;
         // In clock ticks (stat), as the process's own total counts it.
         double cpuSeconds = 0;
-        // In nanoseconds (schedstat's time on a CPU): spans of a few seconds
-        // of a process that uses 1 % of a core are a few ticks long.
+        // Counted in nanoseconds (schedstat's time on a CPU): a span of a
+        // few seconds of a process that uses 1 % of a core is a few ticks.
         double runSeconds = 0;
         // A wake-up each: the thread slept (waited for an event, a timer,
         // a lock) and was woken.
@@ -54,9 +54,12 @@ QHash<QString, ProcessUsage::Thread> threadUseBetween(const ProcessUsage &before
 // start.
 ProcessUsage::Thread mainThreadUseBetween(const ProcessUsage &before, const ProcessUsage &after);
 
+// What threads that ended in between used since the start, to the tick: the
+// process's total less its live threads' ticks.
+double endedThreadsSecondsBetween(const ProcessUsage &before, const ProcessUsage &after);
+
 // The CPU time of the whole process since the start: the run time of the
-// threads alive at the end, and what threads that ended in between used,
-// to the tick (the process's total less its live threads' ticks).
+// threads alive at the end, and what threads that ended in between used.
 double cpuSecondsBetween(const ProcessUsage &before, const ProcessUsage &after);
 
 // A thread's name as a benchmark counter's name part: letters and digits,

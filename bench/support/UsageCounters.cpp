@@ -1,7 +1,5 @@
 #include "UsageCounters.h"
 
-#include <algorithm>
-
 namespace {
 
 // A ratio, or none when the floor did not use any.
@@ -31,16 +29,13 @@ Usage reportUsage(benchmark::State &state, const UsageSpan &span, const std::str
     state.counters[prefix + "main_wakeups_per_s"] = benchmark::Counter(usage.mainWakeupsPerSecond);
     if (threads == ThreadCounters::none)
         return usage;
-    double liveTicks = 0;
     for (const ProcessUsage::Thread &thread : threadUseBetween(span.before, span.after)) {
-        liveTicks += thread.cpuSeconds;
         if (thread.runSeconds > 0)
             state.counters[prefix + "cpu_percent_" + counterName(thread.name)] = benchmark::Counter(100 * thread.runSeconds / elapsed);
         if (thread.voluntarySwitches > 0)
             state.counters[prefix + "wakeups_per_s_" + counterName(thread.name)] = benchmark::Counter(double(thread.voluntarySwitches) / elapsed);
     }
-    const double ended = std::max(0.0, span.after.cpuSeconds - span.before.cpuSeconds - liveTicks);
-    state.counters[prefix + "cpu_percent_ended_threads"] = benchmark::Counter(100 * ended / elapsed);
+    state.counters[prefix + "cpu_percent_ended_threads"] = benchmark::Counter(100 * endedThreadsSecondsBetween(span.before, span.after) / elapsed);
     return usage;
 }
 
