@@ -59,7 +59,7 @@ std::optional<Memory> memoryOf(qint64 pid)
     return Memory{rss.captured(1).toLongLong(), dirty.captured(1).toLongLong()};
 }
 
-// The app's memory once two readings half a second apart agree (at most
+// A process's memory once two readings half a second apart agree (at most
 // 15 s); none when it could not be read.
 std::optional<Memory> settledMemory(qint64 pid)
 {
