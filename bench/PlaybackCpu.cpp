@@ -47,8 +47,12 @@
 //   counted: it may drop a frame that a newer one replaces before a
 //   refresh); commits_per_s and reference_commits_per_s count the commits
 //   themselves;
-// - missed_percent and reference_missed_percent: the share of the span's
-//   60 frames a second that were not delivered (none when more were);
+// - missed_percent and reference_missed_percent: the share of the frames of
+//   the animations' grid in the span that were not delivered (none when
+//   more were). The grid is the one both the app and the floor tick on: a
+//   frame every 1/60 s rounded up to whole milliseconds of the toolkit's
+//   timers (Scheduler::millisecondsFor), 17 ms, 58.8 frames a second;
+//   counted against 60 a second, 2 % would show as missed where none is;
 //   frames_ratio: the app's frames over the floor's. In the compact strip
 //   the waveform is the only thing that moves, so its frames are the
 //   waveform's.
@@ -216,10 +220,11 @@ void reportAnimations(benchmark::State &state, const UsageSpan &app, const Usage
     state.counters["reference_cpu_us_per_frame"] = benchmark::Counter(1e4 * reference.cpuPercent / Scheduler::framesPerSecond);
 }
 
-// The app's frames and the floor's against the span's 60 a second.
+// The app's frames and the floor's against the frames of the animations'
+// grid in the span.
 void reportFrames(benchmark::State &state, qint64 appFrames, qint64 floorFrames, double seconds)
 {
-    const double expected = Scheduler::framesPerSecond * seconds;
+    const double expected = 1000 * seconds / double(Scheduler::millisecondsFor(1 / Scheduler::framesPerSecond));
     const auto missed = [&](qint64 frames) { return 100 * std::max(0.0, 1 - double(frames) / expected); };
     state.counters["frames_per_s"] = benchmark::Counter(double(appFrames) / seconds);
     state.counters["reference_frames_per_s"] = benchmark::Counter(double(floorFrames) / seconds);
