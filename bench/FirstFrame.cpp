@@ -1,14 +1,14 @@
 // How soon the app shows: the time from the start of its process (the fork
 // and exec) to the first frame its notch's panel receives on a private X
-// server (the first damage report of the DAMAGE extension on a window of
-// the process that is the process's drawing, followed from the moment the
-// server reports the window's creation), and its resident memory (VmRSS) at
-// that moment. Beside it the
-// same of the toolkit's floor, quib-waveform-reference: a bare widget that
-// shows on its own. Five starts of each, in turns on the same display and
-// session bus, so that both see the same load; the medians:
-// first_frame_ms, reference_first_frame_ms and their ratio
-// first_frame_ratio; rss_kB, reference_rss_kB and rss_ratio.
+// server, and its resident memory (VmRSS) at that moment. The frame is the
+// first damage report of the DAMAGE extension that is the process's own
+// drawing, on a window the server created after the start (no other client
+// draws on the display), followed from the moment the server reports the
+// window's creation. Beside it the same of the toolkit's floor,
+// quib-waveform-reference: a bare widget that shows on its own. Five starts
+// of each, in turns on the same display and session bus, so that both see
+// the same load; the medians: first_frame_ms, reference_first_frame_ms and
+// their ratio first_frame_ratio; rss_kB, reference_rss_kB and rss_ratio.
 
 #include "CompositeRequest.h"
 #include "PrivateBus.h"
