@@ -1,7 +1,8 @@
 // Wall time of `quib notify` from process start to exit, against a running
 // app on a private session bus: what a script or a hook waits for. Beside it,
 // in pairs of runs, `dbus-send` posting the same signal: the least any
-// command can cost. And the peak memory of both, measured by GNU time: a
+// command can cost; median_ratio is the median of the pairs' ratios. And
+// the peak memory of both and its ratio (peak_ratio), measured by GNU time: a
 // child spawned from this process would count this process's own memory,
 // which the kernel charges to it until it runs the command.
 
@@ -132,8 +133,12 @@ void notifyAgainstDbusSend(benchmark::State &state)
     state.counters["quib_median_ms"] = median(quibTimes);
     state.counters["dbus_send_median_ms"] = median(sendTimes);
     state.counters["median_ratio"] = median(ratios);
-    state.counters["quib_peak_MB"] = peakMegabytes(QuibProcess::executable(), notify, quib->environment());
-    state.counters["dbus_send_peak_MB"] = peakMegabytes(dbusSend, send, quib->environment());
+    const double quibPeak = peakMegabytes(QuibProcess::executable(), notify, quib->environment());
+    const double sendPeak = peakMegabytes(dbusSend, send, quib->environment());
+    state.counters["quib_peak_MB"] = quibPeak;
+    state.counters["dbus_send_peak_MB"] = sendPeak;
+    if (sendPeak > 0)
+        state.counters["peak_ratio"] = quibPeak / sendPeak;
 }
 BENCHMARK(notifyAgainstDbusSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 

@@ -1,77 +1,167 @@
-// CPU time of the running app while a song plays, in the three states that
-// stay on screen for hours: the compact media strip, the open panel (the
-// pointer resting on it) and the lock-screen player (a screen locker says
-// the session is locked). The app runs on a private X server without a
-// compositor and a private session bus, where the scripted MPRIS player
-// plays a song with a title long enough to scroll and an artwork. After the
-// state has settled, 30 s are measured:
-// - cpu_percent: the app's CPU time (all threads) as a share of one core;
-//   cpu_percent_<thread>: the same by thread name, for the threads alive at
-//   the end; cpu_percent_ended_threads: what threads that ended in between
-//   used (Qt's pooled threads end after 30 s without work);
-// - wakeups_per_s: voluntary context switches of the live threads;
-//   wakeups_per_s_<thread>: the same by thread name;
-// - repaint_px_per_s, repaint_rects_per_s: the pixels and rectangles the
-//   app's windows received from it, as the X server reports them (DAMAGE);
-//   windows: how many of the app's windows were followed;
-// - cpu_us_per_frame: the app's CPU time for each frame of the animations'
-//   rate (60 a second), in microseconds;
-// - reference_cpu_percent, reference_cpu_us_per_frame,
-//   reference_wakeups_per_s: the same of the toolkit's floor, measured over
-//   the same span on the same display: quib-waveform-reference, a bare
-//   widget that paints the waveform's five bars at the same rate;
-//   ratio_to_reference: cpu_percent over reference_cpu_percent, the figure
-//   that compares across machines.
-// The same runs on a headless sway, where the app's panels are the
-// compositor's layer surfaces (compact strip and open panel: no lock-screen
-// panel shows there), measure the CPU time and wake-ups alone (the
-// reference there is a window of the compositor's): no repaints are
-// counted there.
+// What the running app costs while a song plays, in the states that stay on
+// screen for a while: the compact media strip, the open panel (the pointer
+// resting on it), the song peek (the taller strip that shows a new song's
+// title; kept up by the app's diagnostic peek, renewed every 2 s, each
+// renewal a signal on the bus that wakes the main thread once) and the
+// lock-screen player (a screen locker says the session is locked). Each case
+// runs the app and, beside it on the same display over the same span, the
+// toolkit's floor: quib-waveform-reference (bench/reference), a bare widget
+// that paints the waveform's five bars at the app's 60 frames a second.
+//
+// Where: a private X server without a compositor; the same with picom
+// (xrender) composing, checked to redirect the screen's windows; a headless
+// sway, where the app's panels are the compositor's layer surfaces, with one
+// output and, for the compact strip, three (a panel on each). The app runs
+// on a private session bus, where the scripted MPRIS player plays a song
+// with a title long enough to scroll and an artwork. Before measuring, each
+// case waits (bounded) for the floor's window and for the notch to rest in
+// the state (two pictures in a row show it at that state's size), then
+// measures 15 s.
+//
+// Counters:
+// - cpu_percent: the app's CPU time (all threads, their time on a CPU from
+//   schedstat, and what threads that ended in between used) as a share of
+//   one core; cpu_percent_<thread>, cpu_percent_ended_threads: the same by
+//   thread; cpu_us_per_frame: for each frame of the 60 a second, in
+//   microseconds;
+// - main_wakeups_per_s: voluntary context switches of the main thread (the
+//   thread whose id is the process's): each one a sleep the thread was
+//   woken from; wakeups_per_s: the same of all live threads;
+//   wakeups_per_s_<thread>: by thread name;
+// - reference_...: the same of the floor; ratio_to_reference (CPU),
+//   wakeups_ratio and main_wakeups_ratio: the app's over the floor's, the
+//   figures that compare across machines and loads;
+// - on X11: repaint_px_per_s, repaint_rects_per_s: the pixels and
+//   rectangles the app's windows (panels and their overlay child windows)
+//   received, as the server's DAMAGE reports count them; windows: the
+//   app's top-level windows followed;
+// - frames_per_s and reference_frames_per_s: the frames each process
+//   delivered. On X11 the frames its windows received: groups of the
+//   server's damage reports on them whose gaps on the server's clock are
+//   under half a frame (8 ms, FrameGap.h: what one pass of a frame sends
+//   comes within a millisecond, and two frames that close would show on the
+//   same refresh). On sway the frames it sent: groups of its surfaces'
+//   commits with the same gaps, counted inside each process by
+//   quib-commit-counter (bench/tools), preloaded into both, since sway
+//   reports no client's frames (what sway then presents of them is not
+//   counted: it may drop a frame that a newer one replaces before a
+//   refresh); commits_per_s and reference_commits_per_s count the commits
+//   themselves;
+// - missed_percent and reference_missed_percent: the share of the frames of
+//   the animations' grid in the span that were not delivered (none when
+//   more were). The grid is the one both the app and the floor tick on: a
+//   frame every 1/60 s rounded up to whole milliseconds of the toolkit's
+//   timers (Scheduler::millisecondsFor), 17 ms, 58.8 frames a second;
+//   counted against 60 a second, 2 % would show as missed where none is;
+//   frames_ratio: the app's frames over the floor's. In the compact strip
+//   the waveform is the only thing that moves, so its frames are the
+//   waveform's.
+//
+// Under load: the compact strip again, on X11 and on sway, with every core
+// kept busy by a spinning shell of its own (started once the state has
+// settled, killed after).
 
+#include "BusyCores.h"
 #include "DBusMockTemplate.h"
 #include "DamageCounter.h"
 #include "HeadlessSway.h"
+#include "NotchDesktop.h"
+#include "PlayingSong.h"
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
-#include "ProcessUsage.h"
 #include "QuibProcess.h"
 #include "ScriptedPlayer.h"
+#include "SurfaceCommits.h"
+#include "UsageCounters.h"
+#include "Wait.h"
+#include "WaveformFloor.h"
 
 #include "Support/Scheduler.h"
 
 #include <QElapsedTimer>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <optional>
+
 namespace {
 
-constexpr int settleSeconds = 5;
-constexpr int measureSeconds = 30;
+constexpr int measureSeconds = 15;
 // How often the damage reports are read while measuring.
-constexpr int damageReadMilliseconds = 250;
+constexpr int readMilliseconds = 250;
+// Within the peek's 4.5 s, with room for a loaded machine.
+constexpr int peekRenewMilliseconds = 2000;
+// Long enough for a start and a morph on a loaded machine.
+constexpr int stateMilliseconds = 30000;
 const QSize desktop(1280, 800);
 
-enum class Setting { compactStrip, openPanel, lockScreenPlayer };
+enum class Setting { compactStrip, openPanel, songPeek, lockScreenPlayer };
+enum class Compositing { none, picom };
+enum class Load { none, busyCores };
 
-// A 600-pixel square artwork, as players hand out, written as a PNG file.
-QString writeArtwork(const QString &folder)
+// The private displays have no top panel: the simulated notch is 190 × 32.
+constexpr int notchWidth = 190;
+constexpr int notchHeight = 32;
+
+// Whether the dark shape hung from the top edge is the notch in `setting`:
+// the compact strip adds wings to the notch's width; the peek is 90 wider
+// and 26 taller than the notch; the open panel 490 × 182, its wide ears
+// tapering by up to 10. The lock-screen player is a window of its own:
+// whatever the notch shows then.
+bool showsState(Setting setting, const QRect &bounds)
 {
-    QImage image(600, 600, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 600, 600);
-    gradient.setColorAt(0, QColor(220, 70, 40));
-    gradient.setColorAt(1, QColor(40, 60, 200));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    const QString path = folder + QStringLiteral("/artwork.png");
-    return image.save(path) ? path : QString();
+    if (setting == Setting::lockScreenPlayer)
+        return true;
+    if (bounds.top() != 0)
+        return false;
+    const auto sized = [&](int width, int height, int taper) {
+        return std::abs(bounds.height() - height) <= 1 && bounds.width() <= width && bounds.width() >= width - taper;
+    };
+    switch (setting) {
+    case Setting::compactStrip:
+        return std::abs(bounds.height() - notchHeight) <= 1 && bounds.width() > notchWidth + 20;
+    case Setting::songPeek:
+        return sized(notchWidth + 90, notchHeight + 26, 6);
+    case Setting::openPanel:
+        return sized(490, notchHeight + 150, 10);
+    case Setting::lockScreenPlayer:
+        break;
+    }
+    return false;
+}
+
+// Waits (bounded) until two pictures in a row show the notch resting in
+// `setting`: the morph into it has ended. The bounds seen last go to `last`.
+bool waitForState(Setting setting, const std::function<QImage()> &screenshot, QRect &last)
+{
+    std::optional<QRect> previous;
+    return waitUntil(
+        [&] {
+            last = NotchDesktop::notchBoundsIn(screenshot());
+            const bool resting = previous == last && showsState(setting, last);
+            previous = last;
+            return resting;
+        },
+        stateMilliseconds);
+}
+
+std::string notAtRest(const QRect &last)
+{
+    return "the notch did not come to rest in the state; last seen " + std::to_string(last.width()) + "x" + std::to_string(last.height());
+}
+
+// A word of the app's debug channel, sent as a developer does.
+bool sendDebugCommand(const QString &word)
+{
+    QProcess dbusSend;
+    dbusSend.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--type=signal"), QStringLiteral("/com/brenvask/Quib"),
+                                                 QStringLiteral("com.brenvask.Quib.debug"), QStringLiteral("string:") + word,
+                                                 QStringLiteral("dict:string:string:")});
+    return waitForEnd(dbusSend, 10000) && dbusSend.exitCode() == 0;
 }
 
 // A screen locker on the bus, as the desktop's own announces the lock.
@@ -82,96 +172,69 @@ bool lock(DBusMockTemplate &locker)
                        {QString(), QStringLiteral("ActiveChanged"), QStringLiteral("b"), QVariantList{true}});
 }
 
-// Starts `player` playing a song with a title long enough to scroll and an
-// artwork kept in `folder`; false when it does not.
-bool startPlaying(ScriptedPlayer &player, const QTemporaryDir &folder)
+// Runs `read` every quarter of a second over the span measured; the peek,
+// when it is measured, is renewed before its 4.5 s run out. Whether every
+// renewal was sent.
+bool measureSpan(Setting setting, const std::function<void()> &read)
 {
-    const QString artwork = writeArtwork(folder.path());
-    const QString metadata = QStringLiteral(R"({"title": "Uma canção de título longo o bastante para rolar pelo campo inteiro", )"
-                                            R"("artist": ["Artista Convidado"], "length": 600000000, "trackid": "/t/1", "artUrl": "%1"})")
-                                 .arg(QUrl::fromLocalFile(artwork).toString());
-    return !artwork.isEmpty() && player.start(QStringLiteral("bench")) && player.run(QStringLiteral("metadata ") + metadata)
-        && player.run(QStringLiteral("status Playing"));
-}
-
-// The toolkit's floor, run beside the app until destroyed: a bare widget
-// animating the waveform's bars, on the display `environment` names.
-class Reference {
-public:
-    explicit Reference(const QProcessEnvironment &environment)
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-waveform-reference"), {});
-        m_process.waitForStarted();
+    bool renewed = true;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastRenewal = 0;
+    while (clock.elapsed() < measureSeconds * 1000) {
+        QThread::msleep(readMilliseconds);
+        read();
+        if (setting == Setting::songPeek && clock.elapsed() - lastRenewal >= peekRenewMilliseconds) {
+            renewed = sendDebugCommand(QStringLiteral("demo-peek")) && renewed;
+            lastRenewal = clock.elapsed();
+        }
     }
-    ~Reference()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
+    return renewed;
+}
+
+// What brings the app into `setting` once the song plays and the notch
+// shows its strip; an error, empty when it went.
+std::string enter(Setting setting, const std::function<bool()> &restPointerOnNotch, DBusMockTemplate *locker)
+{
+    switch (setting) {
+    case Setting::compactStrip:
+        // A playing song shows the strip by itself.
+        return {};
+    case Setting::openPanel:
+        // The notch opens and stays open while the pointer rests on it.
+        return restPointerOnNotch() ? std::string() : "the pointer did not move";
+    case Setting::songPeek:
+        return sendDebugCommand(QStringLiteral("demo-peek")) ? std::string() : "the peek's debug command was not sent";
+    case Setting::lockScreenPlayer:
+        return locker && lock(*locker) ? std::string() : "the screen locker did not announce the lock";
     }
-    Reference(const Reference &) = delete;
-    Reference &operator=(const Reference &) = delete;
-
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
-    qint64 processId() const { return m_process.processId(); }
-
-private:
-    QProcess m_process;
-};
-
-struct Usage {
-    double cpuPercent = 0;
-    double wakeupsPerSecond = 0;
-};
-
-// A process's CPU time and wake-ups over `span`, as the counters named
-// with `prefix`.
-Usage reportUsage(benchmark::State &state, const UsageSpan &span, const std::string &prefix)
-{
-    const double elapsed = span.seconds;
-    const double cpu = span.after.cpuSeconds - span.before.cpuSeconds;
-    state.counters[prefix + "cpu_percent"] = benchmark::Counter(100 * cpu / elapsed);
-    state.counters[prefix + "cpu_us_per_frame"] = benchmark::Counter(1e6 * cpu / (elapsed * Scheduler::framesPerSecond));
-    double liveCpu = 0;
-    double wakeups = 0;
-    for (const ProcessUsage::Thread &thread : threadUseBetween(span.before, span.after)) {
-        liveCpu += thread.cpuSeconds;
-        wakeups += double(thread.voluntarySwitches);
-        if (prefix.empty() && thread.cpuSeconds > 0)
-            state.counters["cpu_percent_" + counterName(thread.name)] = benchmark::Counter(100 * thread.cpuSeconds / elapsed);
-        if (thread.voluntarySwitches > 0)
-            state.counters["wakeups_per_s_" + counterName(thread.name)] = benchmark::Counter(double(thread.voluntarySwitches) / elapsed);
-    }
-    if (prefix.empty())
-        state.counters["cpu_percent_ended_threads"] = benchmark::Counter(std::max(0.0, 100 * (cpu - liveCpu) / elapsed));
-    state.counters[prefix + "wakeups_per_s"] = benchmark::Counter(wakeups / elapsed);
-    return Usage{100 * cpu / elapsed, wakeups / elapsed};
+    return {};
 }
 
-// The app's and the reference's use over the same span, and their ratio.
-void reportUsage(benchmark::State &state, const UsageSpan &app, const UsageSpan &reference)
+// The app's and the floor's figures, and the CPU time of each frame of the
+// animations' 60 a second.
+void reportAnimations(benchmark::State &state, const UsageSpan &app, const UsageSpan &floor)
 {
-    const Usage own = reportUsage(state, app, std::string());
-    const Usage floor = reportUsage(state, reference, "reference_");
-    if (floor.cpuPercent > 0)
-        state.counters["ratio_to_reference"] = benchmark::Counter(own.cpuPercent / floor.cpuPercent);
+    const auto [own, reference] = reportAgainstFloor(state, app, floor);
+    state.counters["cpu_us_per_frame"] = benchmark::Counter(1e4 * own.cpuPercent / Scheduler::framesPerSecond);
+    state.counters["reference_cpu_us_per_frame"] = benchmark::Counter(1e4 * reference.cpuPercent / Scheduler::framesPerSecond);
 }
 
-// The app's and the reference's use while `work` runs; none when either
-// could not be read.
-std::optional<std::pair<UsageSpan, UsageSpan>> usageOfBoth(qint64 app, qint64 reference, const std::function<void()> &work)
+// The app's frames and the floor's against the frames of the animations'
+// grid in the span.
+void reportFrames(benchmark::State &state, qint64 appFrames, qint64 floorFrames, double seconds)
 {
-    std::optional<UsageSpan> inner;
-    const std::optional<UsageSpan> outer = usageDuring(app, [&] { inner = usageDuring(reference, work); });
-    if (!outer || !inner)
-        return std::nullopt;
-    return std::pair{*outer, *inner};
+    const double expected = 1000 * seconds / double(Scheduler::millisecondsFor(1 / Scheduler::framesPerSecond));
+    const auto missed = [&](qint64 frames) { return 100 * std::max(0.0, 1 - double(frames) / expected); };
+    state.counters["frames_per_s"] = benchmark::Counter(double(appFrames) / seconds);
+    state.counters["reference_frames_per_s"] = benchmark::Counter(double(floorFrames) / seconds);
+    state.counters["missed_percent"] = benchmark::Counter(missed(appFrames));
+    state.counters["reference_missed_percent"] = benchmark::Counter(missed(floorFrames));
+    if (floorFrames > 0)
+        state.counters["frames_ratio"] = benchmark::Counter(double(appFrames) / double(floorFrames));
 }
 
-void playbackCpu(benchmark::State &state, Setting setting)
+void playbackCpu(benchmark::State &state, Setting setting, Compositing compositing, Load load)
 {
     PrivateDisplay display(desktop);
     PrivateBus bus;
@@ -180,14 +243,23 @@ void playbackCpu(benchmark::State &state, Setting setting)
         state.SkipWithError("no private X server, session bus or folder");
         return;
     }
+    // A white desktop, against which the notch's shape shows.
+    NotchDesktop desktopClient(display.name(), desktop);
+    Compositor compositor(display.name());
+    if (compositing == Compositing::picom && !compositor.start()) {
+        state.SkipWithError("picom did not take the display's compositing selection");
+        return;
+    }
     ScriptedPlayer player;
-    if (!startPlaying(player, folder)) {
+    if (!startPlaying(player, folder.path())) {
         state.SkipWithError("the scripted player did not start playing");
         return;
     }
     DBusMockTemplate locker{bus.address(), {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
                                             QStringLiteral("org.freedesktop.ScreenSaver")}};
     QuibProcess quib;
+    if (setting == Setting::songPeek)
+        quib.writeDefaults(QByteArray("{\"debugHooks\": true}"));
     quib.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     quib.environment().insert(QStringLiteral("DISPLAY"), display.name());
     RunningQuib app(quib);
@@ -195,59 +267,87 @@ void playbackCpu(benchmark::State &state, Setting setting)
         state.SkipWithError("the app did not start");
         return;
     }
-    Reference reference(quib.environment());
-    QThread::sleep(settleSeconds);
-    switch (setting) {
-    case Setting::compactStrip:
-        // A playing song shows the strip by itself.
-        break;
-    case Setting::openPanel:
-        // The pointer comes to rest on the notch, which opens and stays
-        // open while it is there.
-        display.movePointer(QPoint(desktop.width() / 2, 10));
-        break;
-    case Setting::lockScreenPlayer:
-        if (!lock(locker)) {
-            state.SkipWithError(locker.log().constData());
-            return;
-        }
-        break;
-    }
-    QThread::sleep(settleSeconds);
-
-    DamageCounter damage(display.name());
-    if (!damage.isReady()) {
+    WaveformFloor floor(quib.environment());
+    DamageCounter appDamage(display.name());
+    DamageCounter floorDamage(display.name());
+    if (!appDamage.isReady() || !floorDamage.isReady()) {
         state.SkipWithError("the X server does not report damage");
         return;
     }
-    const int windows = damage.follow(app.processId());
-    std::optional<std::pair<UsageSpan, UsageSpan>> spans;
-    DamageCounter::Area repainted;
-    for (auto _ : state) {
-        damage.take();
-        spans = usageOfBoth(app.processId(), reference.processId(), [&] {
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < measureSeconds * 1000) {
-                QThread::msleep(damageReadMilliseconds);
-                const DamageCounter::Area area = damage.take();
-                repainted.rectangles += area.rectangles;
-                repainted.pixels += area.pixels;
-            }
-        });
-    }
-    if (!spans || !app.isRunning() || !reference.isRunning()) {
-        state.SkipWithError("could not read the app's or the reference's /proc entries");
+    if (!waitUntil([&] { return floorDamage.follow(floor.processId()) > 0; }, stateMilliseconds)) {
+        state.SkipWithError("the floor's window did not show");
         return;
     }
-    reportUsage(state, spans->first, spans->second);
+    QRect last;
+    if (!waitForState(Setting::compactStrip, [&] { return desktopClient.screenshot(); }, last)) {
+        state.SkipWithError(notAtRest(last).c_str());
+        return;
+    }
+    const int stripWindows = appDamage.follow(app.processId());
+    const std::string failed = enter(
+        setting,
+        [&] {
+            display.movePointer(QPoint(desktop.width() / 2, 10));
+            return true;
+        },
+        &locker);
+    if (!failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    // The lock-screen player is a window of its own, which shows over the
+    // desktop while the notch stays a strip.
+    if (setting == Setting::lockScreenPlayer && !waitUntil([&] { return appDamage.follow(app.processId()) > stripWindows; }, stateMilliseconds)) {
+        state.SkipWithError("the lock-screen player's window did not show");
+        return;
+    }
+    if (!waitForState(setting, [&] { return desktopClient.screenshot(); }, last)) {
+        state.SkipWithError(notAtRest(last).c_str());
+        return;
+    }
+    const int windows = appDamage.follow(app.processId());
+    if (compositing == Compositing::picom && !compositor.redirectsWindows()) {
+        state.SkipWithError("picom does not redirect the screen's windows");
+        return;
+    }
+
+    std::optional<BusyCores> busy;
+    if (load == Load::busyCores)
+        busy.emplace();
+    std::optional<std::pair<UsageSpan, UsageSpan>> spans;
+    DamageCounter::Area repainted;
+    qint64 floorFrames = 0;
+    bool renewed = true;
+    for (auto _ : state) {
+        appDamage.take();
+        floorDamage.take();
+        spans = usageOfBoth(app.processId(), floor.processId(), [&] {
+            renewed = measureSpan(setting, [&] {
+                const DamageCounter::Area area = appDamage.take();
+                repainted.rectangles += area.rectangles;
+                repainted.pixels += area.pixels;
+                repainted.frames += area.frames;
+                floorFrames += floorDamage.take().frames;
+            });
+        });
+    }
+    if (!spans || !app.isRunning() || !floor.isRunning() || (busy && !busy->areSpinning())) {
+        state.SkipWithError("the app, the floor or a busy core ended while measured, or their /proc entries could not be read");
+        return;
+    }
+    if (!renewed) {
+        state.SkipWithError("a renewal of the peek was not sent");
+        return;
+    }
+    reportAnimations(state, spans->first, spans->second);
     const double elapsed = spans->first.seconds;
     state.counters["repaint_px_per_s"] = benchmark::Counter(double(repainted.pixels) / elapsed);
     state.counters["repaint_rects_per_s"] = benchmark::Counter(double(repainted.rectangles) / elapsed);
     state.counters["windows"] = benchmark::Counter(windows);
+    reportFrames(state, repainted.frames, floorFrames, elapsed);
 }
 
-void playbackCpuOnSway(benchmark::State &state, Setting setting)
+void playbackCpuOnSway(benchmark::State &state, Setting setting, int outputs, Load load)
 {
     if (const QStringList missing = HeadlessSway::missingPrograms(); !missing.isEmpty()) {
         state.SkipWithError(("missing " + missing.join(QStringLiteral(", "))).toUtf8().constData());
@@ -261,12 +361,28 @@ void playbackCpuOnSway(benchmark::State &state, Setting setting)
         state.SkipWithError(("no headless sway, session bus or folder: " + sway.log()).constData());
         return;
     }
+    // The outputs side by side, each with a panel of the app's.
+    for (int output = 1; output < outputs; ++output) {
+        if (sway.addOutput(QPoint(output * desktop.width(), 0)).isEmpty()) {
+            state.SkipWithError(("sway did not add an output: " + sway.log()).constData());
+            return;
+        }
+    }
     ScriptedPlayer player;
-    if (!startPlaying(player, folder)) {
+    if (!startPlaying(player, folder.path())) {
         state.SkipWithError("the scripted player did not start playing");
         return;
     }
+    SurfaceCommits appCommits;
+    SurfaceCommits floorCommits;
+    if (!appCommits.isReady() || !floorCommits.isReady()) {
+        state.SkipWithError("could not make the commit counters' records");
+        return;
+    }
     QuibProcess quib;
+    if (setting == Setting::songPeek)
+        quib.writeDefaults(QByteArray("{\"debugHooks\": true}"));
+    appCommits.addTo(quib.environment());
     // The app chooses the compositor's layer shell by itself.
     quib.environment().remove(QStringLiteral("QT_QPA_PLATFORM"));
     quib.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
@@ -278,27 +394,80 @@ void playbackCpuOnSway(benchmark::State &state, Setting setting)
     }
     QProcessEnvironment onSway = quib.environment();
     onSway.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    Reference reference(onSway);
-    QThread::sleep(settleSeconds);
-    if (setting == Setting::openPanel && !pointer.move(QPoint(desktop.width() / 2, 10))) {
-        state.SkipWithError("the pointer did not move");
+    floorCommits.addTo(onSway);
+    WaveformFloor floor(onSway);
+    if (!waitUntil([&] { return sway.showsWindowOf(floor.processId()); }, stateMilliseconds)) {
+        state.SkipWithError("the floor's window did not show");
         return;
     }
-    QThread::sleep(settleSeconds);
+    // sway floats a window of a fixed size at the output's centre: away from
+    // the top part, where the notch is looked for, as on X11.
+    if (!sway.command({QStringLiteral("[pid=%1]").arg(floor.processId()), QStringLiteral("move"), QStringLiteral("absolute"), QStringLiteral("position"),
+                       QStringLiteral("40"), QStringLiteral("600")})) {
+        state.SkipWithError("sway did not move the floor's window");
+        return;
+    }
+    QRect last;
+    if (!waitForState(Setting::compactStrip, [&] { return sway.screenshot(); }, last)) {
+        state.SkipWithError(notAtRest(last).c_str());
+        return;
+    }
+    const std::string failed = enter(setting, [&] { return pointer.move(QPoint(desktop.width() / 2, 10)); }, nullptr);
+    if (!failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    if (!waitForState(setting, [&] { return sway.screenshot(); }, last)) {
+        state.SkipWithError(notAtRest(last).c_str());
+        return;
+    }
+
+    std::optional<BusyCores> busy;
+    if (load == Load::busyCores)
+        busy.emplace();
     std::optional<std::pair<UsageSpan, UsageSpan>> spans;
+    bool renewed = true;
+    const qint64 appFrames = appCommits.frames();
+    const qint64 appCommitCount = appCommits.commits();
+    const qint64 floorFrames = floorCommits.frames();
+    const qint64 floorCommitCount = floorCommits.commits();
     for (auto _ : state)
-        spans = usageOfBoth(app.processId(), reference.processId(), [] { QThread::sleep(measureSeconds); });
-    if (!spans || !app.isRunning() || !reference.isRunning()) {
-        state.SkipWithError("could not read the app's or the reference's /proc entries");
+        spans = usageOfBoth(app.processId(), floor.processId(), [&] { renewed = measureSpan(setting, [] {}); });
+    if (!spans || !app.isRunning() || !floor.isRunning() || (busy && !busy->areSpinning())) {
+        state.SkipWithError("the app, the floor or a busy core ended while measured, or their /proc entries could not be read");
         return;
     }
-    reportUsage(state, spans->first, spans->second);
+    if (!renewed) {
+        state.SkipWithError("a renewal of the peek was not sent");
+        return;
+    }
+    if (appCommitCount == 0 || floorCommitCount == 0) {
+        state.SkipWithError("the commit counter counted nothing: the app or the floor did not load it");
+        return;
+    }
+    reportAnimations(state, spans->first, spans->second);
+    const double elapsed = spans->first.seconds;
+    reportFrames(state, appCommits.frames() - appFrames, floorCommits.frames() - floorFrames, elapsed);
+    state.counters["commits_per_s"] = benchmark::Counter(double(appCommits.commits() - appCommitCount) / elapsed);
+    state.counters["reference_commits_per_s"] = benchmark::Counter(double(floorCommits.commits() - floorCommitCount) / elapsed);
+    state.counters["outputs"] = benchmark::Counter(outputs);
 }
 
-BENCHMARK_CAPTURE(playbackCpu, compactStrip, Setting::compactStrip)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(playbackCpu, openPanel, Setting::openPanel)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(playbackCpu, lockScreenPlayer, Setting::lockScreenPlayer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(playbackCpuOnSway, compactStrip, Setting::compactStrip)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(playbackCpuOnSway, openPanel, Setting::openPanel)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+#define QUIB_PLAYBACK_CASE(function, name, ...) \
+    BENCHMARK_CAPTURE(function, name, __VA_ARGS__)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()
+
+QUIB_PLAYBACK_CASE(playbackCpu, compactStrip, Setting::compactStrip, Compositing::none, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpu, openPanel, Setting::openPanel, Compositing::none, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpu, songPeek, Setting::songPeek, Compositing::none, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpu, lockScreenPlayer, Setting::lockScreenPlayer, Compositing::none, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpu, compactStripComposited, Setting::compactStrip, Compositing::picom, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpu, openPanelComposited, Setting::openPanel, Compositing::picom, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpu, songPeekComposited, Setting::songPeek, Compositing::picom, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpu, compactStripUnderLoad, Setting::compactStrip, Compositing::none, Load::busyCores);
+QUIB_PLAYBACK_CASE(playbackCpuOnSway, compactStrip, Setting::compactStrip, 1, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpuOnSway, compactStripThreeOutputs, Setting::compactStrip, 3, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpuOnSway, openPanel, Setting::openPanel, 1, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpuOnSway, songPeek, Setting::songPeek, 1, Load::none);
+QUIB_PLAYBACK_CASE(playbackCpuOnSway, compactStripUnderLoad, Setting::compactStrip, 1, Load::busyCores);
 
 } // namespace

@@ -1,9 +1,10 @@
-// The toolkit's own floor for the waveform, run by the playback benchmark
-// beside the app: a bare widget the size of the compact strip's waveform
-// that paints the same five rounded bars with the same bounce at the app's
-// frame rate, through a timer and update() and nothing else. The app's
-// figures are given as ratios to this one's, so that runs on different
-// machines compare.
+// The toolkit's own floor for the waveform, run by the benchmarks beside
+// the app: a bare widget the size of the compact strip's waveform that
+// paints the same five rounded bars with the same bounce at the app's frame
+// rate, through a timer and update() and nothing else. The app's figures
+// are given as ratios to this one's, so that runs on different machines
+// compare. With --still it paints the bars once and waits: the floor of an
+// idle app.
 
 #include "Shared/WaveformView.h"
 #include "Support/Scheduler.h"
@@ -17,9 +18,11 @@
 
 namespace {
 
+enum class Motion { bouncing, still };
+
 class Bars : public QWidget {
 public:
-    Bars()
+    explicit Bars(Motion motion)
     {
         setFixedSize(18, 12);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -27,7 +30,8 @@ public:
         m_frames.setTimerType(Qt::PreciseTimer);
         m_frames.setInterval(int(Scheduler::millisecondsFor(1 / Scheduler::framesPerSecond)));
         QObject::connect(&m_frames, &QTimer::timeout, this, [this] { update(); });
-        m_frames.start();
+        if (motion == Motion::bouncing)
+            m_frames.start();
     }
 
 protected:
@@ -57,7 +61,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    Bars bars;
+    Bars bars(application.arguments().contains(QStringLiteral("--still")) ? Motion::still : Motion::bouncing);
     // Away from the top centre, where the app's panels are.
     bars.move(40, 400);
     bars.show();

@@ -1,5 +1,7 @@
 #include "DamageCounter.h"
 
+#include "FrameGap.h"
+
 #include <xcb/damage.h>
 
 #include <cstdlib>
@@ -83,6 +85,10 @@ DamageCounter::Area DamageCounter::take()
             const auto *damage = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
             ++area.rectangles;
             area.pixels += qint64(damage->area.width) * damage->area.height;
+            // Unsigned: the server's clock wraps around.
+            if (!m_lastReport || quint32(damage->timestamp - *m_lastReport) >= quint32(frameGapMilliseconds))
+                ++area.frames;
+            m_lastReport = damage->timestamp;
         }
         std::free(event);
     }

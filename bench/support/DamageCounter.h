@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <optional>
 
 // Counts what a process draws into its windows on an X server, as the
 // server sees it: each rectangle of new pixels a window receives (a put of
@@ -16,6 +17,10 @@ public:
     struct Area {
         qint64 rectangles = 0;
         qint64 pixels = 0;
+        // Groups of reports apart from each other by frameGapMilliseconds
+        // (FrameGap.h) or more on the server's clock: the frames the windows
+        // received.
+        qint64 frames = 0;
     };
 
     // A connection of its own to `display`.
@@ -29,6 +34,9 @@ public:
 
     // Follows every mapped top-level window of process `pid` (by its
     // _NET_WM_PID) not followed yet; the number of windows followed in all.
+    // A window's reports include what its child windows receive (the app's
+    // overlays), in the window's coordinates, as the server damages a
+    // window's whole area with its children's.
     int follow(qint64 pid);
     // What the followed windows received since the last take. Reports wait
     // in the connection until read: take often enough that the server does
@@ -40,4 +48,6 @@ private:
     xcb_window_t m_root = XCB_NONE;
     quint8 m_damageEvent = 0;
     QList<xcb_window_t> m_windows;
+    // The server time of the last report read, for the frames' gaps.
+    std::optional<xcb_timestamp_t> m_lastReport;
 };

@@ -60,6 +60,19 @@ std::optional<QByteArray> swaymsg(const QString &socket, const QStringList &argu
     return process.readAllStandardOutput();
 }
 
+bool holdsWindowOf(const QJsonObject &node, qint64 pid)
+{
+    if (node[QStringLiteral("pid")].toInteger() == pid)
+        return true;
+    for (const QString &children : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
+        for (const QJsonValue &child : node[children].toArray()) {
+            if (holdsWindowOf(child.toObject(), pid))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // One sway process: its folder (its home, runtime and configuration folder,
@@ -330,6 +343,11 @@ QImage HeadlessSway::screenshot(const QString &output) const
 QByteArray HeadlessSway::query(const QString &type) const
 {
     return m_session ? m_session->query(type) : QByteArray();
+}
+
+bool HeadlessSway::showsWindowOf(qint64 pid) const
+{
+    return holdsWindowOf(QJsonDocument::fromJson(query(QStringLiteral("get_tree"))).object(), pid);
 }
 
 bool HeadlessSway::command(const QStringList &words) const

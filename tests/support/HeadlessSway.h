@@ -63,6 +63,9 @@ public:
     bool command(const QStringList &words) const;
     // What sway answers about `type` ("get_tree", "get_outputs"), as JSON.
     QByteArray query(const QString &type) const;
+    // Whether sway shows a window of process `pid` (in its tree, tiled or
+    // floating).
+    bool showsWindowOf(qint64 pid) const;
     // Adds an output of this size at `position` of the layout, white where
     // nothing covers it; its name ("HEADLESS-2"), empty when sway refused.
     QString addOutput(const QPoint &position);

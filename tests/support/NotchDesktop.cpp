@@ -1,5 +1,6 @@
 #include "NotchDesktop.h"
 
+#include "CompositeRequest.h"
 #include "Wait.h"
 
 #include <QFile>
@@ -210,4 +211,23 @@ bool Compositor::ownsSelection() const
     free(owner);
     free(atom);
     return owned;
+}
+
+bool Compositor::redirectsWindows() const
+{
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(m_display.toUtf8().constData(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    constexpr quint8 redirectSubwindows = 2;
+    constexpr quint8 manualUpdate = 1;
+    struct {
+        quint8 opcodes[2] = {};
+        quint16 length = 0;
+        xcb_window_t window = XCB_NONE;
+        quint8 update = manualUpdate;
+        quint8 padding[3] = {};
+    } request;
+    request.window = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    // A redirection this connection made itself ends with it.
+    return compositeRequest(connection.get(), redirectSubwindows, &request, sizeof(request)) == XCB_ACCESS;
 }

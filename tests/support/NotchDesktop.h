@@ -101,6 +101,12 @@ public:
     bool start();
     // Stops it and waits for it to end; the selection goes with it.
     void stop();
+    // Whether something redirects the screen's windows by hand, as a
+    // compositor does to draw them itself: the server lets one client at a
+    // time do so, and refuses a second (BadAccess). Owning the selection
+    // alone does not say it (a compositor may leave a full-screen window
+    // unredirected).
+    bool redirectsWindows() const;
 
 private:
     bool ownsSelection() const;
