@@ -38,7 +38,7 @@ int run(QApplication &application)
     }
 
     AppDelegate delegate(services);
-    QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(AppDelegate::Launch::afterFirstFrame); });
     const int status = application.exec();
     delegate.applicationWillTerminate();
     return status;
