@@ -2,6 +2,7 @@
 
 #include "Alerts/NotificationDatabaseReader.h"
 #include "App/DebugCommands.h"
+#include "App/FirstFrame.h"
 #include "Audio/MicMute.h"
 #include "LockScreen/LockScreenController.h"
 #include "Monitors/AppNotificationMonitor.h"
@@ -11,6 +12,7 @@
 #include "Monitors/FocusMonitor.h"
 #include "Monitors/HUDController.h"
 #include "Notch/NotchManager.h"
+#include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/OnboardingView.h"
 #include "Platform/AudioSystem.h"
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -53,15 +56,32 @@ AppDelegate::~AppDelegate()
     delete m_menu;
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::applicationDidFinishLaunching(Launch launch)
 {
-    m_model.start(m_bridgeFiles);
-
+    m_model.load();
     m_notchManager = std::make_unique<NotchManager>(m_model, [this](NotchWindowController &owner) { return makeMenu(owner); });
+    // The session's lock and other programs' requests may come as soon as
+    // the app holds its name on the bus: their listeners hear only what
+    // comes after they start.
     m_lockScreen = std::make_unique<LockScreenController>(m_model);
+    m_externalAlerts = std::make_unique<ExternalAlertListener>(m_model);
+    m_reopenRequests = m_model.services().notifications.observeReopen([this] { applicationShouldHandleReopen(); });
+    m_microphoneToggleRequests = m_model.services().notifications.observeMicrophoneToggle([this] { microphoneToggleRequested(); });
+    if (launch == Launch::atOnce) {
+        finishLaunching();
+        return;
+    }
+    QList<QWindow *> panels;
+    for (const auto &controller : m_notchManager->controllers())
+        panels.append(controller->panel().windowHandle());
+    m_firstFrame = std::make_unique<FirstFrame>(panels, m_model.services().scheduler, [this] { finishLaunching(); });
+}
+
+void AppDelegate::finishLaunching()
+{
+    m_model.startSources(m_bridgeFiles);
     m_hud = std::make_unique<HUDController>(m_model);
     m_battery = std::make_unique<BatteryMonitor>(m_model);
-    m_externalAlerts = std::make_unique<ExternalAlertListener>(m_model);
     m_deviceMonitor = std::make_unique<DeviceMonitor>(m_model);
     m_focus = std::make_unique<FocusMonitor>(m_model);
     m_appNotifications = std::make_unique<AppNotificationMonitor>(m_model, [this] { return m_focus->activeName(); });
@@ -70,8 +90,6 @@ void AppDelegate::applicationDidFinishLaunching()
 
     setUpMicMute();
     m_model.timers.onFinish = m_lifetime.guard([this] { timerFinished(); });
-    m_reopenRequests = m_model.services().notifications.observeReopen([this] { applicationShouldHandleReopen(); });
-    m_microphoneToggleRequests = m_model.services().notifications.observeMicrophoneToggle([this] { microphoneToggleRequested(); });
     QObject::connect(&m_model.permissionNotifications, &PermissionNotifications::quibShowPermissions, &m_context, [this] { showOnboarding(); });
     setUpDebugHooks();
     m_unreadableSettings = m_model.services().defaults.bindableUnreadableFile().addNotifier([this] { tellUnreadableSettings(); });

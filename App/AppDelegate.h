@@ -22,6 +22,7 @@ class BatteryMonitor;
 class DebugCommands;
 class DeviceMonitor;
 class ExternalAlertListener;
+class FirstFrame;
 class FocusMonitor;
 class HUDController;
 class LockScreenController;
@@ -61,13 +62,25 @@ public:
     // Other applications' notifications; none before launch.
     AppNotificationMonitor *appNotifications() { return m_appNotifications.get(); }
 
-    // The start-up sequence: starts the model, creates the controllers and
-    // monitors, arms the microphone toast and hot key, the finished-timer
-    // alert, the notch's menu, the reopen requests, the requests to show the
-    // permissions and, when "debugHooks" is true, the diagnostic channel;
-    // then the welcome window until it was finished once, or else the
-    // notifications hint 6 s later. Called once.
-    void applicationDidFinishLaunching();
+    // When the start-up sequence does the work the notch's first frame
+    // does not show.
+    enum class Launch {
+        // Before applicationDidFinishLaunching() returns.
+        atOnce,
+        // Once that frame is drawn (FirstFrame), so it waits for none of it.
+        afterFirstFrame,
+    };
+
+    // The start-up sequence: loads the model, shows the notch and listens
+    // for the session's lock and the requests of other programs (alerts,
+    // reopening, the microphone); then, as `launch` says, starts the model's sources (the
+    // media bridge, calendars, weather, usage), creates the other
+    // controllers and monitors, arms the microphone toast and hot key, the
+    // finished-timer alert, the requests to show the permissions and, when
+    // "debugHooks" is true, the diagnostic channel, and shows the welcome
+    // window until it was finished once, or else the notifications hint 6 s
+    // later. Called once.
+    void applicationDidFinishLaunching(Launch launch = Launch::atOnce);
     // The clean-up when the app quits (its own quit or a termination
     // signal): the microphone is never left muted by the app, and the media
     // bridge ends without being started again.
@@ -120,6 +133,8 @@ public:
     static NotchAlert timerAlert();
 
 private:
+    // What the notch's first frame does not show.
+    void finishLaunching();
     void setUpMicMute();
     void applyMicShortcut();
     void timerFinished();
@@ -148,6 +163,8 @@ private:
     QPropertyNotifier m_unreadableSettings;
     // Only while the diagnostic channel is armed.
     std::unique_ptr<DebugCommands> m_debugCommands;
+    // From a launch after the first frame on; its call ends with it.
+    std::unique_ptr<FirstFrame> m_firstFrame;
     // The notch's menu made last, until it is deleted once hidden: a menu
     // still open as the app quits ends with the delegate.
     QPointer<QMenu> m_menu;

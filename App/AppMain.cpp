@@ -13,7 +13,9 @@
 #include "Support/Worker.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QVersionNumber>
 
 #include <csignal>
 #include <cstdlib>
@@ -36,7 +38,7 @@ int run(QApplication &application)
     }
 
     AppDelegate delegate(services);
-    QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(AppDelegate::Launch::afterFirstFrame); });
     const int status = application.exec();
     delegate.applicationWillTerminate();
     return status;
@@ -67,6 +69,19 @@ int quibRunApp(int argc, char **argv)
         // wrapper starts KWin again), Qt connects again, from 6.6 on, instead
         // of ending the process; the window server follows it.
         ChildEnvironment::setForAppOnly("QT_WAYLAND_RECONNECT", "1");
+        // Quib draws no OpenGL, yet Qt 6.4's Wayland platform loads its EGL
+        // client-buffer integration (Mesa's driver, and LLVM for software
+        // rendering: some 50 MB) the first time a window asks whether it may
+        // draw decorations of its own. No decorations of the toolkit's
+        // answers that without loading it: the panels have none, and the
+        // compositors with the layer shell frame the settings window
+        // themselves (xdg-decoration). Naming no integration instead
+        // (QT_WAYLAND_CLIENT_BUFFER_INTEGRATION) does the same with two
+        // warnings, as the toolkit finds no plug-in of that name. From 6.8
+        // on the question loads nothing, and the toolkit keeps its
+        // decorations for compositors that draw none.
+        if (QLibraryInfo::version() < QVersionNumber(6, 8) && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+            ChildEnvironment::setForAppOnly("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
         break;
     case QtPlatformChoice::Platform::xcb:
         ChildEnvironment::setForAppOnly("QT_QPA_PLATFORM", "xcb");

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -58,7 +59,11 @@ AppNotificationMonitor::AppNotificationMonitor(AppModel &model, FocusName focusN
     m_thread.setObjectName(QStringLiteral("quib-notifications"));
     m_worker->moveToThread(&m_thread);
     m_thread.start();
-    m_timer.start(pollInterval, [this] { tick(); });
+    m_timer.start(otherWritersPollInterval, [this] { tick(); });
+    // Switched off, the database is let go; switched on, it is read from
+    // its newest record on.
+    m_switchNotifier = model.preferences.appNotifications.bindable().addNotifier([this] { tick(); });
+    m_records = model.services().notificationDatabase.observeRecords([this] { tick(); });
     tick();
 }
 
@@ -76,8 +81,10 @@ void AppNotificationMonitor::onDatabaseThread(std::function<void(NotificationDat
 
 void AppNotificationMonitor::tick()
 {
-    if (m_isPolling)
+    if (m_isPolling) {
+        m_pollsAgain = true;
         return;
+    }
     m_isPolling = true;
     if (!m_model.preferences.appNotifications.value()) {
         onDatabaseThread([this](NotificationDatabaseReader &reader) {
@@ -137,6 +144,10 @@ void AppNotificationMonitor::finish(const Poll &poll)
     }
     for (const QString &app : order.mid(std::max<qsizetype>(0, order.size() - banneredAppsPerPoll)))
         show(app, latest.value(app));
+    if (std::exchange(m_pollsAgain, false)) {
+        tick();
+        return;
+    }
     Q_EMIT polled();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Support/RepeatingTimer.h"
+#include "Support/Subscription.h"
 
 #include <QBindable>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QProperty>
+#include <QPropertyNotifier>
 #include <QString>
 #include <QThread>
 
@@ -17,14 +19,24 @@
 class AppModel;
 class NotificationDatabaseReader;
 
-// Shows other applications' notifications as notch banners. Every 2 s it
-// reads the notification database (read-only, on a thread of its own) for
-// records newer than its cursor, and turns the newest of them into banners,
-// subject to the user's settings and the active Focus.
+// Shows other applications' notifications as notch banners. Each time the
+// journal reports a record it reads the notification database (read-only,
+// on a thread of its own) for records newer than its cursor, and turns the
+// newest of them into banners, subject to the user's settings and the
+// active Focus.
 class AppNotificationMonitor : public QObject {
     Q_OBJECT
 public:
-    static constexpr double pollInterval = 2.0;
+    // The journal of this process is not the file's only possible writer:
+    // a Quib of the same user in another session (another login, a nested
+    // desktop: another session bus, so both hold the app's name) shares the
+    // data folder and writes the same file, and nothing tells this process.
+    // Its records are read at this journal's next report, or at the latest
+    // by this poll. A banner is for what just happened, so a later one is
+    // of little use, and another session's notifications are rare; a
+    // minute keeps the idle app asleep (three wake-ups a minute) and still
+    // shows them while they are news.
+    static constexpr double otherWritersPollInterval = 60.0;
     static constexpr int banneredAppsPerPoll = 3;
 
     // An application with notifications in the database that is installed.
@@ -37,8 +49,9 @@ public:
     // The name of the active Focus, or none.
     using FocusName = std::function<std::optional<QString>()>;
 
-    // Starts the poll at once, of the database the journal writes in the
-    // user's data folder. `focusName` empty: no Focus is known.
+    // Reads at once, and then at each of the journal's reports, the
+    // database the journal writes in the user's data folder. `focusName`
+    // empty: no Focus is known.
     AppNotificationMonitor(AppModel &model, FocusName focusName);
     // The same, of the database at `path`.
     AppNotificationMonitor(AppModel &model, FocusName focusName, const QString &path);
@@ -51,8 +64,9 @@ public:
     QList<KnownApp> knownApps() const { return m_knownApps.value(); }
     QBindable<QList<KnownApp>> bindableKnownApps() { return &m_knownApps; }
 
-    // One poll: opens the database when needed and reads new records. A poll
-    // still running makes this one wait for the next tick.
+    // One poll: opens the database when needed and reads new records. Asked
+    // while a poll runs, it runs again after that one, since the record
+    // that asked may have landed after that poll's read.
     void tick();
     // Filters one notification of application `app` and shows its banner.
     void show(const QString &app, const QByteArray &data);
@@ -64,7 +78,7 @@ public:
     void debugDumpRecent();
 
 Q_SIGNALS:
-    // A poll finished and its banners are shown.
+    // A poll finished, its banners are shown and no other poll is asked.
     void polled();
 
 private:
@@ -81,9 +95,13 @@ private:
     QProperty<QList<KnownApp>> m_knownApps;
     QHash<QString, QString> m_bundleIDs;
     bool m_isPolling = false;
+    bool m_pollsAgain = false;
     RepeatingTimer m_timer;
     QThread m_thread;
     // Lives on m_thread; holds the reader.
     QObject *m_worker = nullptr;
     std::unique_ptr<NotificationDatabaseReader> m_reader;
+    QPropertyNotifier m_switchNotifier;
+    // Declared last, ended first: the journal's reports call tick().
+    Subscription m_records;
 };

@@ -9,6 +9,7 @@ class EventStore;
 class KeyCapture;
 class LocationProvider;
 class LoginItems;
+class NotificationDatabase;
 class Pointer;
 class PowerSources;
 class Scheduler;
@@ -44,4 +45,5 @@ struct Services {
     SessionLock &sessionLock;
     LoginItems &loginItems;
     UserFolders &folders;
+    NotificationDatabase &notificationDatabase;
 };

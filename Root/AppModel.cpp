@@ -36,6 +36,12 @@ AppModel::~AppModel() = default;
 
 void AppModel::start(const MediaBridgeProcess::Files &bridgeFiles)
 {
+    load();
+    startSources(bridgeFiles);
+}
+
+void AppModel::load()
+{
     // What the models read from files is read here rather than while they
     // are built.
     permissions.refresh();
@@ -43,6 +49,10 @@ void AppModel::start(const MediaBridgeProcess::Files &bridgeFiles)
     integrations.refresh();
     integrations.repairCommandLink();
     applyMediaPreferences();
+}
+
+void AppModel::startSources(const MediaBridgeProcess::Files &bridgeFiles)
+{
     nowPlaying.start(bridgeFiles);
     calendar.start();
     if (preferences.showWeather.value() || preferences.lockWeather.value())

@@ -46,11 +46,17 @@ public:
 
     const Services &services() const { return m_services; }
 
-    // Reads the permissions, the usage snapshot and the command link, starts
-    // the long-running models (the media bridge with `bridgeFiles`; none
-    // starts no bridge) and arms the app-wide observations. Called once,
-    // first thing at launch: building the model touches no file.
+    // load() and startSources() at once. Called once, first thing at
+    // launch: building the model touches no file.
     void start(const MediaBridgeProcess::Files &bridgeFiles = MediaBridgeProcess::Files::bundled());
+    // Reads what the panels show from their first frame: the permissions,
+    // the usage snapshot and the command link.
+    void load();
+    // Starts the long-running models, whose news comes later anyway (the
+    // media bridge with `bridgeFiles`, none starting no bridge; the
+    // calendars, the weather, the usage), and arms the app-wide
+    // observations. After load().
+    void startSources(const MediaBridgeProcess::Files &bridgeFiles);
 
     // Pushes the media settings into the now-playing model.
     void applyMediaPreferences();

@@ -9,6 +9,7 @@
 #include "Platform/Fake/FakeKeyCapture.h"
 #include "Platform/Fake/FakeLocationProvider.h"
 #include "Platform/Fake/FakeLoginItems.h"
+#include "Platform/Fake/FakeNotificationDatabase.h"
 #include "Platform/Fake/FakePointer.h"
 #include "Platform/Fake/FakePowerSources.h"
 #include "Platform/Fake/FakeScreens.h"
@@ -50,6 +51,7 @@ struct FakePlatform {
     FakeSessionLock sessionLock;
     FakeLoginItems loginItems;
     FakeUserFolders folders;
+    FakeNotificationDatabase notificationDatabase;
 
     Services services() { return servicesWith(); }
 
@@ -79,7 +81,8 @@ struct FakePlatform {
                         chosen<Bluetooth>(bluetooth, real...),
                         chosen<SessionLock>(sessionLock, real...),
                         chosen<LoginItems>(loginItems, real...),
-                        chosen<UserFolders>(folders, real...)};
+                        chosen<UserFolders>(folders, real...),
+                        chosen<NotificationDatabase>(notificationDatabase, real...)};
     }
 
 private:
@@ -107,6 +110,7 @@ private:
                + std::is_base_of_v<EventStore, Real> + std::is_base_of_v<LocationProvider, Real> + std::is_base_of_v<Credentials, Real>
                + std::is_base_of_v<Pointer, Real> + std::is_base_of_v<Backlights, Real> + std::is_base_of_v<UpdateFramework, Real>
                + std::is_base_of_v<PowerSources, Real> + std::is_base_of_v<Bluetooth, Real> + std::is_base_of_v<SessionLock, Real>
-               + std::is_base_of_v<LoginItems, Real> + std::is_base_of_v<UserFolders, Real>;
+               + std::is_base_of_v<LoginItems, Real> + std::is_base_of_v<UserFolders, Real>
+               + std::is_base_of_v<NotificationDatabase, Real>;
     }
 };

@@ -18,7 +18,7 @@
 #include "Platform/Linux/LinuxCredentials.h"
 #include "Platform/Linux/LinuxScreens.h"
 #include "Platform/Linux/LinuxWorkspace.h"
-#include "Platform/Linux/Notifications/NotificationJournal.h"
+#include "Platform/Linux/Notifications/JournalNotificationDatabase.h"
 #include "Platform/Linux/Sound/ProcessSoundPlayer.h"
 #include "Platform/Linux/Sound/PulseAudioSystem.h"
 #include "Platform/Linux/Sound/StreamVolumeRecord.h"
@@ -253,16 +253,6 @@ std::unique_ptr<XScreenSaverLock> makeScreenSaverLock(XcbConnection *x11, DBusSe
     return std::make_unique<XScreenSaverLock>(*x11, [&sessionLock](SessionLock::Change change) { sessionLock.displayLockerChanged(change); });
 }
 
-// The journal of other applications' notifications, on the session bus.
-std::unique_ptr<NotificationJournal> makeNotificationJournal(const Workspace &workspace, const UserFolders &folders)
-{
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (!address.isEmpty())
-        return std::make_unique<NotificationJournal>(workspace, address, NotificationDatabase::pathIn(folders.data()));
-    qCWarning(lcDBus, "Quib: no session bus; other applications' notifications will not show");
-    return nullptr;
-}
-
 // The writer of the Focus files that follows the desktop's own
 // do-not-disturb; none where Quib cannot read it.
 std::unique_ptr<FocusFilesWriter> makeFocusWriter(const DesktopEnvironment &desktop, const QString &folder)
@@ -292,7 +282,7 @@ struct LinuxPlatform::Private {
     std::unique_ptr<DistributedNotifications> notifications = makeNotifications();
     std::unique_ptr<XcbConnection> x11 = openDisplay();
     LinuxWorkspace workspace{x11.get(), desktop};
-    std::unique_ptr<NotificationJournal> notificationJournal = makeNotificationJournal(workspace, folders);
+    JournalNotificationDatabase notificationDatabase{workspace, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), NotificationDatabase::pathIn(folders.data())};
     ProcessSoundPlayer soundPlayer;
     PulseAudioSystem audio{scheduler, StreamVolumeRecord::pathIn(folders.data())};
     std::unique_ptr<KeyCapture> keyCapture = makeKeyCapture(x11.get());
@@ -326,5 +316,5 @@ Services LinuxPlatform::services()
 {
     return Services{d->scheduler, d->defaults, *d->notifications, d->workspace, d->soundPlayer, d->audio, *d->keyCapture, *d->windowServer, *d->screens,
                     d->eventStore, *d->location, d->credentials, *d->pointer, *d->backlights, d->updates, *d->powerSources, d->bluetooth, d->sessionLock, d->loginItems,
-                    d->folders};
+                    d->folders, d->notificationDatabase};
 }

@@ -1,17 +1,18 @@
 #include "Platform/Linux/LinuxProcessTable.h"
+#include "Platform/Linux/KeyFile.h"
 #include "Support/DesktopEntryIdentifier.h"
 #include "Support/HomeFolder.h"
 #include "Support/PosixFile.h"
+#include "Support/Utf8.h"
 
-#include <glib.h>
-#include <glib/gstdio.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <regex>
 #include <iterator>
 #include <map>
 #include <set>
@@ -27,13 +28,6 @@ LinuxProcessTable::LinuxProcessTable(std::string programCache)
 }
 
 namespace {
-
-std::string fromGChar(gchar *text)
-{
-    std::string value = text ? text : "";
-    g_free(text);
-    return value;
-}
 
 // Environments and command lines are bounded by the kernel's limit on a
 // program's arguments.
@@ -58,7 +52,7 @@ std::vector<std::string> split(const std::string &text, char separator)
 
 std::string lowered(const std::string &text)
 {
-    return fromGChar(g_utf8_strdown(text.c_str(), -1));
+    return Utf8::lowered(text);
 }
 
 std::string programName(const std::string &commandOrPath)
@@ -73,23 +67,124 @@ std::string canonical(const std::string &path)
     return error ? std::string() : resolved.string();
 }
 
-// The program of an Exec line (quoted as a shell would), without an env
-// prefix.
+// The words of `commandLine` as a shell splits them (GLib's rules, which
+// the desktop follows for Exec lines: blanks between words, single and
+// double quotes, backslashes, "#" comments); none for an unclosed quote, a
+// backslash at the end or no word at all.
+std::optional<std::vector<std::string>> shellWords(std::string_view commandLine)
+{
+    // First cut into words that keep their quotes and backslashes.
+    std::vector<std::string> quotedWords;
+    std::optional<std::string> word;
+    const auto token = [&]() -> std::string & { return word ? *word : word.emplace(); };
+    const auto endWord = [&] {
+        if (word)
+            quotedWords.push_back(std::move(*word));
+        word.reset();
+    };
+    char quote = '\0';
+    bool afterBackslash = false;
+    for (std::size_t index = 0; index < commandLine.size() && commandLine[index] != '\0'; ++index) {
+        const char character = commandLine[index];
+        if (quote == '\\') {
+            // A backslash before a newline takes both away.
+            if (character != '\n')
+                token() += std::string{'\\', character};
+            quote = '\0';
+        } else if (quote == '#') {
+            index = std::min(commandLine.find('\n', index), commandLine.size());
+            quote = '\0';
+            if (index == commandLine.size())
+                break;
+        } else if (quote) {
+            if (character == quote && !(quote == '"' && afterBackslash))
+                quote = '\0';
+            token().push_back(character);
+        } else {
+            switch (character) {
+            case '\n':
+                endWord();
+                break;
+            case ' ':
+            case '\t':
+                if (word && !word->empty())
+                    endWord();
+                break;
+            case '\'':
+            case '"':
+                token().push_back(character);
+                quote = character;
+                break;
+            case '\\':
+                quote = character;
+                break;
+            case '#':
+                if (index == 0 || commandLine[index - 1] == ' ' || commandLine[index - 1] == '\n')
+                    quote = character;
+                else
+                    token().push_back(character);
+                break;
+            default:
+                token().push_back(character);
+                break;
+            }
+        }
+        // Backslashes count in pairs: the second of two escapes nothing.
+        afterBackslash = character == '\\' && !afterBackslash;
+    }
+    endWord();
+    if (quote || quotedWords.empty())
+        return std::nullopt;
+
+    // Then take the quotes and backslashes out of each.
+    std::vector<std::string> words;
+    for (const std::string &quoted : quotedWords) {
+        std::string plain;
+        for (std::size_t index = 0; index < quoted.size();) {
+            const char character = quoted[index];
+            if (character == '\\') {
+                if (++index < quoted.size()) {
+                    if (quoted[index] != '\n')
+                        plain.push_back(quoted[index]);
+                    ++index;
+                }
+            } else if (character == '\'' || character == '"') {
+                const char closing = character;
+                bool closed = false;
+                for (++index; index < quoted.size() && !closed;) {
+                    const char inside = quoted[index++];
+                    if (inside == closing) {
+                        closed = true;
+                    } else if (closing == '"' && inside == '\\' && index < quoted.size()
+                               && std::string_view("\"\\`$\n").find(quoted[index]) != std::string_view::npos) {
+                        plain.push_back(quoted[index++]);
+                    } else {
+                        plain.push_back(inside);
+                    }
+                }
+                if (!closed)
+                    return std::nullopt;
+            } else {
+                plain.push_back(character);
+                ++index;
+            }
+        }
+        words.push_back(std::move(plain));
+    }
+    return words;
+}
+
+// The program of an Exec line, without an env prefix.
 std::string execProgram(const std::string &exec)
 {
-    gchar **words = nullptr;
-    if (exec.empty() || !g_shell_parse_argv(exec.c_str(), nullptr, &words, nullptr))
+    const auto words = shellWords(exec);
+    if (!words)
         return {};
-    std::string program;
-    for (gchar **word = words; *word; ++word) {
-        const std::string text = *word;
-        if (text == "env" || text.find('=') != std::string::npos)
-            continue;
-        program = programName(text);
-        break;
+    for (const std::string &word : *words) {
+        if (word != "env" && word.find('=') == std::string::npos)
+            return programName(word);
     }
-    g_strfreev(words);
-    return program;
+    return {};
 }
 
 // Desktop entries are anyone's to replace (a FIFO or a huge sparse file in
@@ -100,36 +195,55 @@ PosixFile::ReadResult readEntryFile(const std::string &path)
     return PosixFile::read(path, LinuxProcessTable::largestDesktopEntry);
 }
 
-// A desktop entry read with GLib's key-file parser. Entries GLib's
-// application list leaves out (not an application, hidden, or whose TryExec
-// program is missing) give none.
+// Whether `program` names an executable file: itself when it holds a
+// slash, else in a folder of PATH (GLib's default where it is unset).
+bool isProgramInPath(const std::string &program)
+{
+    const auto isExecutable = [](const std::string &path) {
+        struct stat status {};
+        return ::access(path.c_str(), X_OK) == 0 && ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    };
+    if (program.find('/') != std::string::npos)
+        return isExecutable(program);
+    const char *path = std::getenv("PATH");
+    for (const std::string &folder : split(path ? path : "/bin:/usr/bin:.", ':')) {
+        if (isExecutable((folder.empty() ? std::string(".") : folder) + '/' + program))
+            return true;
+    }
+    return false;
+}
+
+// A desktop entry read as the desktop reads it (KeyFile). Entries the
+// desktop's list of applications leaves out (not an application, hidden,
+// or whose TryExec program is missing) give none.
 class DesktopEntry {
 public:
     static std::optional<DesktopEntry> parse(const std::string &contents)
     {
-        DesktopEntry entry;
-        if (!g_key_file_load_from_data(entry.m_file.get(), contents.data(), contents.size(), G_KEY_FILE_NONE, nullptr) || entry.string("Type") != "Application"
-            || entry.boolean("Hidden"))
+        std::optional<KeyFile> file = KeyFile::parse(contents);
+        if (!file)
+            return std::nullopt;
+        DesktopEntry entry(std::move(*file));
+        if (entry.string("Type") != "Application" || entry.boolean("Hidden"))
             return std::nullopt;
         const std::string tryExec = entry.string("TryExec");
-        if (!tryExec.empty() && fromGChar(g_find_program_in_path(tryExec.c_str())).empty())
+        if (!tryExec.empty() && !isProgramInPath(tryExec))
             return std::nullopt;
         return entry;
     }
 
-    std::string string(const char *key) const { return fromGChar(g_key_file_get_string(m_file.get(), "Desktop Entry", key, nullptr)); }
-    std::string localeString(const char *key) const
-    {
-        return fromGChar(g_key_file_get_locale_string(m_file.get(), "Desktop Entry", key, nullptr, nullptr));
-    }
-    bool boolean(const char *key) const { return g_key_file_get_boolean(m_file.get(), "Desktop Entry", key, nullptr); }
+    std::string string(const char *key) const { return m_file.string(group, key); }
+    std::string localeString(const char *key) const { return m_file.localeString(group, key, KeyFile::languageNames()); }
+    bool boolean(const char *key) const { return m_file.boolean(group, key); }
 
 private:
-    DesktopEntry()
-        : m_file(g_key_file_new(), &g_key_file_free)
+    static constexpr const char *group = "Desktop Entry";
+
+    explicit DesktopEntry(KeyFile file)
+        : m_file(std::move(file))
     {
     }
-    std::shared_ptr<GKeyFile> m_file;
+    KeyFile m_file;
 };
 
 LinuxProcessTable::Entry entryOf(const std::string &id, const std::string &path, const DesktopEntry &entry)
@@ -210,21 +324,33 @@ constexpr int cacheVersion = 2;
 // Far above the programs of every entry a system has.
 constexpr std::size_t largestProgramCache = 16 * 1024 * 1024;
 
-std::vector<std::string> stringList(GKeyFile *file, const char *key)
+// Writes `contents` to `path` as one step, the user's alone: a reader
+// finds the old file or the whole new one.
+bool writeAtomically(const std::string &path, const std::string &contents)
 {
-    gsize length = 0;
-    gchar **values = g_key_file_get_string_list(file, cacheGroup, key, &length, nullptr);
-    std::vector<std::string> list(values, values + (values ? length : 0));
-    g_strfreev(values);
-    return list;
+    std::string temporary = path + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::fchmod(descriptor, 0600) == 0 && PosixFile::writeAll(descriptor, contents.data(), contents.size()) && ::fsync(descriptor) == 0;
+    const bool closed = ::close(descriptor) == 0;
+    if (written && closed && ::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
 }
 
-void setStringList(GKeyFile *file, const char *key, const std::vector<std::string> &list)
+// Makes `folder` and the folders above it that are missing, the user's
+// alone.
+bool makeFolders(const std::string &folder)
 {
-    std::vector<const gchar *> values;
-    for (const std::string &value : list)
-        values.push_back(value.c_str());
-    g_key_file_set_string_list(file, cacheGroup, key, values.data(), values.size());
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return true;
+    const std::string parent = fs::path(folder).parent_path().string();
+    if (parent != folder && !makeFolders(parent))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 } // namespace
@@ -295,17 +421,15 @@ void LinuxProcessTable::loadPrograms() const
         return;
     m_programsLoaded = true;
     const std::vector<std::string> stamp = entryFolderStamp();
-    const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> cache(g_key_file_new(), &g_key_file_free);
     // Read as the entries are: the cache's folder is the user's to fill.
     const PosixFile::ReadResult cacheFile = PosixFile::read(m_programCache, largestProgramCache);
     // A cache others may read (an earlier version wrote it so) is made
     // again, the user's alone.
     const auto permissions = fs::symlink_status(m_programCache).permissions();
     const bool isPrivate = (permissions & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none;
-    if (cacheFile.contents && isPrivate
-        && g_key_file_load_from_data(cache.get(), cacheFile.contents->data(), cacheFile.contents->size(), G_KEY_FILE_NONE, nullptr)
-        && g_key_file_get_integer(cache.get(), cacheGroup, "Version", nullptr) == cacheVersion && stringList(cache.get(), "Folders") == stamp) {
-        const std::vector<std::string> programs = stringList(cache.get(), "Programs");
+    const std::optional<KeyFile> cache = cacheFile.contents && isPrivate ? KeyFile::parse(*cacheFile.contents) : std::nullopt;
+    if (cache && cache->integer(cacheGroup, "Version") == cacheVersion && cache->stringList(cacheGroup, "Folders") == stamp) {
+        const std::vector<std::string> programs = cache->stringList(cacheGroup, "Programs");
         for (std::size_t i = 0; i + 1 < programs.size(); i += 2)
             m_idsByProgram.emplace(programs[i], programs[i + 1]);
         return;
@@ -316,17 +440,11 @@ void LinuxProcessTable::loadPrograms() const
         programs.push_back(program);
         programs.push_back(id);
     }
-    const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> written(g_key_file_new(), &g_key_file_free);
-    g_key_file_set_integer(written.get(), cacheGroup, "Version", cacheVersion);
-    setStringList(written.get(), "Folders", stamp);
-    setStringList(written.get(), "Programs", programs);
-    gsize length = 0;
-    gchar *data = g_key_file_to_data(written.get(), &length, nullptr);
+    const std::string written = std::string("[") + cacheGroup + "]\nVersion=" + std::to_string(cacheVersion) + "\nFolders=" + KeyFile::listValue(stamp)
+                                + "\nPrograms=" + KeyFile::listValue(programs) + '\n';
     // Only a shortcut for the next run: a failed write costs that run a scan.
-    const std::string folder = fs::path(m_programCache).parent_path().string();
-    if (g_mkdir_with_parents(folder.c_str(), 0700) == 0)
-        g_file_set_contents_full(m_programCache.c_str(), data, static_cast<gssize>(length), G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
-    g_free(data);
+    if (makeFolders(fs::path(m_programCache).parent_path().string()))
+        static_cast<void>(writeAtomically(m_programCache, written));
 }
 
 void LinuxProcessTable::scanPrograms() const
@@ -377,6 +495,40 @@ void LinuxProcessTable::scanPrograms() const
         m_idsByProgram.emplace(program, std::get<std::string>(rank));
 }
 
+std::optional<std::string> LinuxProcessTable::scopeApplication(std::string_view line)
+{
+    // The last part of the path, after "/app-": [launcher-]id-hex.scope.
+    const std::size_t slash = line.rfind('/');
+    if (slash == std::string_view::npos || !line.substr(slash + 1).starts_with("app-") || !line.ends_with(".scope"))
+        return std::nullopt;
+    const std::string_view name = line.substr(slash + 5, line.size() - slash - 5 - 6);
+    // The number is what follows the last dash: hexadecimal, lower case.
+    const std::size_t numberDash = name.rfind('-');
+    if (numberDash == std::string_view::npos || numberDash + 1 == name.size()
+        || name.find_first_not_of("0123456789abcdef", numberDash + 1) != std::string_view::npos)
+        return std::nullopt;
+    // The launcher's prefix ends at the first dash that a part of the id
+    // follows (one not starting with a dash); without one, the whole name
+    // before the number is the id.
+    std::optional<std::string_view> id;
+    for (std::size_t dash = name.find('-'); dash < numberDash; dash = name.find('-', dash + 1)) {
+        if (name[dash + 1] != '-') {
+            id = name.substr(dash + 1, numberDash - dash - 1);
+            break;
+        }
+    }
+    if (!id) {
+        if (numberDash == 0 || name.front() == '-')
+            return std::nullopt;
+        id = name.substr(0, numberDash);
+    }
+    // systemd writes a dash of the id as "\x2d".
+    std::string unescaped(*id);
+    for (std::size_t escape; (escape = unescaped.find("\\x2d")) != std::string::npos;)
+        unescaped.replace(escape, 4, "-");
+    return unescaped;
+}
+
 std::optional<LinuxProcessTable::Entry> LinuxProcessTable::entryForProcess(long pid) const
 {
     const std::string process = "/proc/" + std::to_string(pid);
@@ -399,21 +551,16 @@ std::optional<LinuxProcessTable::Entry> LinuxProcessTable::entryForProcess(long 
             return found;
     }
 
-    static const std::regex scope(R"(/app-(?:[^/]*?-)?([^/-][^/]*?)-[0-9a-f]+\.scope$)");
     for (const std::string &line : split(readProcFile(pid, "cgroup"), '\n')) {
-        std::smatch match;
-        if (!std::regex_search(line, match, scope))
-            continue;
-        std::string id = match.str(1);
-        for (std::size_t escape; (escape = id.find("\\x2d")) != std::string::npos;)
-            id.replace(escape, 4, "-");
-        if (auto found = entry(id))
-            return found;
+        if (const auto id = scopeApplication(line)) {
+            if (auto found = entry(*id))
+                return found;
+        }
     }
 
     const std::string commandLine = readProcFile(pid, "cmdline");
     std::string command = readProcFile(pid, "comm");
-    while (!command.empty() && g_ascii_isspace(command.back()))
+    while (!command.empty() && std::string_view(" \t\n\v\f\r").find(command.back()) != std::string_view::npos)
         command.pop_back();
     for (const std::string &candidate : {programName(executable), programName(commandLine.substr(0, commandLine.find('\0'))), lowered(command)}) {
         if (candidate.empty())

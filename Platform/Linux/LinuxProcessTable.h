@@ -12,9 +12,9 @@
 #include <utility>
 
 // The processes of a Linux desktop: /proc for processes and parents,
-// application identity from the XDG desktop entries (read with GLib's
-// key-file parser, without GIO and its modules). Plain C++ and GLib, so the
-// command words use it without loading Qt.
+// application identity from the XDG desktop entries (read as GLib reads
+// them: KeyFile). Plain C++, so the command words use it without loading Qt
+// or GLib.
 //
 // A process belongs to an application when, in this order: it is this app's
 // own executable; the launcher recorded the desktop file in its environment
@@ -53,6 +53,11 @@ public:
     // that is no entry's.
     std::optional<Entry> entry(const std::string &id) const;
     std::optional<Entry> entryForProcess(long pid) const;
+
+    // The application id in a line of /proc/<pid>/cgroup whose last part is
+    // the scope systemd gave an application ("app-[launcher-]<id>-<hex
+    // number>.scope", the id's dashes written "\x2d"); none for another.
+    static std::optional<std::string> scopeApplication(std::string_view line);
 
 private:
     using KeptEntries = std::list<std::pair<std::string, std::optional<Entry>>>;

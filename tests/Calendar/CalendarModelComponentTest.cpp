@@ -24,9 +24,7 @@ protected:
     const QString folder = dir.path() + QStringLiteral("/calendars");
     IcsEventStore store{folder, {}};
     FakePlatform platform;
-    Services services = platform.services();
-    Services withFiles{services.scheduler, services.defaults, services.notifications, services.workspace, services.soundPlayer, services.audio,
-                       services.keyCapture, services.windowServer, services.screens, store, services.location, services.credentials, services.pointer, services.backlights, services.updates, services.powerSources, services.bluetooth, services.sessionLock, services.loginItems, services.folders};
+    Services withFiles = platform.servicesWith(store);
     Preferences preferences{platform.defaults};
     Sounds sounds{platform.soundPlayer, platform.scheduler};
     PermissionNotifications permissions;

@@ -20,8 +20,8 @@ const QString mail = QStringLiteral("org.example.Mail");
 const QString chat = QStringLiteral("org.example.Chat");
 
 // The monitor on a real database file in a folder of its own, with a manual
-// clock: each poll() moves the clock one poll interval and waits until the
-// poll's result is back on the main thread.
+// clock: each poll() reports a record as the journal does and waits until
+// the poll's result is back on the main thread.
 class AppNotificationMonitorTest : public ::testing::Test {
 protected:
     AppNotificationMonitorTest()
@@ -47,7 +47,7 @@ protected:
     void poll()
     {
         QSignalSpy polled(monitor.get(), &AppNotificationMonitor::polled);
-        platform.scheduler.advance(AppNotificationMonitor::pollInterval);
+        platform.notificationDatabase.recorded();
         ASSERT_TRUE(polled.wait(10000));
     }
 
@@ -244,6 +244,36 @@ TEST_F(AppNotificationMonitorTest, SwitchedOffAndOnSkipsWhatCameInBetween)
     database.add(mail, texts(QStringLiteral("Depois")));
     poll();
     EXPECT_EQ(titles(), QStringList{QStringLiteral("Depois")});
+}
+
+// Reports that come while a read runs are not lost: the record that made
+// one may have landed after that read. Each write here takes longer than a
+// read's trip to the database thread, so most reports come during a read.
+TEST_F(AppNotificationMonitorTest, ReportsDuringAReadReadAgain)
+{
+    NotificationFixtures::Database database(path());
+    start();
+    QSignalSpy polled(monitor.get(), &AppNotificationMonitor::polled);
+    for (int index = 0; index < 20; ++index) {
+        database.add(mail, texts(QString::number(index)));
+        platform.notificationDatabase.recorded();
+    }
+    ASSERT_TRUE(polled.wait(10000));
+    ASSERT_FALSE(titles().isEmpty());
+    EXPECT_EQ(titles().last(), QStringLiteral("19")) << "polled tells that all that was reported is read";
+}
+
+// Another Quib of this user in another session writes the same file and
+// tells this process nothing: its records come with the rare poll.
+TEST_F(AppNotificationMonitorTest, RarePollReadsAnotherWritersRecords)
+{
+    NotificationFixtures::Database database(path());
+    start();
+    database.add(chat, texts(QStringLiteral("De outra sessão")));
+    QSignalSpy polled(monitor.get(), &AppNotificationMonitor::polled);
+    platform.scheduler.advance(AppNotificationMonitor::otherWritersPollInterval);
+    ASSERT_TRUE(polled.wait(10000));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("De outra sessão")});
 }
 
 TEST_F(AppNotificationMonitorTest, KnownAppsAreTheInstalledOnesByName)

@@ -34,10 +34,7 @@ protected:
         ASSERT_TRUE(profiles.start()) << profiles.log().constData();
         setDisplayDevice(charging, 80.0);
         sources = std::make_unique<UPowerPowerSources>(bus.connect(QStringLiteral("quib")));
-        const Services fakes = platform.services();
-        const Services services{fakes.scheduler, fakes.defaults, fakes.notifications, fakes.workspace, fakes.soundPlayer, fakes.audio,
-                                fakes.keyCapture, fakes.windowServer, fakes.screens, fakes.eventStore, fakes.location, fakes.credentials,
-                                fakes.pointer, fakes.backlights, fakes.updates, *sources, fakes.bluetooth, fakes.sessionLock, fakes.loginItems, fakes.folders};
+        const Services services = platform.servicesWith(*sources);
         model = std::make_unique<AppModel>(services);
         monitor = std::make_unique<BatteryMonitor>(*model);
         ASSERT_TRUE(waitUntil([this] { return BatteryMonitor::read(*sources).has_value(); }));

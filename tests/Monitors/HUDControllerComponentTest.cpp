@@ -39,10 +39,7 @@ protected:
         auto x11 = XcbConnection::open(display.name().toUtf8());
         ASSERT_TRUE(x11);
         keys = std::make_unique<X11KeyCapture>(std::move(x11));
-        const Services fakes = platform.services();
-        const Services services{fakes.scheduler, fakes.defaults, fakes.notifications, fakes.workspace, fakes.soundPlayer, *audio, *keys,
-                                fakes.windowServer, fakes.screens, fakes.eventStore, fakes.location, fakes.credentials, fakes.pointer,
-                                fakes.backlights, fakes.updates, fakes.powerSources, fakes.bluetooth, fakes.sessionLock, fakes.loginItems, fakes.folders};
+        const Services services = platform.servicesWith(*audio, *keys);
         model = std::make_unique<AppModel>(services);
     }
 

@@ -9,8 +9,9 @@
 // Its right-click menu opens at the pointer above the terminal (also for a
 // right click as the pointer reaches the notch), with its submenu beside it,
 // runs what is chosen and closes on a click outside. The
-// settings window is an ordinary window of the compositor's. The programs
-// the app starts get the environment it was started with. While a song
+// settings window is an ordinary window of the compositor's. The app maps
+// no OpenGL driver. The programs the app starts get the environment it was
+// started with. While a song
 // plays, the compact strip's waveform moves in its wing and a long title
 // glides in the open panel, drawn through surfaces of the app's own over the
 // notch's. In every test the app hears each time the toolkit takes away a
@@ -429,6 +430,32 @@ TEST_F(LayerShellE2eTest, TheSettingsWindowOpensAsAnOrdinaryWindow)
     EXPECT_EQ(app->waitForExit(), std::optional<int>(0)) << app->errorOutput().toStdString();
 }
 
+// Quib draws no OpenGL: neither its panels nor its settings window bring
+// the toolkit's EGL buffer integration in, with Mesa's software driver and
+// LLVM, nor a warning of the toolkit's about it (which fails the test when
+// the app ends).
+TEST_F(LayerShellE2eTest, TheAppLoadsNoGraphicsDriver)
+{
+    launch();
+    ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the closed notch: " << lastSeen();
+    ASSERT_TRUE(runsNatively()) << "the app runs natively: " << app->errorOutput().toStdString();
+    hoverOpensAndLeavingCloses();
+    const auto second = quib.run({});
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QJsonObject> windows = appWindows();
+        return windows.size() == 1 && windows.first()[QStringLiteral("visible")].toBool();
+    })) << "the settings window did not show";
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library : {"libLLVM", "swrast", "libEGL_mesa", "libgallium"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " is mapped";
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    EXPECT_EQ(app->waitForExit(), std::optional<int>(0)) << app->errorOutput().toStdString();
+}
+
 namespace {
 
 // The session's outputs are windows of another sway: closing one takes the
@@ -548,6 +575,7 @@ TEST_F(LayerShellE2eTest, ProgramsTheAppStartsGetTheUsersEnvironment)
     ASSERT_FALSE(bridge.isEmpty()) << "no media bridge among the app's children";
     EXPECT_EQ(variable(bridge, "QT_QPA_PLATFORM"), std::nullopt) << "the app's own platform choice";
     EXPECT_EQ(variable(bridge, "QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), std::nullopt) << "how the app's panels get their surfaces";
+    EXPECT_EQ(variable(bridge, "QT_WAYLAND_DISABLE_WINDOWDECORATION"), std::nullopt) << "how the app keeps the toolkit's EGL out";
     EXPECT_EQ(variable(bridge, "QUIB_TEST_USER_VARIABLE"), std::optional<std::string>("da sessão"));
     EXPECT_EQ(variable(bridge, "WAYLAND_DISPLAY"), std::optional(sway.waylandDisplay().toStdString()));
 }

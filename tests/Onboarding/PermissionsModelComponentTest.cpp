@@ -37,10 +37,7 @@ protected:
     {
         if (!m_model) {
             bluetooth = std::make_unique<BlueZBluetooth>(bus.connect(QStringLiteral("quib")));
-            const Services services{platform.scheduler, platform.defaults,     platform.notifications, platform.workspace,   platform.soundPlayer,
-                                    platform.audio,     platform.keyCapture,   platform.windowServer,  platform.screens,     platform.eventStore,
-                                    platform.location,  platform.credentials,  platform.pointer,       platform.backlights,  platform.updates,
-                                    platform.powerSources, *bluetooth, platform.sessionLock, platform.loginItems, platform.folders};
+            const Services services = platform.servicesWith(*bluetooth);
             m_model = std::make_unique<PermissionsModel>(services, notifications, banners, databasePath());
             // As the app model's start does.
             m_model->refresh();

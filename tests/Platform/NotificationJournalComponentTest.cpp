@@ -2,6 +2,7 @@
 #include "Alerts/NotificationPayload.h"
 #include "Monitors/AppNotificationMonitor.h"
 #include "Platform/Fake/FakePlatform.h"
+#include "Platform/Linux/Notifications/JournalNotificationDatabase.h"
 #include "Platform/Linux/Notifications/NotificationJournal.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
@@ -51,7 +52,7 @@ protected:
         server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"), QStringLiteral("notification_daemon")});
         QDBusConnection probe = bus.connect(QStringLiteral("probe"));
         ASSERT_TRUE(waitUntil([&] { return probe.interface()->isServiceRegistered(notificationsService).value(); }));
-        journal = std::make_unique<NotificationJournal>(platform.workspace, bus.address(), path());
+        startJournal();
         ASSERT_TRUE(waitUntil([&] { return journal->isWatching() && QFileInfo::exists(path()); }));
     }
     void TearDown() override
@@ -59,6 +60,17 @@ protected:
         journal.reset();
         server.kill();
         server.waitForFinished();
+    }
+
+    // The journal's reports reach the monitors of `platform` as the app's
+    // JournalNotificationDatabase hands them on, but while `holdsReports`:
+    // then a monitor reads only when the test reports.
+    void startJournal()
+    {
+        journal = std::make_unique<NotificationJournal>(platform.workspace, bus.address(), path(), [this] {
+            if (!holdsReports)
+                platform.notificationDatabase.recorded();
+        });
     }
 
     QString path() const { return folder.filePath(QStringLiteral("quib/notifications.db")); }
@@ -82,7 +94,7 @@ protected:
     {
         journal.reset();
         damage();
-        journal = std::make_unique<NotificationJournal>(platform.workspace, bus.address(), path());
+        startJournal();
         ASSERT_TRUE(waitUntil([&] { return journal->isWatching(); }));
     }
 
@@ -152,6 +164,7 @@ protected:
     FakePlatform platform;
     QDBusConnection sender = bus.connect(QStringLiteral("sender"));
     std::unique_ptr<NotificationJournal> journal;
+    bool holdsReports = false;
 };
 
 } // namespace
@@ -198,7 +211,7 @@ TEST_F(NotificationJournalComponentTest, TheDatabaseAppearsWithItsTables)
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, QFileInfo(path()).absolutePath().toUtf8().constData(), IN_CREATE | IN_MOVED_TO), 0);
-    journal = std::make_unique<NotificationJournal>(platform.workspace, bus.address(), path());
+    startJournal();
 
     // Opened as soon as the name appears, while the journal goes on.
     std::optional<bool> opened;
@@ -221,32 +234,27 @@ TEST_F(NotificationJournalComponentTest, TheDatabaseAppearsWithItsTables)
     EXPECT_TRUE(*opened);
 }
 
-// From notify-send to the banner: the journal's database read by the
-// monitor, with the settings' filters.
-TEST_F(NotificationJournalComponentTest, MonitorShowsTheJournalsNotifications)
+// From notify-send to the banner: the journal the app's database service
+// starts for the monitor reports each record, which shows with the
+// settings' filters and without any poll (the test clock stands still).
+TEST_F(NotificationJournalComponentTest, MonitorShowsTheJournalsNotificationsAsTheyLand)
 {
-    AppModel model{platform.services()};
+    journal.reset();
+    JournalNotificationDatabase database(platform.workspace, bus.address(), path());
+    AppModel model{platform.servicesWith(database)};
     model.preferences.mutedNotificationApps.setValue({QStringLiteral("Silenciado")});
     AppNotificationMonitor monitor(model, {}, path());
     // The monitor starts from the newest record: it opens before the sends.
-    ASSERT_TRUE(QSignalSpy(&monitor, &AppNotificationMonitor::polled).wait(10000));
-    ASSERT_TRUE(monitor.hasAccess());
+    ASSERT_TRUE(waitUntil([&] { return monitor.hasAccess(); }));
 
     notifySend({QStringLiteral("-a"), QStringLiteral("Silenciado"), QStringLiteral("Não"), QStringLiteral("mostrar")});
     notifySend({QStringLiteral("-a"), QStringLiteral("Jornal"), QStringLiteral("Título"), QStringLiteral("Texto")});
-    ASSERT_TRUE(waitUntil([&] { return rows().size() == 2; }));
-    const bool shown = waitUntil([&] {
-        QSignalSpy polled(&monitor, &AppNotificationMonitor::polled);
-        platform.scheduler.advance(AppNotificationMonitor::pollInterval);
-        polled.wait(5000);
-        return model.banners.current().has_value();
-    });
-    ASSERT_TRUE(shown);
-    EXPECT_TRUE(monitor.hasAccess());
+    ASSERT_TRUE(waitUntil([&] { return model.banners.current().has_value(); }));
     EXPECT_EQ(model.banners.current()->title, QStringLiteral("Título"));
     EXPECT_EQ(model.banners.current()->body, QStringLiteral("Texto"));
     EXPECT_EQ(model.banners.current()->appBundleID, QStringLiteral("Jornal"));
     EXPECT_TRUE(model.banners.queue().isEmpty());
+    EXPECT_EQ(rows().size(), 2);
 }
 
 // Other applications' words (chat messages, one-time codes) are this user's
@@ -367,9 +375,7 @@ TEST_F(NotificationJournalComponentTest, MonitorFollowsTheNewDatabase)
     int sent = 0;
     const bool shown = waitUntil([&] {
         notify(QStringLiteral("depois %1").arg(++sent));
-        QSignalSpy polled(&monitor, &AppNotificationMonitor::polled);
-        platform.scheduler.advance(AppNotificationMonitor::pollInterval);
-        polled.wait(5000);
+        QSignalSpy(&monitor, &AppNotificationMonitor::polled).wait(5000);
         return model.banners.current().has_value();
     });
     ASSERT_TRUE(shown);
@@ -462,28 +468,23 @@ TEST_F(NotificationJournalComponentTest, UpdatedNotificationGivesOneBanner)
             shown.append(banner.title + u'|' + banner.body);
         return shown;
     };
-    const auto poll = [&] {
-        QSignalSpy polled(&monitor, &AppNotificationMonitor::polled);
-        platform.scheduler.advance(AppNotificationMonitor::pollInterval);
-        return polled.wait(5000);
-    };
-
     // Updated before the monitor reads it: one banner with the new text.
+    holdsReports = true;
     const uint download = notify(QStringLiteral("Baixando"), QStringLiteral("10%"));
     ASSERT_NE(download, 0u);
     EXPECT_EQ(notify(QStringLiteral("Baixando"), QStringLiteral("50%"), {}, download), download);
     ASSERT_TRUE(waitUntil([&] { return recorded(QStringLiteral("Baixando")) && rows().first().texts->body == u"50%"; }));
-    ASSERT_TRUE(waitUntil([&] { return poll() && !titles().isEmpty(); }));
+    holdsReports = false;
+    platform.notificationDatabase.recorded();
+    ASSERT_TRUE(waitUntil([&] { return !titles().isEmpty(); }));
     EXPECT_EQ(titles(), QStringList{QStringLiteral("Baixando|50%")});
 
     // Updated after its banner: none more. A later notification of another
     // application, once shown, proves that the update was read.
     notify(QStringLiteral("Baixando"), QStringLiteral("100%"), {}, download);
     notify(QStringLiteral("Marcador"), QString(), {}, 0, QStringLiteral("Outro"));
-    // Each poll moves the test clock on by its interval: polling only once
-    // both are recorded keeps the first banner from timing out meanwhile.
     ASSERT_TRUE(waitUntil([&] { return recorded(QStringLiteral("Marcador")) && rows().first().texts->body == u"100%"; }));
-    ASSERT_TRUE(waitUntil([&] { return poll() && titles().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 2; }));
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("Baixando|50%"), QStringLiteral("Marcador|")}));
     const QList<Row> found = rows();
     ASSERT_EQ(found.size(), 2);

@@ -57,7 +57,7 @@ protected:
     void poll()
     {
         QSignalSpy polled(monitor.get(), &AppNotificationMonitor::polled);
-        platform.scheduler.advance(AppNotificationMonitor::pollInterval);
+        platform.notificationDatabase.recorded();
         ASSERT_TRUE(polled.wait(10000));
     }
     void addRecord(NotificationFixtures::Database &database, const QString &app)

@@ -1,7 +1,8 @@
 #include "Platform/Linux/Notifications/DBusSessionBus.h"
 
+#include "Support/Utf8.h"
+
 #include <dbus/dbus.h>
-#include <glib.h>
 
 #include <cstdio>
 #include <memory>
@@ -10,19 +11,11 @@ namespace {
 
 using Message = std::unique_ptr<DBusMessage, decltype(&dbus_message_unref)>;
 
-// The bus refuses text that is not UTF-8 and drops the connection that
-// sends it.
-std::string validUtf8(const std::string &text)
-{
-    gchar *valid = g_utf8_make_valid(text.c_str(), -1);
-    std::string result = valid;
-    g_free(valid);
-    return result;
-}
-
 bool appendString(DBusMessageIter *iterator, const std::string &text)
 {
-    const std::string valid = validUtf8(text);
+    // The bus refuses text that is not UTF-8 and drops the connection that
+    // sends it. A string goes out up to its first NUL.
+    const std::string valid = Utf8::repaired(text.c_str());
     const char *value = valid.c_str();
     return dbus_message_iter_append_basic(iterator, DBUS_TYPE_STRING, &value);
 }

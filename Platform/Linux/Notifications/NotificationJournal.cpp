@@ -13,6 +13,10 @@
 
 struct NotificationJournal::Private {
     const Workspace &workspace;
+    const std::function<void()> recorded;
+    // Lives on the main thread, where `recorded` runs; what the writer
+    // reports after the journal has gone is dropped with it.
+    QObject reporter;
     // Used on writerThread alone, as is its database connection.
     NotificationStore store;
     QThread writerThread;
@@ -21,8 +25,9 @@ struct NotificationJournal::Private {
     // Made last, ended first: nothing reaches the writer after it.
     std::unique_ptr<NotificationBusMonitor> monitor;
 
-    Private(const Workspace &workspace, const QString &busAddress, const QString &path)
+    Private(const Workspace &workspace, const QString &busAddress, const QString &path, std::function<void()> recorded)
         : workspace(workspace)
+        , recorded(std::move(recorded))
         , store(path)
     {
         writerThread.setObjectName(QStringLiteral("quib-journal-writer"));
@@ -31,7 +36,13 @@ struct NotificationJournal::Private {
         // The database exists from the start, so a reader can open it before
         // the first notification. A failure is logged, and the next write
         // tries again.
-        QMetaObject::invokeMethod(writer, [this] { static_cast<void>(store.open()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            writer,
+            [this] {
+                if (store.open())
+                    report();
+            },
+            Qt::QueuedConnection);
         // Both go through the main thread, so the writer learns a call's id
         // after its record.
         monitor = std::make_unique<NotificationBusMonitor>(
@@ -56,13 +67,24 @@ struct NotificationJournal::Private {
         const QByteArray data = payload(call);
         const double delivered = QDateTime::currentMSecsSinceEpoch() / 1000.0;
         QMetaObject::invokeMethod(
-            writer, [this, app, data, delivered, key, replacesId = call.replacesId] { store.write(app, data, delivered, replacesId, key); },
+            writer,
+            [this, app, data, delivered, key, replacesId = call.replacesId] {
+                if (store.write(app, data, delivered, replacesId, key))
+                    report();
+            },
             Qt::QueuedConnection);
+    }
+
+    // On the writer thread, after a commit: a reader on the main thread's
+    // word sees what was written.
+    void report()
+    {
+        QMetaObject::invokeMethod(&reporter, [this] { recorded(); }, Qt::QueuedConnection);
     }
 };
 
-NotificationJournal::NotificationJournal(const Workspace &workspace, const QString &busAddress, const QString &path)
-    : d(std::make_unique<Private>(workspace, busAddress, path))
+NotificationJournal::NotificationJournal(const Workspace &workspace, const QString &busAddress, const QString &path, std::function<void()> recorded)
+    : d(std::make_unique<Private>(workspace, busAddress, path, std::move(recorded)))
 {
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Workspace;
@@ -45,8 +46,9 @@ public:
     };
 
     // Watches the bus at `busAddress` and writes to the database at `path`
-    // (created with its folder when missing).
-    NotificationJournal(const Workspace &workspace, const QString &busAddress, const QString &path);
+    // (created with its folder when missing). `recorded` runs on the main
+    // thread once the database is there and after each record committed.
+    NotificationJournal(const Workspace &workspace, const QString &busAddress, const QString &path, std::function<void()> recorded);
     ~NotificationJournal();
     NotificationJournal(const NotificationJournal &) = delete;
     NotificationJournal &operator=(const NotificationJournal &) = delete;

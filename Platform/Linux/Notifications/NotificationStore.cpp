@@ -245,13 +245,13 @@ void NotificationStore::warn(const QString &message) const
     m_failing = true;
 }
 
-void NotificationStore::write(const QString &app, const QByteArray &data, double delivered, quint32 replacesId, const CallKey &key)
+bool NotificationStore::write(const QString &app, const QByteArray &data, double delivered, quint32 replacesId, const CallKey &key)
 {
     // A write that finds the file damaged moves it aside and tries once
     // more on the new one.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!open())
-            return;
+            return false;
         QString reason;
         qint64 recordID = m_records.value(replacesId);
         const int result = store(app, data, delivered, &recordID, &reason);
@@ -261,14 +261,15 @@ void NotificationStore::write(const QString &app, const QByteArray &data, double
             m_awaitingAnswer.emplace_back(key, recordID);
             if (m_awaitingAnswer.size() > remembered)
                 m_awaitingAnswer.pop_front();
-            return;
+            return true;
         }
         if (!isDamage(result)) {
             warn(QStringLiteral("cannot write its database (%1)").arg(reason));
-            return;
+            return false;
         }
         moveAside(reason);
     }
+    return false;
 }
 
 // The record (an update of `recordID` when it is set and still kept, else

@@ -30,8 +30,9 @@ public:
     // An open connection to the file now at the path, made when missing.
     [[nodiscard]] bool open();
     // Records the call `key` from `app`: an update of the record of the
-    // notification `replacesId` while it is kept, else a new record.
-    void write(const QString &app, const QByteArray &data, double delivered, quint32 replacesId, const CallKey &key);
+    // notification `replacesId` while it is kept, else a new record. True
+    // when the record is committed.
+    [[nodiscard]] bool write(const QString &app, const QByteArray &data, double delivered, quint32 replacesId, const CallKey &key);
     // The server gave the notification of the call `key` its id.
     void answered(const CallKey &key, quint32 id);
 
