@@ -32,6 +32,9 @@ Database::Database(const QString &path)
 {
     QFile::remove(path);
     EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &m_db), SQLITE_OK);
+    // The monitor under test may be reading on its thread as a record is
+    // added: the write waits for its read to end, as the app's writer does.
+    sqlite3_busy_timeout(m_db, 5000);
     execute("PRAGMA journal_mode=DELETE;"
             "CREATE TABLE app (app_id INTEGER PRIMARY KEY, identifier TEXT UNIQUE);"
             "CREATE TABLE record (rec_id INTEGER PRIMARY KEY AUTOINCREMENT, app_id INTEGER, data BLOB, delivered_date REAL,"
