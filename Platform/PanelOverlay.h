@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/MonotonicTime.h"
+
 #include <span>
 
 class QImage;
@@ -48,6 +50,19 @@ public:
     // the area's) and by `opacity`. Pictures as for put(); premultiplied
     // ARGB, composed as the toolkit's painter composes (source over).
     virtual void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) = 0;
+    // How many frames, one frame interval (1 / Scheduler::framesPerSecond)
+    // apart, the overlay keeps ahead to show each at its time while the app
+    // sleeps; 1 where a frame shows when it is flushed.
+    virtual int framesAhead() const { return 1; }
+    // Starts the frame shown at `at` (the monotonic clock, CLOCK_MONOTONIC
+    // in milliseconds): what is put and drawn until the next beginFrame()
+    // or flush() composes it, over the frame composed before it (or the
+    // background after show()). The first beginFrame() after a flush
+    // replaces every frame kept for `at` and later: once flushed, none of
+    // them shows, and the last frame begun shows from its time on until a
+    // later flush replaces it. Frames are begun in increasing time within a
+    // pass.
+    virtual void beginFrame(MonotonicTime at) {}
     // Hands what was put and drawn since the last flush to the window
     // system.
     virtual void flush() = 0;

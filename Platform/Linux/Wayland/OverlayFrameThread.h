@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Platform/Linux/Wayland/OverlayFrame.h"
+#include "Platform/Linux/Wayland/ShmFrameTransport.h"
+#include "Platform/Linux/Wayland/SurfaceScale.h"
+#include "Support/Worker.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+struct wl_surface;
+
+// The thread that shows an overlay's frames, each at its time, while the
+// app's main thread sleeps: it composes the frames the main thread recorded
+// (OverlayComposer), when the monotonic clock reaches them (a timerfd), and
+// commits them (ShmFrameTransport) on an event queue of its own, which it
+// reads and dispatches itself (wl_display_prepare_read_queue,
+// wl_display_read_events, wl_display_dispatch_queue_pending: the way to
+// read beside the toolkit's own reader thread, whichever reads first
+// queues the events of both). The main thread hands it what changes, in
+// order: placements, hiding, passes of frames (hand()).
+//
+// What the main thread still pays: every event on the connection wakes it,
+// whichever queue it is for, on the Qt versions the app runs on. Qt 6.4's
+// reader thread (QtWaylandClient's EventThread) reads the socket for every
+// queue and then posts to the main thread, which dispatches the default
+// queue: one wake-up of the main thread for each read of the socket, so for
+// each frame callback of this thread's (see docs/ARCHITECTURE.md for what
+// was measured, on Qt 6.4 and 6.8). Hence the callbacks are rare
+// (FrameSlots: one every 20 frames, 3 a second) and nothing else is asked
+// of the compositor while frames run: no release, no sync.
+//
+// The thread is a Worker's, whose one work is this thread's loop: it waits
+// in poll() on the connection, the timer and a wake-up from the main
+// thread, since a Wayland reader must prepare before it waits and read or
+// cancel after, which the Worker's event loop cannot. As a Worker, it holds
+// nothing at its end: the destructor waits for nothing of the compositor's.
+// It destroys the thread's Wayland objects itself, under the lock the
+// thread holds while it uses them (never while it waits: a composition and
+// a commit at most), since they are made of the window server's globals,
+// which go right after, and then tells the thread to end; the thread uses
+// nothing Wayland from then on. The main thread never waits on the
+// compositor: handing over takes a lock that no waiting thread holds.
+//
+// Main thread only, but for the thread itself.
+class OverlayFrameThread {
+public:
+    // The overlay shows `background` over `frame` (the area's coordinates,
+    // as OverlayComposer::start()), at `scale`: the frames kept go, and
+    // the next frame shown composes over the background.
+    struct Placement {
+        QImage background;
+        QRect frame;
+        SurfaceScale scale;
+    };
+    // The overlay shows nothing, and the frames kept go.
+    struct Hiding {};
+    using Change = std::variant<Placement, Hiding, std::vector<OverlayFrame>>;
+
+    explicit OverlayFrameThread(const ShmFrameTransport::Globals &globals);
+    ~OverlayFrameThread();
+    OverlayFrameThread(const OverlayFrameThread &) = delete;
+    OverlayFrameThread &operator=(const OverlayFrameThread &) = delete;
+
+    // The overlay's surface, to be made a subsurface of the panel's.
+    wl_surface *surface() const;
+    bool canShow(const SurfaceScale &scale) const;
+    // The thread takes `changes` in their order, after those handed before.
+    // A pass of frames (KeptFrames::replaceWith()) shows nothing before a
+    // placement.
+    void hand(std::vector<Change> changes);
+
+private:
+    struct Shared;
+
+    // The thread's work, until the connection fails or the main thread ends
+    // it.
+    static void loop(const std::shared_ptr<Shared> &shared);
+
+    const std::shared_ptr<Shared> m_shared;
+    // Declared last, destroyed first: its thread ends once the loop has.
+    Worker m_worker;
+};
