@@ -148,6 +148,20 @@ protected:
             30000);
         return samples;
     }
+    // How often the probe's main thread woke a second over the next
+    // `milliseconds`, from the kernel's count of the times it gave up the
+    // processor by itself; none where the count cannot be read.
+    std::optional<double> mainThreadWakeUps(qint64 milliseconds)
+    {
+        const qint64 from = now();
+        const std::optional<long long> before = voluntarySwitches(probe.pid(), probe.pid());
+        // A measurement over a span of time: nothing to wait for.
+        waitUntil([&] { return now() >= from + milliseconds; }, int(milliseconds) + 1000);
+        const std::optional<long long> after = voluntarySwitches(probe.pid(), probe.pid());
+        if (!before || !after)
+            return std::nullopt;
+        return double(*after - *before) * 1000 / double(now() - from);
+    }
     // Hands the probe a pass; whether it took it.
     bool hand(const QByteArray &pass)
     {
@@ -179,19 +193,24 @@ TEST_F(WaylandPanelOverlayE2eTest, APassShowsEachFrameAtItsTimeInOrderAndItsLast
     std::optional<qint64> greenSeen;
     for (const Sample &seen : samples) {
         SCOPED_TRACE(describe(seen, start));
-        if (seen.after < start)
+        if (seen.after < start) {
             EXPECT_TRUE(isColour(seen.colour, blue)) << "before the first frame's time";
-        if (seen.after < greenFrom)
+        }
+        if (seen.after < greenFrom) {
             EXPECT_FALSE(isColour(seen.colour, green)) << "before green's time";
-        if (seen.before >= start + showsWithin && seen.after < greenFrom)
+        }
+        if (seen.before >= start + showsWithin && seen.after < greenFrom) {
             EXPECT_TRUE(isColour(seen.colour, red)) << "red's time";
-        if (seen.before >= greenFrom + showsWithin)
+        }
+        if (seen.before >= greenFrom + showsWithin) {
             EXPECT_TRUE(isColour(seen.colour, green)) << "green's time and after the last frame";
+        }
         redSeen = redSeen || isColour(seen.colour, red);
         if (isColour(seen.colour, green) && !greenSeen)
             greenSeen = seen.before;
-        if (greenSeen)
+        if (greenSeen) {
             EXPECT_FALSE(isColour(seen.colour, red)) << "red after green";
+        }
     }
     EXPECT_TRUE(redSeen);
     EXPECT_TRUE(greenSeen);
@@ -221,7 +240,7 @@ TEST_F(WaylandPanelOverlayE2eTest, AReplacedPassNeverShowsTheFramesItLostAndHidi
         ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line.startsWith("overlay "); })) << errors();
         const qint64 start = now() + 1000;
         for (const char *command : row.commands) {
-            const QByteArray line = QString::fromLatin1(command).arg(start).arg(frameTime(start, 10)).toUtf8();
+            const QByteArray line = QByteArray(command).replace("%1", QByteArray::number(start)).replace("%2", QByteArray::number(frameTime(start, 10)));
             if (line.startsWith("pass"))
                 ASSERT_TRUE(hand(line)) << errors();
             else
@@ -244,35 +263,25 @@ TEST_F(WaylandPanelOverlayE2eTest, AReplacedPassNeverShowsTheFramesItLostAndHidi
 TEST_F(WaylandPanelOverlayE2eTest, WhileFramesRunTheMainThreadWakesFarLessThanOnceAFrame)
 {
     // For comparison, what it wakes for with the overlay shown and still.
-    const qint64 stillFrom = now();
-    const std::optional<long long> stillBefore = voluntarySwitches(probe.pid(), probe.pid());
-    samplesUntil(stillFrom + 2000);
-    const std::optional<long long> stillAfter = voluntarySwitches(probe.pid(), probe.pid());
-    ASSERT_TRUE(stillBefore && stillAfter);
-    std::cout << "the probe's main thread woke " << double(*stillAfter - *stillBefore) * 1000 / double(now() - stillFrom)
-              << " times a second with the overlay still\n";
-
+    const std::optional<double> still = mainThreadWakeUps(2000);
+    ASSERT_TRUE(still);
     probe.writeLine("animate");
     ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "animating"; })) << errors();
-    // The first pass's frames and the thread's first wake-ups behind.
-    ASSERT_TRUE(waitUntil([&] { return !isColour(sample().colour, blue); }, 10000)) << "no frame shows";
-    const qint64 from = now();
-    const std::optional<long long> switchesBefore = voluntarySwitches(probe.pid(), probe.pid());
-    ASSERT_TRUE(switchesBefore);
+    // Frame after frame shows: the probe's frame i is (4 i, 255 - 4 i, 128).
     std::set<int> framesSeen;
-    for (const Sample &seen : samplesUntil(from + 4000)) {
-        // Frame i is (4 i, 255 - 4 i, 128).
-        if (std::abs(seen.colour.blue() - 128) <= 2 && std::abs(seen.colour.red() + seen.colour.green() - 255) <= 4)
-            framesSeen.insert(int(std::lround(seen.colour.red() / 4.0)));
-    }
-    const std::optional<long long> switchesAfter = voluntarySwitches(probe.pid(), probe.pid());
-    const double seconds = double(now() - from) / 1000;
-    ASSERT_TRUE(switchesAfter);
-    const double perSecond = double(*switchesAfter - *switchesBefore) / seconds;
-    std::cout << "the probe's main thread woke " << perSecond << " times a second over " << seconds << " s; " << framesSeen.size()
-              << " frames of a pass seen\n";
-    EXPECT_GE(framesSeen.size(), 5u) << "frames of a pass do not show one after the other";
-    EXPECT_LT(perSecond, 20);
+    ASSERT_TRUE(waitUntil([&] {
+        const QColor seen = sample().colour;
+        if (std::abs(seen.blue() - 128) <= 2 && std::abs(seen.red() + seen.green() - 255) <= 4)
+            framesSeen.insert(int(std::lround(seen.red() / 4.0)));
+        return framesSeen.size() >= 5;
+    }, 10000)) << "frames of a pass do not show one after the other: " << framesSeen.size() << " seen";
+    // Measured without pictures taken: each makes sway tell the app's
+    // list of windows of a change, an event on the connection.
+    const std::optional<double> running = mainThreadWakeUps(4000);
+    ASSERT_TRUE(running);
+    std::cout << "the probe's main thread woke " << *still << " times a second with the overlay still, " << *running
+              << " with its frames running\n";
+    EXPECT_LT(*running, 20);
 }
 
 // A compositor that stops answering (stopped by a signal) while frames run
