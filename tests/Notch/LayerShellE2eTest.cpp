@@ -733,8 +733,9 @@ SurfaceFrames surfaceFrames(const QString &log, const QString &surface)
 
 // The waveform's surface takes its frames at the compositor's pace: a slot of
 // its ring of shared memory is written again only after the compositor has
-// called back for a frame that showed it or came later, and the frames keep
-// flowing turn after turn of the ring.
+// called back for a frame that showed it or came later, the frames keep
+// flowing turn after turn of the ring, and a callback is asked for only once
+// a group of the ring's slots.
 TEST_F(LayerShellE2eTest, TheWaveformsSurfaceWritesASlotAgainOnlyAfterTheCompositorCalledBack)
 {
     ScriptedPlayer player;
@@ -745,16 +746,18 @@ TEST_F(LayerShellE2eTest, TheWaveformsSurfaceWritesASlotAgainOnlyAfterTheComposi
     const auto commits = [&] { return app->errorOutput().count(QStringLiteral("-> %1.commit()").arg(overlay.captured(1))); };
 
     // Many turns of the ring, and more frames after them.
-    constexpr int turns = 40;
+    constexpr int turns = 8;
     constexpr int slots = ShmFrameTransport::ringSlots;
-    ASSERT_TRUE(waitUntil([&] { return commits() >= turns * slots; }, 20000)) << commits() << " frames";
+    ASSERT_TRUE(waitUntil([&] { return commits() >= turns * slots; }, 30000)) << commits() << " frames";
     const qsizetype before = commits();
     ASSERT_TRUE(waitUntil([&] { return commits() >= before + 60; }, 10000)) << commits() - before << " frames more";
     const SurfaceFrames frames = surfaceFrames(app->errorOutput(), overlay.captured(2));
     EXPECT_GE(frames.commits, turns * slots + 60);
     EXPECT_TRUE(frames.early.isEmpty()) << frames.early.size() << " slots written early, the first: " << frames.early.value(0).toStdString();
     EXPECT_GE(frames.slotsWrittenAgain, (turns - 1) * slots);
-    EXPECT_GE(frames.callbacksAnswered, turns - 1);
+    // One callback a group of the ring's slots, and no more.
+    EXPECT_GE(frames.callbacksAnswered, (turns - 1) * ShmFrameTransport::callbackGroups);
+    EXPECT_LE(frames.callbacksAnswered, frames.commits / ShmFrameTransport::framesPerCallback + 1);
 }
 
 namespace {

@@ -218,7 +218,9 @@ TEST_F(WaylandPanelOverlayE2eTest, APassShowsEachFrameAtItsTimeInOrderAndItsLast
 
 // A pass replaced from its first frame's time shows none of its frames; one
 // replaced from a later frame's time shows its frames before that time and
-// none after; hiding drops every frame kept.
+// none after; hiding, and showing on another background, drop every frame
+// kept; a frame keeps the picture it was recorded with, whatever the
+// overlay is given after.
 TEST_F(WaylandPanelOverlayE2eTest, AReplacedPassNeverShowsTheFramesItLostAndHidingDropsThemAll)
 {
     struct Case {
@@ -229,9 +231,12 @@ TEST_F(WaylandPanelOverlayE2eTest, AReplacedPassNeverShowsTheFramesItLostAndHidi
         QColor never;
         QColor last;
     };
+    const QColor orange(255, 128, 0), cyan(0, 255, 255);
     const Case cases[] = {
         {"replaced from its first frame", {"pass %1 #ffff00:30", "pass %1 #ff00ff:30"}, yellow, magenta},
         {"replaced from its tenth frame", {"pass %1 #ff0000:20 #ffff00:40", "pass %2 #ff00ff:10"}, yellow, magenta},
+        {"its picture given again and forgotten", {"put %1 #ff8000 #ffff00"}, yellow, orange},
+        {"shown on another background", {"pass %1 #ffffff:30", "overlay #00ffff"}, white, cyan},
         {"hidden", {"pass %1 #ffffff:30", "hide"}, white, black},
     };
     for (const Case &row : cases) {
@@ -241,7 +246,7 @@ TEST_F(WaylandPanelOverlayE2eTest, AReplacedPassNeverShowsTheFramesItLostAndHidi
         const qint64 start = now() + 1000;
         for (const char *command : row.commands) {
             const QByteArray line = QByteArray(command).replace("%1", QByteArray::number(start)).replace("%2", QByteArray::number(frameTime(start, 10)));
-            if (line.startsWith("pass"))
+            if (line.startsWith("pass") || line.startsWith("put"))
                 ASSERT_TRUE(hand(line)) << errors();
             else
                 probe.writeLine(line);

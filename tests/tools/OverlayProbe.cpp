@@ -2,12 +2,18 @@
 // screen, a layer surface of the compositor's (Qt's "wayland" platform), with
 // an overlay of the Wayland window server's over its area (10, 6, 40, 20),
 // driven by its input, one command a line:
-//   overlay            shows the overlay, blue; answers "overlay X Y W H"
-//                      (where it shows on the screen) or "overlay hidden"
+//   overlay [C]        shows the overlay, its background colour C (a name,
+//                      #rrggbb; blue when none is given); answers
+//                      "overlay X Y W H" (where it shows on the screen) or
+//                      "overlay hidden"
 //   pass T C:N ...     hands the overlay a pass of frames from T (the
 //                      monotonic clock in milliseconds), a frame interval
 //                      apart: N frames of colour C (a name #rrggbb), then the
 //                      next colour's; answers "pass T"
+//   put T C D          gives the overlay a picture of colour C, puts it in
+//                      a frame at T and flushes, then gives a picture of
+//                      colour D in its place and forgets every picture;
+//                      answers "pass T"
 //   animate            from the next frame on, hands a pass of a second's
 //                      frames each second, frame i of a pass filled with the
 //                      colour (4 i, 255 - 4 i, 128), as the app refills its
@@ -97,7 +103,7 @@ int main(int argc, char **argv)
 
     const auto input = readInputLines([&](const QByteArray &line) {
         const QList<QByteArray> words = line.split(' ');
-        if (line == "overlay") {
+        if (words.value(0) == "overlay") {
             if (!overlay && panel.windowHandle())
                 overlay = windowServer.createOverlay(*panel.windowHandle());
             if (!overlay) {
@@ -105,7 +111,7 @@ int main(int argc, char **argv)
                 return;
             }
             overlay->show(QRect(overlayArea.topLeft() * panel.devicePixelRatio(), overlayArea.size() * panel.devicePixelRatio()),
-                          filled(Qt::blue));
+                          filled(words.size() > 1 ? QColor(QString::fromLatin1(words[1])) : QColor(Qt::blue)));
             overlay->flush();
             const QRect onScreen = overlayArea.translated(frame.topLeft());
             answer(overlay->isShown() ? QStringLiteral("overlay %1 %2 %3 %4").arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width()).arg(onScreen.height()).toUtf8()
@@ -121,6 +127,14 @@ int main(int argc, char **argv)
                 }
             }
             overlay->flush();
+            answer("pass " + words[1]);
+        } else if (words.value(0) == "put" && words.size() == 4 && overlay) {
+            overlay->setPicture(0, filled(QColor(QString::fromLatin1(words[2]))));
+            overlay->beginFrame(MonotonicTime::fromMSecs(words[1].toLongLong()));
+            overlay->put(0, QPoint());
+            overlay->flush();
+            overlay->setPicture(0, filled(QColor(QString::fromLatin1(words[3]))));
+            overlay->clearPictures();
             answer("pass " + words[1]);
         } else if (line == "animate" && overlay) {
             nextPass = scheduler.nextFrame();

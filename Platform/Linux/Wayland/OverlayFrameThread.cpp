@@ -2,7 +2,6 @@
 
 #include "Platform/Linux/Wayland/KeptFrames.h"
 #include "Platform/Linux/Wayland/OverlayComposer.h"
-#include "Support/Log.h"
 
 #include <wayland-client.h>
 
@@ -211,12 +210,10 @@ void OverlayFrameThread::loop(const std::shared_ptr<Shared> &shared)
             std::lock_guard lock(shared->wayland);
             if (shared->ended)
                 return;
-            if (!shared->turn()) {
-                // The main thread hears of it from the toolkit, and this
-                // overlay goes with the connection.
-                qCWarning(lcPlatform, "Quib: a panel's animation stops: the Wayland connection failed");
+            // A failed connection: the main thread hears of it from the
+            // toolkit, and the overlay goes with the connection.
+            if (!shared->turn())
                 return;
-            }
         }
         // Prepared to read: the connection is read or the read cancelled
         // before anything else, so that the toolkit's reader is not held.
