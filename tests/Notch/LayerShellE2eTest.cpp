@@ -13,7 +13,7 @@
 // the app starts get the environment it was started with. While a song
 // plays, the compact strip's waveform moves in its wing and a long title
 // glides in the open panel, drawn through surfaces of the app's own over the
-// notch's. In every test the app hears each time the toolkit takes away a
+// notch's, and the app ends at once while they run. In every test the app hears each time the toolkit takes away a
 // panel's or a menu's surface.
 
 #include "Notch/CompactNotchContent.h"
@@ -611,6 +611,11 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
         const QImage first = sway.screenshot().copy(wing);
         EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(wing) != first; }, 3000)) << "the bars stand still";
     }
+    // The surface's thread, showing frames, holds nothing up as the app
+    // ends: it ends at once, with nothing left running.
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    EXPECT_EQ(app->waitForExit(RunningQuib::promptEnd), std::optional<int>(0)) << app->errorOutput().right(2000).toStdString();
+    EXPECT_FALSE(app->errorOutput().contains(QLatin1String("still runs as the app ends")));
 }
 
 TEST_F(LayerShellE2eTest, ALongTitleGlidesInTheOpenPanelThroughASurfaceOfItsOwn)
