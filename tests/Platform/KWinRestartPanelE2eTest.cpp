@@ -2,7 +2,10 @@
 // crash ends it and that its wrapper starts again: the window server alone,
 // without the notch's manager, which builds its panels anew as the screens
 // come back, brings the panel back on the new KWin, and it hides and shows
-// again there.
+// again there. A panel whose overlay shows frames from its thread
+// (quib-overlay-probe) lives through the restart too: the overlay of the
+// connection that ended goes with it, and one on the new connection shows
+// frames again.
 
 #include "KWinDesktopTest.h"
 #include "LineProcess.h"
@@ -17,6 +20,11 @@ namespace {
 
 class KWinRestartPanelE2eTest : public KWinDesktopTest {
 protected:
+    explicit KWinRestartPanelE2eTest(const char *program = "quib-panel-probe")
+        : m_program(program)
+    {
+    }
+
     void SetUp() override
     {
         if (QT_VERSION < QT_VERSION_CHECK(6, 6, 0))
@@ -33,7 +41,7 @@ protected:
         environment.insert(QStringLiteral("QT_WAYLAND_RECONNECT"), QStringLiteral("1"));
         WaylandDesktop::unwindFully(environment);
         probe.process().setProcessEnvironment(environment);
-        ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-panel-probe"), {}));
+        ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/") + QLatin1String(m_program), {}));
         ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "ready"; })) << errors();
     }
 
@@ -63,6 +71,32 @@ protected:
     }
 
     LineProcess probe;
+
+private:
+    const char *const m_program;
+};
+
+class KWinRestartOverlayE2eTest : public KWinRestartPanelE2eTest {
+protected:
+    KWinRestartOverlayE2eTest()
+        : KWinRestartPanelE2eTest("quib-overlay-probe")
+    {
+    }
+
+    // Shows the overlay on the connection of now; whether it shows.
+    bool showOverlay()
+    {
+        probe.writeLine("overlay");
+        const std::optional<QByteArray> answer = probe.waitForLine([](const QByteArray &line) { return line.startsWith("overlay"); });
+        return answer && *answer != "overlay hidden";
+    }
+    // Whether the overlay's pictures change on the first output from
+    // moment to moment (where KWin takes screenshots).
+    bool framesRun(const QRect &overlay)
+    {
+        const QImage first = kwin.screenshot(0).copy(overlay);
+        return !first.isNull() && waitUntil([&] { return kwin.screenshot(0).copy(overlay) != first; }, 5000);
+    }
 };
 
 } // namespace
@@ -78,6 +112,34 @@ TEST_F(KWinRestartPanelE2eTest, APanelShownComesBackOnTheNewKWinAndShowsAgainAft
     probe.writeLine("show");
     EXPECT_TRUE(waitUntil([&] { return panelShows(); })) << "shown again: " << lastSeen() << errors();
     // Without a protocol error, which ends the program at once.
+    probe.closeInput();
+    EXPECT_EQ(probe.waitForExit(), std::optional<int>(0)) << errors();
+}
+
+TEST_F(KWinRestartOverlayE2eTest, AnOverlayShowingFramesLivesThroughTheRestartAndShowsFramesOnTheNewKWin)
+{
+    ASSERT_TRUE(waitUntil([&] { return panelShows(); })) << "shown: " << lastSeen() << errors();
+    ASSERT_TRUE(showOverlay()) << errors();
+    probe.writeLine("animate");
+    ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "animating"; })) << errors();
+    // The overlay's area on the output, as the probe places it.
+    const QRect overlay = QRect(10, 6, 40, 20).translated(seen.topLeft());
+    if (kwin.canTakeScreenshots()) {
+        EXPECT_TRUE(framesRun(overlay)) << "before the restart";
+    }
+
+    ASSERT_TRUE(kwin.restartCompositor()) << kwin.log().constData();
+    EXPECT_TRUE(waitUntil([&] { return panelShows(); })) << "back: " << lastSeen() << errors();
+    // The passes handed meanwhile went nowhere; shown again, the overlay is
+    // one of the new connection's.
+    EXPECT_TRUE(showOverlay()) << errors();
+    if (kwin.canTakeScreenshots()) {
+        EXPECT_TRUE(framesRun(overlay)) << "after the restart";
+    }
+    probe.writeLine("ping");
+    EXPECT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "pong"; })) << errors();
+    // Without a protocol error, which ends the program at once, and without
+    // its threads holding the end.
     probe.closeInput();
     EXPECT_EQ(probe.waitForExit(), std::optional<int>(0)) << errors();
 }
