@@ -11,6 +11,7 @@
 #include "LineProcess.h"
 
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,12 @@ namespace {
 
 class KWinRestartPanelE2eTest : public KWinDesktopTest {
 protected:
-    explicit KWinRestartPanelE2eTest(const char *program = "quib-panel-probe")
+    // Whether the probe writes its requests and events to its error output
+    // (WAYLAND_DEBUG).
+    enum class Requests { unwritten, written };
+    explicit KWinRestartPanelE2eTest(const char *program = "quib-panel-probe", Requests requests = Requests::unwritten)
         : m_program(program)
+        , m_requests(requests)
     {
     }
 
@@ -39,6 +44,8 @@ protected:
         // toolkit's, and the toolkit connects again.
         environment.insert(QStringLiteral("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_WAYLAND_RECONNECT"), QStringLiteral("1"));
+        if (m_requests == Requests::written)
+            environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         WaylandDesktop::unwindFully(environment);
         probe.process().setProcessEnvironment(environment);
         ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/") + QLatin1String(m_program), {}));
@@ -74,12 +81,13 @@ protected:
 
 private:
     const char *const m_program;
+    const Requests m_requests;
 };
 
 class KWinRestartOverlayE2eTest : public KWinRestartPanelE2eTest {
 protected:
     KWinRestartOverlayE2eTest()
-        : KWinRestartPanelE2eTest("quib-overlay-probe")
+        : KWinRestartPanelE2eTest("quib-overlay-probe", Requests::written)
     {
     }
 
@@ -90,13 +98,25 @@ protected:
         const std::optional<QByteArray> answer = probe.waitForLine([](const QByteArray &line) { return line.startsWith("overlay"); });
         return answer && *answer != "overlay hidden";
     }
-    // Whether the overlay's pictures change on the first output from
-    // moment to moment (where KWin takes screenshots).
-    bool framesRun(const QRect &overlay)
+    // The frames committed to the overlay's surface made last (a subsurface
+    // of the panel's), from the probe's requests.
+    qsizetype framesOfTheLatestOverlay()
     {
-        const QImage first = kwin.screenshot(0).copy(overlay);
-        return !first.isNull() && waitUntil([&] { return kwin.screenshot(0).copy(overlay) != first; }, 5000);
+        requests += QString::fromLocal8Bit(probe.process().readAllStandardError());
+        const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor[@#]\d+\.get_subsurface\(new id wl_subsurface[@#]\d+, wl_surface[@#](\d+), )"));
+        QRegularExpressionMatch latest;
+        for (auto match = made.globalMatch(requests); match.hasNext();)
+            latest = match.next();
+        if (!latest.hasMatch())
+            return 0;
+        const QRegularExpression commit(QStringLiteral(R"(-> wl_surface[@#]%1\.commit\(\))").arg(latest.captured(1)));
+        qsizetype commits = 0;
+        for (auto match = commit.globalMatch(requests, latest.capturedEnd()); match.hasNext(); match.next())
+            ++commits;
+        return commits;
     }
+
+    QString requests;
 };
 
 } // namespace
@@ -122,24 +142,22 @@ TEST_F(KWinRestartOverlayE2eTest, AnOverlayShowingFramesLivesThroughTheRestartAn
     ASSERT_TRUE(showOverlay()) << errors();
     probe.writeLine("animate");
     ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "animating"; })) << errors();
-    // The overlay's area on the output, as the probe places it.
-    const QRect overlay = QRect(10, 6, 40, 20).translated(seen.topLeft());
-    if (kwin.canTakeScreenshots()) {
-        EXPECT_TRUE(framesRun(overlay)) << "before the restart";
-    }
+    // A second of frames and more.
+    EXPECT_TRUE(waitUntil([&] { return framesOfTheLatestOverlay() >= 90; })) << "before the restart";
+    const qsizetype subsurfaces = requests.count(QLatin1String(".get_subsurface("));
 
     ASSERT_TRUE(kwin.restartCompositor()) << kwin.log().constData();
     EXPECT_TRUE(waitUntil([&] { return panelShows(); })) << "back: " << lastSeen() << errors();
     // The passes handed meanwhile went nowhere; shown again, the overlay is
-    // one of the new connection's.
+    // one of the new connection's, a subsurface of the panel's new surface,
+    // and shows frames again.
     EXPECT_TRUE(showOverlay()) << errors();
-    if (kwin.canTakeScreenshots()) {
-        EXPECT_TRUE(framesRun(overlay)) << "after the restart";
-    }
+    EXPECT_TRUE(waitUntil([&] { return framesOfTheLatestOverlay() >= 90 && requests.count(QLatin1String(".get_subsurface(")) > subsurfaces; }))
+        << "after the restart";
     probe.writeLine("ping");
     EXPECT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "pong"; })) << errors();
     // Without a protocol error, which ends the program at once, and without
     // its threads holding the end.
     probe.closeInput();
-    EXPECT_EQ(probe.waitForExit(), std::optional<int>(0)) << errors();
+    EXPECT_EQ(probe.waitForExit(), std::optional<int>(0)) << requests.right(3000).toStdString();
 }
