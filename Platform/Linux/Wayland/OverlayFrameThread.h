@@ -25,14 +25,18 @@ struct wl_surface;
 // order: placements, hiding, passes of frames (hand()).
 //
 // What the main thread still pays: every event on the connection wakes it,
-// whichever queue it is for, on the Qt versions the app runs on. Qt 6.4's
-// reader thread (QtWaylandClient's EventThread) reads the socket for every
-// queue and then posts to the main thread, which dispatches the default
-// queue: one wake-up of the main thread for each read of the socket, so for
-// each frame callback of this thread's (see docs/ARCHITECTURE.md for what
-// was measured, on Qt 6.4 and 6.8). Hence the callbacks are rare
-// (FrameSlots: one every 20 frames, 3 a second) and nothing else is asked
-// of the compositor while frames run: no release, no sync.
+// whichever queue it is for. The toolkit's reader thread reads the socket
+// for every queue and then posts to the main thread, which dispatches the
+// default queue: one wake-up of the main thread for each read of the
+// socket, so for each frame callback of this thread's. Measured with
+// quib-overlay-probe on headless sway (WaylandPanelOverlayE2eTest: the
+// main thread's voluntary context switches in /proc over 4 s), a second's
+// pass a second and 3 callbacks a second: 4.0 wake-ups a second on Qt 6.4
+// (sway 1.7) and 4.0 on Qt 6.8 (sway 1.10), against 0 and 0.5 with the
+// overlay shown and still; one for the pass, one for each callback, on
+// both. Hence the callbacks are rare (FrameSlots: one every 20 frames) and
+// nothing else is asked of the compositor while frames run: no release, no
+// sync.
 //
 // The thread is a Worker's, whose one work is this thread's loop: it waits
 // in poll() on the connection, the timer and a wake-up from the main
