@@ -33,8 +33,8 @@ struct wl_surface;
 // main thread's voluntary context switches in /proc over 4 s), a second's
 // pass a second and 3 callbacks a second: 4.0 wake-ups a second on Qt 6.4
 // (sway 1.7) and 4.0 on Qt 6.8 (sway 1.10), against 0 and 0.5 with the
-// overlay shown and still; one for the pass, one for each callback, on
-// both. Hence the callbacks are rare (FrameSlots: one every 20 frames) and
+// overlay shown and still; with a callback every 5 frames (12 a second),
+// 13.0 on both: one wake-up for the pass and one for each callback. Hence the callbacks are rare (FrameSlots: one every 20 frames) and
 // nothing else is asked of the compositor while frames run: no release, no
 // sync.
 //
