@@ -668,6 +668,7 @@ namespace {
 // showed it, or once the surface has shown nothing since.
 struct SurfaceFrames {
     int commits = 0;
+    int callbacksAsked = 0;
     int callbacksAnswered = 0;
     int slotsWrittenAgain = 0;
     // Each slot written while the compositor could still read it.
@@ -718,6 +719,7 @@ SurfaceFrames surfaceFrames(const QString &log, const QString &surface)
             clearing = true;
         } else if (found.hasCaptured(7)) {
             callbacks.insert(found.captured(7), frames.commits + 1);
+            ++frames.callbacksAsked;
         } else if (found.hasCaptured(8)) {
             ++frames.commits;
             if (attached)
@@ -762,7 +764,7 @@ TEST_F(LayerShellE2eTest, TheWaveformsSurfaceWritesASlotAgainOnlyAfterTheComposi
     EXPECT_GE(frames.slotsWrittenAgain, (turns - 1) * slots);
     // One callback a group of the ring's slots, and no more.
     EXPECT_GE(frames.callbacksAnswered, (turns - 1) * ShmFrameTransport::callbackGroups);
-    EXPECT_LE(frames.callbacksAnswered, frames.commits / ShmFrameTransport::framesPerCallback + 1);
+    EXPECT_LE(frames.callbacksAsked, frames.commits / ShmFrameTransport::framesPerCallback + 1);
 }
 
 namespace {
