@@ -263,7 +263,7 @@ TEST_F(WaylandPanelOverlayE2eTest, AReplacedPassNeverShowsTheFramesItLostAndHidi
 // (the probe's frames differ in colour by their place in the pass), and the
 // probe's main thread wakes far less often than a frame's time: for the
 // passes and for the few events on the connection (the overlay's frame
-// callbacks, 3 a second). A main thread that drew each frame woke 60 times a
+// callbacks, 2 a second). A main thread that drew each frame woke 60 times a
 // second or more; the bound leaves room for a loaded machine.
 TEST_F(WaylandPanelOverlayE2eTest, WhileFramesRunTheMainThreadWakesFarLessThanOnceAFrame)
 {

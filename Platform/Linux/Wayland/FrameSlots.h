@@ -19,7 +19,7 @@
 // the app as it was committed, is read no more. A surface that shows
 // nothing reads no slot. Callbacks are events on the toolkit's connection,
 // and each one wakes the app's main thread (see OverlayFrameThread): a
-// group of 20 frames asks for 3 a second at 60 frames a second.
+// group of 30 frames asks for 2 a second at 60 frames a second.
 // Knows nothing of Wayland: the transport asks it and tells it what
 // happened.
 class FrameSlots {

@@ -224,7 +224,9 @@ void OverlayFrameThread::loop(const std::shared_ptr<Shared> &shared)
             wl_display_read_events(shared->display);
         else
             wl_display_cancel_read(shared->display);
-        drain(shared->wakeUp);
-        drain(shared->timer);
+        for (const pollfd &woke : {waits[0], waits[1]}) {
+            if (woke.revents & POLLIN)
+                drain(woke.fd);
+        }
     }
 }

@@ -55,7 +55,7 @@ public:
         wp_viewporter *viewporter = nullptr;
     };
     static constexpr int callbackGroups = 2;
-    static constexpr int framesPerCallback = 20;
+    static constexpr int framesPerCallback = 30;
     static constexpr int ringSlots = callbackGroups * framesPerCallback;
 
     // `frameReady` is called when a frame that waited for the compositor
