@@ -31,12 +31,12 @@ struct wl_surface;
 // socket, so for each frame callback of this thread's. Measured with
 // quib-overlay-probe on headless sway (WaylandPanelOverlayE2eTest: the
 // main thread's voluntary context switches in /proc over 4 s), a second's
-// pass a second and 3 callbacks a second: 4.0 wake-ups a second on Qt 6.4
-// (sway 1.7) and 4.0 on Qt 6.8 (sway 1.10), against 0 and 0.5 with the
-// overlay shown and still; with a callback every 5 frames (12 a second),
-// 13.0 on both: one wake-up for the pass and one for each callback. Hence the callbacks are rare (FrameSlots: one every 20 frames) and
-// nothing else is asked of the compositor while frames run: no release, no
-// sync.
+// pass a second and 2 callbacks a second: 3.0 wake-ups a second on Qt 6.4
+// (sway 1.7) and 3.0 on Qt 6.8 (sway 1.10), against 0 to 0.5 with the
+// overlay shown and still; 4.0 on both with 3 callbacks a second, 13.0
+// with 12: one wake-up for the pass and one for each callback. Hence the
+// callbacks are rare (FrameSlots: one every 30 frames) and nothing else is
+// asked of the compositor while frames run: no release, no sync.
 //
 // The thread is a Worker's, whose one work is this thread's loop: it waits
 // in poll() on the connection, the timer and a wake-up from the main
