@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -38,11 +38,33 @@ void drain(int file)
 
 } // namespace
 
+// One overlay's frames on the thread.
+struct OverlayFrameThread::Frames {
+    Frames(const ShmFrameTransport::Globals &globals, wl_event_queue *queue)
+        : transport(globals, queue, [this] { sendLatest(); })
+    {
+    }
+
+    void take(Change &change);
+    // Composes every frame due by `now`, over the one before; only the
+    // latest goes out.
+    void showDue(MonotonicTime now);
+    // A frame that finds no slot waits for the callback, which calls this
+    // again.
+    void sendLatest();
+
+    ShmFrameTransport transport;
+    OverlayComposer composer;
+    KeptFrames kept;
+    bool shown = false;
+    // The frame composed last has not been sent yet.
+    bool unsent = false;
+};
+
 struct OverlayFrameThread::Shared {
-    explicit Shared(const ShmFrameTransport::Globals &globals)
-        : display(globals.display)
-        , queue(wl_display_create_queue(globals.display))
-        , transport(std::make_unique<ShmFrameTransport>(globals, queue, [this] { sendLatest(); }))
+    explicit Shared(wl_display *connection)
+        : display(connection)
+        , queue(wl_display_create_queue(connection))
     {
     }
     ~Shared()
@@ -58,46 +80,48 @@ struct OverlayFrameThread::Shared {
     // next frame, and prepares to read the connection; false once the
     // connection has failed.
     bool turn();
-    void take(Change &change);
-    void showDue();
-    void sendLatest();
     void setTimer();
+    void wake();
 
     const int wakeUp = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     wl_display *const display;
 
-    // Handed by the main thread, taken by the thread.
+    // Handed by the main thread, taken by the thread: each change with its
+    // overlay's number.
     std::mutex handing;
-    std::vector<Change> handed;
+    std::vector<std::pair<int, Change>> handed;
 
     // Held by the thread while it uses what follows, and by the main thread
-    // as it destroys it; never held while the thread waits.
+    // as it adds and destroys it; never held while the thread waits. The
+    // main thread, the only one that adds and removes, reads the overlays
+    // without it.
     std::mutex wayland;
-    // Set by the main thread as it destroyed the objects: the thread ends.
+    // Set by the main thread as it destroyed the queue: the thread ends.
     bool ended = false;
     wl_event_queue *queue;
-    std::unique_ptr<ShmFrameTransport> transport;
-    OverlayComposer composer;
-    KeptFrames kept;
-    bool shown = false;
-    // The frame composed last has not been sent yet.
-    bool unsent = false;
+    std::map<int, std::unique_ptr<Frames>> overlays;
+    int nextOverlay = 0;
 };
 
 bool OverlayFrameThread::Shared::turn()
 {
-    std::vector<Change> changes;
+    std::vector<std::pair<int, Change>> changes;
     {
         std::lock_guard lock(handing);
         changes.swap(handed);
     }
-    for (Change &change : changes)
-        take(change);
+    for (auto &[overlay, change] : changes) {
+        // An overlay removed since takes nothing.
+        if (const auto found = overlays.find(overlay); found != overlays.end())
+            found->second->take(change);
+    }
     // Callbacks first: a frame that waited may go now.
     if (wl_display_dispatch_queue_pending(display, queue) < 0)
         return false;
-    showDue();
+    const MonotonicTime now = monotonicNow();
+    for (const auto &[overlay, frames] : overlays)
+        frames->showDue(now);
     setTimer();
     while (wl_display_prepare_read_queue(display, queue) != 0) {
         if (wl_display_dispatch_queue_pending(display, queue) < 0)
@@ -107,19 +131,19 @@ bool OverlayFrameThread::Shared::turn()
     return true;
 }
 
-void OverlayFrameThread::Shared::take(Change &change)
+void OverlayFrameThread::Frames::take(Change &change)
 {
     if (auto *placement = std::get_if<Placement>(&change)) {
         kept.clear();
         composer.start(placement->background, placement->frame);
-        transport->setScale(placement->scale);
+        transport.setScale(placement->scale);
         shown = true;
         // Shown with the next frame due, in place of the last one shown.
         unsent = true;
     } else if (std::holds_alternative<Hiding>(change)) {
         kept.clear();
         if (shown)
-            transport->clear();
+            transport.clear();
         shown = false;
         unsent = false;
     } else if (auto *pass = std::get_if<std::vector<OverlayFrame>>(&change)) {
@@ -128,11 +152,9 @@ void OverlayFrameThread::Shared::take(Change &change)
     }
 }
 
-void OverlayFrameThread::Shared::showDue()
+void OverlayFrameThread::Frames::showDue(MonotonicTime now)
 {
-    // Every frame due composes, over the one before; only the latest goes
-    // out.
-    const std::vector<OverlayFrame> due = kept.takeDue(monotonicNow());
+    const std::vector<OverlayFrame> due = kept.takeDue(now);
     for (const OverlayFrame &frame : due) {
         composer.compose(frame);
         unsent = unsent || !frame.steps.empty();
@@ -141,28 +163,37 @@ void OverlayFrameThread::Shared::showDue()
         sendLatest();
 }
 
-void OverlayFrameThread::Shared::sendLatest()
+void OverlayFrameThread::Frames::sendLatest()
 {
-    // A frame that finds no slot waits for the callback, which calls this
-    // again.
-    if (shown && unsent && transport->send(composer.frame()))
+    if (shown && unsent && transport.send(composer.frame()))
         unsent = false;
 }
 
 void OverlayFrameThread::Shared::setTimer()
 {
-    itimerspec next{};
-    if (const std::optional<MonotonicTime> at = kept.nextTime()) {
-        next.it_value.tv_sec = at->toMSecs() / 1000;
-        next.it_value.tv_nsec = long(at->toMSecs() % 1000) * 1000000;
+    std::optional<MonotonicTime> next;
+    for (const auto &[overlay, frames] : overlays) {
+        if (const std::optional<MonotonicTime> at = frames->kept.nextTime(); at && (!next || *at < *next))
+            next = at;
+    }
+    itimerspec due{};
+    if (next) {
+        due.it_value.tv_sec = next->toMSecs() / 1000;
+        due.it_value.tv_nsec = long(next->toMSecs() % 1000) * 1000000;
     }
     // A zero time disarms it.
-    timerfd_settime(timer, TFD_TIMER_ABSTIME, &next, nullptr);
+    timerfd_settime(timer, TFD_TIMER_ABSTIME, &due, nullptr);
 }
 
-OverlayFrameThread::OverlayFrameThread(const ShmFrameTransport::Globals &globals)
-    : m_shared(std::make_shared<Shared>(globals))
-    , m_worker(QStringLiteral("quib-overlay"))
+void OverlayFrameThread::Shared::wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeUp, &one, sizeof one);
+}
+
+OverlayFrameThread::OverlayFrameThread(wl_display *display)
+    : m_shared(std::make_shared<Shared>(display))
+    , m_worker(QStringLiteral("quib-overlays"))
 {
     m_worker.run([shared = m_shared] { loop(shared); });
 }
@@ -172,34 +203,48 @@ OverlayFrameThread::~OverlayFrameThread()
     {
         std::lock_guard lock(m_shared->wayland);
         m_shared->ended = true;
-        m_shared->transport.reset();
+        // The overlays have gone before (each holds the thread).
+        m_shared->overlays.clear();
         wl_event_queue_destroy(m_shared->queue);
         m_shared->queue = nullptr;
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(m_shared->wakeUp, &one, sizeof one);
+    m_shared->wake();
 }
 
-wl_surface *OverlayFrameThread::surface() const
+int OverlayFrameThread::add(const ShmFrameTransport::Globals &globals)
 {
-    return m_shared->transport->surface();
+    std::lock_guard lock(m_shared->wayland);
+    const int overlay = m_shared->nextOverlay++;
+    m_shared->overlays.emplace(overlay, std::make_unique<Frames>(globals, m_shared->queue));
+    return overlay;
 }
 
-bool OverlayFrameThread::canShow(const SurfaceScale &scale) const
+void OverlayFrameThread::remove(int overlay)
 {
-    return m_shared->transport->canShow(scale);
+    std::lock_guard lock(m_shared->wayland);
+    m_shared->overlays.erase(overlay);
 }
 
-void OverlayFrameThread::hand(std::vector<Change> changes)
+wl_surface *OverlayFrameThread::surface(int overlay) const
+{
+    return m_shared->overlays.at(overlay)->transport.surface();
+}
+
+bool OverlayFrameThread::canShow(int overlay, const SurfaceScale &scale) const
+{
+    return m_shared->overlays.at(overlay)->transport.canShow(scale);
+}
+
+void OverlayFrameThread::hand(int overlay, std::vector<Change> changes)
 {
     if (changes.empty())
         return;
     {
         std::lock_guard lock(m_shared->handing);
-        std::move(changes.begin(), changes.end(), std::back_inserter(m_shared->handed));
+        for (Change &change : changes)
+            m_shared->handed.emplace_back(overlay, std::move(change));
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(m_shared->wakeUp, &one, sizeof one);
+    m_shared->wake();
 }
 
 void OverlayFrameThread::loop(const std::shared_ptr<Shared> &shared)

@@ -12,17 +12,23 @@
 #include <variant>
 #include <vector>
 
+struct wl_display;
 struct wl_surface;
 
-// The thread that shows an overlay's frames, each at its time, while the
-// app's main thread sleeps: it composes the frames the main thread recorded
-// (OverlayComposer), when the monotonic clock reaches them (a timerfd), and
-// commits them (ShmFrameTransport) on an event queue of its own, which it
-// reads and dispatches itself (wl_display_prepare_read_queue,
-// wl_display_read_events, wl_display_dispatch_queue_pending: the way to
-// read beside the toolkit's own reader thread, whichever reads first
-// queues the events of both). The main thread hands it what changes, in
-// order: placements, hiding, passes of frames (hand()).
+// The thread that shows the frames of the overlays on one connection, each
+// at its time, while the app's main thread sleeps: it composes the frames
+// the main thread recorded (OverlayComposer, one an overlay), when the
+// monotonic clock reaches them (a timerfd), and commits them
+// (ShmFrameTransport) on an event queue of its own, which it reads and
+// dispatches itself (wl_display_prepare_read_queue, wl_display_read_events,
+// wl_display_dispatch_queue_pending: the way to read beside the toolkit's
+// own reader thread, whichever reads first queues the events of both). The
+// main thread hands it what changes for each overlay, in order:
+// placements, hiding, passes of frames (hand()). One thread for all the
+// overlays of a connection: the waveform's and the marquee's frames fall at
+// the same times, and one wake-up, one read of the socket and no contention
+// for the connection's lock serve them all (two threads cost the open
+// panel a third more).
 //
 // What the main thread still pays: every event on the connection wakes it,
 // whichever queue it is for. The toolkit's reader thread reads the socket
@@ -43,12 +49,13 @@ struct wl_surface;
 // thread, since a Wayland reader must prepare before it waits and read or
 // cancel after, which the Worker's event loop cannot. As a Worker, it holds
 // nothing at its end: the destructor waits for nothing of the compositor's.
-// It destroys the thread's Wayland objects itself, under the lock the
-// thread holds while it uses them (never while it waits: a composition and
-// a commit at most), since they are made of the window server's globals,
-// which go right after, and then tells the thread to end; the thread uses
-// nothing Wayland from then on. The main thread never waits on the
-// compositor: handing over takes a lock that no waiting thread holds.
+// The main thread destroys an overlay's Wayland objects itself (remove()),
+// under the lock the thread holds while it uses them (never while it
+// waits: the compositions and commits of a frame at most), since they are
+// made of the window server's globals, which go right after; the
+// destructor destroys the queue so, and then tells the thread to end,
+// which uses nothing Wayland from then on. The main thread never waits on
+// the compositor: handing over takes a lock that no waiting thread holds.
 //
 // Main thread only, but for the thread itself.
 class OverlayFrameThread {
@@ -65,20 +72,27 @@ public:
     struct Hiding {};
     using Change = std::variant<Placement, Hiding, std::vector<OverlayFrame>>;
 
-    explicit OverlayFrameThread(const ShmFrameTransport::Globals &globals);
+    // On `display`, the window server's connection of now.
+    explicit OverlayFrameThread(wl_display *display);
     ~OverlayFrameThread();
     OverlayFrameThread(const OverlayFrameThread &) = delete;
     OverlayFrameThread &operator=(const OverlayFrameThread &) = delete;
 
+    // Makes an overlay's surface and its frames' place on the thread; the
+    // overlay's number for the calls below, until remove().
+    int add(const ShmFrameTransport::Globals &globals);
+    // The overlay's surface and everything of it on the thread go.
+    void remove(int overlay);
     // The overlay's surface, to be made a subsurface of the panel's.
-    wl_surface *surface() const;
-    bool canShow(const SurfaceScale &scale) const;
-    // The thread takes `changes` in their order, after those handed before.
-    // A pass of frames (KeptFrames::replaceWith()) shows nothing before a
-    // placement.
-    void hand(std::vector<Change> changes);
+    wl_surface *surface(int overlay) const;
+    bool canShow(int overlay, const SurfaceScale &scale) const;
+    // The thread takes `changes` of the overlay in their order, after those
+    // handed before. A pass of frames (KeptFrames::replaceWith()) shows
+    // nothing before a placement.
+    void hand(int overlay, std::vector<Change> changes);
 
 private:
+    struct Frames;
     struct Shared;
 
     // The thread's work, until the connection fails or the main thread ends

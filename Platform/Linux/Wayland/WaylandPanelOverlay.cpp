@@ -7,13 +7,13 @@
 
 #include <utility>
 
-std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &globals, QWindow &panel)
+std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &globals, std::shared_ptr<OverlayFrameThread> thread, QWindow &panel)
 {
-    if (!globals.display || !globals.compositor || !globals.subcompositor || !globals.shm || !panel.handle()
+    if (!thread || !globals.display || !globals.compositor || !globals.subcompositor || !globals.shm || !panel.handle()
         || wl_proxy_get_version(reinterpret_cast<wl_proxy *>(globals.compositor)) < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
         return nullptr;
     // The toolkit destroys the panel's surface each time the window hides.
-    auto overlay = std::unique_ptr<WaylandPanelOverlay>(new WaylandPanelOverlay(globals, panel));
+    auto overlay = std::unique_ptr<WaylandPanelOverlay>(new WaylandPanelOverlay(globals, std::move(thread), panel));
     if (!WaylandNative::whenSurfaceGoes(panel, *overlay, [overlay = overlay.get()] { overlay->forgetParent(); })) {
         qCWarning(lcPlatform, "Quib: the toolkit does not tell when a panel's Wayland surface goes; its animations are drawn by the toolkit");
         return nullptr;
@@ -21,10 +21,11 @@ std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &
     return overlay;
 }
 
-WaylandPanelOverlay::WaylandPanelOverlay(const Globals &globals, QWindow &panel)
+WaylandPanelOverlay::WaylandPanelOverlay(const Globals &globals, std::shared_ptr<OverlayFrameThread> thread, QWindow &panel)
     : m_globals(globals)
     , m_panel(&panel)
-    , m_frames(globals)
+    , m_thread(std::move(thread))
+    , m_onThread(m_thread->add(globals))
 {
 }
 
@@ -32,6 +33,7 @@ WaylandPanelOverlay::~WaylandPanelOverlay()
 {
     if (m_subsurface)
         wl_subsurface_destroy(m_subsurface);
+    m_thread->remove(m_onThread);
 }
 
 void WaylandPanelOverlay::forgetParent()
@@ -57,7 +59,7 @@ void WaylandPanelOverlay::show(const QRect &area, const QImage &background)
     // The compositor may change the panel's scale at any time: the toolkit
     // draws it at the scale it was last told.
     const std::optional<SurfaceScale> scale = m_panel ? SurfaceScale::of(m_panel->devicePixelRatio()) : std::nullopt;
-    if (!parent || !scale || !m_frames.canShow(*scale)) {
+    if (!parent || !scale || !m_thread->canShow(m_onThread, *scale)) {
         hide();
         return;
     }
@@ -78,7 +80,7 @@ void WaylandPanelOverlay::placeOn(wl_surface *parent, const QPoint &position)
         if (m_subsurface)
             wl_subsurface_destroy(m_subsurface);
         m_parent = parent;
-        m_subsurface = wl_subcompositor_get_subsurface(m_globals.subcompositor, m_frames.surface(), m_parent);
+        m_subsurface = wl_subcompositor_get_subsurface(m_globals.subcompositor, m_thread->surface(m_onThread), m_parent);
         wl_subsurface_set_desync(m_subsurface);
         m_position.reset();
     }
@@ -153,5 +155,5 @@ void WaylandPanelOverlay::flush()
 
 void WaylandPanelOverlay::handOver()
 {
-    m_frames.hand(std::exchange(m_changes, {}));
+    m_thread->hand(m_onThread, std::exchange(m_changes, {}));
 }

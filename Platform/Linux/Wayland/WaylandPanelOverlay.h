@@ -20,9 +20,10 @@ struct wl_subsurface;
 // A surface of the app's own over part of a panel's surface, a
 // desynchronised subsurface of it, so that its frames show without the
 // panel's. The main thread keeps the pictures and records the frames of
-// each pass, a second of them ahead (framesAhead()); a thread of the
-// overlay's own (OverlayFrameThread) composes each at its time and commits
-// it through shared memory (ShmFrameTransport): a frame of a few pictures
+// each pass, a second of them ahead (framesAhead()); the thread of the
+// connection's overlays (OverlayFrameThread) composes each at its time and
+// commits it through shared memory (ShmFrameTransport): a frame of a few
+// pictures
 // copies a few hundred bytes and is one commit, without the toolkit
 // painting and without the main thread waking.
 //
@@ -38,9 +39,9 @@ public:
     // A second of frames at 60 a second.
     static constexpr int keptFrames = 60;
 
-    // None when a global is missing or the panel's window is no Wayland
-    // window.
-    static std::unique_ptr<WaylandPanelOverlay> create(const Globals &globals, QWindow &panel);
+    // On `thread`, the connection's; none when a global or the thread is
+    // missing or the panel's window is no Wayland window.
+    static std::unique_ptr<WaylandPanelOverlay> create(const Globals &globals, std::shared_ptr<OverlayFrameThread> thread, QWindow &panel);
     ~WaylandPanelOverlay() override;
 
     // At the panel's scale now; stays hidden at a fractional scale where
@@ -72,7 +73,7 @@ private:
         bool operator==(const Placement &) const = default;
     };
 
-    WaylandPanelOverlay(const Globals &globals, QWindow &panel);
+    WaylandPanelOverlay(const Globals &globals, std::shared_ptr<OverlayFrameThread> thread, QWindow &panel);
     // The toolkit destroys the panel's surface (the window hides): the
     // subsurface goes first, and the next show() makes one on the next.
     void forgetParent();
@@ -95,8 +96,10 @@ private:
     wl_subsurface *m_subsurface = nullptr;
     std::optional<QPoint> m_position;
     bool m_shown = false;
-    // Declared last, destroyed first of the members: after the subsurface
-    // (the destructor's body), with the overlay, before the window server's
-    // globals go.
-    OverlayFrameThread m_frames;
+    // Held by every overlay of the connection: it ends with the last one,
+    // before the window server's globals go.
+    const std::shared_ptr<OverlayFrameThread> m_thread;
+    // This overlay's number there, its surface and frames removed by the
+    // destructor, after the subsurface.
+    const int m_onThread;
 };
