@@ -27,8 +27,8 @@ struct wl_surface;
 // placements, hiding, passes of frames (hand()). One thread for all the
 // overlays of a connection: the waveform's and the marquee's frames fall at
 // the same times, and one wake-up, one read of the socket and no contention
-// for the connection's lock serve them all (two threads cost the open
-// panel a third more).
+// for the connection's lock serve them all (with a thread an overlay, the
+// open panel's two overlays took 1.0 % of a core on sway, against 0.8 %).
 //
 // What the main thread still pays: every event on the connection wakes it,
 // whichever queue it is for. The toolkit's reader thread reads the socket
