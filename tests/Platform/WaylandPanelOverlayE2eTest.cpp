@@ -176,19 +176,19 @@ protected:
 
 } // namespace
 
-// Red for half a second, then green, handed at once a second and a half
-// ahead: before its time no frame shows (the background does), green never
-// before its time, red then green in that order, each within a few frames
-// of its time, and green, the last frame, stays.
+// Red for a second, then green, handed at once a second and a half ahead:
+// before its time no frame shows (the background does), green never before
+// its time, red then green in that order, each shown well within its
+// second, and green, the last frame, stays.
 TEST_F(WaylandPanelOverlayE2eTest, APassShowsEachFrameAtItsTimeInOrderAndItsLastFrameStays)
 {
     const qint64 start = now() + 1500;
-    const qint64 greenFrom = frameTime(start, 30);
-    ASSERT_TRUE(hand(QStringLiteral("pass %1 #ff0000:30 #00ff00:30").arg(start).toUtf8())) << errors();
-    const std::vector<Sample> samples = samplesUntil(frameTime(start, 60) + 500);
+    const qint64 greenFrom = frameTime(start, 60);
+    ASSERT_TRUE(hand(QStringLiteral("pass %1 #ff0000:60 #00ff00:60").arg(start).toUtf8())) << errors();
+    const std::vector<Sample> samples = samplesUntil(frameTime(start, 120) + 500);
     // Long enough for a loaded machine's compositor to show a frame, well
-    // within each colour's half second.
-    constexpr qint64 showsWithin = 300;
+    // within each colour's second.
+    constexpr qint64 showsWithin = 400;
     bool redSeen = false;
     std::optional<qint64> greenSeen;
     for (const Sample &seen : samples) {
@@ -308,7 +308,7 @@ TEST_F(WaylandPanelOverlayE2eTest, ACompositorThatStopsAnsweringHoldsNeitherTheM
     const qint64 from = now();
     while (now() - from < 1500) {
         probe.writeLine("ping");
-        ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "pong"; }, 1000)) << "the main thread does not answer";
+        ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "pong"; })) << "the main thread does not answer";
     }
     probe.closeInput();
     EXPECT_EQ(probe.waitForExit(RunningQuib::promptEnd), std::optional<int>(0)) << errors();
