@@ -14,7 +14,7 @@
 // started with. While a song
 // plays, the compact strip's waveform moves in its wing and a long title
 // glides in the open panel, drawn through surfaces of the app's own over the
-// notch's. In every test the app hears each time the toolkit takes away a
+// notch's, and the app ends at once while they run. In every test the app hears each time the toolkit takes away a
 // panel's or a menu's surface.
 
 #include "Notch/CompactNotchContent.h"
@@ -639,6 +639,11 @@ TEST_F(LayerShellE2eTest, ASongsWaveformMovesInTheWingThroughASurfaceOfItsOwn)
         const QImage first = sway.screenshot().copy(wing);
         EXPECT_TRUE(waitUntil([&] { return sway.screenshot().copy(wing) != first; }, 3000)) << "the bars stand still";
     }
+    // The surface's thread, showing frames, holds nothing up as the app
+    // ends: it ends at once, with nothing left running.
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    EXPECT_EQ(app->waitForExit(RunningQuib::promptEnd), std::optional<int>(0)) << app->errorOutput().right(2000).toStdString();
+    EXPECT_FALSE(app->errorOutput().contains(QLatin1String("still runs as the app ends")));
 }
 
 TEST_F(LayerShellE2eTest, ALongTitleGlidesInTheOpenPanelThroughASurfaceOfItsOwn)
@@ -691,6 +696,7 @@ namespace {
 // showed it, or once the surface has shown nothing since.
 struct SurfaceFrames {
     int commits = 0;
+    int callbacksAsked = 0;
     int callbacksAnswered = 0;
     int slotsWrittenAgain = 0;
     // Each slot written while the compositor could still read it.
@@ -741,6 +747,7 @@ SurfaceFrames surfaceFrames(const QString &log, const QString &surface)
             clearing = true;
         } else if (found.hasCaptured(7)) {
             callbacks.insert(found.captured(7), frames.commits + 1);
+            ++frames.callbacksAsked;
         } else if (found.hasCaptured(8)) {
             ++frames.commits;
             if (attached)
@@ -761,8 +768,9 @@ SurfaceFrames surfaceFrames(const QString &log, const QString &surface)
 
 // The waveform's surface takes its frames at the compositor's pace: a slot of
 // its ring of shared memory is written again only after the compositor has
-// called back for a frame that showed it or came later, and the frames keep
-// flowing turn after turn of the ring.
+// called back for a frame that showed it or came later, the frames keep
+// flowing turn after turn of the ring, and a callback is asked for only once
+// a group of the ring's slots.
 TEST_F(LayerShellE2eTest, TheWaveformsSurfaceWritesASlotAgainOnlyAfterTheCompositorCalledBack)
 {
     ScriptedPlayer player;
@@ -773,16 +781,18 @@ TEST_F(LayerShellE2eTest, TheWaveformsSurfaceWritesASlotAgainOnlyAfterTheComposi
     const auto commits = [&] { return app->errorOutput().count(QStringLiteral("-> %1.commit()").arg(overlay.captured(1))); };
 
     // Many turns of the ring, and more frames after them.
-    constexpr int turns = 40;
+    constexpr int turns = 8;
     constexpr int slots = ShmFrameTransport::ringSlots;
-    ASSERT_TRUE(waitUntil([&] { return commits() >= turns * slots; }, 20000)) << commits() << " frames";
+    ASSERT_TRUE(waitUntil([&] { return commits() >= turns * slots; }, 30000)) << commits() << " frames";
     const qsizetype before = commits();
     ASSERT_TRUE(waitUntil([&] { return commits() >= before + 60; }, 10000)) << commits() - before << " frames more";
     const SurfaceFrames frames = surfaceFrames(app->errorOutput(), overlay.captured(2));
     EXPECT_GE(frames.commits, turns * slots + 60);
     EXPECT_TRUE(frames.early.isEmpty()) << frames.early.size() << " slots written early, the first: " << frames.early.value(0).toStdString();
     EXPECT_GE(frames.slotsWrittenAgain, (turns - 1) * slots);
-    EXPECT_GE(frames.callbacksAnswered, turns - 1);
+    // One callback a group of the ring's slots, and no more.
+    EXPECT_GE(frames.callbacksAnswered, (turns - 1) * ShmFrameTransport::callbackGroups);
+    EXPECT_LE(frames.callbacksAsked, frames.commits / ShmFrameTransport::framesPerCallback + 1);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "Platform/Linux/Wayland/FrameSlots.h"
+#include "Platform/Linux/Wayland/ShmFrameTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 
 namespace {
 
-constexpr int ringSlots = 8;
+constexpr int groups = ShmFrameTransport::callbackGroups;
+constexpr int perCallback = ShmFrameTransport::framesPerCallback;
+constexpr int ringSlots = groups * perCallback;
 constexpr double appInterval = 1000.0 / 60;
 
 // How a compositor keeps pace with the app's frames (milliseconds of a fake
@@ -52,20 +55,25 @@ struct Outcome {
     }
 };
 
-// The app draws `frames` frames at 60 a second into a ring paced by
-// FrameSlots, as the transport does: a frame that finds no slot waits, and
-// the latest one is committed when the callback comes.
+// The overlay's thread commits `frames` frames at 60 a second into a ring
+// paced by FrameSlots, as the transport does: a frame that finds no slot
+// waits, and the latest one is committed when the callback comes.
 Outcome run(const Pace &pace, int frames)
 {
-    FrameSlots slots(ringSlots);
+    FrameSlots slots(groups, perCallback);
     Outcome result;
     int commits = 0;
     // The commit each slot last showed; the latest commit the compositor
     // has called back for (or that a clearing made unread).
     std::vector<int> lastCommit(ringSlots, 0);
     int calledBackThrough = 0;
-    std::optional<int> callbackCommit;
-    std::optional<double> callbackArrival;
+    // The callbacks asked for and not answered yet.
+    struct Asked {
+        int group;
+        int commit;
+        std::optional<double> arrival;
+    };
+    std::vector<Asked> asked;
     int latestFrame = -1;
 
     const auto isStalled = [&](double time) {
@@ -91,32 +99,33 @@ Outcome run(const Pace &pace, int frames)
         lastCommit[*slot] = ++commits;
         result.committedFrames.push_back(latestFrame);
         result.commitTimes.push_back(time);
-        if (slots.commit()) {
-            callbackCommit = commits;
+        if (const std::optional<int> group = slots.commit()) {
             const std::optional<double> refresh = refreshAfter(time);
-            callbackArrival = refresh ? std::optional<double>(*refresh + pace.latency) : std::nullopt;
+            asked.push_back({*group, commits, refresh ? std::optional<double>(*refresh + pace.latency) : std::nullopt});
         }
         return true;
     };
 
     for (int frame = 0; frame < frames; ++frame) {
         const double time = frame * appInterval;
-        // The callback reaches the app between its frames.
-        if (callbackArrival && *callbackArrival <= time) {
-            calledBackThrough = *callbackCommit;
-            const double arrival = *callbackArrival;
-            callbackArrival.reset();
-            callbackCommit.reset();
-            if (slots.callbackCame())
-                commitFrame(arrival);
+        // The callbacks reach the app between its frames.
+        for (auto answered = asked.begin(); answered != asked.end();) {
+            if (!answered->arrival || *answered->arrival > time) {
+                ++answered;
+                continue;
+            }
+            const Asked done = *answered;
+            answered = asked.erase(answered);
+            calledBackThrough = std::max(calledBackThrough, done.commit);
+            if (slots.callbackCame(done.group))
+                commitFrame(*done.arrival);
         }
         if (frame == pace.clearedAt) {
-            // The surface shows no buffer: no slot is read, and the callback
-            // asked for is dropped.
+            // The surface shows no buffer: no slot is read, and the
+            // callbacks asked for are dropped.
             slots.reset();
             calledBackThrough = commits;
-            callbackArrival.reset();
-            callbackCommit.reset();
+            asked.clear();
         }
         latestFrame = frame;
         if (!commitFrame(time))
@@ -127,11 +136,12 @@ Outcome run(const Pace &pace, int frames)
 
 } // namespace
 
-// At the compositor's own pace, every frame goes out, at its time or, when
-// the turn's callback comes after the next frame, when it comes; the slots
-// of a turn are never written before the compositor called back for the turn
-// before.
-TEST(FrameSlotsTest, FramesFlowAtTheCompositorsPaceAndNoSlotIsWrittenBeforeItsTurnsCallback)
+// At the compositor's own pace, every frame goes out at its time: a
+// group's callback has the next group's frames to come. Only a callback
+// later than that holds a frame, which goes when it comes. A group's slots
+// are never written before the compositor called back for their last
+// commit or a later one.
+TEST(FrameSlotsTest, FramesFlowAtTheCompositorsPaceAndNoSlotIsWrittenBeforeItsGroupsCallback)
 {
     struct Case {
         const char *name;
@@ -143,9 +153,9 @@ TEST(FrameSlotsTest, FramesFlowAtTheCompositorsPaceAndNoSlotIsWrittenBeforeItsTu
     };
     const Case cases[] = {
         {"the compositor at the app's rate, callbacks before the next frame", {}, false, 600},
-        {"callbacks after the next frame: that frame goes at the callback", {appInterval, 10, 12}, true, 600},
-        {"the compositor at half the app's rate", {2 * appInterval, 3, 1}, true, 500},
-        {"the compositor at a third of the app's rate", {3 * appInterval, 3, 1}, true, 450},
+        {"callbacks after the next frame", {appInterval, 10, 12}, false, 600},
+        {"the compositor at a third of the app's rate", {3 * appInterval, 3, 1}, false, 600},
+        {"callbacks later than a group's frames: a frame waits for each", {appInterval, 5, 600}, true, 450},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);

@@ -2,12 +2,16 @@
 // crash ends it and that its wrapper starts again: the window server alone,
 // without the notch's manager, which builds its panels anew as the screens
 // come back, brings the panel back on the new KWin, and it hides and shows
-// again there.
+// again there. A panel whose overlay shows frames from its thread
+// (quib-overlay-probe) lives through the restart too: the overlay of the
+// connection that ended goes with it, and one on the new connection shows
+// frames again.
 
 #include "KWinDesktopTest.h"
 #include "LineProcess.h"
 
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,15 @@ namespace {
 
 class KWinRestartPanelE2eTest : public KWinDesktopTest {
 protected:
+    // Whether the probe writes its requests and events to its error output
+    // (WAYLAND_DEBUG).
+    enum class Requests { unwritten, written };
+    explicit KWinRestartPanelE2eTest(const char *program = "quib-panel-probe", Requests requests = Requests::unwritten)
+        : m_program(program)
+        , m_requests(requests)
+    {
+    }
+
     void SetUp() override
     {
         if (QT_VERSION < QT_VERSION_CHECK(6, 6, 0))
@@ -31,9 +44,11 @@ protected:
         // toolkit's, and the toolkit connects again.
         environment.insert(QStringLiteral("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_WAYLAND_RECONNECT"), QStringLiteral("1"));
+        if (m_requests == Requests::written)
+            environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         WaylandDesktop::unwindFully(environment);
         probe.process().setProcessEnvironment(environment);
-        ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-panel-probe"), {}));
+        ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/") + QLatin1String(m_program), {}));
         ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "ready"; })) << errors();
     }
 
@@ -63,6 +78,45 @@ protected:
     }
 
     LineProcess probe;
+
+private:
+    const char *const m_program;
+    const Requests m_requests;
+};
+
+class KWinRestartOverlayE2eTest : public KWinRestartPanelE2eTest {
+protected:
+    KWinRestartOverlayE2eTest()
+        : KWinRestartPanelE2eTest("quib-overlay-probe", Requests::written)
+    {
+    }
+
+    // Shows the overlay on the connection of now; whether it shows.
+    bool showOverlay()
+    {
+        probe.writeLine("overlay");
+        const std::optional<QByteArray> answer = probe.waitForLine([](const QByteArray &line) { return line.startsWith("overlay"); });
+        return answer && *answer != "overlay hidden";
+    }
+    // The frames committed to the overlay's surface made last (a subsurface
+    // of the panel's), from the probe's requests.
+    qsizetype framesOfTheLatestOverlay()
+    {
+        requests += QString::fromLocal8Bit(probe.process().readAllStandardError());
+        const QRegularExpression made(QStringLiteral(R"(-> wl_subcompositor[@#]\d+\.get_subsurface\(new id wl_subsurface[@#]\d+, wl_surface[@#](\d+), )"));
+        QRegularExpressionMatch latest;
+        for (auto match = made.globalMatch(requests); match.hasNext();)
+            latest = match.next();
+        if (!latest.hasMatch())
+            return 0;
+        const QRegularExpression commit(QStringLiteral(R"(-> wl_surface[@#]%1\.commit\(\))").arg(latest.captured(1)));
+        qsizetype commits = 0;
+        for (auto match = commit.globalMatch(requests, latest.capturedEnd()); match.hasNext(); match.next())
+            ++commits;
+        return commits;
+    }
+
+    QString requests;
 };
 
 } // namespace
@@ -80,4 +134,30 @@ TEST_F(KWinRestartPanelE2eTest, APanelShownComesBackOnTheNewKWinAndShowsAgainAft
     // Without a protocol error, which ends the program at once.
     probe.closeInput();
     EXPECT_EQ(probe.waitForExit(), std::optional<int>(0)) << errors();
+}
+
+TEST_F(KWinRestartOverlayE2eTest, AnOverlayShowingFramesLivesThroughTheRestartAndShowsFramesOnTheNewKWin)
+{
+    ASSERT_TRUE(waitUntil([&] { return panelShows(); })) << "shown: " << lastSeen() << errors();
+    ASSERT_TRUE(showOverlay()) << errors();
+    probe.writeLine("animate");
+    ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "animating"; })) << errors();
+    // A second of frames and more.
+    EXPECT_TRUE(waitUntil([&] { return framesOfTheLatestOverlay() >= 90; })) << "before the restart";
+    const qsizetype subsurfaces = requests.count(QLatin1String(".get_subsurface("));
+
+    ASSERT_TRUE(kwin.restartCompositor()) << kwin.log().constData();
+    EXPECT_TRUE(waitUntil([&] { return panelShows(); })) << "back: " << lastSeen() << errors();
+    // The passes handed meanwhile went nowhere; shown again, the overlay is
+    // one of the new connection's, a subsurface of the panel's new surface,
+    // and shows frames again.
+    EXPECT_TRUE(showOverlay()) << errors();
+    EXPECT_TRUE(waitUntil([&] { return framesOfTheLatestOverlay() >= 90 && requests.count(QLatin1String(".get_subsurface(")) > subsurfaces; }))
+        << "after the restart";
+    probe.writeLine("ping");
+    EXPECT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "pong"; })) << errors();
+    // Without a protocol error, which ends the program at once, and without
+    // its threads holding the end.
+    probe.closeInput();
+    EXPECT_EQ(probe.waitForExit(), std::optional<int>(0)) << requests.right(3000).toStdString();
 }

@@ -67,20 +67,18 @@ TEST(OverlayComposerTest, AFrameIsComposedAsThePainterComposesIt)
         FakePanelOverlay painter(expected);
         composer.start(background, row.frame);
         painter.show(area, background);
-        for (const auto &[index, picture] : pictures) {
-            composer.setPicture(index, picture);
+        for (const auto &[index, picture] : pictures)
             painter.setPicture(index, picture);
-        }
         for (const auto &[index, position] : row.puts) {
-            composer.put(index, position);
+            composer.replace(pictures[index].second, position);
             painter.put(index, position);
         }
         if (row.drawnAt) {
-            composer.draw(drawn, *row.drawnAt);
+            composer.replace(drawn, *row.drawnAt);
             painter.draw(drawn, *row.drawnAt);
         }
         if (!row.layerPositions.empty()) {
-            composer.drawMasked(layer, label, row.layerPositions, fades, row.opacity);
+            composer.drawMasked(layer, pictures[label].second, row.layerPositions, pictures[fades].second, row.opacity);
             painter.drawMasked(layer, label, row.layerPositions, fades, row.opacity);
         }
         painter.flush();

@@ -58,6 +58,12 @@ void LastingPanelOverlay::drawMasked(const QRect &area, int index, std::span<con
         m_overlay->drawMasked(area, index, positions, maskIndex, opacity);
 }
 
+void LastingPanelOverlay::beginFrame(MonotonicTime at)
+{
+    if (m_overlay)
+        m_overlay->beginFrame(at);
+}
+
 void LastingPanelOverlay::flush()
 {
     if (m_overlay)

@@ -12,10 +12,11 @@
 
 // A panel's overlay that outlasts the toolkit's Wayland connection: the
 // overlay of the connection of now (WaylandPanelOverlay), dropped when the
-// connection fails (its surface and shared memory go with it) and made again
-// on the next connection at the next show(). Without one it shows nothing
-// and keeps no picture, so the next is given the pictures again
-// (hasPicture() is false). Main thread only.
+// connection fails (its surface, its shared memory and the frames it kept
+// go with it, and the connection's overlay thread with the last overlay)
+// and made again on the next connection at the next show(). Without one it
+// shows nothing and keeps no picture, so the next is given the pictures
+// again (hasPicture() is false). Main thread only.
 class LastingPanelOverlay final : public QObject, public PanelOverlay {
     Q_OBJECT
 public:
@@ -27,7 +28,8 @@ public:
     LastingPanelOverlay(QWindow &panel, std::unique_ptr<WaylandPanelOverlay> overlay, Make make);
     ~LastingPanelOverlay() override;
 
-    // The connection failed: the overlay made on it goes.
+    // The connection failed: the overlay made on it goes, without waiting
+    // for the thread that showed its frames.
     void leaveConnection();
 
     void show(const QRect &area, const QImage &background) override;
@@ -40,6 +42,9 @@ public:
     void draw(const QImage &image, const QPoint &position) override;
     bool drawsMasked() const override { return true; }
     void drawMasked(const QRect &area, int index, std::span<const QPoint> positions, int maskIndex, double opacity) override;
+    // Frames are kept by the overlay of now; without one nothing shows.
+    int framesAhead() const override { return m_overlay ? m_overlay->framesAhead() : 1; }
+    void beginFrame(MonotonicTime at) override;
     void flush() override;
 
 private:

@@ -54,31 +54,48 @@ struct ShmFrameTransport::Pool {
 
 const wl_callback_listener ShmFrameTransport::callbackListener{&ShmFrameTransport::callbackDone};
 
-ShmFrameTransport::ShmFrameTransport(const Globals &globals, std::function<void()> frameReady)
-    : m_globals(globals)
-    , m_frameReady(std::move(frameReady))
+namespace {
+
+// `proxy`'s wrapper on `queue`: what is made through it is on that queue.
+template <typename Proxy>
+Proxy *onQueue(Proxy *proxy, wl_event_queue *queue)
 {
-    m_surface = wl_compositor_create_surface(m_globals.compositor);
+    auto *wrapper = static_cast<Proxy *>(wl_proxy_create_wrapper(proxy));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapper), queue);
+    return wrapper;
+}
+
+} // namespace
+
+ShmFrameTransport::ShmFrameTransport(const Globals &globals, wl_event_queue *queue, std::function<void()> frameReady)
+    : m_display(globals.display)
+    , m_frameReady(std::move(frameReady))
+    , m_shm(onQueue(globals.shm, queue))
+{
+    wl_compositor *compositor = onQueue(globals.compositor, queue);
+    m_surface = wl_compositor_create_surface(compositor);
     // Buffers of any scale show through the viewport at their size in
     // points, at a buffer scale of 1.
-    if (m_globals.viewporter)
-        m_viewport = wp_viewporter_get_viewport(m_globals.viewporter, m_surface);
+    if (globals.viewporter)
+        m_viewport = wp_viewporter_get_viewport(globals.viewporter, m_surface);
     // An empty input region: the pointer passes through to the panel.
-    wl_region *none = wl_compositor_create_region(m_globals.compositor);
+    wl_region *none = wl_compositor_create_region(compositor);
     wl_surface_set_input_region(m_surface, none);
     wl_region_destroy(none);
+    wl_proxy_wrapper_destroy(compositor);
+    for (int group = 0; group < callbackGroups; ++group)
+        m_callbacks[std::size_t(group)] = {this, group, nullptr};
 }
 
 ShmFrameTransport::~ShmFrameTransport()
 {
-    dropCallback();
-    if (m_subsurface)
-        wl_subsurface_destroy(m_subsurface);
+    dropCallbacks();
     m_pool.reset();
     if (m_viewport)
         wp_viewport_destroy(m_viewport);
     wl_surface_destroy(m_surface);
-    wl_display_flush(m_globals.display);
+    wl_proxy_wrapper_destroy(m_shm);
+    wl_display_flush(m_display);
 }
 
 bool ShmFrameTransport::canShow(const SurfaceScale &scale) const
@@ -86,47 +103,23 @@ bool ShmFrameTransport::canShow(const SurfaceScale &scale) const
     return scale.isWhole() || m_viewport;
 }
 
-void ShmFrameTransport::place(wl_surface *parent, const QPoint &position, const SurfaceScale &scale)
+void ShmFrameTransport::setScale(const SurfaceScale &scale)
 {
     // A buffer scale applies with the next buffer attached, which is of the
     // new scale.
     if (!m_viewport && scale != m_scale)
         wl_surface_set_buffer_scale(m_surface, scale.pixels());
     m_scale = scale;
-    if (parent != m_parent) {
-        if (m_subsurface)
-            wl_subsurface_destroy(m_subsurface);
-        m_parent = parent;
-        m_subsurface = wl_subcompositor_get_subsurface(m_globals.subcompositor, m_surface, m_parent);
-        wl_subsurface_set_desync(m_subsurface);
-    }
-    const QPoint inPoints = m_scale.toPoints(position);
-    wl_subsurface_set_position(m_subsurface, inPoints.x(), inPoints.y());
-    // The subsurface and its position take effect with the panel's next
-    // state.
-    wl_surface_commit(m_parent);
-}
-
-void ShmFrameTransport::leaveParent()
-{
-    // The toolkit may tell twice.
-    if (!m_subsurface)
-        return;
-    clear();
-    wl_subsurface_destroy(m_subsurface);
-    m_subsurface = nullptr;
-    m_parent = nullptr;
-    wl_display_flush(m_globals.display);
 }
 
 void ShmFrameTransport::clear()
 {
     wl_surface_attach(m_surface, nullptr, 0, 0);
     wl_surface_commit(m_surface);
-    wl_display_flush(m_globals.display);
+    wl_display_flush(m_display);
     // The compositor reads no slot once it shows no buffer; a callback asked
     // for may never come for a surface that shows nothing.
-    dropCallback();
+    dropCallbacks();
     m_slots.reset();
 }
 
@@ -136,9 +129,9 @@ bool ShmFrameTransport::send(const QImage &frame)
         // The compositor keeps its own mapping of the old pool while it
         // needs it.
         m_pool.reset();
-        dropCallback();
+        dropCallbacks();
         m_slots.reset();
-        m_pool = std::make_unique<Pool>(m_globals.shm, frame.size());
+        m_pool = std::make_unique<Pool>(m_shm, frame.size());
         if (!m_pool->pool) {
             qCWarning(lcPlatform, "Quib: no shared memory for a panel's animation: %s", std::strerror(m_pool->error));
             m_pool.reset();
@@ -159,27 +152,31 @@ bool ShmFrameTransport::send(const QImage &frame)
     if (m_viewport)
         wp_viewport_set_destination(m_viewport, inPoints.width(), inPoints.height());
     wl_surface_damage(m_surface, 0, 0, inPoints.width(), inPoints.height());
-    if (m_slots.commit()) {
-        m_callback = wl_surface_frame(m_surface);
-        wl_callback_add_listener(m_callback, &callbackListener, this);
+    if (const std::optional<int> group = m_slots.commit()) {
+        Callback &asked = m_callbacks[std::size_t(*group)];
+        asked.callback = wl_surface_frame(m_surface);
+        wl_callback_add_listener(asked.callback, &callbackListener, &asked);
     }
     wl_surface_commit(m_surface);
     wl_buffer_destroy(buffer);
-    wl_display_flush(m_globals.display);
+    wl_display_flush(m_display);
     return true;
 }
 
-void ShmFrameTransport::callbackDone(void *data, wl_callback *, uint32_t)
+void ShmFrameTransport::callbackDone(void *data, wl_callback *callback, uint32_t)
 {
-    auto *transport = static_cast<ShmFrameTransport *>(data);
-    transport->dropCallback();
-    if (transport->m_slots.callbackCame())
-        transport->m_frameReady();
+    auto *asked = static_cast<Callback *>(data);
+    wl_callback_destroy(callback);
+    asked->callback = nullptr;
+    if (asked->transport->m_slots.callbackCame(asked->group))
+        asked->transport->m_frameReady();
 }
 
-void ShmFrameTransport::dropCallback()
+void ShmFrameTransport::dropCallbacks()
 {
-    if (m_callback)
-        wl_callback_destroy(m_callback);
-    m_callback = nullptr;
+    for (Callback &asked : m_callbacks) {
+        if (asked.callback)
+            wl_callback_destroy(asked.callback);
+        asked.callback = nullptr;
+    }
 }

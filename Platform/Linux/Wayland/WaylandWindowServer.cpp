@@ -79,6 +79,9 @@ struct WaylandWindowServer::Private final : public ConnectionSource {
     // proxies: nothing reaches the failed socket.
     void release();
     WaylandPanelOverlay::Globals globals() const { return {display, compositor, subcompositor, shm, viewporter}; }
+    // The thread of the overlays on the connection of now, made for the
+    // first of them; none while the connection is lost.
+    std::shared_ptr<OverlayFrameThread> overlayThread();
     // Whether the toolkit shows windows through viewports (where the
     // compositor offers fractional scales and viewports).
     bool toolkitViewports() const { return fractionalScales && viewporter; }
@@ -114,6 +117,8 @@ struct WaylandWindowServer::Private final : public ConnectionSource {
     // Made at the first menu.
     std::unique_ptr<WaylandMenus> menus;
     std::vector<QPointer<LastingPanelOverlay>> overlays;
+    // Held by the overlays, which all go before the connection's globals.
+    std::weak_ptr<OverlayFrameThread> frameThread;
     ConnectionLifecycle connection{*this};
     QMetaObject::Connection dispatching;
     // Ends the overlays' making of new overlays.
@@ -242,6 +247,18 @@ void WaylandWindowServer::Private::build()
     wl_display_flush(display);
 }
 
+std::shared_ptr<OverlayFrameThread> WaylandWindowServer::Private::overlayThread()
+{
+    if (!display)
+        return nullptr;
+    std::shared_ptr<OverlayFrameThread> thread = frameThread.lock();
+    if (!thread) {
+        thread = std::make_shared<OverlayFrameThread>(display);
+        frameThread = thread;
+    }
+    return thread;
+}
+
 void WaylandWindowServer::Private::leaveOverlays()
 {
     for (const QPointer<LastingPanelOverlay> &overlay : overlays) {
@@ -316,6 +333,7 @@ void WaylandWindowServer::Private::release()
     registry = nullptr;
     queue = nullptr;
     display = nullptr;
+    frameThread.reset();
 }
 
 QtPlatformChoice::Compositor WaylandWindowServer::findCompositor()
@@ -422,12 +440,12 @@ void WaylandWindowServer::setInputRegion(QWindow &window, const QRegion &region)
 
 std::unique_ptr<PanelOverlay> WaylandWindowServer::createOverlay(QWindow &window)
 {
-    std::unique_ptr<WaylandPanelOverlay> overlay = WaylandPanelOverlay::create(d->globals(), window);
+    std::unique_ptr<WaylandPanelOverlay> overlay = WaylandPanelOverlay::create(d->globals(), d->overlayThread(), window);
     if (!overlay)
         return nullptr;
     auto lasting = std::make_unique<LastingPanelOverlay>(window, std::move(overlay),
                                                          d->lifetime.guard([d = d.get()](QWindow &panel, std::unique_ptr<WaylandPanelOverlay> &made) {
-                                                             made = WaylandPanelOverlay::create(d->globals(), panel);
+                                                             made = WaylandPanelOverlay::create(d->globals(), d->overlayThread(), panel);
                                                          }));
     std::erase_if(d->overlays, [](const QPointer<LastingPanelOverlay> &each) { return each.isNull(); });
     d->overlays.emplace_back(lasting.get());
