@@ -17,9 +17,10 @@
 // - cpu_us_per_frame: the app's CPU time for each frame of the animations'
 //   rate (60 a second), in microseconds;
 // - reference_cpu_percent, reference_cpu_us_per_frame,
-//   reference_wakeups_per_s: the same of the toolkit's floor, measured over
-//   the same span on the same display: quib-waveform-reference, a bare
-//   widget that paints the waveform's five bars at the same rate;
+//   reference_wakeups_per_s, reference_wakeups_per_s_<thread>: the same of
+//   the toolkit's floor, measured over the same span on the same display:
+//   quib-waveform-reference, a bare widget that paints the waveform's five
+//   bars at the same rate;
 //   ratio_to_reference: cpu_percent over reference_cpu_percent, the figure
 //   that compares across machines.
 // The same runs on a headless sway, where the app's panels are the
@@ -142,8 +143,11 @@ Usage reportUsage(benchmark::State &state, const UsageSpan &span, const std::str
         wakeups += double(thread.voluntarySwitches);
         if (prefix.empty() && thread.cpuSeconds > 0)
             state.counters["cpu_percent_" + counterName(thread.name)] = benchmark::Counter(100 * thread.cpuSeconds / elapsed);
+        // Under the prefix: the reference's threads bear the toolkit's names
+        // too (its QXcbEventQueue wakes at every frame it draws), and would
+        // stand in for the app's.
         if (thread.voluntarySwitches > 0)
-            state.counters["wakeups_per_s_" + counterName(thread.name)] = benchmark::Counter(double(thread.voluntarySwitches) / elapsed);
+            state.counters[prefix + "wakeups_per_s_" + counterName(thread.name)] = benchmark::Counter(double(thread.voluntarySwitches) / elapsed);
     }
     if (prefix.empty())
         state.counters["cpu_percent_ended_threads"] = benchmark::Counter(std::max(0.0, 100 * (cpu - liveCpu) / elapsed));
