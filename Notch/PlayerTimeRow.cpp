@@ -121,8 +121,10 @@ void PlayerTimeRow::updateTicking()
         m_nextChange.cancel();
         return;
     }
-    // A millisecond past the change, so that the position read then has
-    // crossed it.
+    // The times change once a second (twice where the length has a fraction
+    // of a second), so this wakes the open panel that often: nothing else
+    // shows them. A millisecond past the change, so that the position read
+    // then has crossed it.
     m_nextChange.start(*until + 0.001, [this] {
         update();
         updateTicking();
