@@ -60,7 +60,7 @@ PlayerTimeRow::PlayerTimeRow(NowPlayingModel &nowPlaying, Scheduler &scheduler, 
     : QGraphicsObject(parent)
     , m_nowPlaying(nowPlaying)
     , m_scheduler(scheduler)
-    , m_ticks(scheduler)
+    , m_nextChange(scheduler)
     , m_capsuleAnimation(scheduler, capsuleDuration, [this] { update(); })
 {
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -114,12 +114,21 @@ void PlayerTimeRow::updateTicking()
 {
     const Inputs inputs = m_inputs.value();
     const bool shown = scene() && isVisible();
-    if (shown && inputs.hasMedia && inputs.isPlaying && !m_dragFraction) {
-        if (!m_ticks.isActive())
-            m_ticks.start(tickInterval, [this] { update(); });
-    } else {
-        m_ticks.stop();
+    std::optional<double> until;
+    if (shown && inputs.hasMedia && inputs.isPlaying && !m_dragFraction)
+        until = PlaybackPosition::untilTimesChange(inputs.duration, m_nowPlaying.elapsed(m_scheduler.monotonicNow()), m_nowPlaying.rate());
+    if (!until) {
+        m_nextChange.cancel();
+        return;
     }
+    // The times change once a second (twice where the length has a fraction
+    // of a second), so this wakes the open panel that often: nothing else
+    // shows them. A millisecond past the change, so that the position read
+    // then has crossed it.
+    m_nextChange.start(*until + 0.001, [this] {
+        update();
+        updateTicking();
+    });
 }
 
 void PlayerTimeRow::setDragFraction(std::optional<double> fraction)

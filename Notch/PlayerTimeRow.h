@@ -1,8 +1,8 @@
 #pragma once
 
 #include "NowPlaying/PlaybackPosition.h"
+#include "Support/Delay.h"
 #include "Support/FrameAnimation.h"
-#include "Support/RepeatingTimer.h"
 
 #include <QGraphicsObject>
 #include <QProperty>
@@ -15,8 +15,12 @@ class Scheduler;
 
 // The player's time row: the elapsed time, a scrub bar and the remaining
 // time, or a live badge for a stream without a length. While the song
-// plays the row reads the position again every half second; a drag on the
-// bar moves both times with the pointer and seeks once, on release.
+// plays the row is drawn again as either time changes, just past each whole
+// second of the position (of the time left too, where the length has a
+// fraction of a second), and not in between: the bar moves along, a second
+// of the song a step, which is under a point of the bar for a song longer
+// than the bar is wide in points. A drag on the bar moves both times with
+// the pointer and seeks once, on release.
 class PlayerTimeRow : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -27,7 +31,6 @@ public:
     static constexpr double capsuleHeight = 4;
     static constexpr double draggingCapsuleHeight = 6;
     static constexpr double capsuleDuration = 0.15;
-    static constexpr double tickInterval = 0.5;
     static constexpr double liveDotSide = 6;
     static constexpr double liveSpacing = 6;
 
@@ -62,7 +65,8 @@ public:
     // What the row shows now.
     Content content() const;
     std::optional<double> dragFraction() const { return m_dragFraction; }
-    bool isTicking() const { return m_ticks.isActive(); }
+    // A drawing is due at the next change of the times.
+    bool isTicking() const { return m_nextChange.isPending(); }
     // The progress capsule's height as drawn now.
     double capsuleHeightNow() const;
 
@@ -80,15 +84,16 @@ private:
         bool hasMedia;
         bool isPlaying;
         double duration;
-        // The position when the inputs were read: changes with every report
-        // or seek.
+        // The position when the inputs were read: changes with every report,
+        // seek or change of the rate.
         double elapsed;
 
         bool operator==(const Inputs &) const = default;
     };
     void setDragFraction(std::optional<double> fraction);
-    // The half-second reading runs only while a song of the shown source
-    // plays, no drag is in progress and the row is on screen.
+    // Arms the drawing at the next change of the times, from the position
+    // now: only while a song of the shown source with a length plays, no
+    // drag is in progress and the row is on screen.
     void updateTicking();
 
     NowPlayingModel &m_nowPlaying;
@@ -97,6 +102,6 @@ private:
     std::optional<double> m_dragFraction;
     QProperty<Inputs> m_inputs;
     QPropertyNotifier m_inputsNotifier;
-    RepeatingTimer m_ticks;
+    Delay m_nextChange;
     FrameAnimation m_capsuleAnimation;
 };

@@ -94,6 +94,8 @@ public:
     // The position in seconds at `date` (monotonic clock), extrapolated from
     // the last report.
     double elapsed(MonotonicTime date) const;
+    // The seconds of the song that pass in a second while it plays (never 0).
+    double rate() const { return m_rate.value(); }
     // The title, with Extras::hide without bracketed or dashed extras
     // ("(Remastered 2009)", "- Radio Edit"); a title that would be left
     // empty comes back whole.

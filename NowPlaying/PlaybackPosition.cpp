@@ -55,4 +55,27 @@ Shown shown(double duration, double elapsed, std::optional<double> dragFraction)
     return shown;
 }
 
+std::optional<double> untilTimesChange(double duration, double position, double rate)
+{
+    if (!std::isfinite(duration) || duration <= 0 || !std::isfinite(position) || !std::isfinite(rate) || rate == 0)
+        return std::nullopt;
+    // The position stops at the duration, which may fall short of the bar's
+    // length (a second at least).
+    const double at = std::clamp(position, 0.0, duration);
+    const double remaining = length(duration) - at;
+    // The position's way to the next whole second of each time, in the
+    // direction it moves.
+    double ahead = 0;
+    if (rate > 0) {
+        if (at >= duration)
+            return std::nullopt;
+        ahead = std::min({std::floor(at) + 1 - at, remaining - std::floor(remaining), duration - at});
+    } else {
+        if (at <= 0)
+            return std::nullopt;
+        ahead = std::min(at - std::floor(at), std::floor(remaining) + 1 - remaining);
+    }
+    return ahead / std::abs(rate);
+}
+
 } // namespace PlaybackPosition

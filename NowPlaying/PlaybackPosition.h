@@ -42,5 +42,13 @@ struct Shown {
 // What the bar shows for a song of `duration` at `elapsed`, or at the drag's
 // fraction while dragging.
 Shown shown(double duration, double elapsed, std::optional<double> dragFraction);
+// The seconds until either time shown for a song of `duration` at
+// `position`, playing at `rate`, changes: until the position crosses a whole
+// second of the elapsed or of the remaining time (0 when it stands on one
+// and moves on at once), or reaches the end of the song (the start, played
+// backwards), where the bar stops. None where neither changes any more: at
+// that end, for a song without a length (a duration that is no number above
+// 0), or for a position or rate that is no number or a rate of 0.
+std::optional<double> untilTimesChange(double duration, double position, double rate);
 
 } // namespace PlaybackPosition

@@ -27,7 +27,10 @@ void CachedDropShadowEffect::draw(QPainter *painter)
     const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &sourceOffset, PadToEffectiveBoundingRect);
     if (source.isNull())
         return;
-    if (m_drawn.isNull() || source.cacheKey() != m_sourceKey || sourceOffset != m_offset) {
+    // Qt keeps the source's pixmap where the item only moved on the device
+    // (another part of the scene rendered into an image, such as what lies
+    // beneath an overlaid item): the same shadow, drawn at the new offset.
+    if (m_drawn.isNull() || source.cacheKey() != m_sourceKey) {
         // The padded source holds the whole shadow. Qt's effect draws at the
         // source's device offset with the world transform reset, so the
         // window of this painter moves that offset to the image's origin.
@@ -42,10 +45,9 @@ void CachedDropShadowEffect::draw(QPainter *painter)
         QGraphicsDropShadowEffect::draw(&drawn);
         drawn.end();
         m_sourceKey = source.cacheKey();
-        m_offset = sourceOffset;
     }
     painter->save();
     painter->setWorldTransform(QTransform());
-    painter->drawImage(m_offset, m_drawn);
+    painter->drawImage(sourceOffset, m_drawn);
     painter->restore();
 }

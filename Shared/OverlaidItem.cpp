@@ -31,13 +31,16 @@ void OverlaidItem::hostChanged()
 void OverlaidItem::showFrame(Animation animation, MonotonicTime frame, std::optional<MonotonicTime> endsAt)
 {
     if (animation == Animation::running) {
-        if (const std::optional<MonotonicTime> last = m_presenter->present(overlayDrawing(), m_ticks.clock(), frame, endsAt)) {
-            // The next tick comes before the frames drawn ahead run out, or
-            // when the animation they end with stops.
-            if (endsAt && *last >= *endsAt)
+        if (const std::optional<MonotonicTime> shownUntil = m_presenter->present(overlayDrawing(), m_ticks.clock(), frame, endsAt)) {
+            // The next tick comes when the animation the frames drawn ahead
+            // end with stops, or before they run out. Frames that reach the
+            // end are not refilled: the last of them ends less than a frame
+            // before it, and a refill before that came at every frame of
+            // the animation's last quarter of a second.
+            if (endsAt && *shownUntil >= *endsAt)
                 m_ticks.nextTickAt(*endsAt);
-            else if (*last > frame)
-                m_ticks.nextTickAt(last->addMSecs(-Scheduler::millisecondsFor(FrameClock::refillMargin)));
+            else if (*shownUntil > frame)
+                m_ticks.nextTickAt(shownUntil->addMSecs(-Scheduler::millisecondsFor(FrameClock::refillMargin)));
             return;
         }
     }

@@ -88,18 +88,23 @@ std::optional<MonotonicTime> OverlayPresenter::present(OverlayDrawing &drawing, 
             return std::nullopt;
         }
     }
-    MonotonicTime last = frame;
+    MonotonicTime shownUntil = frame;
     const int ahead = m_overlay->framesAhead();
     if (ahead <= 1) {
         drawing.drawFrame(*m_overlay, *m_geometry, frame);
     } else {
-        for (int index = 0; index < ahead; ++index) {
+        for (int index = 0;; ++index) {
             const MonotonicTime at = frame.addMSecs(std::llround(index * 1000 / Scheduler::framesPerSecond));
-            if (index > 0 && endsAt && at > *endsAt)
+            if (index > 0 && endsAt && at > *endsAt) {
+                shownUntil = *endsAt;
                 break;
+            }
+            if (index == ahead) {
+                shownUntil = at;
+                break;
+            }
             m_overlay->beginFrame(at);
             drawing.drawFrame(*m_overlay, *m_geometry, at);
-            last = at;
         }
     }
     clock.atPassEnd(this, [overlay = std::weak_ptr<PanelOverlay>(m_overlay)] {
@@ -109,7 +114,7 @@ std::optional<MonotonicTime> OverlayPresenter::present(OverlayDrawing &drawing, 
     m_presenting = true;
     if (!m_overlay->isShown())
         return std::nullopt;
-    return last;
+    return shownUntil;
 }
 
 bool OverlayPresenter::show(OverlayHost &host, const Placement &placement, OverlayDrawing &drawing)

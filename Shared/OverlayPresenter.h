@@ -43,9 +43,11 @@ public:
     // Shows the item's frame of `frame`, as `drawing` draws it, through the
     // overlay, with the frames after it up to `endsAt` (none: up to what
     // the overlay keeps) where the overlay keeps frames ahead, handed over
-    // at the end of `clock`'s pass. The last frame drawn; none when the
-    // scene must draw it: the item moved since the last frame, or it cannot
-    // be shown this way where it stands.
+    // at the end of `clock`'s pass. Until when the frames handed over show
+    // the item: `endsAt` where they reach it, else the time of the first
+    // frame not drawn (`frame` itself where none is kept ahead); none when
+    // the scene must draw it: the item moved since the last frame, or it
+    // cannot be shown this way where it stands.
     std::optional<MonotonicTime> present(OverlayDrawing &drawing, FrameClock &clock, MonotonicTime frame, std::optional<MonotonicTime> endsAt);
     // The scene painted the item's rectangle. While frames go through the
     // overlay someone else repainted there, and what lies beneath the item

@@ -2,16 +2,24 @@
 #include "Notch/PlayerSection.h"
 #include "Notch/PlayerTimeRow.h"
 #include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/PlaybackPosition.h"
 #include "NowPlaying/SongPeek.h"
 #include "Platform/Fake/FakePlatform.h"
 #include "Preferences/Preferences.h"
+#include "QtPrinters.h"
 #include "SceneDriver.h"
 #include "Shared/MarqueeText.h"
 #include "Shared/WaveformView.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -290,6 +298,57 @@ TEST_F(PlayerSectionUi, TimeRowTicksOnlyWhilePlaying)
     EXPECT_EQ(section->timeRow()->content().elapsedText, QStringLiteral("0:15"));
     report(false, 200, 15);
     EXPECT_FALSE(section->timeRow()->isTicking());
+    // A live stream shows no times that could change.
+    report(true, 0, 30);
+    EXPECT_FALSE(section->timeRow()->isTicking());
+    // Nor does a song at its end.
+    report(true, 200, 200);
+    EXPECT_FALSE(section->timeRow()->isTicking());
+}
+
+TEST_F(PlayerSectionUi, TimeRowIsDrawnAgainOnlyWhenItsTimesChange)
+{
+    using Texts = std::pair<QString, QString>;
+    struct Case {
+        const char *name;
+        double duration;
+        // The times at each drawing of the row while the position goes from
+        // 10.55 s to 12.55 s.
+        std::vector<Texts> drawn;
+    };
+    const Case cases[] = {
+        {"a whole length: both times turn together, once a second", 200, {{"0:11", "-3:08"}, {"0:12", "-3:07"}}},
+        {"a length with a fraction: each time turns at its own second",
+         200.5,
+         {{"0:11", "-3:09"}, {"0:11", "-3:08"}, {"0:12", "-3:08"}, {"0:12", "-3:07"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        report(true, c.duration, 10.25);
+        // Past the new song's cross-fade, which draws the whole section.
+        platform.scheduler.advance(PlayerSection::textChangeDuration + 0.1);
+        QCoreApplication::processEvents();
+        QSignalSpy changes(&driver.scene, &QGraphicsScene::changed);
+        const QRectF row = section->timeRow()->sceneBoundingRect();
+        std::vector<Texts> drawn;
+        for (int step = 0; step < 200; ++step) {
+            platform.scheduler.advance(0.01);
+            QCoreApplication::processEvents();
+            const bool rowChanged = std::any_of(changes.begin(), changes.end(), [&](const QList<QVariant> &arguments) {
+                const auto areas = arguments.first().value<QList<QRectF>>();
+                return std::any_of(areas.begin(), areas.end(), [&](const QRectF &area) { return area.intersects(row); });
+            });
+            changes.clear();
+            if (!rowChanged)
+                continue;
+            const PlayerTimeRow::Content content = section->timeRow()->content();
+            drawn.emplace_back(content.elapsedText, content.remainingText);
+            // Drawn within the step (10 ms) after a time turned.
+            const PlaybackPosition::Shown before = PlaybackPosition::shown(c.duration, content.position - 0.015, std::nullopt);
+            EXPECT_NE(Texts(before.elapsedText, before.remainingText), drawn.back()) << "at " << content.position;
+        }
+        EXPECT_EQ(drawn, c.drawn);
+    }
 }
 
 TEST_F(PlayerSectionUi, APlayerPausedWhenTheAppStartsShowsItsPosition)

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -81,6 +83,61 @@ TEST(PlaybackPositionTest, SeekTargets)
     // A release where the pointer is seeks where the bar and the times showed.
     const double fraction = PlaybackPosition::pointerFraction(150, 200);
     EXPECT_DOUBLE_EQ(PlaybackPosition::seekTarget(fraction, 200), PlaybackPosition::shown(200, 0, fraction).position);
+}
+
+TEST(PlaybackPositionTest, UntilTheTimesChange)
+{
+    struct Case {
+        const char *name;
+        double duration;
+        double position;
+        double rate;
+        std::optional<double> until;
+    };
+    const Case cases[] = {
+        {"within a second: the elapsed time's next second", 200, 10.25, 1, 0.75},
+        {"a length with a fraction: the time left turns first", 200.5, 10.25, 1, 0.25},
+        {"on a whole second of the time left: it turns at once", 200, 10, 1, 0},
+        {"twice as fast", 200, 10.25, 2, 0.375},
+        {"half as fast", 200, 10.25, 0.5, 1.5},
+        {"played backwards: the time left turns first", 200.5, 10.75, -1, 0.25},
+        {"played backwards: the elapsed time turns first", 200, 10.25, -1, 0.25},
+        {"the last part of a second before the end", 200, 199.6, 1, 0.4},
+        {"a song under a second: no time turns, the bar reaches its end", 0.4, 0.1, 1, 0.3},
+        {"a position before the start counts from the start", 200.5, -3, 1, 0.5},
+        {"at the end", 200, 200, 1, std::nullopt},
+        {"past the end", 200, 250, 1, std::nullopt},
+        {"at the start, played backwards", 200, 0, -1, std::nullopt},
+        {"no length", 0, 5, 1, std::nullopt},
+        {"a live stream's negative length", -1, 5, 1, std::nullopt},
+        {"a length that is no number", nan, 5, 1, std::nullopt},
+        {"an infinite length", infinity, 5, 1, std::nullopt},
+        {"a position that is no number", 200, nan, 1, std::nullopt},
+        {"an infinite position", 200, infinity, 1, std::nullopt},
+        {"a rate of 0", 200, 10.25, 0, std::nullopt},
+        {"a rate that is no number", 200, 10.25, nan, std::nullopt},
+    };
+    // Long enough to cross no second beyond the next.
+    constexpr double moment = 1e-6;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> until = PlaybackPosition::untilTimesChange(c.duration, c.position, c.rate);
+        ASSERT_EQ(until.has_value(), c.until.has_value());
+        if (!until)
+            continue;
+        EXPECT_NEAR(*until, *c.until, 1e-9);
+        // Nothing shown changes before then; after it a time has turned, or
+        // the position stands at an end of the song.
+        const auto texts = [&](double seconds) {
+            const double at = std::clamp(c.position + c.rate * seconds, 0.0, c.duration);
+            const PlaybackPosition::Shown shown = PlaybackPosition::shown(c.duration, at, std::nullopt);
+            return std::pair{shown.elapsedText, shown.remainingText};
+        };
+        if (*until > moment)
+            EXPECT_EQ(texts(*until - moment), texts(0));
+        const double after = c.position + c.rate * (*until + moment);
+        EXPECT_TRUE(texts(*until + moment) != texts(0) || after >= c.duration || after <= 0);
+    }
 }
 
 } // namespace

@@ -33,14 +33,14 @@ struct ShadowedCard {
     QGraphicsPathItem *item = new QGraphicsPathItem;
 };
 
-// The scene on `background`, in the format of the app's windows.
-QImage render(QGraphicsScene &scene, const QColor &background, qreal ratio)
+// The scene's `part` on `background`, in the format of the app's windows.
+QImage render(QGraphicsScene &scene, const QColor &background, qreal ratio, const QRectF &part = area)
 {
-    QImage image((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image((part.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(background);
     QPainter painter(&image);
-    scene.render(&painter, QRectF(QPointF(), area.size()), area);
+    scene.render(&painter, QRectF(QPointF(), part.size()), part);
     painter.end();
     return image;
 }
@@ -76,12 +76,20 @@ TEST(CachedDropShadowEffectUi, DrawsWhatQtsDropShadowDraws)
         }
         ShadowedCard expected(qts);
         ShadowedCard drawn(cached);
+        // A part of the scene drawn into an image of its own, as what lies
+        // beneath an overlaid item is taken: the source lies elsewhere on
+        // that device, and the shadow with it.
+        const QRectF part(50, 60, 90, 40);
         const auto compare = [&](const char *when) {
             for (const QColor &background : {QColor(Qt::transparent), QColor(Qt::white)}) {
                 const QImage wanted = render(expected.scene, background, ratio);
-                // Twice: the second time from the cache.
+                const QImage wantedPart = render(expected.scene, background, ratio, part);
+                // Twice: the second time from the cache; then a part, and the
+                // whole again.
                 for (const char *pass : {"", ", again"})
                     EXPECT_EQ(difference(render(drawn.scene, background, ratio), wanted), 0) << when << pass << " at ratio " << ratio << " on " << background.name(QColor::HexArgb).toStdString();
+                EXPECT_EQ(difference(render(drawn.scene, background, ratio, part), wantedPart), 0) << when << ", a part, at ratio " << ratio;
+                EXPECT_EQ(difference(render(drawn.scene, background, ratio), wanted), 0) << when << ", whole after a part, at ratio " << ratio;
             }
         };
         compare("at first");

@@ -1,10 +1,12 @@
 #include "OverlayPanelTest.h"
+#include "Shared/FrameClock.h"
 #include "Shared/MarqueeText.h"
 #include "Shared/WaveformView.h"
 
 #include <QGraphicsBlurEffect>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -213,6 +215,25 @@ TEST_F(FramesAheadUi, BothItemsDrawASecondAheadInOnePassThatComesAboutOnceASecon
     }
 }
 
+TEST_F(FramesAheadUi, AGlideIsHandedOverASecondAtATimeToItsEnd)
+{
+    const FakePanelOverlay::State &overlay = overlayOf(*marquee);
+    const int flushes = overlay.flushes;
+    // The rest of the glide, frame by frame, up to the pause after it.
+    int glideFrames = 0;
+    const int longest = int((MarqueeText::period(marquee->textWidth()) + 1) * Scheduler::framesPerSecond);
+    while (marquee->isTicking() && glideFrames < longest) {
+        frames(1);
+        ++glideFrames;
+    }
+    ASSERT_FALSE(marquee->isTicking()) << "no pause after the glide";
+    // A pass a quarter of a second before each second of frames runs out,
+    // and one at the glide's end; none at every frame of its last quarter
+    // of a second.
+    const double seconds = glideFrames / Scheduler::framesPerSecond;
+    EXPECT_LE(overlay.flushes - flushes, int(std::ceil(seconds / (1 - FrameClock::refillMargin))) + 1);
+}
+
 TEST_F(FramesAheadUi, APauseReplacesTheFramesAheadWithTheSinkFromTheBarsPresentHeights)
 {
     frames(3);
@@ -231,8 +252,14 @@ TEST_F(FramesAheadUi, APauseReplacesTheFramesAheadWithTheSinkFromTheBarsPresentH
     EXPECT_LE(overlay.keptFrames.back().at, sinkEnd);
     EXPECT_TRUE(keptFrameShowsTheScene(overlay, now.addMSecs(100), 18));
 
-    // At rest the scene draws the dots and the overlay goes.
-    frames(int(WaveformView::stopDuration * Scheduler::framesPerSecond) + 3);
+    // At rest the scene draws the dots and the overlay goes; the rest of
+    // the sink went over in the pass before (the render compared with
+    // above painted the scene over the item, whose frames are drawn again
+    // once).
+    frames(1);
+    const int sinkFlushes = overlay.flushes;
+    frames(int(WaveformView::stopDuration * Scheduler::framesPerSecond) + 2);
+    EXPECT_EQ(overlay.flushes, sinkFlushes);
     EXPECT_FALSE(overlay.shown);
     EXPECT_FALSE(waveform->isAnimating());
 }
