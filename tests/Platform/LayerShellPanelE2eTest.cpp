@@ -7,8 +7,6 @@
 #include "LineProcess.h"
 #include "SwayDesktopTest.h"
 
-#include <QProcessEnvironment>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,15 +18,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SwayDesktopTest::SetUp());
         if (IsSkipped())
             return;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        // As the app sets it: the panels' surfaces get no role of the toolkit's.
-        environment.insert(QStringLiteral("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), QStringLiteral("1"));
-        WaylandDesktop::unwindFully(environment);
-        probe.process().setProcessEnvironment(environment);
-        ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-panel-probe"), {}));
-        ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "ready"; })) << errors();
+        ASSERT_TRUE(startProbe(probe, QStringLiteral("quib-panel-probe"))) << errors();
     }
 
     std::string errors() { return probe.process().readAllStandardError().toStdString(); }

@@ -14,7 +14,6 @@
 
 #include <QColor>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -104,15 +103,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SwayDesktopTest::SetUp());
         if (IsSkipped())
             return;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        // As the app sets it: the panels' surfaces get no role of the toolkit's.
-        environment.insert(QStringLiteral("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), QStringLiteral("1"));
-        WaylandDesktop::unwindFully(environment);
-        probe.process().setProcessEnvironment(environment);
-        ASSERT_TRUE(probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/quib-overlay-probe"), {}));
-        ASSERT_TRUE(probe.waitForLine([](const QByteArray &line) { return line == "ready"; })) << errors();
+        ASSERT_TRUE(startProbe(probe, QStringLiteral("quib-overlay-probe"))) << errors();
         ASSERT_TRUE(waitForNotch([&](const QRect &bounds) { return isClosed(bounds); })) << "the panel: " << lastSeen() << errors();
         probe.writeLine("overlay");
         const std::optional<QByteArray> shown = probe.waitForLine([](const QByteArray &line) { return line.startsWith("overlay"); });

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "HeadlessSway.h"
+#include "LineProcess.h"
 #include "NotchDesktop.h"
 #include "PrivateBus.h"
 #include "QuibProcess.h"
 #include "Wait.h"
 #include "WaylandDesktop.h"
+
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,22 @@ protected:
         WaylandDesktop::unwindFully(quib.environment());
     }
     void TearDown() override { app.reset(); }
+
+    // Starts `program` (a probe of the app's panels, in the build's bin/)
+    // as a client of the session, with the environment the app sets for
+    // itself; true once it says it is ready.
+    bool startProbe(LineProcess &probe, const QString &program)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.waylandDisplay());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        // As the app sets it: the panels' surfaces get no role of the toolkit's.
+        environment.insert(QStringLiteral("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"), QStringLiteral("1"));
+        WaylandDesktop::unwindFully(environment);
+        probe.process().setProcessEnvironment(environment);
+        return probe.start(QStringLiteral(QUIB_BINARY_DIR "/bin/") + program, {})
+            && probe.waitForLine([](const QByteArray &line) { return line == "ready"; });
+    }
 
     // Waits (bounded) for the notch's bounds on `output` (by default the
     // first) to satisfy `accept`; `seen` keeps the bounds seen last.

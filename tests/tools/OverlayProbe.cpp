@@ -25,17 +25,13 @@
 #include "InputLines.h"
 #include "Platform/Linux/Wayland/WaylandWindowServer.h"
 #include "Platform/PanelOverlay.h"
-#include "Shared/Panel.h"
+#include "ProbePanel.h"
 #include "Support/QtScheduler.h"
 #include "Support/RepeatingTimer.h"
 
 #include <QApplication>
 #include <QColor>
-#include <QGraphicsScene>
 #include <QImage>
-#include <QPainterPath>
-#include <QProperty>
-#include <QScreen>
 
 #include <cmath>
 #include <cstdio>
@@ -71,17 +67,9 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     WaylandWindowServer windowServer;
     QtScheduler scheduler;
-    QProperty<bool> hasCompositor(true);
-
-    const QSize size(190, 32);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect frame(QPoint(screen.center().x() + 1 - size.width() / 2, screen.top()), size);
-    QGraphicsScene scene(QRectF(QPointF(), size));
-    scene.addRect(QRectF(QPointF(), size), Qt::NoPen, Qt::black);
-    Panel panel(frame, &scene, windowServer, &hasCompositor, Panel::Input::none);
-    QPainterPath silhouette;
-    silhouette.addRect(QRectF(QPointF(), size));
-    panel.setSilhouette(silhouette);
+    ProbePanel probe(windowServer, Panel::Input::none);
+    Panel &panel = probe.panel;
+    const QRect frame = ProbePanel::frame();
     panel.show();
 
     std::unique_ptr<PanelOverlay> overlay;

@@ -6,14 +6,9 @@
 
 #include "InputLines.h"
 #include "Platform/Linux/Wayland/WaylandWindowServer.h"
-#include "Shared/Panel.h"
+#include "ProbePanel.h"
 
 #include <QApplication>
-#include <QGraphicsRectItem>
-#include <QGraphicsScene>
-#include <QPainterPath>
-#include <QProperty>
-#include <QScreen>
 
 #include <cstdio>
 
@@ -21,17 +16,8 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     WaylandWindowServer windowServer;
-    QProperty<bool> hasCompositor(true);
-
-    const QSize size(190, 32);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect frame(QPoint(screen.center().x() + 1 - size.width() / 2, screen.top()), size);
-    QGraphicsScene scene(QRectF(QPointF(), size));
-    scene.addRect(QRectF(QPointF(), size), Qt::NoPen, Qt::black);
-    Panel panel(frame, &scene, windowServer, &hasCompositor, Panel::Input::silhouette);
-    QPainterPath silhouette;
-    silhouette.addRect(QRectF(QPointF(), size));
-    panel.setSilhouette(silhouette);
+    ProbePanel probe(windowServer, Panel::Input::silhouette);
+    Panel &panel = probe.panel;
 
     const auto input = readInputLines([&panel](const QByteArray &line) {
         if (line == "show")
