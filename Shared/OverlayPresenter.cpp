@@ -7,8 +7,6 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 
-#include <cmath>
-
 OverlayPresenter::OverlayPresenter(QGraphicsItem &item)
     : m_item(item)
 {
@@ -94,7 +92,7 @@ std::optional<MonotonicTime> OverlayPresenter::present(OverlayDrawing &drawing, 
         drawing.drawFrame(*m_overlay, *m_geometry, frame);
     } else {
         for (int index = 0;; ++index) {
-            const MonotonicTime at = frame.addMSecs(std::llround(index * 1000 / Scheduler::framesPerSecond));
+            const MonotonicTime at = Scheduler::frameAt(frame, index);
             if (index > 0 && endsAt && at > *endsAt) {
                 shownUntil = *endsAt;
                 break;

@@ -16,6 +16,11 @@ MonotonicTime Scheduler::deadlineAfter(double seconds) const
     return monotonicNow().addMSecs(millisecondsFor(seconds));
 }
 
+MonotonicTime Scheduler::frameAt(MonotonicTime start, int index)
+{
+    return start.addMSecs(std::llround(index * 1000 / framesPerSecond));
+}
+
 MonotonicTime Scheduler::nextFrame() const
 {
     return monotonicNow().addMSecs(millisecondsFor(1 / framesPerSecond));

@@ -53,6 +53,9 @@ public:
     // instead, so that animations that run at once tick in the same pass,
     // as on one display, and paint together.
     virtual MonotonicTime nextFrame() const;
+    // Frame `index` of frames one frame interval apart from `start`, on
+    // whole milliseconds: where frames drawn ahead are shown.
+    static MonotonicTime frameAt(MonotonicTime start, int index);
 
     // Calls `observer` on the main thread after each step of the wall clock
     // against the monotonic clock (the time set, or a wake from sleep), once

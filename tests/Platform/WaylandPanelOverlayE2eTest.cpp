@@ -42,7 +42,7 @@ qint64 now()
 // Frame `index` of a pass from `start`, as the probe times it.
 qint64 frameTime(qint64 start, int index)
 {
-    return start + std::llround(index * 1000 / Scheduler::framesPerSecond);
+    return Scheduler::frameAt(MonotonicTime::fromMSecs(start), index).toMSecs();
 }
 
 // The process at the other end of the Wayland socket `path`: the

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -144,18 +143,13 @@ protected:
     }
 
     MonotonicTime now() const { return clock.monotonicNow(); }
-    // The time of frame `index` of a pass that begins at `start`.
-    static MonotonicTime frameTime(MonotonicTime start, int index)
-    {
-        return start.addMSecs(std::lround(index * 1000 / Scheduler::framesPerSecond));
-    }
 
     // Begins `frames` frames from `start`, each putting the picture
     // `pictureOf` gives its index, and flushes them.
     void pass(MonotonicTime start, int frames, const std::function<Picture(int)> &pictureOf)
     {
         for (int index = 0; index < frames; ++index) {
-            overlay->beginFrame(frameTime(start, index));
+            overlay->beginFrame(Scheduler::frameAt(start, index));
             overlay->put(pictureOf(index), QPoint());
         }
         overlay->flush();
@@ -301,7 +295,7 @@ TEST_F(X11PanelOverlayFrames, FramesBegunAheadShowAtTheirTimesAndNotBefore)
         ASSERT_FALSE(watchFor(backgroundColour).empty());
         const MonotonicTime start = now().addMSecs(400);
         pass(start, 60, [](int index) { return Picture(index / 15); });
-        const std::vector<Sample> samples = watch(frameTime(start, 59).addMSecs(300));
+        const std::vector<Sample> samples = watch(Scheduler::frameAt(start, 59).addMSecs(300));
 
         int seen = -1;
         for (const Sample &sample : samples) {
@@ -315,7 +309,7 @@ TEST_F(X11PanelOverlayFrames, FramesBegunAheadShowAtTheirTimesAndNotBefore)
             const int picture = int(colour - std::begin(colours));
             EXPECT_GE(picture, seen) << "a picture after a later one";
             seen = picture;
-            const MonotonicTime time = frameTime(start, picture * 15);
+            const MonotonicTime time = Scheduler::frameAt(start, picture * 15);
             EXPECT_GE(sample.read.addMSecs(refresh), time) << "picture " << picture << " " << sample.read.msecsTo(time) << " ms before its time";
         }
         for (int picture = red; picture <= white; ++picture)
@@ -352,7 +346,7 @@ TEST_F(X11PanelOverlayFrames, AReplacedSpanNeverShowsItsOldFrames)
 
         const MonotonicTime sink = now().addMSecs(row.startIn);
         pass(sink, row.frames, [](int) { return green; });
-        const std::vector<Sample> samples = watch(frameTime(bounce, 59).addMSecs(300));
+        const std::vector<Sample> samples = watch(Scheduler::frameAt(bounce, 59).addMSecs(300));
         const Sample *green = firstShowing(samples, colours[X11PanelOverlayFrames::green]);
         ASSERT_TRUE(green) << "the new frames never shown";
         EXPECT_GE(green->read.addMSecs(refresh), sink) << "shown before their time";
@@ -390,7 +384,7 @@ TEST_F(X11PanelOverlayFrames, HideAndShowDropTheKeptFrames)
             overlay->hide();
         overlay->show(area, solid(row.background));
         overlay->flush();
-        const std::vector<Sample> samples = watch(frameTime(start, 59).addMSecs(300));
+        const std::vector<Sample> samples = watch(Scheduler::frameAt(start, 59).addMSecs(300));
         for (const Sample &sample : samples)
             ASSERT_EQ(sample.colour, row.background) << std::hex << sample.colour << " at " << start.msecsTo(sample.read) << " ms of the span";
     }
@@ -406,9 +400,9 @@ TEST_F(X11PanelOverlayFrames, NoEventComesPerFrame)
     const XcbConnection::HandlerId counting = app->addEventHandler([&](const xcb_generic_event_t &) { ++appEvents; });
     const MonotonicTime start = now().addMSecs(50);
     pass(start, 60, [](int index) { return Picture(index / 15); });
-    waitUntil([&] { return now() >= frameTime(start, 50); });
-    pass(frameTime(start, 60), 60, [](int index) { return Picture(index / 15); });
-    watch(frameTime(start, 119).addMSecs(100));
+    waitUntil([&] { return now() >= Scheduler::frameAt(start, 50); });
+    pass(Scheduler::frameAt(start, 60), 60, [](int index) { return Picture(index / 15); });
+    watch(Scheduler::frameAt(start, 119).addMSecs(100));
     sync(connection.get());
     EXPECT_LT(appEvents, 12) << "events for 120 frames";
     int toolkitEvents = 0;

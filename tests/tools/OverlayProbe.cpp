@@ -33,7 +33,6 @@
 #include <QColor>
 #include <QImage>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -52,12 +51,6 @@ QImage filled(const QColor &colour)
     QImage image(overlayArea.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
-}
-
-// Frame `index` of a pass from `start`.
-MonotonicTime frameTime(MonotonicTime start, int index)
-{
-    return start.addMSecs(std::llround(index * 1000 / Scheduler::framesPerSecond));
 }
 
 } // namespace
@@ -82,11 +75,11 @@ int main(int argc, char **argv)
         if (nextPass < scheduler.monotonicNow())
             nextPass = scheduler.nextFrame();
         for (int index = 0; index < overlay->framesAhead(); ++index) {
-            overlay->beginFrame(frameTime(nextPass, index));
+            overlay->beginFrame(Scheduler::frameAt(nextPass, index));
             overlay->draw(filled(QColor(4 * index % 256, 255 - 4 * index % 256, 128)), QPoint());
         }
         overlay->flush();
-        nextPass = frameTime(nextPass, overlay->framesAhead());
+        nextPass = Scheduler::frameAt(nextPass, overlay->framesAhead());
     };
 
     const auto input = readInputLines([&](const QByteArray &line) {
@@ -110,7 +103,7 @@ int main(int argc, char **argv)
             for (const QByteArray &run : words.mid(2)) {
                 const QList<QByteArray> parts = run.split(':');
                 for (int count = parts.value(1).toInt(); count > 0; --count) {
-                    overlay->beginFrame(frameTime(start, index++));
+                    overlay->beginFrame(Scheduler::frameAt(start, index++));
                     overlay->draw(filled(QColor(QString::fromLatin1(parts[0]))), QPoint());
                 }
             }
