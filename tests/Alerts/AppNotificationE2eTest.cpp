@@ -83,10 +83,14 @@ protected:
     // The monitor shows only what arrives after it has opened the database
     // and the journal writes only what it saw on the bus: once both have
     // said so, one notification shows.
+    bool isReady()
+    {
+        return desktopClient.waitForNotch(closedNotch) && app->waitForLog(QStringLiteral("Quib: the notification journal follows the session bus"))
+            && app->waitForLog(QStringLiteral("Quib: reading other applications' notifications from "));
+    }
     bool showsBannerOnceReady(const QString &application)
     {
-        if (!desktopClient.waitForNotch(closedNotch) || !app->waitForLog(QStringLiteral("Quib: the notification journal follows the session bus"))
-            || !app->waitForLog(QStringLiteral("Quib: reading other applications' notifications from ")))
+        if (!isReady())
             return false;
         send(application);
         return desktopClient.waitForNotch(bannerNotch);
@@ -472,15 +476,22 @@ TEST_F(AppNotificationE2eTest, NothingShowsWithTheDesktopsDoNotDisturbOn)
 // The switch Quib's "Mensagens" page names on Xfce (the application off in
 // the Applications tab of xfce4-notifyd's settings, its muted applications):
 // xfce4-notifyd shows no popup of it, and its notification still travels on
-// the session bus, so Quib's banner shows it. And the other way round: an
-// application muted in Quib shows only in xfce4-notifyd's popup.
+// the session bus, so Quib's banner shows it.
 TEST_F(XfceNotificationE2eTest, AnApplicationOffInXfceShowsOnlyInTheNotch)
 {
     ASSERT_TRUE(xfce.setStrings(QStringLiteral("/applications/muted_applications"), {mail}));
     ASSERT_TRUE(showsBannerOnceReady(mail)) << "last seen " << desktopClient.last().width() << "x" << desktopClient.last().height();
     EXPECT_TRUE(popups().isEmpty()) << "xfce4-notifyd showed the muted application's notification";
+    EXPECT_TRUE(app->isRunning());
+}
 
-    ASSERT_TRUE(desktopClient.waitForNotch(closedNotch, 15000));
+// And the other way round: an application muted in Quib shows only in
+// xfce4-notifyd's popup. Each way has a server of its own: xfce4-notifyd 0.7
+// shows a muted application's popup while another popup shows, and now and
+// then no popup of the notification after a muted one, Quib running or not.
+TEST_F(XfceNotificationE2eTest, AnApplicationMutedInQuibShowsOnlyInXfce)
+{
+    ASSERT_TRUE(isReady());
     send(chat);
     EXPECT_TRUE(showsPopupBeside({}, 10000)) << "xfce4-notifyd showed no popup of an application it does not mute";
     EXPECT_FALSE(waitUntil([&] { return isOpen(); }, 6000)) << "the notch showed an application muted in Quib";
