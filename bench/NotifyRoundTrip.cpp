@@ -7,6 +7,7 @@
 // which the kernel charges to it until it runs the command.
 
 #include "PrivateBus.h"
+#include "PrivateHome.h"
 #include "QuibProcess.h"
 
 #include <QCoreApplication>
@@ -146,6 +147,9 @@ BENCHMARK(notifyAgainstDbusSend)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 int main(int argc, char **argv)
 {
+    const PrivateHome home;
+    if (!home.isValid())
+        return 1;
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
 
