@@ -5,14 +5,16 @@
 #include <QList>
 #include <QString>
 
-#include <atomic>
 #include <memory>
-#include <span>
 
-// Plays one application's sound at a chosen gain, from silence (0) to its
-// normal level (1), through a tap of the sound server on the application's
-// audio process objects. The owner changes the gain with setGain(); stop()
-// (also run by destruction) puts the application's sound back as it was.
+// One application's playback at a chosen gain, from silence (0) to its
+// normal level (1): a tap of the sound system on the application's audio
+// processes. On Linux the sound server applies it: every playback stream of
+// those processes, those they open later included, plays at its own volume
+// times the gain, and gets its own volume back when the tap stops. The
+// gain is the mixer's, already within 0...1. The owner changes it with
+// setGain(); stop() (also run by destruction) puts the application's sound
+// back as it was.
 class AppVolumeTap {
 public:
     // None when the server could not make the tap.
@@ -25,25 +27,19 @@ public:
     const QString &appID() const { return m_appID; }
     const QList<AudioObjectID> &processObjects() const { return m_processObjects; }
     const QString &outputUID() const { return m_outputUID; }
-    float gain() const;
-    // Clamped to 0...1; takes effect on the next render cycle.
+    float gain() const { return m_gain; }
+    // Reaches the live tap as it is, without a new one; a stopped tap
+    // takes no more.
     void setGain(float gain);
     // Safe to call again.
     void stop();
 
-    // One render cycle: output channel k (counted over the output buffers
-    // that have data) carries input channel k times `gain`; surplus
-    // channels and frames are silent.
-    static void copy(std::span<const AudioBuffer> input, std::span<const AudioBuffer> output, float gain);
-
 private:
     AppVolumeTap(const QString &appID, const QList<AudioObjectID> &processObjects, const QString &outputUID, float gain);
-    [[nodiscard]] bool start(AudioSystem &audio);
 
     QString m_appID;
     QList<AudioObjectID> m_processObjects;
     QString m_outputUID;
-    // Shared with the render block, which may outlive a stop() by a cycle.
-    std::shared_ptr<std::atomic<float>> m_gain;
+    float m_gain;
     std::unique_ptr<AudioTap> m_tap;
 };

@@ -15,7 +15,8 @@ namespace {
 
 const QString appVolumesKey = QStringLiteral("appVolumes");
 
-// 0 or less gives 0, above 1 gives 1.
+// 0 or less gives 0, above 1 gives 1. The one clamp of a gain: the taps
+// take the mixer's gains as they are.
 double clampedGain(double gain)
 {
     return gain > 0.0 ? std::min(gain, 1.0) : 0.0;

@@ -7,13 +7,10 @@
 #include <QString>
 
 #include <QList>
-#include <QUuid>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 
 // The two sides of the sound system: microphones and speakers.
 enum class AudioScope { Input, Output };
@@ -58,30 +55,15 @@ struct AudioStream {
     bool operator==(const AudioStream &) const = default;
 };
 
-// One buffer of interleaved 32-bit float samples of `numberChannels`
-// channels; `dataByteSize` bytes at `data`, which may be null.
-struct AudioBuffer {
-    quint32 numberChannels = 0;
-    quint32 dataByteSize = 0;
-    float *data = nullptr;
-};
-
-// One render cycle of a tap: the tapped mix in, what is played out.
-using AudioRenderBlock = std::function<void(std::span<const AudioBuffer> input, std::span<const AudioBuffer> output)>;
-
-// What a tap is asked to do: play the sound of `processObjects` at a gain
-// on `outputDevice`. `tapUUID` and `deviceUID` name the tap and its device
-// uniquely; `render` is called once per cycle by a backend that renders the
-// tapped mix itself (one that scales the streams at the server never calls
-// it).
+// What a tap is asked to do: play the sound of `processObjects` at `gain`
+// (0...1). `name` and `outputDevice` say which application it is for and
+// the output the mixer chose; the PulseAudio backend reads neither, since it
+// scales the processes' streams at the server, on whatever device they play.
 struct AudioTapDescription {
     QString name;
-    QUuid tapUUID;
-    QString deviceUID;
     QList<AudioObjectID> processObjects;
     QString outputDevice;
     float gain = 1.0f;
-    AudioRenderBlock render;
 };
 
 // The system's default microphone and speakers: mute switches, volumes, names,

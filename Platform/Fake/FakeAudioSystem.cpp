@@ -152,9 +152,3 @@ std::shared_ptr<FakeAudioSystem::TapRecord> FakeAudioSystem::liveTap(const QList
     }
     return nullptr;
 }
-
-void FakeAudioSystem::render(const TapRecord &tap, std::span<const AudioBuffer> input, std::span<const AudioBuffer> output)
-{
-    if (tap.isLive && tap.description.render)
-        tap.description.render(input, output);
-}

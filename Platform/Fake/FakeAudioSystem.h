@@ -19,8 +19,7 @@
 //
 // Streams are what a test puts in `streamList` (changeStreams() announces
 // them). Taps are recorded in `taps`, newest last, each with its description,
-// its current gain and whether it is still live; a test runs a render cycle
-// of a tap with render().
+// its current gain and whether it is still live.
 class FakeAudioSystem final : public AudioSystem {
     Q_OBJECT
 public:
@@ -46,8 +45,6 @@ public:
     void changeStreams(const QList<AudioStream> &streams);
     // The live tap of exactly these process objects (in any order), if any.
     std::shared_ptr<TapRecord> liveTap(const QList<AudioObjectID> &processObjects) const;
-    // One render cycle of a live tap.
-    static void render(const TapRecord &tap, std::span<const AudioBuffer> input, std::span<const AudioBuffer> output);
 
     // Answers the oldest waiting write: the device takes it and reports.
     void deliverEcho();

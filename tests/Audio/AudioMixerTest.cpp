@@ -232,6 +232,7 @@ TEST_F(AudioMixerTest, SetGainClampsSavesAndTellsTheLiveTap)
         {"above one is full", 1.7, std::nullopt},
         {"minus infinity is silence", -std::numeric_limits<double>::infinity(), 0.0},
         {"infinity is full", std::numeric_limits<double>::infinity(), std::nullopt},
+        {"not a number changes nothing", std::numeric_limits<double>::quiet_NaN(), 0.5},
     };
     addApp(100, "alpha");
     play({100});

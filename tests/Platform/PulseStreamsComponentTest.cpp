@@ -183,9 +183,6 @@ TEST_F(PulseStreamsComponentTest, ASilencedStreamKeepsItsSilenceAndItsOwnVolume)
     ASSERT_TRUE(waitUntil([&] { return hasStream(Direction::Playback, player.pid()); }));
     std::unique_ptr<AudioTap> volumeTap = tap({AudioObjectID(player.pid())}, 0.0f);
     ASSERT_TRUE(waitUntil([&] { return PulseServer::stream("sink-inputs", player.pid())->volume == QList<quint32>({0, 0}); }));
-    volumeTap->setGain(std::nanf(""));
-    EXPECT_TRUE(audio->finishRequests(2s));
-    EXPECT_EQ(PulseServer::stream("sink-inputs", player.pid())->volume, QList<quint32>({0, 0})) << "a gain that is not a number changes nothing";
     volumeTap->setGain(1.0f);
     EXPECT_TRUE(waitUntil([&] { return PulseServer::stream("sink-inputs", player.pid())->volume == QList<quint32>({32768, 32768}); }))
         << "full gain plays the stream at its own volume";

@@ -9,12 +9,16 @@ import unittest
 script = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check-includes')
 
 
-def run(files, table):
-    """Writes `files` (path -> text) and `table` into a new tree and checks it."""
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in {**files, 'layers.txt': table}.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), 'w') as file:
+def run(files, table, beside=None):
+    """Writes `files` (path -> text) and `table` into a new tree, and `beside`
+    next to the tree, and checks the tree."""
+    with tempfile.TemporaryDirectory() as folder:
+        root = os.path.join(folder, 'tree')
+        written = {**{os.path.join(root, path): text for path, text in {**files, 'layers.txt': table}.items()},
+                   **{os.path.join(folder, path): text for path, text in (beside or {}).items()}}
+        for path, text in written.items():
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'w') as file:
                 file.write(text)
         result = subprocess.run([sys.executable, script, '--root', root, '--table', os.path.join(root, 'layers.txt')],
                                 capture_output=True, text=True, cwd=root)
@@ -68,6 +72,48 @@ class IncludeCheckTest(unittest.TestCase):
         status, output = run(files, 'View: Model\nModel/Fake: Model\nModel:\n')
         self.assertEqual(status, 1)
         self.assertIn('Model/Clock.cpp:1: includes "Model/Fake/FakeClock.cpp": Model/ may not include Model/Fake/', output)
+
+    def test_finds_each_include_as_the_compiler_does(self):
+        # Model/Clock.cpp reaches View/Panel.h, which Model/ may not include,
+        # however the include is spelled.
+        files = {**tree, 'View/Panel.h': '#pragma once\n', 'Model/Fake/FakeClock.cpp': ''}
+        spellings = {
+            'in angle brackets': ('Model/Clock.cpp', '<View/Panel.h>', '<View/Panel.h>'),
+            'up from the including folder': ('Model/Clock.cpp', '"../View/Panel.h"', '"../View/Panel.h" (View/Panel.h)'),
+            'into a folder and back out': ('Model/Clock.cpp', '"Model/../View/Panel.h"', '"Model/../View/Panel.h" (View/Panel.h)'),
+            'up two folders': ('Model/Fake/FakeClock.cpp', '"../../View/Panel.h"', '"../../View/Panel.h" (View/Panel.h)'),
+            'beside the file, then out': ('Model/Fake/FakeClock.cpp', '"./../../View/Panel.h"', '"./../../View/Panel.h" (View/Panel.h)'),
+        }
+        for name, (path, spelling, shown) in spellings.items():
+            with self.subTest(name):
+                status, output = run({**files, path: f'#include {spelling}\n'}, 'View: Model\nModel:\n')
+                self.assertEqual(status, 1)
+                self.assertEqual(output, f'{path}:1: includes {shown}: Model/ may not include View/ (layers.txt)\n')
+
+    def test_passes_allowed_includes_however_spelled(self):
+        cases = {
+            'the model in angle brackets': ('View/Panel.cpp', '<Model/Clock.h>'),
+            'up into the model': ('View/Panel.cpp', '"../Model/Clock.h"'),
+            'a header beside the file': ('Model/Clock.cpp', '"Clock.h"'),
+            'up from a subfolder to its own folder': ('Model/Fake/FakeClock.cpp', '"../Clock.h"'),
+            # The compiler walks `Missing/..` through a folder that is not
+            # there, and finds nothing.
+            'a path through a missing folder': ('Model/Clock.cpp', '"Missing/../View/Panel.cpp"'),
+            'a file beside the tree': ('Model/Clock.cpp', '"../../Other.h"'),
+        }
+        for name, (path, spelling) in cases.items():
+            with self.subTest(name):
+                self.assertEqual(run({**tree, path: f'#include {spelling}\n'}, 'View: Model\nModel/Fake: Model\nModel:\n', {'Other.h': ''}),
+                                 (0, ''))
+
+    def test_a_quoted_include_looks_beside_its_file_first(self):
+        # View/Model/Clock.h is View's own: "Model/Clock.h" finds it before
+        # the root's Model/Clock.h, while <Model/Clock.h> finds only the latter.
+        files = {**tree, 'View/Model/Clock.h': '#pragma once\n', 'View/Panel.cpp': '#include "Model/Clock.h"\n'}
+        self.assertEqual(run(files, 'View:\nModel:\n'), (0, ''))
+        files['View/Panel.cpp'] = '#include <Model/Clock.h>\n'
+        self.assertEqual(run(files, 'View:\nModel:\n'),
+                         (1, 'View/Panel.cpp:1: includes <Model/Clock.h>: View/ may not include Model/ (layers.txt)\n'))
 
     def test_skips_build_folders(self):
         files = {**tree, 'build/CMakeCache.txt': '', 'build/Extra/moc_Thing.cpp': '#include "View/Panel.cpp"\n'}

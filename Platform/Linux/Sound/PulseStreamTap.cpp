@@ -2,14 +2,12 @@
 
 #include "Platform/Linux/Sound/PulseAudioSystem.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 PulseStreamTap::PulseStreamTap(PulseAudioSystem &system, QList<AudioObjectID> processes, float gain)
     : m_system(&system)
     , m_processes(std::move(processes))
-    , m_gain(std::isnan(gain) ? 1.0f : std::clamp(gain, 0.0f, 1.0f))
+    , m_gain(gain)
 {
     system.tapStarted(this);
 }
@@ -22,9 +20,7 @@ PulseStreamTap::~PulseStreamTap()
 
 void PulseStreamTap::setGain(float gain)
 {
-    if (std::isnan(gain))
-        return;
-    m_gain = std::clamp(gain, 0.0f, 1.0f);
+    m_gain = gain;
     if (m_system)
         m_system->tapChanged(this);
 }

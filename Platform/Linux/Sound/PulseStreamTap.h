@@ -9,8 +9,8 @@ class PulseAudioSystem;
 
 // A tap on the PulseAudio server: the playback streams of its processes play
 // at their own volume times the gain (linear amplitude), which the server
-// applies, so the tap renders nothing itself. The sound system keeps the
-// streams' volumes; this object only says which processes and what gain.
+// applies. The sound system keeps the streams' volumes; this object only
+// says which processes and what gain.
 // Destroying it gives the streams their own volume back, one turn of the
 // event loop later (or at once when the sound system is asked to finish its
 // requests), so that a tap made meanwhile for the same processes takes them
@@ -22,7 +22,6 @@ public:
     PulseStreamTap(const PulseStreamTap &) = delete;
     PulseStreamTap &operator=(const PulseStreamTap &) = delete;
 
-    // Clamped to 0...1; a gain that is not a number changes nothing.
     void setGain(float gain) override;
 
     float gain() const { return m_gain; }
