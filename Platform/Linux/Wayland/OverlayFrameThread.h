@@ -42,7 +42,19 @@ struct wl_surface;
 // overlay shown and still; 4.0 on both with 3 callbacks a second, 13.0
 // with 12: one wake-up for the pass and one for each callback. Hence the
 // callbacks are rare (FrameSlots: one every 30 frames) and nothing else is
-// asked of the compositor while frames run: no release, no sync.
+// asked of the compositor while frames run: no release, no sync. In the
+// app on sway 1.7 (PlaybackCpu, an strace of the main thread), the open
+// panel's main thread returns from poll() about 9 times a second: its two
+// overlays' callbacks (4), the frame clock's passes (1.33), and the
+// panel's repaint each second (the song's time), which the toolkit pays
+// with a wake-up for the compositor's answer to the commit, one for its
+// frame callback, and one for its 100 ms check that the callback came.
+// With one callback a second, the compact strip's returned 3.3 times: the
+// passes, the callback and a timer of the app's. Callbacks every 60 frames
+// saved no wake-up the benchmark could tell from its noise, for twice the
+// shared memory. A read of the socket also wakes the toolkit's two reader
+// threads and this one, and the main thread, dispatching right after, may
+// wait for libwayland's display lock one of them holds.
 //
 // The thread is a Worker's, whose one work is this thread's loop: it waits
 // in poll() on the connection, the timer and a wake-up from the main
