@@ -155,7 +155,7 @@ TEST(FrameSlotsTest, FramesFlowAtTheCompositorsPaceAndNoSlotIsWrittenBeforeItsGr
         {"the compositor at the app's rate, callbacks before the next frame", {}, false, 600},
         {"callbacks after the next frame", {appInterval, 10, 12}, false, 600},
         {"the compositor at a third of the app's rate", {3 * appInterval, 3, 1}, false, 600},
-        {"callbacks later than a group's frames: a frame waits for each", {appInterval, 5, 600}, true, 450},
+        {"callbacks later than a group's frames: a frame waits for each", {appInterval, 5, perCallback * appInterval + 100}, true, 450},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
