@@ -8,10 +8,12 @@
 FrameClock::FrameClock(Scheduler &scheduler)
     : m_scheduler(scheduler)
 {
+    clocks().push_back(this);
 }
 
 FrameClock::~FrameClock()
 {
+    std::erase(clocks(), this);
     if (m_token)
         m_scheduler.cancel(m_token);
     for (FrameTicks *ticks : std::exchange(m_ticks, {}))
@@ -81,17 +83,41 @@ void FrameClock::rearm()
     m_armedFor = *earliest;
     m_token = m_scheduler.scheduleAt(*earliest, [this] {
         m_token = 0;
-        pass();
+        passWithOthers();
     });
 }
 
-void FrameClock::pass()
+std::vector<FrameClock *> &FrameClock::clocks()
+{
+    static std::vector<FrameClock *> all;
+    return all;
+}
+
+void FrameClock::passWithOthers()
 {
     const MonotonicTime now = m_scheduler.monotonicNow();
     // Frames drawn ahead are refilled in the same pass as the others when
-    // they would be due soon, so that the animations of a panel wake it
-    // together.
+    // they would be due soon, so that the animations of a panel, and the
+    // panels of every display, wake the app together: after one such pass
+    // their clocks keep in step.
     const MonotonicTime horizon = now.addMSecs(Scheduler::millisecondsFor(gatherWithin));
+    std::vector<FrameClock *> others;
+    for (FrameClock *clock : clocks()) {
+        if (clock != this && &clock->m_scheduler == &m_scheduler && clock->m_token && clock->m_armedFor <= horizon)
+            others.push_back(clock);
+    }
+    pass(now, horizon);
+    for (FrameClock *clock : others) {
+        // A pass may end another panel's clock, or run it.
+        if (std::find(clocks().begin(), clocks().end(), clock) == clocks().end() || !clock->m_token || clock->m_armedFor > horizon)
+            continue;
+        m_scheduler.cancel(std::exchange(clock->m_token, 0));
+        clock->pass(now, horizon);
+    }
+}
+
+void FrameClock::pass(MonotonicTime now, MonotonicTime horizon)
+{
     std::vector<FrameTicks *> due;
     for (FrameTicks *ticks : m_ticks) {
         if (ticks->isActive() && ticks->due() <= horizon)

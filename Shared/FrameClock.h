@@ -13,7 +13,9 @@ class FrameTicks;
 // each frame, on the scheduler's frame grid; those whose frames went ahead
 // to the window system (an overlay that keeps frames), only when the frames
 // they drew run low. What the pass drew goes to the window system at its
-// end, in one hand-over per overlay. The clock stops while the panel cannot
+// end, in one hand-over per overlay. The clocks of the panels on other
+// displays pass with it when theirs are due soon, so that the panels wake
+// the app together. The clock stops while the panel cannot
 // be seen (hidden, or its window not exposed: an output asleep or covered)
 // and the animations pick up where their time stands when it can again.
 // Main thread only.
@@ -22,8 +24,9 @@ public:
     // An animation that drew frames ahead ticks again this long before they
     // run out.
     static constexpr double refillMargin = 0.25;
-    // A pass takes with it every tick due within this long: animations that
-    // drew ahead at different moments come to tick together.
+    // A pass takes with it every tick due within this long, and the passes
+    // of the other panels' clocks: animations that drew ahead at different
+    // moments come to tick together.
     static constexpr double gatherWithin = 0.5;
 
     explicit FrameClock(Scheduler &scheduler);
@@ -50,7 +53,11 @@ private:
     void remove(FrameTicks &ticks);
     // Arms the next pass for the earliest tick due.
     void rearm();
-    void pass();
+    // This clock's pass, and those of the other clocks due by its horizon.
+    void passWithOthers();
+    void pass(MonotonicTime now, MonotonicTime horizon);
+    // Every clock of the process.
+    static std::vector<FrameClock *> &clocks();
 
     Scheduler &m_scheduler;
     std::vector<FrameTicks *> m_ticks;

@@ -79,6 +79,42 @@ TEST_F(FrameClockTest, ATickThatDrewAheadComesAgainWhenItsFramesRunLowOrWhenItsF
     EXPECT_LE(changed.msecsTo(aheadTicks.front()), 17);
 }
 
+// Panels on two displays, whose animations started 0.3 s apart: after one
+// pass they pass together, so the app wakes once for both.
+TEST_F(FrameClockTest, ThePanelsOfOtherDisplaysPassWithItWhenTheirsAreDueSoon)
+{
+    FrameClock otherDisplay(scheduler);
+    FrameTicks here(scheduler);
+    FrameTicks there(scheduler);
+    here.follow(&clock);
+    there.follow(&otherDisplay);
+    std::vector<MonotonicTime> hereTicks;
+    std::vector<MonotonicTime> thereTicks;
+    here.start([&](MonotonicTime moment) {
+        hereTicks.push_back(moment);
+        here.nextTickAt(moment.addMSecs(1000));
+    });
+    scheduler.advance(0.3);
+    there.start([&](MonotonicTime moment) {
+        thereTicks.push_back(moment);
+        there.nextTickAt(moment.addMSecs(1000));
+    });
+    scheduler.advance(4);
+    ASSERT_GE(hereTicks.size(), 4U);
+    ASSERT_GE(thereTicks.size(), 4U);
+    EXPECT_NEAR(hereTicks[0].msecsTo(thereTicks[0]), 300, 20);
+    // From the first pass after the second started, the same moments.
+    const std::vector<MonotonicTime> hereLater(hereTicks.begin() + 1, hereTicks.end());
+    const std::vector<MonotonicTime> thereLater(thereTicks.begin() + 1, thereTicks.end());
+    EXPECT_EQ(hereLater, thereLater);
+
+    // A clock that cannot be seen is not drawn along.
+    otherDisplay.setVisible(false);
+    thereTicks.clear();
+    scheduler.advance(2);
+    EXPECT_TRUE(thereTicks.empty());
+}
+
 TEST_F(FrameClockTest, AClockThatCannotBeSeenStopsAndItsAnimationsDrawAgainWhenItCan)
 {
     FrameTicks ticks(scheduler);
