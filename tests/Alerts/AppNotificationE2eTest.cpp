@@ -52,8 +52,7 @@ protected:
     void TearDown() override
     {
         DesktopAppTest::TearDown();
-        server.kill();
-        server.waitForFinished();
+        endProcess(server, 5000);
     }
 
     // A stand-in for the desktop's notification server.
