@@ -11,6 +11,7 @@
 // their ratio first_frame_ratio; rss_kB, reference_rss_kB and rss_ratio.
 
 #include "CompositeRequest.h"
+#include "Platform/Linux/X11/XcbReply.h"
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
 #include "QuibProcess.h"
@@ -28,7 +29,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,11 +93,11 @@ public:
         if (!extension || !extension->present)
             return;
         // The server speaks DAMAGE to a client only after it said its version.
-        free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
-                                            nullptr));
+        const auto version = xcbReply(
+            xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         const quint32 events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        free(xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &events)));
+        const auto selected = xcbReply(xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &events)));
         m_damageEvent = extension->first_event + XCB_DAMAGE_NOTIFY;
     }
 
@@ -115,8 +115,8 @@ public:
         // Redirected windows mapped whose filling has not been reported yet.
         QList<xcb_window_t> filling;
         while (clock.elapsed() < frameMilliseconds) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
-                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, std::free);
+            while (const XcbReply<xcb_generic_event_t> owned = xcbReply(xcb_poll_for_event(connection))) {
+                xcb_generic_event_t *event = owned.get();
                 const quint8 type = event->response_type & 0x7f;
                 if (type == XCB_CREATE_NOTIFY) {
                     xcb_damage_create(connection, xcb_generate_id(connection), reinterpret_cast<xcb_create_notify_event_t *>(event)->window,

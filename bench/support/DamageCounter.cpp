@@ -1,26 +1,17 @@
 #include "DamageCounter.h"
 
 #include "FrameGap.h"
+#include "Platform/Linux/X11/XcbReply.h"
 
 #include <xcb/damage.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPointer<Reply> owned(Reply *reply)
-{
-    return ReplyPointer<Reply>(reply, std::free);
-}
-
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
-    const auto reply = owned(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(strlen(name)), name), nullptr));
+    const auto reply = xcbReply(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(strlen(name)), name), nullptr));
     return reply ? reply->atom : XCB_NONE;
 }
 
@@ -37,7 +28,7 @@ DamageCounter::DamageCounter(const QString &display)
     if (!extension || !extension->present)
         return;
     // The server speaks DAMAGE to a client only after it said its version.
-    const auto version = owned(xcb_damage_query_version_reply(
+    const auto version = xcbReply(xcb_damage_query_version_reply(
         connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
     if (!version)
         return;
@@ -52,7 +43,7 @@ int DamageCounter::follow(qint64 pid)
         return 0;
     xcb_connection_t *connection = m_connection.get();
     const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
-    const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, m_root), nullptr));
+    const auto tree = xcbReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, m_root), nullptr));
     if (!tree)
         return int(m_windows.size());
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -60,11 +51,11 @@ int DamageCounter::follow(qint64 pid)
         const xcb_window_t window = children[i];
         if (m_windows.contains(window))
             continue;
-        const auto attributes = owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+        const auto attributes = xcbReply(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
         const auto property =
-            owned(xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            xcbReply(xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
         if (!property || xcb_get_property_value_length(property.get()) != 4
             || *static_cast<const quint32 *>(xcb_get_property_value(property.get())) != quint32(pid))
             continue;
@@ -80,9 +71,9 @@ DamageCounter::Area DamageCounter::take()
     Area area;
     if (!isReady())
         return area;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get())) {
+    while (const XcbReply<xcb_generic_event_t> event = xcbReply(xcb_poll_for_event(m_connection.get()))) {
         if ((event->response_type & 0x7f) == m_damageEvent) {
-            const auto *damage = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
+            const auto *damage = reinterpret_cast<const xcb_damage_notify_event_t *>(event.get());
             ++area.rectangles;
             area.pixels += qint64(damage->area.width) * damage->area.height;
             // Unsigned: the server's clock wraps around.
@@ -90,7 +81,6 @@ DamageCounter::Area DamageCounter::take()
                 ++area.frames;
             m_lastReport = damage->timestamp;
         }
-        std::free(event);
     }
     return area;
 }

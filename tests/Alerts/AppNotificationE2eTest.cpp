@@ -1,5 +1,6 @@
 #include "DesktopAppTest.h"
 #include "Fifo.h"
+#include "GnomeShowBanners.h"
 #include "NotificationFixtures.h"
 #include "SoundApps.h"
 #include "Wait.h"
@@ -52,8 +53,7 @@ protected:
     void TearDown() override
     {
         DesktopAppTest::TearDown();
-        server.kill();
-        server.waitForFinished();
+        endProcess(server, 5000);
     }
 
     // A stand-in for the desktop's notification server.
@@ -106,15 +106,6 @@ protected:
         return !waitUntil([&] { return isOpen(); }, 6000);
     }
     bool isOpen() const { return desktopClient.notchBounds().height() > closedNotch.height() + 1; }
-
-    bool setShowBanners(bool show)
-    {
-        QProcess gsettings;
-        gsettings.setProcessEnvironment(quib.environment());
-        gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.notifications"),
-                                                      QStringLiteral("show-banners"), show ? QStringLiteral("true") : QStringLiteral("false")});
-        return gsettings.waitForFinished(15000) && gsettings.exitStatus() == QProcess::NormalExit && gsettings.exitCode() == 0;
-    }
 
     // How many pixels of the notch's area on screen have about `colour`.
     int pixelsOf(const QColor &colour) { return pixelsOf(colour, desktopClient.notchBounds()); }
@@ -460,7 +451,7 @@ TEST_F(AppNotificationE2eTest, NothingShowsWithTheDesktopsDoNotDisturbOn)
 {
     ASSERT_TRUE(showsBannerOnceReady(mail));
     ASSERT_TRUE(desktopClient.waitForNotch(closedNotch));
-    ASSERT_TRUE(setShowBanners(false));
+    ASSERT_TRUE(setShowBanners(false, quib.environment()));
     // The app's own record of the desktop's switch, which its focus monitor reads.
     ASSERT_TRUE(waitUntil([&] {
         QFile assertions(apps.dataHome() + QStringLiteral("/quib/focus/Assertions.json"));

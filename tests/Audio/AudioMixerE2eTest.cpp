@@ -228,14 +228,7 @@ public:
         m_process.start(QStringLiteral("mpv"), {QStringLiteral("--no-video"), QStringLiteral("--no-terminal"), file});
         m_process.waitForStarted(5000);
     }
-    ~Mpv()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    ~Mpv() { endProcess(m_process, 5000); }
     Mpv(const Mpv &) = delete;
     Mpv &operator=(const Mpv &) = delete;
 

@@ -1,5 +1,5 @@
 #include "Shared/NotchState.h"
-#include "../Notch/NotchFixture.h"
+#include "NotchFixture.h"
 #include "LockScreen/LockMuteIndicator.h"
 #include "QtPrinters.h"
 

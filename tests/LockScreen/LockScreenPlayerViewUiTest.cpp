@@ -8,7 +8,7 @@
 #include "LockScreen/WeatherPill.h"
 #include "Shared/MediaButton.h"
 #include "Platform/Fake/FakePlatform.h"
-#include "../Notch/SceneDriver.h"
+#include "SceneDriver.h"
 #include "Shared/ArtworkView.h"
 
 #include <QFile>

@@ -5,12 +5,12 @@
 
 #include "DesktopAppTest.h"
 #include "Notch/CompactNotchContent.h"
+#include "Platform/Linux/X11/XcbReply.h"
 #include "ScriptedPlayer.h"
 #include "Wait.h"
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -52,23 +52,21 @@ protected:
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
         const auto children = [&](xcb_window_t window) {
             QList<xcb_window_t> list;
-            if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), window), nullptr)) {
-                const xcb_window_t *ids = xcb_query_tree_children(tree);
-                list = QList<xcb_window_t>(ids, ids + xcb_query_tree_children_length(tree));
-                free(tree);
+            if (const auto tree = xcbReply(xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), window), nullptr))) {
+                const xcb_window_t *ids = xcb_query_tree_children(tree.get());
+                list = QList<xcb_window_t>(ids, ids + xcb_query_tree_children_length(tree.get()));
             }
             return list;
         };
         for (const xcb_window_t topLevel : children(root)) {
             for (const xcb_window_t child : children(topLevel)) {
-                auto *attributes = xcb_get_window_attributes_reply(connection.get(), xcb_get_window_attributes(connection.get(), child), nullptr);
-                auto *geometry = xcb_get_geometry_reply(connection.get(), xcb_get_geometry(connection.get(), child), nullptr);
-                auto *position = xcb_translate_coordinates_reply(connection.get(), xcb_translate_coordinates(connection.get(), child, root, 0, 0), nullptr);
+                const auto attributes =
+                    xcbReply(xcb_get_window_attributes_reply(connection.get(), xcb_get_window_attributes(connection.get(), child), nullptr));
+                const auto geometry = xcbReply(xcb_get_geometry_reply(connection.get(), xcb_get_geometry(connection.get(), child), nullptr));
+                const auto position =
+                    xcbReply(xcb_translate_coordinates_reply(connection.get(), xcb_translate_coordinates(connection.get(), child, root, 0, 0), nullptr));
                 if (attributes && geometry && position && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
                     found.append(QRect(position->dst_x, position->dst_y, geometry->width, geometry->height));
-                free(attributes);
-                free(geometry);
-                free(position);
             }
         }
         return found;

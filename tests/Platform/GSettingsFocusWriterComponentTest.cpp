@@ -4,6 +4,7 @@
 #include "Platform/FocusFiles.h"
 #include "Platform/Linux/GSettingsFocusWriter.h"
 #include "Fifo.h"
+#include "GnomeShowBanners.h"
 #include "QtPrinters.h"
 #include "TestWorker.h"
 #include "Wait.h"
@@ -35,13 +36,6 @@ protected:
         qputenv("GSETTINGS_BACKEND", "keyfile");
     }
 
-    static bool setShowBanners(bool show)
-    {
-        QProcess gsettings;
-        gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.notifications"),
-                                                      QStringLiteral("show-banners"), show ? QStringLiteral("true") : QStringLiteral("false")});
-        return gsettings.waitForFinished(15000) && gsettings.exitStatus() == QProcess::NormalExit && gsettings.exitCode() == 0;
-    }
     std::optional<QString> activeMode() const { return FocusMonitor::activeModeIdentifier(folder()); }
     QString folder() const { return data.path() + QStringLiteral("/focus"); }
 

@@ -2,6 +2,7 @@
 
 #include "Fifo.h"
 #include "QtPrinters.h"
+#include "Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,13 +45,7 @@ protected:
         delete folder;
         folder = nullptr;
     }
-    void TearDown() override
-    {
-        if (m_child.state() != QProcess::NotRunning) {
-            m_child.kill();
-            m_child.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { endProcess(m_child, 5000); }
 
     static QString path(const QString &relative) { return QDir(folder->path()).filePath(relative); }
     static void writeEntry(const QString &relativePath, const QString &body)

@@ -79,10 +79,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto &child : m_children) {
-            child->kill();
-            child->waitForFinished(5000);
-        }
+        for (const auto &child : m_children)
+            endProcess(*child, 5000);
     }
 
     static inline QTemporaryDir *folder = nullptr;

@@ -58,8 +58,7 @@ protected:
     void TearDown() override
     {
         journal.reset();
-        server.kill();
-        server.waitForFinished();
+        endProcess(server, 5000);
     }
 
     // The journal's reports reach the monitors of `platform` as the app's
@@ -390,8 +389,7 @@ TEST_F(NotificationJournalComponentTest, LargeBodiesKeepTheFileSmall)
 {
     // The bus hands the calls to the journal also without a server, which
     // would keep every call it answers.
-    server.kill();
-    server.waitForFinished();
+    endProcess(server, 5000);
     const QString body = QStringLiteral("Lorem ipsum dolor sit amet. ").repeated(2 * 1024 * 1024 / 28);
     constexpr int sent = 330;
     for (int index = 1; index <= sent; ++index)
@@ -438,8 +436,7 @@ TEST_F(NotificationJournalComponentTest, PruningGivesTheSpaceBack)
 TEST_F(NotificationJournalComponentTest, NotificationWithALargeImageIsRecorded)
 {
     // The stand-in server would take long to read the image.
-    server.kill();
-    server.waitForFinished();
+    endProcess(server, 5000);
     QDBusArgument image;
     image.beginStructure();
     image << 320 << 320 << 1280 << true << 8 << 4 << QByteArray(320 * 1280, '\x7f');

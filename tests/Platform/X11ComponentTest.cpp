@@ -1,12 +1,13 @@
 #include "Platform/Linux/X11/X11KeyCapture.h"
 #include "Platform/Linux/X11/X11WindowServer.h"
 #include "Platform/Linux/X11/XcbConnection.h"
+#include "Platform/Linux/X11/XcbReply.h"
+#include "Platform/Linux/X11/XcbRoundTrip.h"
 #include "BusyMainThread.h"
 #include "KeyboardClient.h"
 #include "LogCapture.h"
+#include "PrivateDisplay.h"
 #include "Wait.h"
-
-#include <QProcess>
 
 #include <atomic>
 
@@ -18,55 +19,13 @@
 
 namespace {
 
-// One round trip: everything sent before has been handled by the server.
-void sync(xcb_connection_t *connection)
-{
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
-// An X server of the test's own (Xvfb, one 1280×800 screen, no window
-// manager). Xvfb picks a free display number and writes it to its standard
-// output.
-class XServer {
-public:
-    XServer()
-    {
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        waitUntil([this] { return m_server.state() == QProcess::NotRunning || m_server.canReadLine(); }, 10000);
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_display = ":" + number;
-    }
-    ~XServer()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-    QByteArray display() const { return m_display; }
-
-    // Runs xdotool on this display and waits for it.
-    void xdotool(const QStringList &arguments) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", QString::fromUtf8(m_display));
-        process.setProcessEnvironment(environment);
-        process.start("xdotool", arguments);
-        process.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_server;
-    QByteArray m_display;
-};
-
 class X11ComponentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(server.display().isEmpty());
-        app = XcbConnection::open(server.display());
-        other = XcbConnection::open(server.display());
+        ASSERT_TRUE(display.isRunning());
+        app = XcbConnection::open(display.name().toUtf8());
+        other = XcbConnection::open(display.name().toUtf8());
         ASSERT_TRUE(app && other);
     }
 
@@ -79,33 +38,32 @@ protected:
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, other->root(), geometry.x(), geometry.y(), geometry.width(), geometry.height(), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         xcb_map_window(c, window);
-        sync(c);
+        xcbRoundTrip(c);
         return window;
     }
     void setWindows(xcb_window_t active, const QList<xcb_window_t> &clients)
     {
         xcb_ewmh_set_active_window(&other->ewmh(), 0, active);
         xcb_ewmh_set_client_list(&other->ewmh(), 0, clients.size(), const_cast<xcb_window_t *>(clients.constData()));
-        sync(other->connection());
+        xcbRoundTrip(other->connection());
     }
     void setState(xcb_window_t window, QList<xcb_atom_t> atoms)
     {
         xcb_ewmh_set_wm_state(&other->ewmh(), window, atoms.size(), atoms.data());
-        sync(other->connection());
+        xcbRoundTrip(other->connection());
     }
     void focus(xcb_window_t window)
     {
         xcb_set_input_focus(other->connection(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        sync(other->connection());
+        xcbRoundTrip(other->connection());
     }
     // The key presses the other program's windows received, as keycodes.
     QList<xcb_keycode_t> pressesSeenElsewhere()
     {
         QList<xcb_keycode_t> codes;
-        while (xcb_generic_event_t *event = xcb_poll_for_event(other->connection())) {
+        while (const XcbReply<xcb_generic_event_t> event = xcbReply(xcb_poll_for_event(other->connection()))) {
             if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
-                codes.append(reinterpret_cast<xcb_key_press_event_t *>(event)->detail);
-            free(event);
+                codes.append(reinterpret_cast<xcb_key_press_event_t *>(event.get())->detail);
         }
         return codes;
     }
@@ -114,20 +72,20 @@ protected:
     QList<xcb_keycode_t> keycodes(xcb_keysym_t keysym)
     {
         xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(other->connection());
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        const XcbReply<xcb_keycode_t> codes = xcbReply(xcb_key_symbols_get_keycode(symbols, keysym));
         QList<xcb_keycode_t> found;
-        for (const xcb_keycode_t *code = codes; code && *code != XCB_NO_SYMBOL; ++code)
+        for (const xcb_keycode_t *code = codes.get(); code && *code != XCB_NO_SYMBOL; ++code)
             found.append(*code);
-        free(codes);
         xcb_key_symbols_free(symbols);
         return found;
     }
     xcb_keycode_t keycode(xcb_keysym_t keysym) { return keycodes(keysym).value(0); }
 
     // The key capture, on a connection of its own.
-    std::unique_ptr<X11KeyCapture> keyCapture() { return std::make_unique<X11KeyCapture>(XcbConnection::open(server.display())); }
+    std::unique_ptr<X11KeyCapture> keyCapture() { return std::make_unique<X11KeyCapture>(XcbConnection::open(display.name().toUtf8())); }
 
-    XServer server;
+    // An X server of the test's own: one 1280×800 screen, no window manager.
+    PrivateDisplay display;
     std::unique_ptr<XcbConnection> app;
     std::unique_ptr<XcbConnection> other;
 };
@@ -142,16 +100,16 @@ TEST_F(X11ComponentTest, GrabbedKeyReachesTheHandlerWhateverTheLocks)
     const xcb_window_t window = createWindow({0, 0, 200, 200});
     focus(window);
 
-    server.xdotool({"key", "ctrl+alt+m"});
+    display.xdotool({"key", "ctrl+alt+m"});
     EXPECT_TRUE(waitUntil([&] { return presses == 1; }));
-    server.xdotool({"key", "Num_Lock"});
-    server.xdotool({"key", "Caps_Lock"});
-    server.xdotool({"key", "ctrl+alt+m"});
+    display.xdotool({"key", "Num_Lock"});
+    display.xdotool({"key", "Caps_Lock"});
+    display.xdotool({"key", "ctrl+alt+m"});
     EXPECT_TRUE(waitUntil([&] { return presses == 2; }));
     // A taken press stays with us; the focused window saw only the locks.
     EXPECT_FALSE(pressesSeenElsewhere().contains(keycode('m')));
     // Other combinations are not ours.
-    server.xdotool({"key", "ctrl+m"});
+    display.xdotool({"key", "ctrl+m"});
     EXPECT_TRUE(waitUntil([&] { return pressesSeenElsewhere().contains(keycode('m')); }));
     EXPECT_EQ(presses, 2);
 }
@@ -168,14 +126,14 @@ TEST_F(X11ComponentTest, KeysAreAnsweredWhileTheMainThreadIsBusy)
     ASSERT_TRUE(keys->grabAnyModifiers(Qt::Key_VolumeUp, [](const KeyPress &) { return KeyHandling::Handled; }, recordAs(Qt::Key_VolumeUp)));
     ASSERT_TRUE(keys->grabAnyModifiers(Qt::Key_VolumeDown, [](const KeyPress &) { return KeyHandling::Declined; }, recordAs(Qt::Key_VolumeDown)));
     ASSERT_TRUE(keys->grab(controlAltM, [&] { handled.append({Qt::Key_M, KeyHandling::Handled}); }));
-    KeyboardClient editor(QString::fromUtf8(server.display()));
+    KeyboardClient editor(display.name());
     ASSERT_TRUE(editor.isReady());
     const xcb_keycode_t letter = editor.keycode('a');
 
     QList<xcb_keycode_t> seen;
     qsizetype handledMeanwhile = -1;
     ASSERT_TRUE(whileMainThreadIsBusy([&] {
-        server.xdotool({"key", "XF86AudioRaiseVolume", "XF86AudioLowerVolume", "ctrl+alt+m", "a"});
+        display.xdotool({"key", "XF86AudioRaiseVolume", "XF86AudioLowerVolume", "ctrl+alt+m", "a"});
         seen = editor.pressesUntil(letter);
         handledMeanwhile = handled.size();
     }));
@@ -198,7 +156,7 @@ TEST_F(X11ComponentTest, ReleasedKeyGoesBackToTheFocusedWindow)
     const xcb_window_t window = createWindow({0, 0, 200, 200});
     focus(window);
 
-    server.xdotool({"key", "ctrl+alt+m"});
+    display.xdotool({"key", "ctrl+alt+m"});
     EXPECT_TRUE(waitUntil([&] { return pressesSeenElsewhere().contains(keycode('m')); }));
     EXPECT_EQ(presses, 0);
     // Given back, it can be taken again.
@@ -209,14 +167,14 @@ TEST_F(X11ComponentTest, KeyHeldByAnotherProgramCannotBeGrabbed)
 {
     const xcb_keycode_t m = keycode('m');
     xcb_grab_key(other->connection(), 1, other->root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, m, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
 
     const auto keys = keyCapture();
     EXPECT_EQ(keys->grab(controlAltM, [] {}), std::nullopt);
     // No half grab is left behind: once the other program lets go, the key is
     // free for us again.
     xcb_ungrab_key(other->connection(), m, other->root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
     EXPECT_TRUE(keys->grab(controlAltM, [] {}));
 }
 
@@ -235,10 +193,10 @@ TEST_F(X11ComponentTest, KeyTakenWithAnyModifiersReportsTheHeldOnes)
     const xcb_window_t window = createWindow({0, 0, 200, 200});
     focus(window);
 
-    server.xdotool({"key", "XF86AudioRaiseVolume"});
-    server.xdotool({"key", "shift+alt+XF86AudioRaiseVolume"});
-    server.xdotool({"key", "Num_Lock"});
-    server.xdotool({"key", "ctrl+XF86AudioRaiseVolume"});
+    display.xdotool({"key", "XF86AudioRaiseVolume"});
+    display.xdotool({"key", "shift+alt+XF86AudioRaiseVolume"});
+    display.xdotool({"key", "Num_Lock"});
+    display.xdotool({"key", "ctrl+XF86AudioRaiseVolume"});
     ASSERT_TRUE(waitUntil([&] { return presses.size() == 3; }));
     EXPECT_EQ(presses, QList<Qt::KeyboardModifiers>({Qt::NoModifier, Qt::ShiftModifier | Qt::AltModifier, Qt::ControlModifier}));
     const xcb_keycode_t raiseVolume = keycode(XF86XK_AudioRaiseVolume);
@@ -246,7 +204,7 @@ TEST_F(X11ComponentTest, KeyTakenWithAnyModifiersReportsTheHeldOnes)
 
     // Declined, with a modifier too: the focused window gets the press.
     answer = KeyHandling::Declined;
-    server.xdotool({"key", "shift+XF86AudioRaiseVolume"});
+    display.xdotool({"key", "shift+XF86AudioRaiseVolume"});
     EXPECT_TRUE(waitUntil([&] { return pressesSeenElsewhere().contains(raiseVolume); }));
     ASSERT_TRUE(waitUntil([&] { return presses.size() == 4; }));
     EXPECT_EQ(handlings, QList<KeyHandling>({KeyHandling::Handled, KeyHandling::Handled, KeyHandling::Handled, KeyHandling::Declined}));
@@ -265,8 +223,7 @@ TEST_F(X11ComponentTest, ModifiersFollowAChangedModifierMap)
         [&](const KeyPress &press, KeyHandling) { presses.append(press.modifiers); }));
 
     xcb_connection_t *c = other->connection();
-    const std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&free)> mapping(
-        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr), &free);
+    const auto mapping = xcbReply(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
     ASSERT_TRUE(mapping);
     const int perModifier = mapping->keycodes_per_modifier;
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping.get());
@@ -290,14 +247,13 @@ TEST_F(X11ComponentTest, ModifiersFollowAChangedModifierMap)
             moved[mod1 * slots + perModifier + i] = altKeys[i];
     }
     moved[mod3 * slots + perModifier] = altLeft;
-    const std::unique_ptr<xcb_set_modifier_mapping_reply_t, decltype(&free)> set(
-        xcb_set_modifier_mapping_reply(c, xcb_set_modifier_mapping(c, slots, moved.constData()), nullptr), &free);
+    const auto set = xcbReply(xcb_set_modifier_mapping_reply(c, xcb_set_modifier_mapping(c, slots, moved.constData()), nullptr));
     ASSERT_TRUE(set && set->status == XCB_MAPPING_STATUS_SUCCESS);
 
     // The plain press comes after the notice of the new map.
-    server.xdotool({"key", "XF86AudioRaiseVolume"});
+    display.xdotool({"key", "XF86AudioRaiseVolume"});
     ASSERT_TRUE(waitUntil([&] { return presses.size() == 1; }));
-    server.xdotool({"key", "alt+XF86AudioRaiseVolume"});
+    display.xdotool({"key", "alt+XF86AudioRaiseVolume"});
     ASSERT_TRUE(waitUntil([&] { return presses.size() == 2; }));
     EXPECT_EQ(presses, QList<Qt::KeyboardModifiers>({Qt::NoModifier, Qt::AltModifier}));
 }
@@ -306,7 +262,7 @@ TEST_F(X11ComponentTest, KeyHeldWithAnyModifierElsewhereCannotBeTakenWithAny)
 {
     const xcb_keycode_t lowerVolume = keycode(XF86XK_AudioLowerVolume);
     xcb_grab_key(other->connection(), 1, other->root(), XCB_MOD_MASK_SHIFT, lowerVolume, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
 
     LogCapture log;
     const auto keys = keyCapture();
@@ -317,7 +273,7 @@ TEST_F(X11ComponentTest, KeyHeldWithAnyModifierElsewhereCannotBeTakenWithAny)
     EXPECT_EQ(log.messages("Quib: another program holds the key").size(), 1);
 
     xcb_ungrab_key(other->connection(), lowerVolume, other->root(), XCB_MOD_MASK_SHIFT);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
     EXPECT_TRUE(take());
 }
 
@@ -347,11 +303,11 @@ TEST_F(X11ComponentTest, ReportsTheScreenOfAVisibleFullScreenWindow)
     setState(video, {ewmh._NET_WM_STATE_FULLSCREEN});
     xcb_ewmh_set_current_desktop(&ewmh, 0, 0);
     xcb_ewmh_set_wm_desktop(&ewmh, video, 1);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
     EXPECT_EQ(windows.fullscreenDisplayIdentifiers(), QSet<QString>());
     xcb_ewmh_set_wm_desktop(&ewmh, video, 0);
     xcb_unmap_window(other->connection(), video);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
     EXPECT_EQ(windows.fullscreenDisplayIdentifiers(), QSet<QString>());
 }
 
@@ -367,13 +323,13 @@ TEST_F(X11ComponentTest, ActivationsAndDesktopSwitchesAreReported)
     setWindows(window, {window});
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
     xcb_ewmh_set_current_desktop(&other->ewmh(), 0, 1);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
     EXPECT_TRUE(waitUntil([&] { return activations == 2; }));
     // Other root properties are no activation: the switch back after one is
     // the third report.
     xcb_ewmh_set_number_of_desktops(&other->ewmh(), 0, 2);
     xcb_ewmh_set_current_desktop(&other->ewmh(), 0, 0);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
     EXPECT_TRUE(waitUntil([&] { return activations >= 3; }));
     EXPECT_EQ(activations, 3);
 }
@@ -435,11 +391,11 @@ TEST_F(X11ComponentTest, ManagedWindowsMappedOrRestackedAreReportedButOverrideRe
     xcb_map_window(c, overlay);
     const uint32_t raise = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(c, overlay, XCB_CONFIG_WINDOW_STACK_MODE, &raise);
-    sync(c);
+    xcbRoundTrip(c);
 
     // Raising a managed window is: it is the third report.
     xcb_configure_window(c, below, XCB_CONFIG_WINDOW_STACK_MODE, &raise);
-    sync(c);
+    xcbRoundTrip(c);
     EXPECT_TRUE(waitUntil([&] { return restacks >= 3; }));
     EXPECT_EQ(restacks, 3);
 }
@@ -450,7 +406,7 @@ TEST_F(X11ComponentTest, CompositorIsTheOwnerOfTheCompositingSelection)
     EXPECT_FALSE(windows.hasCompositor());
     const xcb_window_t owner = createWindow({0, 0, 1, 1});
     xcb_ewmh_set_wm_cm_owner(&other->ewmh(), 0, owner, XCB_CURRENT_TIME, 0, 0);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
     EXPECT_TRUE(windows.hasCompositor());
 }
 
@@ -461,25 +417,25 @@ TEST_F(X11ComponentTest, CompositorsThatStartAndStopAreReported)
     const Subscription compositorObservation = windows.observeCompositor([&] { ++reports; });
     const xcb_window_t owner = createWindow({0, 0, 1, 1});
     xcb_ewmh_set_wm_cm_owner(&other->ewmh(), 0, owner, XCB_CURRENT_TIME, 0, 0);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
     ASSERT_TRUE(waitUntil([&] { return reports >= 1; }));
     EXPECT_TRUE(windows.hasCompositor());
 
     // A compositor that ends takes its window along, and the selection.
     const int before = reports;
     xcb_destroy_window(other->connection(), owner);
-    sync(other->connection());
+    xcbRoundTrip(other->connection());
     ASSERT_TRUE(waitUntil([&] { return reports > before; }));
     EXPECT_FALSE(windows.hasCompositor());
 
     // The same for one whose connection closes without a word.
-    auto compositor = XcbConnection::open(server.display());
+    auto compositor = XcbConnection::open(display.name().toUtf8());
     ASSERT_TRUE(compositor);
     const xcb_window_t second = xcb_generate_id(compositor->connection());
     xcb_create_window(compositor->connection(), XCB_COPY_FROM_PARENT, second, compositor->root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_ewmh_set_wm_cm_owner(&compositor->ewmh(), 0, second, XCB_CURRENT_TIME, 0, 0);
-    sync(compositor->connection());
+    xcbRoundTrip(compositor->connection());
     ASSERT_TRUE(waitUntil([&] { return windows.hasCompositor(); }));
     const int running = reports;
     compositor.reset();

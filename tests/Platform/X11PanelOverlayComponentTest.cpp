@@ -3,6 +3,8 @@
 #include "Platform/Fake/FakePanelOverlay.h"
 #include "Platform/Linux/X11/X11PanelOverlay.h"
 #include "Platform/Linux/X11/XcbConnection.h"
+#include "Platform/Linux/X11/XcbReply.h"
+#include "Platform/Linux/X11/XcbRoundTrip.h"
 #include "PrivateDisplay.h"
 #include "Support/QtScheduler.h"
 #include "Wait.h"
@@ -11,19 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
-
-// One round trip: everything sent before has been handled by the server.
-void sync(xcb_connection_t *connection)
-{
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
 
 // A true-colour visual of `depth` on the screen; none without one.
 xcb_visualid_t visualOfDepth(const xcb_screen_t *screen, quint8 depth)
@@ -59,7 +54,7 @@ protected:
         xcb_create_window(c, 32, panel, screen->root, 0, 0, 200, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP, values);
         xcb_map_window(c, panel);
-        sync(c);
+        xcbRoundTrip(c);
         app = XcbConnection::open(display.name().toUtf8());
         ASSERT_TRUE(app);
         overlay = X11PanelOverlay::create(c, panel, 32, app.get());
@@ -70,23 +65,19 @@ protected:
     QImage shown()
     {
         xcb_connection_t *c = connection.get();
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, panel), nullptr);
-        if (!tree || xcb_query_tree_children_length(tree) != 1) {
-            free(tree);
+        const auto tree = xcbReply(xcb_query_tree_reply(c, xcb_query_tree(c, panel), nullptr));
+        if (!tree || xcb_query_tree_children_length(tree.get()) != 1)
             return {};
-        }
-        const xcb_window_t window = xcb_query_tree_children(tree)[0];
-        free(tree);
-        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        const xcb_window_t window = xcb_query_tree_children(tree.get())[0];
+        const auto geometry = xcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+        if (!geometry)
+            return {};
         const QSize size(geometry->width, geometry->height);
-        free(geometry);
-        xcb_get_image_reply_t *reply = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0U), nullptr);
+        const auto reply = xcbReply(xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0U), nullptr));
         if (!reply)
             return {};
-        const QImage image = QImage(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied).copy();
-        free(reply);
-        return image;
+        return QImage(xcb_get_image_data(reply.get()), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied).copy();
     }
 
     PrivateDisplay display{QSize(400, 200)};
@@ -246,7 +237,7 @@ TEST_F(X11PanelOverlayComponent, AMaskedLayerIsComposedAsThePainterComposesIt)
             target->drawMasked(layer, 0, row.positions, 1, row.opacity);
             target->flush();
         }
-        sync(connection.get());
+        xcbRoundTrip(connection.get());
         const QImage shown = this->shown();
         ASSERT_EQ(shown.size(), area.size());
         EXPECT_TRUE(OverlayPixels::differByAtMost(shown, expected->picture(), 1));
@@ -263,11 +254,11 @@ TEST_F(X11PanelOverlayComponent, APanelWithoutAlphaTakesFramesWhole)
     xcb_create_window(c, XCB_COPY_FROM_PARENT, opaque, screen->root, 0, 50, 200, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
                       nullptr);
     xcb_map_window(c, opaque);
-    sync(c);
+    xcbRoundTrip(c);
     ASSERT_EQ(screen->root_depth, 24);
     const std::unique_ptr<X11PanelOverlay> inOpaque = X11PanelOverlay::create(c, opaque, 24, app.get());
     ASSERT_TRUE(inOpaque);
-    sync(c);
+    xcbRoundTrip(c);
     EXPECT_FALSE(inOpaque->drawsMasked());
 }
 
@@ -403,13 +394,11 @@ TEST_F(X11PanelOverlayFrames, NoEventComesPerFrame)
     waitUntil([&] { return now() >= Scheduler::frameAt(start, 50); });
     pass(Scheduler::frameAt(start, 60), 60, [](int index) { return Picture(index / 15); });
     watch(Scheduler::frameAt(start, 119).addMSecs(100));
-    sync(connection.get());
+    xcbRoundTrip(connection.get());
     EXPECT_LT(appEvents, 12) << "events for 120 frames";
     int toolkitEvents = 0;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(connection.get())) {
+    while (xcbReply(xcb_poll_for_event(connection.get())))
         ++toolkitEvents;
-        free(event);
-    }
     EXPECT_EQ(toolkitEvents, 0);
     app->removeEventHandler(counting);
 }
@@ -432,6 +421,6 @@ TEST_F(X11PanelOverlayComponent, WithoutTheRefreshesTimesFramesShowWhenFlushed)
     alone->beginFrame(QtScheduler().monotonicNow().addMSecs(5000));
     alone->put(0, QPoint());
     alone->flush();
-    sync(connection.get());
+    xcbRoundTrip(connection.get());
     EXPECT_TRUE(OverlayPixels::differByAtMost(shown(), red, 0));
 }

@@ -1,5 +1,6 @@
 #include "Platform/Linux/X11/XScreenSaverLock.h"
 
+#include "Platform/Linux/X11/XcbRoundTrip.h"
 #include "PrivateDisplay.h"
 #include "QtPrinters.h"
 #include "Wait.h"
@@ -27,12 +28,6 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     return reply ? reply->atom : XCB_NONE;
 }
 
-// One round trip: everything sent before has been handled by the server.
-void sync(xcb_connection_t *connection)
-{
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
 // xscreensaver's daemon as 6.06 and 6.09 show themselves on the display
 // (read with xprop and xwininfo): an unmapped 1 × 1 override-redirect child
 // of the root that bears _SCREENSAVER_VERSION, and the root's
@@ -51,7 +46,7 @@ public:
                           XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
         const char version[] = "6.06";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, internAtom(c, "_SCREENSAVER_VERSION"), XCB_ATOM_STRING, 8, sizeof version - 1, version);
-        sync(c);
+        xcbRoundTrip(c);
     }
 
     xcb_window_t window() const { return m_window; }
@@ -104,7 +99,7 @@ protected:
             const char value[] = "LOCK";
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, observer->root(), statusAtom, type, 8, sizeof value - 1, value);
         }
-        sync(c);
+        xcbRoundTrip(c);
     }
 
     void killDaemon()

@@ -1,9 +1,8 @@
 #include "CompositeRequest.h"
 
-#include <xcb/xcbext.h>
+#include "Platform/Linux/X11/XcbReply.h"
 
-#include <cstdlib>
-#include <memory>
+#include <xcb/xcbext.h>
 
 std::optional<quint8> compositeRequest(xcb_connection_t *connection, quint8 minorOpcode, void *request, std::size_t size)
 {
@@ -17,6 +16,6 @@ std::optional<quint8> compositeRequest(xcb_connection_t *connection, quint8 mino
     parts[2].iov_base = request;
     parts[2].iov_len = size;
     const xcb_void_cookie_t cookie{xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
-    const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(connection, cookie), std::free);
+    const auto error = xcbReply(xcb_request_check(connection, cookie));
     return error ? error->error_code : 0;
 }

@@ -1,6 +1,8 @@
 #include "NotchDesktop.h"
 
 #include "CompositeRequest.h"
+#include "Platform/Linux/X11/XcbReply.h"
+#include "Platform/Linux/X11/XcbRoundTrip.h"
 #include "Wait.h"
 
 #include <QFile>
@@ -37,8 +39,7 @@ void NotchDesktop::paintDesktop(int grey)
 {
     xcb_connection_t *c = m_connection.get();
     const uint16_t level = uint16_t(grey * 257);
-    std::unique_ptr<xcb_alloc_color_reply_t, decltype(&free)> color(
-        xcb_alloc_color_reply(c, xcb_alloc_color(c, m_screen->default_colormap, level, level, level), nullptr), free);
+    const auto color = xcbReply(xcb_alloc_color_reply(c, xcb_alloc_color(c, m_screen->default_colormap, level, level, level), nullptr));
     if (!color)
         return;
     const xcb_pixmap_t wallpaper = xcb_generate_id(c);
@@ -53,12 +54,11 @@ void NotchDesktop::paintDesktop(int grey)
     xcb_change_window_attributes(c, m_screen->root, XCB_CW_BACK_PIXMAP, &wallpaper);
     xcb_clear_area(c, 0, m_screen->root, 0, 0, 0, 0);
     for (const QByteArray &name : {QByteArrayLiteral("_XROOTPMAP_ID"), QByteArrayLiteral("_XSETROOT_ID")}) {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr),
-                                                                       free);
+        const auto atom = xcbReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr));
         if (atom)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_screen->root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &wallpaper);
     }
-    sync();
+    xcbRoundTrip(m_connection.get());
 }
 
 void NotchDesktop::showFullScreenWindow()
@@ -80,7 +80,7 @@ xcb_window_t NotchDesktop::showWindow(const QRect &frame, Shade shade, bool full
     m_clients.append(window);
     xcb_ewmh_set_client_list(&m_ewmh, 0, m_clients.size(), m_clients.data());
     xcb_ewmh_set_active_window(&m_ewmh, 0, window);
-    sync();
+    xcbRoundTrip(m_connection.get());
     return window;
 }
 
@@ -88,16 +88,15 @@ void NotchDesktop::followPointerMotion(xcb_window_t window)
 {
     const uint32_t mask = XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_BUTTON_PRESS;
     xcb_change_window_attributes(m_connection.get(), window, XCB_CW_EVENT_MASK, &mask);
-    sync();
+    xcbRoundTrip(m_connection.get());
 }
 
 bool NotchDesktop::wasClicked(xcb_window_t window)
 {
-    sync();
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get())) {
+    xcbRoundTrip(m_connection.get());
+    while (const XcbReply<xcb_generic_event_t> event = xcbReply(xcb_poll_for_event(m_connection.get()))) {
         if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
-            m_clicked.append(reinterpret_cast<xcb_button_press_event_t *>(event)->event);
-        free(event);
+            m_clicked.append(reinterpret_cast<xcb_button_press_event_t *>(event.get())->event);
     }
     return m_clicked.contains(window);
 }
@@ -106,7 +105,7 @@ void NotchDesktop::setFullScreen(xcb_window_t window, bool fullScreen)
 {
     xcb_atom_t state = m_ewmh._NET_WM_STATE_FULLSCREEN;
     xcb_ewmh_set_wm_state(&m_ewmh, window, fullScreen ? 1 : 0, &state);
-    sync();
+    xcbRoundTrip(m_connection.get());
 }
 
 QImage NotchDesktop::screenshot() const
@@ -147,11 +146,6 @@ bool NotchDesktop::waitForNotch(const QSize &size, int milliseconds)
                 && std::abs(m_last.height() - size.height()) <= 1 && std::abs(m_last.center().x() + 0.5 - m_size.width() / 2.0) <= 1;
         },
         milliseconds);
-}
-
-void NotchDesktop::sync()
-{
-    free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
 }
 
 Compositor::Compositor(const QString &display, Shadows shadows)
@@ -203,14 +197,11 @@ bool Compositor::ownsSelection() const
     if (xcb_connection_has_error(connection.get()))
         return false;
     const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S0");
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 0, name.size(), name.constData()), nullptr);
+    const auto atom = xcbReply(xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 0, name.size(), name.constData()), nullptr));
     if (!atom)
         return false;
-    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(connection.get(), xcb_get_selection_owner(connection.get(), atom->atom), nullptr);
-    const bool owned = owner && owner->owner != XCB_NONE;
-    free(owner);
-    free(atom);
-    return owned;
+    const auto owner = xcbReply(xcb_get_selection_owner_reply(connection.get(), xcb_get_selection_owner(connection.get(), atom->atom), nullptr));
+    return owner && owner->owner != XCB_NONE;
 }
 
 bool Compositor::redirectsWindows() const

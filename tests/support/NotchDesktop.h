@@ -68,8 +68,6 @@ public:
     QRect last() const { return m_last; }
 
 private:
-    void sync();
-
     QString m_display;
     QSize m_size;
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;

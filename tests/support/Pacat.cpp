@@ -1,5 +1,7 @@
 #include "Pacat.h"
 
+#include "Wait.h"
+
 Pacat::Pacat(AudioStream::Direction direction, std::optional<int> volume, Start start)
 {
     const bool playback = direction == AudioStream::Direction::Playback;
@@ -19,6 +21,5 @@ Pacat::Pacat(AudioStream::Direction direction, std::optional<int> volume, Start 
 
 Pacat::~Pacat()
 {
-    m_process.kill();
-    m_process.waitForFinished(5000);
+    endProcess(m_process, 5000);
 }

@@ -1,5 +1,6 @@
 #include "PrivateDisplay.h"
 
+#include "Platform/Linux/X11/XcbReply.h"
 #include "Wait.h"
 
 #include <QDeadlineTimer>
@@ -39,15 +40,13 @@ bool PrivateDisplay::setWorkArea(const QRect &area)
         return false;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data;
     const char name[] = "_NET_WORKAREA";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
-        xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 0, sizeof name - 1, name), nullptr), free);
+    const auto atom = xcbReply(xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 0, sizeof name - 1, name), nullptr));
     if (!atom)
         return false;
     const std::array<quint32, 4> values{quint32(area.x()), quint32(area.y()), quint32(area.width()), quint32(area.height())};
     const xcb_void_cookie_t cookie = xcb_change_property_checked(connection.get(), XCB_PROP_MODE_REPLACE, screen->root, atom->atom,
                                                                  XCB_ATOM_CARDINAL, 32, values.size(), values.data());
-    const std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(xcb_request_check(connection.get(), cookie), free);
-    return !error;
+    return !xcbReply(xcb_request_check(connection.get(), cookie));
 }
 
 void PrivateDisplay::xdotool(const QStringList &arguments) const

@@ -63,11 +63,7 @@ QuibProcess::Result QuibProcess::run(const QStringList &arguments, int timeoutMs
     process.write(input);
     process.closeWriteChannel();
     Result result;
-    result.finished = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit;
-    if (!result.finished) {
-        process.kill();
-        process.waitForFinished(1000);
-    }
+    result.finished = waitForEnd(process, timeoutMs);
     result.exitCode = process.exitCode();
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
@@ -89,12 +85,9 @@ RunningQuib::RunningQuib(QuibProcess &quib, ErrorOutput errors)
 
 RunningQuib::~RunningQuib()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        // Long enough for the sanitized app's leak check at exit on a
-        // loaded machine; the wait ends as soon as the app does.
-        waitForEnd(m_process, 30000);
-    }
+    // Long enough for the sanitized app's leak check at exit on a loaded
+    // machine; the wait ends as soon as the app does.
+    endProcess(m_process, 30000);
     collectErrorOutput();
     ToolkitWarnings::check(m_errorOutput, QStringLiteral("The app"));
 }

@@ -1,14 +1,13 @@
 #include "ShapeSnapshots.h"
 
 #include "Platform/Linux/X11/XcbReply.h"
+#include "Platform/Linux/X11/XcbRoundTrip.h"
 
 #include <QDeadlineTimer>
 
 #include <xcb/shape.h>
 
 #include <poll.h>
-
-#include <cstdlib>
 
 ShapeSnapshots::ShapeSnapshots(const QString &display)
     : m_connection(xcb_connect(display.toUtf8().constData(), nullptr), &xcb_disconnect)
@@ -39,7 +38,7 @@ bool ShapeSnapshots::follow(const QPoint &point)
             || !QRect(geometry->x, geometry->y, geometry->width, geometry->height).contains(point))
             continue;
         xcb_shape_select_input(connection, children[index], 1);
-        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        xcbRoundTrip(connection);
         return true;
     }
     return false;
@@ -47,9 +46,9 @@ bool ShapeSnapshots::follow(const QPoint &point)
 
 void ShapeSnapshots::skipPending()
 {
-    free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get()))
-        free(event);
+    xcbRoundTrip(m_connection.get());
+    while (xcbReply(xcb_poll_for_event(m_connection.get()))) {
+    }
 }
 
 QImage ShapeSnapshots::next(const QRect &area, int milliseconds)
@@ -58,12 +57,11 @@ QImage ShapeSnapshots::next(const QRect &area, int milliseconds)
     const QDeadlineTimer deadline(milliseconds);
     bool changed = false;
     while (!changed) {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+        while (const XcbReply<xcb_generic_event_t> event = xcbReply(xcb_poll_for_event(connection))) {
             // Changes of where the window takes clicks show nothing.
             changed = changed
                 || ((event->response_type & 0x7f) == m_shapeEvent
-                    && reinterpret_cast<xcb_shape_notify_event_t *>(event)->shape_kind == XCB_SHAPE_SK_BOUNDING);
-            free(event);
+                    && reinterpret_cast<xcb_shape_notify_event_t *>(event.get())->shape_kind == XCB_SHAPE_SK_BOUNDING);
         }
         if (changed)
             break;

@@ -1,6 +1,7 @@
 #include "SoundApps.h"
 
 #include "SilenceFile.h"
+#include "Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,8 @@ SoundApps::SoundApps()
 
 SoundApps::~SoundApps()
 {
-    for (const auto &player : m_players) {
-        player->kill();
-        player->waitForFinished(5000);
-    }
+    for (const auto &player : m_players)
+        endProcess(*player, 5000);
     qunsetenv("XDG_DATA_HOME");
 }
 
@@ -81,9 +80,7 @@ qint64 SoundApps::play(const QString &id, std::optional<int> volume, const QStri
 void SoundApps::stop(qint64 pid)
 {
     for (const auto &player : m_players) {
-        if (player->processId() == pid) {
-            player->terminate();
-            player->waitForFinished(5000);
-        }
+        if (player->processId() == pid)
+            endProcess(*player, 5000);
     }
 }

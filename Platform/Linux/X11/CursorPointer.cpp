@@ -1,6 +1,7 @@
 #include "Platform/Linux/X11/CursorPointer.h"
 
 #include "Platform/Linux/X11/XcbConnection.h"
+#include "Platform/Linux/X11/XcbReply.h"
 #include "Support/Log.h"
 #include "Support/Observers.h"
 
@@ -12,7 +13,6 @@
 
 #include <xcb/xinput.h>
 
-#include <cstdlib>
 #include <memory>
 
 struct CursorPointer::Motion : QObject {
@@ -92,17 +92,14 @@ std::optional<uint8_t> selectMotion(XcbConnection &x11)
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_input_id);
     if (!extension || !extension->present)
         return std::nullopt;
-    std::unique_ptr<xcb_input_xi_query_version_reply_t, decltype(&free)> version(
-        xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr), &free);
+    const auto version = xcbReply(xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
     if (!version || version->major_version < 2)
         return std::nullopt;
     struct {
         xcb_input_event_mask_t head;
         uint32_t mask;
     } selection{{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_MOTION};
-    xcb_generic_error_t *error = xcb_request_check(connection, xcb_input_xi_select_events_checked(connection, x11.root(), 1, &selection.head));
-    std::free(error);
-    if (error)
+    if (xcbReply(xcb_request_check(connection, xcb_input_xi_select_events_checked(connection, x11.root(), 1, &selection.head))))
         return std::nullopt;
     return extension->major_opcode;
 }

@@ -187,10 +187,8 @@ std::optional<KeyCapture::Grab> X11KeyCapture::add(Entry entry, const ModifierBi
     }
     bool failed = false;
     for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {
-        if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
+        if (xcbReply(xcb_request_check(connection, cookie)))
             failed = true;
-            free(error);
-        }
     }
     if (failed) {
         // Keep no half grab: with only some lock states taken the key would
@@ -235,10 +233,8 @@ bool X11KeyCapture::canGrabAnyModifiers(Qt::Key key)
     }
     xcb_connection_t *connection = m_x11->connection();
     const xcb_void_cookie_t cookie = xcb_grab_key_checked(connection, 1, m_x11->root(), XCB_MOD_MASK_ANY, *keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
-        free(error);
+    if (xcbReply(xcb_request_check(connection, cookie)))
         return false;
-    }
     xcb_ungrab_key(connection, *keycode, m_x11->root(), XCB_MOD_MASK_ANY);
     xcb_flush(connection);
     return true;
@@ -269,16 +265,15 @@ void X11KeyCapture::readEvents()
 {
     // xcb lets this thread wait for events while the main thread sends
     // requests and reads their replies on the same connection.
-    while (xcb_generic_event_t *event = xcb_wait_for_event(m_x11->connection())) {
+    while (const XcbReply<xcb_generic_event_t> event = xcbReply(xcb_wait_for_event(m_x11->connection()))) {
         const uint8_t type = event->response_type & 0x7f;
-        const bool stop = type == XCB_CLIENT_MESSAGE && reinterpret_cast<const xcb_client_message_event_t *>(event)->window == m_wakeWindow;
+        const bool stop = type == XCB_CLIENT_MESSAGE && reinterpret_cast<const xcb_client_message_event_t *>(event.get())->window == m_wakeWindow;
         if (type == XCB_KEY_PRESS) {
-            answer(*reinterpret_cast<const xcb_key_press_event_t *>(event));
+            answer(*reinterpret_cast<const xcb_key_press_event_t *>(event.get()));
         } else if (type == XCB_MAPPING_NOTIFY) {
-            const auto notify = *reinterpret_cast<const xcb_mapping_notify_event_t *>(event);
+            const auto notify = *reinterpret_cast<const xcb_mapping_notify_event_t *>(event.get());
             QMetaObject::invokeMethod(this, [this, notify] { followMapping(notify); }, Qt::QueuedConnection);
         }
-        free(event);
         if (stop)
             return;
     }

@@ -1,5 +1,6 @@
 #include "Platform/Linux/X11/X11PanelOverlay.h"
 
+#include "Platform/Linux/X11/XcbReply.h"
 #include "Support/Scheduler.h"
 
 #include <QImage>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <bit>
 #include <iterator>
 #include <optional>
@@ -291,15 +291,12 @@ bool X11PanelOverlay::drawsMasked() const
 {
     if (m_format || !m_formatsAsked)
         return m_format != XCB_NONE;
-    void *reply = nullptr;
-    xcb_generic_error_t *error = nullptr;
-    if (!xcb_poll_for_reply(m_connection, m_formatsAsked->sequence, &reply, &error))
+    const auto formats = xcbPolledReply<xcb_render_query_pict_formats_reply_t>(m_connection, m_formatsAsked->sequence);
+    if (!formats)
         return false;
     m_formatsAsked.reset();
-    if (reply)
-        m_format = argbFormat(static_cast<const xcb_render_query_pict_formats_reply_t *>(reply));
-    free(reply);
-    free(error);
+    if (*formats)
+        m_format = argbFormat(formats->get());
     return m_format != XCB_NONE;
 }
 

@@ -1,10 +1,11 @@
 #include "Platform/Linux/X11/X11PresentQueue.h"
 
+#include "Platform/Linux/X11/XcbReply.h"
+
 #include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -114,13 +115,9 @@ void X11PresentQueue::setWindow(xcb_window_t window)
 void X11PresentQueue::keepTime()
 {
     if (m_presenceAsked) {
-        void *reply = nullptr;
-        xcb_generic_error_t *error = nullptr;
-        if (xcb_poll_for_reply(m_connection, m_presenceAsked->sequence, &reply, &error)) {
+        if (const auto presence = xcbPolledReply<xcb_query_extension_reply_t>(m_connection, m_presenceAsked->sequence)) {
             m_presenceAsked.reset();
-            m_offeredHere = m_offeredHere || (reply && static_cast<const xcb_query_extension_reply_t *>(reply)->present);
-            free(reply);
-            free(error);
+            m_offeredHere = m_offeredHere || (*presence && (*presence)->present);
         }
     }
     const MonotonicTime now = monotonicNow();

@@ -3,6 +3,7 @@
 #include "Platform/Linux/X11/X11PanelOverlay.h"
 #include "Platform/Linux/X11/XcbConnection.h"
 #include "Platform/Linux/X11/XcbReply.h"
+#include "Platform/Linux/X11/XcbRoundTrip.h"
 
 #include <QGuiApplication>
 #include <QRectF>
@@ -13,7 +14,6 @@
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -44,7 +44,7 @@ void X11WindowServer::listenOnRoot(uint32_t events)
     // every client that asks. Waiting for the server to take the selection
     // means no change made after an observation starts can be missed.
     m_x11.selectOnRoot(events);
-    free(xcb_get_input_focus_reply(m_x11.connection(), xcb_get_input_focus(m_x11.connection()), nullptr));
+    xcbRoundTrip(m_x11.connection());
     if (!m_events)
         m_events = m_x11.addEventHandler([this](const xcb_generic_event_t &event) { handle(event); });
 }
@@ -63,7 +63,7 @@ Subscription X11WindowServer::observeFullscreenStates(Handler handler)
     followClientStates();
     // As on the root: once the server has taken the selections, no state
     // change made after this call returns can be missed.
-    free(xcb_get_input_focus_reply(m_x11.connection(), xcb_get_input_focus(m_x11.connection()), nullptr));
+    xcbRoundTrip(m_x11.connection());
     return subscription;
 }
 
@@ -151,12 +151,13 @@ Subscription X11WindowServer::observeCompositor(Handler handler)
     if (!xfixes || !xfixes->present)
         return subscription;
     // The extension answers only clients that said which version they speak.
-    free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    const auto version =
+        xcbReply(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
     const uint32_t changes = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
         | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
     const xcb_atom_t selection = m_x11.ewmh()._NET_WM_CM_Sn[m_x11.screenNumber()];
     // Once the server has taken the request, no change of owner is missed.
-    free(xcb_request_check(connection, xcb_xfixes_select_selection_input_checked(connection, m_x11.root(), selection, changes)));
+    const auto taken = xcbReply(xcb_request_check(connection, xcb_xfixes_select_selection_input_checked(connection, m_x11.root(), selection, changes)));
     m_xfixesEvents = xfixes->first_event;
     if (!m_events)
         m_events = m_x11.addEventHandler([this](const xcb_generic_event_t &event) { handle(event); });
@@ -244,9 +245,7 @@ bool X11WindowServer::moveToLockScreen(QWindow &window)
     const xcb_window_t id = xcb_window_t(window.winId());
     const uint32_t above = XCB_STACK_MODE_ABOVE;
     const xcb_void_cookie_t cookie = xcb_configure_window_checked(m_x11.connection(), id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_generic_error_t *error = xcb_request_check(m_x11.connection(), cookie);
-    std::free(error);
-    return error == nullptr;
+    return !xcbReply(xcb_request_check(m_x11.connection(), cookie));
 }
 
 std::optional<QList<X11WindowServer::Monitor>> X11WindowServer::monitors() const

@@ -67,7 +67,7 @@ void XcbConnection::selectOnRoot(uint32_t events)
     xcb_flush(m_connection);
 }
 
-void XcbConnection::awaitReply(unsigned int sequence, std::function<void(void *reply)> answered)
+void XcbConnection::awaitReply(unsigned int sequence, std::function<void(XcbReply<void> reply)> answered)
 {
     listen();
     m_awaited.push_back({sequence, std::move(answered)});
@@ -76,12 +76,11 @@ void XcbConnection::awaitReply(unsigned int sequence, std::function<void(void *r
 
 void XcbConnection::dispatchEvents()
 {
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+    while (const XcbReply<xcb_generic_event_t> event = xcbReply(xcb_poll_for_event(m_connection))) {
         // A handler may remove handlers; walk a copy.
         const auto handlers = m_handlers;
         for (const auto &[id, handler] : handlers)
             handler(*event);
-        free(event);
     }
     deliverReplies();
 }
@@ -91,14 +90,12 @@ void XcbConnection::deliverReplies()
     // The server answers in the order of the requests: the first reply
     // still to come holds back the later ones.
     while (!m_awaited.empty()) {
-        void *reply = nullptr;
-        xcb_generic_error_t *error = nullptr;
-        if (!xcb_poll_for_reply(m_connection, m_awaited.front().sequence, &reply, &error))
+        std::optional<XcbReply<void>> reply = xcbPolledReply<void>(m_connection, m_awaited.front().sequence);
+        if (!reply)
             return;
-        free(error);
         // The handler may await more.
-        const std::function<void(void *)> answered = std::move(m_awaited.front().answered);
+        const std::function<void(XcbReply<void>)> answered = std::move(m_awaited.front().answered);
         m_awaited.pop_front();
-        answered(reply);
+        answered(std::move(*reply));
     }
 }

@@ -54,20 +54,19 @@ public:
     template <typename Reply, typename Cookie>
     void whenAnswered(Cookie cookie, std::function<void(XcbReply<Reply>)> answered)
     {
-        awaitReply(cookie.sequence, [answered = std::move(answered)](void *reply) { answered(xcbReply(static_cast<Reply *>(reply))); });
+        awaitReply(cookie.sequence, [answered = std::move(answered)](XcbReply<void> reply) { answered(xcbReply(static_cast<Reply *>(reply.release()))); });
     }
 
 private:
     struct Awaited {
         unsigned int sequence;
-        // Takes the reply, which it frees.
-        std::function<void(void *reply)> answered;
+        std::function<void(XcbReply<void> reply)> answered;
     };
 
     XcbConnection(xcb_connection_t *connection, int screenNumber);
     void listen();
     void dispatchEvents();
-    void awaitReply(unsigned int sequence, std::function<void(void *reply)> answered);
+    void awaitReply(unsigned int sequence, std::function<void(XcbReply<void> reply)> answered);
     void deliverReplies();
 
     xcb_connection_t *m_connection = nullptr;
