@@ -37,10 +37,11 @@ class PresentClocks;
 // app sleeps until the next span: no event, reply or timer comes per frame.
 // Every minute (a second after the first at first) the app's own connection
 // is told the time of one refresh of the panel's window, read in one
-// wake-up, for all the overlays of the panel (PresentClocks). hide(), and show()
-// while frames are kept, put a new window in place of the overlay's: the
-// server drops the frames it keeps only with their window. Without Present,
-// framesAhead() is 1 and frames are drawn into the window as they come.
+// wake-up, for all the overlays of the panel (PresentClocks). hide(), and
+// show() while frames are kept, put a new window in place of the overlay's:
+// the server drops the frames it keeps only with their window. Without
+// Present, framesAhead() is 1 and frames are drawn into the window as they
+// come.
 class X11PanelOverlay final : public PanelOverlay {
 public:
     // None when the panel's window is no X window, or its depth has no
