@@ -98,7 +98,7 @@ ProgressRow::ProgressRow(NowPlayingModel &nowPlaying, Scheduler &scheduler, QGra
     , m_bar(new ScrubBar(scheduler, this))
     , m_elapsed(new TimeLabel(Qt::AlignLeft, this))
     , m_remaining(new TimeLabel(Qt::AlignRight, this))
-    , m_ticks(scheduler)
+    , m_nextChange(scheduler)
 {
     setFlag(ItemHasNoContents);
     m_elapsed->setPos(0, ScrubBar::height + spacing);
@@ -166,13 +166,21 @@ QVariant ProgressRow::itemChange(GraphicsItemChange change, const QVariant &valu
 
 void ProgressRow::updateTicking()
 {
+    const Inputs inputs = m_inputs.value();
     const bool shown = scene() && isVisible();
-    if (shown && m_inputs.value().isPlaying && !m_dragFraction) {
-        if (!m_ticks.isActive())
-            m_ticks.start(tickInterval, [this] { refresh(); });
-    } else {
-        m_ticks.stop();
+    std::optional<double> until;
+    if (shown && inputs.isPlaying && !m_dragFraction)
+        until = PlaybackPosition::untilTimesChange(inputs.duration, m_nowPlaying.elapsed(m_scheduler.monotonicNow()), m_nowPlaying.rate());
+    if (!until) {
+        m_nextChange.cancel();
+        return;
     }
+    // A millisecond past the change, so that the position read then has
+    // crossed it.
+    m_nextChange.start(*until + 0.001, [this] {
+        refresh();
+        updateTicking();
+    });
 }
 
 void ProgressRow::setDragFraction(std::optional<double> fraction)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/RepeatingTimer.h"
+#include "Support/Delay.h"
 
 #include <QGraphicsObject>
 #include <QProperty>
@@ -14,13 +14,15 @@ class ScrubBar;
 
 // The lock-screen player's progress: the scrub bar over the elapsed time
 // and the time left. While the song plays and no drag is in progress the
-// row reads the position again every half second; a drag moves the bar and
-// both times with the pointer and seeks once, on release.
+// row reads the position again as either time changes, just past each whole
+// second of the position (of the time left too, where the length has a
+// fraction of a second), and not in between: the bar moves a second of the
+// song a step, as the panel's time row does. A drag moves the bar and both
+// times with the pointer and seeks once, on release.
 class ProgressRow : public QGraphicsObject {
     Q_OBJECT
 public:
     static constexpr double spacing = 6;
-    static constexpr double tickInterval = 0.5;
     static constexpr double timeOpacity = 0.55;
 
     struct Content {
@@ -45,7 +47,8 @@ public:
     // What the row shows now.
     Content content() const { return m_shown; }
     std::optional<double> dragFraction() const { return m_dragFraction; }
-    bool isTicking() const { return m_ticks.isActive(); }
+    // A reading is due at the next change of the times.
+    bool isTicking() const { return m_nextChange.isPending(); }
     ScrubBar *bar() const { return m_bar; }
     // The two time texts' lines, in the row's coordinates.
     QRectF timesRect() const;
@@ -73,8 +76,9 @@ private:
     void setDragFraction(std::optional<double> fraction);
     // Reads the position again and shows it.
     void refresh();
-    // The half-second reading runs only while the song plays, no drag is in
-    // progress and the row is on screen.
+    // Arms the reading at the next change of the times, from the position
+    // now: only while the song plays, no drag is in progress and the row is
+    // on screen.
     void updateTicking();
 
     NowPlayingModel &m_nowPlaying;
@@ -88,5 +92,5 @@ private:
     QGraphicsItem *m_remaining;
     QProperty<Inputs> m_inputs;
     QPropertyNotifier m_inputsNotifier;
-    RepeatingTimer m_ticks;
+    Delay m_nextChange;
 };

@@ -20,6 +20,8 @@ public:
 
     // Watches the folder at `path`; false when it cannot be opened.
     [[nodiscard]] bool watch(const QString &path);
+    // Ends the watch, if any: nothing more is reported.
+    void unwatch();
     bool isWatching() const;
 
 private:

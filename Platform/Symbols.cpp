@@ -2,9 +2,11 @@
 
 #include "Support/Resources.h"
 
+#include <QCache>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -127,6 +129,95 @@ QImage render(QSvgRenderer &renderer, int pixelSize)
     return result;
 }
 
+// The symbol's SVG drawn in `color`: for a name the table lacks, the
+// generic symbol.
+QImage tintedImage(const QString &name, int pixelSize, const QColor &color)
+{
+    // A name the table lacks shows as a generic symbol rather than nothing,
+    // so a missing entry is seen instead of leaving an empty square.
+    auto path = Symbols::filePath(name);
+    if (!path)
+        path = existingIcon(QStringLiteral("question-square"));
+    if (!path)
+        return {};
+    QSvgRenderer renderer(*path);
+    if (!renderer.isValid())
+        return {};
+    QImage result = render(renderer, pixelSize);
+    // Tint: keep the icon's coverage, replace its colour.
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    return result;
+}
+
+// The symbol in its own colours, where it has them, else tinted.
+QImage ownColoursImage(const QString &name, int pixelSize, const QColor &foreground)
+{
+    const std::optional<QString> path = multicolorIcon(name);
+    if (!path)
+        return tintedImage(name, pixelSize, foreground);
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return tintedImage(name, pixelSize, foreground);
+    // The parts without a colour of their own take the foreground's.
+    QSvgRenderer renderer(file.readAll().replace("currentColor", foreground.name(QColor::HexRgb).toLatin1()));
+    if (!renderer.isValid())
+        return tintedImage(name, pixelSize, foreground);
+    return render(renderer, pixelSize);
+}
+
+// The symbols drawn so far, by name, size, colour and kind: views draw their
+// symbols at every paint (a media button at each of the scene's repaints
+// over it), and each new image reads and parses an SVG file. Bounded by
+// the images' bytes; a colour that changes over time (a fade) only pushes
+// out the images used least recently.
+class DrawnSymbols {
+public:
+    enum class Kind { tinted, multicolor };
+
+    QImage image(Kind kind, const QString &name, int pixelSize, const QColor &color, const std::function<QImage()> &draw)
+    {
+        const Key key{kind, name, pixelSize, color.rgba64()};
+        {
+            const QMutexLocker locker(&m_mutex);
+            if (const QImage *kept = m_images.object(key))
+                return *kept;
+        }
+        // Drawn unlocked: two threads may draw one symbol, and the later
+        // one is kept.
+        QImage drawn = draw();
+        const QMutexLocker locker(&m_mutex);
+        m_images.insert(key, new QImage(drawn), std::max<qsizetype>(1, drawn.sizeInBytes()));
+        return drawn;
+    }
+
+private:
+    struct Key {
+        Kind kind;
+        QString name;
+        int pixelSize;
+        QRgba64 color;
+
+        bool operator==(const Key &other) const
+        {
+            return kind == other.kind && name == other.name && pixelSize == other.pixelSize && quint64(color) == quint64(other.color);
+        }
+        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, int(key.kind), key.name, key.pixelSize, quint64(key.color)); }
+    };
+
+    static constexpr qsizetype maximumBytes = 8 * 1024 * 1024;
+
+    QMutex m_mutex;
+    QCache<Key, QImage> m_images{maximumBytes};
+};
+
+DrawnSymbols &drawnSymbols()
+{
+    static DrawnSymbols symbols;
+    return symbols;
+}
+
 // Draws the image that `imageOfSize` makes for a size in device pixels,
 // fitted into `box`, sharp at the painter's device pixel ratio.
 void drawFitted(QPainter &painter, const QRectF &box, const std::function<QImage(int)> &imageOfSize)
@@ -163,37 +254,15 @@ QImage image(const QString &name, int pixelSize, const QColor &color)
 {
     if (pixelSize <= 0 || name.isEmpty())
         return {};
-    // A name the table lacks shows as a generic symbol rather than nothing,
-    // so a missing entry is seen instead of leaving an empty square.
-    auto path = filePath(name);
-    if (!path)
-        path = existingIcon(QStringLiteral("question-square"));
-    if (!path)
-        return {};
-    QSvgRenderer renderer(*path);
-    if (!renderer.isValid())
-        return {};
-    QImage result = render(renderer, pixelSize);
-    // Tint: keep the icon's coverage, replace its colour.
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), color);
-    return result;
+    return drawnSymbols().image(DrawnSymbols::Kind::tinted, name, pixelSize, color, [&] { return tintedImage(name, pixelSize, color); });
 }
 
 QImage multicolorImage(const QString &name, int pixelSize, const QColor &foreground)
 {
-    const std::optional<QString> path = pixelSize > 0 ? multicolorIcon(name) : std::nullopt;
-    if (!path)
-        return image(name, pixelSize, foreground);
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return image(name, pixelSize, foreground);
-    // The parts without a colour of their own take the foreground's.
-    QSvgRenderer renderer(file.readAll().replace("currentColor", foreground.name(QColor::HexRgb).toLatin1()));
-    if (!renderer.isValid())
-        return image(name, pixelSize, foreground);
-    return render(renderer, pixelSize);
+    if (pixelSize <= 0 || name.isEmpty())
+        return {};
+    return drawnSymbols().image(DrawnSymbols::Kind::multicolor, name, pixelSize, foreground,
+                                [&] { return ownColoursImage(name, pixelSize, foreground); });
 }
 
 void draw(QPainter &painter, const QRectF &box, const QString &name, const QColor &color)

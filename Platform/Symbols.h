@@ -20,7 +20,9 @@ std::optional<QString> filePath(const QString &name);
 
 // The symbol drawn in `color`, fitted into a square of `pixelSize` pixels
 // (keeping its aspect ratio); for a name the table lacks, a generic symbol
-// (a question mark in a square). A null image for no size or no name.
+// (a question mark in a square). A null image for no size or no name. Each
+// image is drawn from its file once and kept (the least used go first
+// beyond a few megabytes), so a paint reads no file.
 QImage image(const QString &name, int pixelSize, const QColor &color);
 
 // Draws the symbol in `color` fitted into `box` (logical coordinates), sharp

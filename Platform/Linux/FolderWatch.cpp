@@ -85,6 +85,15 @@ bool FolderWatch::watch(const QString &path)
     return d->descriptor >= 0;
 }
 
+void FolderWatch::unwatch()
+{
+    if (d->descriptor < 0)
+        return;
+    // The IN_IGNORED this queues is of a watch no longer followed.
+    ::inotify_rm_watch(d->fd, d->descriptor);
+    d->descriptor = -1;
+}
+
 bool FolderWatch::isWatching() const
 {
     return d->descriptor >= 0;

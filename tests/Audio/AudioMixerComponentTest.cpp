@@ -851,12 +851,14 @@ TEST(OnPipeWire, WirePlumberRunsWhereNoLogindRuns)
     EXPECT_TRUE(settlesAt(player, halfAmplitudeDecibels)) << decibelsOf(player).value_or(NAN) << "\n" << server.log().constData();
 }
 
-// At login the sound server may start well after the app: it is looked for
-// again and again, and once it runs the saved gain applies, with no restart.
+// At login the sound server may start well after the app: it is found as
+// its socket comes, and once it runs the saved gain applies, with no
+// restart.
 TEST(LateServer, AServerThatStartsTwentySecondsLaterIsFoundAndTheSavedGainApplies)
 {
     QTemporaryDir directory;
-    qputenv("PULSE_SERVER", "unix:" + directory.filePath(QStringLiteral("none")).toUtf8());
+    const QString socket = directory.filePath(QStringLiteral("pulse/native"));
+    qputenv("PULSE_SERVER", "unix:" + socket.toUtf8());
     SoundApps apps;
     apps.addApplication(alpha, QStringLiteral("Alfa"), Qt::red);
     ManualScheduler scheduler;
@@ -877,7 +879,7 @@ TEST(LateServer, AServerThatStartsTwentySecondsLaterIsFoundAndTheSavedGainApplie
     EXPECT_FALSE(mixer.isServerRunning());
     EXPECT_EQ(audio.connectionState(), AudioSystem::ConnectionState::Failed);
 
-    PulseServer server(PulseServer::Kind::PulseAudio);
+    PulseServer server(PulseServer::Kind::PulseAudio, PulseServer::Logind::AsOnThisMachine, socket);
     ASSERT_TRUE(server.isReady()) << server.log().constData();
     const qint64 player = apps.play(alpha, std::nullopt, music);
     ASSERT_TRUE(waitUntil([&] { return hasStream(player); }));

@@ -275,7 +275,8 @@ TEST_F(LockScreenPlayerViewUi, ProgressAdvancesOnlyWhilePlaying)
     settle();
     ProgressRow *row = view->progressRow();
     EXPECT_TRUE(row->isTicking());
-    platform.scheduler.advance(5);
+    // Half a second past a change of the times.
+    platform.scheduler.advance(5.5);
     EXPECT_EQ(row->content().elapsedText, QStringLiteral("0:18"));
 
     report(false, 200, 40);

@@ -136,19 +136,19 @@ protected:
     ProgressRow *row = nullptr;
 };
 
-TEST_F(ProgressRowRepaint, TicksRepaintWhatChangedAndWithinASecondOnlyTheFillsEnd)
+TEST_F(ProgressRowRepaint, TicksAtEachChangeOfTheTimesRepaintWhatChangedAndNothingInBetween)
 {
     Repaints repaints(scene);
     // Qt repaints an item whole at its first repaints in a view after a
     // change of its geometry: a second of ticks lets that pass.
-    platform.scheduler.advance(2 * ProgressRow::tickInterval);
+    platform.scheduler.advance(1);
     ASSERT_EQ(row->content().elapsedText, QStringLiteral("1:39"));
     repaints.take();
     const QImage start = render();
 
-    // 99.6 s to 100.1 s: the fill grows and both times change, each where
-    // it is drawn.
-    platform.scheduler.advance(ProgressRow::tickInterval);
+    // 99.6 s to 100.1 s: at 100 s the fill grows and both times change,
+    // each where it is drawn.
+    platform.scheduler.advance(0.5);
     ASSERT_EQ(row->content().elapsedText, QStringLiteral("1:40"));
     QRegion repainted = repaints.take();
     const QImage second = render();
@@ -156,13 +156,16 @@ TEST_F(ProgressRowRepaint, TicksRepaintWhatChangedAndWithinASecondOnlyTheFillsEn
     EXPECT_FALSE(repainted.contains(QPoint(4, int(ScrubBar::height / 2)))) << "the fill's start stays";
     EXPECT_FALSE(repainted.contains(row->timesRect().center().toPoint())) << "the room between the times stays";
 
-    // 100.1 s to 100.6 s: the fill grows, the times stay.
-    platform.scheduler.advance(ProgressRow::tickInterval);
+    // 100.1 s to 100.9 s: no time changes, and nothing is read or drawn;
+    // a repaint of a marker between the times shows that nothing else came.
+    platform.scheduler.advance(0.8);
+    const QPointF marker = row->timesRect().center();
+    scene.update(QRectF(marker, QSizeF(1, 1)));
     repainted = repaints.take();
-    const QImage third = render();
-    EXPECT_TRUE(repainted.intersected(changedPixels(second, third)) == changedPixels(second, third));
-    EXPECT_FALSE(repainted.intersects(row->timesRect().toAlignedRect())) << "no time changed";
-    EXPECT_LE(repainted.boundingRect().width(), ScrubBar::capsuleHeight + 6) << "the fill's end, not the bar";
+    EXPECT_TRUE(QRectF(marker - QPointF(4, 4), QSizeF(9, 9)).toAlignedRect().contains(repainted.boundingRect())) << "the marker alone";
+    EXPECT_EQ(row->content().elapsedText, QStringLiteral("1:40"));
+    EXPECT_NEAR(row->content().fraction, 100.0 / 600, 1e-5) << "the bar as read just past 100 s";
+    EXPECT_TRUE(row->isTicking());
 }
 
 TEST_F(ProgressRowRepaint, TimeAreasHoldTheWiderTextAtTheirSide)

@@ -66,7 +66,7 @@ TEST(PresentClock, TheIntervalIsMeasuredAndKeptThroughAStoppedOrJumpingCounter)
 }
 
 // A refresh is asked for at once, a second after the first (whose interval
-// is a guess), then every ten seconds.
+// is a guess), then every minute.
 TEST(PresentClock, RefreshesAreAskedForRarely)
 {
     PresentClock clock;
@@ -76,6 +76,6 @@ TEST(PresentClock, RefreshesAreAskedForRarely)
     EXPECT_TRUE(clock.wantsRefresh(at(2000)));
     clock.learn({2'000'000, 120});
     EXPECT_FALSE(clock.wantsRefresh(at(3000)));
-    EXPECT_FALSE(clock.wantsRefresh(at(11'999)));
-    EXPECT_TRUE(clock.wantsRefresh(at(12'000)));
+    EXPECT_FALSE(clock.wantsRefresh(at(61'999)));
+    EXPECT_TRUE(clock.wantsRefresh(at(62'000)));
 }

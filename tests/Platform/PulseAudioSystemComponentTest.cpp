@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <limits>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -212,30 +213,92 @@ void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &me
 }
 
 // With no server, the attempts go on for as long as the app runs, each
-// wait twice the one before up to half a minute; after a few the service
-// is off, said once.
+// wait twice the one before; after a few the service is off, said once.
+// Then, where the server's socket is not there and its folder is watched,
+// they come every two minutes (the watch tells when a socket comes);
+// elsewhere the waits grow on up to two minutes.
 TEST(PulseAudioSystemAbsentTest, KeepsLookingWithLongerWaitsAndOneWarning)
 {
+    struct Row {
+        const char *name;
+        QByteArray server;
+        std::vector<double> waits;
+    };
     QTemporaryDir nowhere;
-    qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("none").toUtf8());
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    const Row rows[] = {
+        {"a socket that is not there", "unix:" + nowhere.filePath("none").toUtf8(), {1, 2, 4, 8, 120, 120}},
+        {"a TCP address nothing answers at", "tcp:127.0.0.1:1", {1, 2, 4, 8, 16, 32, 64, 120, 120}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        qputenv("PULSE_SERVER", row.server);
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+        ManualScheduler scheduler;
+        PulseAudioSystem audio(scheduler, nowhere.filePath("stream-volumes.json"));
+        for (const double wait : row.waits) {
+            ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; })) << "the attempt before the wait of " << wait << " s failed";
+            scheduler.advance(wait - 0.001);
+            EXPECT_EQ(scheduler.pendingCount(), 1) << wait;
+            scheduler.advance(0.001);
+        }
+        ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; }));
+        qInstallMessageHandler(previous);
+        qunsetenv("PULSE_SERVER");
+        EXPECT_EQ(audio.connectionState(), AudioSystem::ConnectionState::Failed);
+        EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(audio.defaultDevice(Input).isEmpty());
+        EXPECT_FALSE(audio.setMuted(Input, "mic", true));
+    }
+}
+
+// A server started once the app has stopped looking often is reached as its
+// socket comes, long before the next attempt two minutes later: within a few
+// seconds on the scheduler. The socket's folder is made after the app began
+// to watch (at the folder above it), as a sound server makes its own runtime
+// folder.
+TEST(PulseAudioSystemAbsentTest, AServerStartedLaterIsReachedAsItsSocketComes)
+{
+    QTemporaryDir nowhere;
+    const QString socket = nowhere.filePath("pulse/native");
+    qputenv("PULSE_SERVER", "unix:" + socket.toUtf8());
     ManualScheduler scheduler;
     PulseAudioSystem audio(scheduler, nowhere.filePath("stream-volumes.json"));
-    const double waits[] = {1, 2, 4, 8, 16, 30, 30, 30};
-    for (const double wait : waits) {
+    // The first attempt, as the socket comes, may find the server not yet
+    // listening: the next ones come every half second, which this lets
+    // pass, `seconds` at most.
+    const auto reachedWithinSeconds = [&](double seconds) {
+        for (double waited = 0;; waited += 0.5) {
+            if (waitUntil([&] { return audio.connectionState() == AudioSystem::ConnectionState::Ready && audio.device(Output, "speakers"); }, 1000))
+                return true;
+            if (waited >= seconds || scheduler.pendingCount() != 1)
+                return false;
+            scheduler.advance(0.5);
+        }
+    };
+    for (const double wait : {1, 2, 4, 8}) {
         ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; })) << "the attempt before the wait of " << wait << " s failed";
-        scheduler.advance(wait - 0.001);
-        EXPECT_EQ(scheduler.pendingCount(), 1) << wait;
-        scheduler.advance(0.001);
+        scheduler.advance(wait);
+    }
+    ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1 && audio.connectionState() == AudioSystem::ConnectionState::Failed; }));
+    PulseServer server(PulseServer::Kind::Bare, PulseServer::Logind::AsOnThisMachine, socket);
+    ASSERT_TRUE(server.isReady()) << server.log().constData();
+    EXPECT_TRUE(reachedWithinSeconds(3)) << "tried as the socket came, and every half second after";
+    EXPECT_EQ(audio.defaultDevice(Input), QStringLiteral("mic"));
+
+    // Lost again, it is found again the same way once the quick retries
+    // are over.
+    server.stop();
+    ASSERT_TRUE(waitUntil([&] { return audio.connectionState() == AudioSystem::ConnectionState::Connecting; }));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; })) << attempt;
+        scheduler.advance(0.5);
     }
     ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() == 1; }));
-    qInstallMessageHandler(previous);
+    PulseServer again(PulseServer::Kind::Bare, PulseServer::Logind::AsOnThisMachine, socket);
+    ASSERT_TRUE(again.isReady()) << again.log().constData();
+    EXPECT_TRUE(reachedWithinSeconds(3));
     qunsetenv("PULSE_SERVER");
-    EXPECT_EQ(audio.connectionState(), AudioSystem::ConnectionState::Failed);
-    EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
-    EXPECT_TRUE(audio.defaultDevice(Input).isEmpty());
-    EXPECT_FALSE(audio.setMuted(Input, "mic", true));
 }
 
 } // namespace

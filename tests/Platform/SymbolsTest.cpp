@@ -143,3 +143,32 @@ TEST(Symbols, UnknownNameGivesTheGenericSymbol)
     EXPECT_TRUE(Symbols::image(QStringLiteral("no.such.symbol"), 0, Qt::white).isNull());
     EXPECT_TRUE(Symbols::image(QString(), 32, Qt::white).isNull());
 }
+
+// Views draw their symbols at every paint: each image is drawn from its file
+// once and handed out again, for the same name, size, colour and kind only.
+TEST(Symbols, AnImageIsDrawnOnceAndKeptForItsNameSizeAndColour)
+{
+    const QString name = QStringLiteral("play.fill");
+    const QImage first = Symbols::image(name, 20, Qt::white);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(Symbols::image(name, 20, QColor(Qt::white)).cacheKey(), first.cacheKey()) << "the same image, not drawn again";
+
+    struct Row {
+        const char *name;
+        QImage image;
+    };
+    const Row others[] = {
+        {"another symbol", Symbols::image(QStringLiteral("pause.fill"), 20, Qt::white)},
+        {"another size", Symbols::image(name, 21, Qt::white)},
+        {"another colour", Symbols::image(name, 20, Qt::red)},
+        {"another opacity", Symbols::image(name, 20, QColor(255, 255, 255, 128))},
+    };
+    for (const Row &row : others) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.image.isNull());
+        EXPECT_NE(row.image, first);
+    }
+    // The sun in its own colours is not the tinted one of the same name,
+    // size and colour.
+    EXPECT_NE(Symbols::multicolorImage(QStringLiteral("sun.max.fill"), 20, Qt::white), Symbols::image(QStringLiteral("sun.max.fill"), 20, Qt::white));
+}

@@ -1,6 +1,7 @@
 #include "NotchDesktop.h"
 #include "OverlayPixels.h"
 #include "Platform/Fake/FakePanelOverlay.h"
+#include "Platform/Linux/X11/PresentClocks.h"
 #include "Platform/Linux/X11/X11PanelOverlay.h"
 #include "Platform/Linux/X11/XcbConnection.h"
 #include "Platform/Linux/X11/XcbReply.h"
@@ -44,21 +45,33 @@ protected:
         connection.reset(xcb_connect(display.name().toUtf8().constData(), nullptr));
         ASSERT_EQ(xcb_connection_has_error(connection.get()), 0);
         xcb_connection_t *c = connection.get();
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const xcb_visualid_t visual = visualOfDepth(screen, 32);
-        ASSERT_NE(visual, XCB_NONE);
-        const xcb_colormap_t colormap = xcb_generate_id(c);
-        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
-        panel = xcb_generate_id(c);
-        const uint32_t values[] = {0, 0, colormap};
-        xcb_create_window(c, 32, panel, screen->root, 0, 0, 200, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP, values);
-        xcb_map_window(c, panel);
-        xcbRoundTrip(c);
+        panel = createPanel(0);
+        ASSERT_NE(panel, XCB_NONE);
         app = XcbConnection::open(display.name().toUtf8());
         ASSERT_TRUE(app);
-        overlay = X11PanelOverlay::create(c, panel, 32, app.get());
+        clocks = std::make_unique<PresentClocks>(*app);
+        overlay = X11PanelOverlay::create(c, panel, 32, clocks.get());
         ASSERT_TRUE(overlay);
+    }
+
+    // A mapped window of depth 32 at `top`, made on the server; none
+    // without a visual of that depth.
+    xcb_window_t createPanel(int top)
+    {
+        xcb_connection_t *c = connection.get();
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_visualid_t visual = visualOfDepth(screen, 32);
+        if (visual == XCB_NONE)
+            return XCB_NONE;
+        const xcb_colormap_t colormap = xcb_generate_id(c);
+        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
+        const xcb_window_t window = xcb_generate_id(c);
+        const uint32_t values[] = {0, 0, colormap};
+        xcb_create_window(c, 32, window, screen->root, 0, int16_t(top), 200, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP, values);
+        xcb_map_window(c, window);
+        xcbRoundTrip(c);
+        return window;
     }
 
     // What the overlay's window shows.
@@ -84,6 +97,7 @@ protected:
     Connection connection{nullptr, &xcb_disconnect};
     xcb_window_t panel = XCB_NONE;
     std::unique_ptr<XcbConnection> app;
+    std::unique_ptr<PresentClocks> clocks;
     std::unique_ptr<X11PanelOverlay> overlay;
 };
 
@@ -256,7 +270,7 @@ TEST_F(X11PanelOverlayComponent, APanelWithoutAlphaTakesFramesWhole)
     xcb_map_window(c, opaque);
     xcbRoundTrip(c);
     ASSERT_EQ(screen->root_depth, 24);
-    const std::unique_ptr<X11PanelOverlay> inOpaque = X11PanelOverlay::create(c, opaque, 24, app.get());
+    const std::unique_ptr<X11PanelOverlay> inOpaque = X11PanelOverlay::create(c, opaque, 24, clocks.get());
     ASSERT_TRUE(inOpaque);
     xcbRoundTrip(c);
     EXPECT_FALSE(inOpaque->drawsMasked());
@@ -395,7 +409,7 @@ TEST_F(X11PanelOverlayFrames, NoEventComesPerFrame)
     pass(Scheduler::frameAt(start, 60), 60, [](int index) { return Picture(index / 15); });
     watch(Scheduler::frameAt(start, 119).addMSecs(100));
     xcbRoundTrip(connection.get());
-    EXPECT_LT(appEvents, 12) << "events for 120 frames";
+    EXPECT_LE(appEvents, 2) << "events for 120 frames: the answers to the asks for a refresh alone, no frame shown";
     int toolkitEvents = 0;
     while (xcbReply(xcb_poll_for_event(connection.get())))
         ++toolkitEvents;
@@ -403,9 +417,36 @@ TEST_F(X11PanelOverlayFrames, NoEventComesPerFrame)
     app->removeEventHandler(counting);
 }
 
-// Without the app's connection the times of the refreshes are not known:
-// no frame is kept, and a frame shows when flushed, whatever its time, as
-// frames did before frames were kept.
+// The overlays of one panel share its refreshes: one made in a panel whose
+// clock is known keeps frames as soon as the toolkit's connection has
+// answered, with no refresh of its own asked for or awaited (no event of
+// the app's connection is read in between); one in another panel learns
+// its own.
+TEST_F(X11PanelOverlayFrames, TheOverlaysOfAPanelShareItsRefreshes)
+{
+    xcb_connection_t *c = connection.get();
+    const xcb_window_t otherPanel = createPanel(60);
+    ASSERT_NE(otherPanel, XCB_NONE);
+    const std::unique_ptr<X11PanelOverlay> beside = X11PanelOverlay::create(c, panel, 32, clocks.get());
+    const std::unique_ptr<X11PanelOverlay> elsewhere = X11PanelOverlay::create(c, otherPanel, 32, clocks.get());
+    ASSERT_TRUE(beside && elsewhere);
+    const QRect besideArea(60, 8, 40, 20);
+    beside->show(besideArea, solid(backgroundColour));
+    elsewhere->show(area, solid(backgroundColour));
+    xcbRoundTrip(c);
+    beside->flush();
+    elsewhere->flush();
+    EXPECT_EQ(beside->framesAhead(), 60);
+    EXPECT_EQ(elsewhere->framesAhead(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        elsewhere->flush();
+        return elsewhere->framesAhead() == 60;
+    })) << "the other panel's refreshes";
+}
+
+// Without the app's connection (no clocks) the times of the refreshes are
+// not known: no frame is kept, and a frame shows when flushed, whatever its
+// time, as frames did before frames were kept.
 TEST_F(X11PanelOverlayComponent, WithoutTheRefreshesTimesFramesShowWhenFlushed)
 {
     const std::unique_ptr<X11PanelOverlay> alone = X11PanelOverlay::create(connection.get(), panel, 32, nullptr);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +21,7 @@
 #include <functional>
 #include <optional>
 
-PulseServer::PulseServer(Kind kind, Logind logind)
+PulseServer::PulseServer(Kind kind, Logind logind, const QString &listenAt)
     : m_kind(kind)
 {
     const QString runtime = m_directory.filePath("run");
@@ -39,7 +40,8 @@ PulseServer::PulseServer(Kind kind, Logind logind)
         socket = runtime + "/pulse/native";
         m_ready = startPipeWire(logind);
     } else {
-        socket = m_directory.filePath("native");
+        socket = listenAt.isEmpty() ? m_directory.filePath("native") : listenAt;
+        QDir().mkpath(QFileInfo(socket).path());
         QStringList arguments{"-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr", "-v",
                               "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
                               "-L", "module-null-sink sink_name=speakers",

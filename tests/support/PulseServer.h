@@ -41,7 +41,9 @@ public:
     // (see canHideLogind()).
     enum class Logind { AsOnThisMachine, Absent };
 
-    explicit PulseServer(Kind kind = Kind::Bare, Logind logind = Logind::AsOnThisMachine);
+    // `socket`: where PulseAudio listens (its folder made where missing);
+    // a path in the server's own folder when empty, and always for PipeWire.
+    explicit PulseServer(Kind kind = Kind::Bare, Logind logind = Logind::AsOnThisMachine, const QString &socket = QString());
     ~PulseServer();
     PulseServer(const PulseServer &) = delete;
     PulseServer &operator=(const PulseServer &) = delete;

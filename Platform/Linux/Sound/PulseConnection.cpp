@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <pulse/error.h>
@@ -12,20 +13,32 @@
 
 namespace {
 
-// The longest wait between two attempts to reach the sound server.
-constexpr double maximumRetrySeconds = 30.0;
+// The longest wait between two attempts to reach the sound server, whose
+// socket is watched meanwhile where it is a local one: the attempts find a
+// server elsewhere (a TCP address), or one the watch could not see.
+constexpr double maximumRetrySeconds = 120.0;
 // A server lost after it answered is most often restarting, which takes a
 // session's sound service a few seconds: it is looked for every half second
 // for ten seconds before the waits grow, so that streams started meanwhile
 // are not left a while at their own level.
 constexpr double quickRetrySeconds = 0.5;
 constexpr int quickRetries = 20;
+// A socket that has just come may be there before its server listens: the
+// attempts go on every half second for five seconds.
+constexpr int newSocketRetries = 10;
 
 } // namespace
 
 PulseConnection::PulseConnection(Scheduler &scheduler, Listener &listener)
     : m_listener(listener)
     , m_retry(scheduler)
+    , m_socketWatch([this] {
+        if (!m_retry.isPending())
+            return;
+        m_retry.cancel();
+        m_quickRetriesLeft = std::max(m_quickRetriesLeft, newSocketRetries);
+        connect();
+    })
 {
 }
 
@@ -94,10 +107,13 @@ void PulseConnection::lost()
     const QString reason = QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
     close();
     m_listener.lost();
+    watchSocket();
     using State = AudioSystem::ConnectionState;
     if (m_quickRetriesLeft > 0) {
         --m_quickRetriesLeft;
-        setState(State::Connecting);
+        // The service stays off while a new socket is tried.
+        if (m_state != State::Failed)
+            setState(State::Connecting);
         m_retry.start(quickRetrySeconds, [this] { connect(); });
         return;
     }
@@ -108,8 +124,23 @@ void PulseConnection::lost()
     } else if (m_state != State::Failed) {
         setState(State::Connecting);
     }
-    // 1, 2, 4, 8, 16 s after the first attempts, then every 30 s.
-    m_retry.start(std::min(double(1 << std::min(m_attempts - 1, 5)), maximumRetrySeconds), [this] { connect(); });
+    // 1, 2, 4, 8 s after the first attempts. Then, while the watch waits
+    // for a socket that is not there, two minutes: the watch tells when it
+    // comes. Otherwise (a socket that refuses, an address elsewhere) 16,
+    // 32, 64 s, then every two minutes.
+    double wait = std::min(double(1 << std::min(m_attempts - 1, 7)), maximumRetrySeconds);
+    if (m_state == State::Failed && m_socketWatch.waitsForSocket())
+        wait = maximumRetrySeconds;
+    m_retry.start(wait, [this] { connect(); });
+}
+
+void PulseConnection::watchSocket()
+{
+    if (m_socketWatch.isWatching())
+        return;
+    const std::optional<QString> socket = PulseSocketWatch::socketPath(QProcessEnvironment::systemEnvironment());
+    if (socket && !m_socketWatch.watch(*socket))
+        qCDebug(lcAudio, "Quib: the sound server's socket %s cannot be watched; it is looked for at each attempt", qPrintable(*socket));
 }
 
 void PulseConnection::onState(pa_context *context, void *userdata)
@@ -117,6 +148,7 @@ void PulseConnection::onState(pa_context *context, void *userdata)
     auto *connection = static_cast<PulseConnection *>(userdata);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+        connection->m_socketWatch.stop();
         connection->m_attempts = 0;
         connection->m_quickRetriesLeft = quickRetries;
         connection->m_listener.connected(context);

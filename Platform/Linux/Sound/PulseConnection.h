@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/AudioSystem.h"
+#include "Platform/Linux/Sound/PulseSocketWatch.h"
 #include "Support/Delay.h"
 
 #include <pulse/context.h>
@@ -13,11 +14,16 @@ class Scheduler;
 // that Qt's event loop already is, with no threads of its own. A lost or
 // refused connection is tried again for as long as the app runs (at login
 // the server and the app start in any order), waiting longer each time up to
-// half a minute (a server lost after it answered is first looked for every
+// two minutes (a server lost after it answered is first looked for every
 // half second for ten seconds, as it is most often restarting); after
 // `maximumAttempts` failed attempts of the growing waits the state is Failed,
-// with one logged warning, until a server answers. The state is Ready only
-// once the owner says what came over the connection is in place. Main
+// with one logged warning, until a server answers. While it waits, the
+// folder of the server's socket is watched (PulseSocketWatch), and a socket
+// that comes there is tried at once and then every half second for a few
+// seconds (it may come before its server listens): a server started later
+// is found as it starts, and while no socket is there the attempts come only
+// every two minutes once the state is Failed. The state is Ready
+// only once the owner says what came over the connection is in place. Main
 // thread only.
 class PulseConnection {
 public:
@@ -63,10 +69,13 @@ private:
     static void onEvent(pa_context *context, pa_subscription_event_type_t type, uint32_t index, void *userdata);
     void connect();
     void lost();
+    // Watches for the server's socket, unless it is watched already.
+    void watchSocket();
     void setState(AudioSystem::ConnectionState state);
 
     Listener &m_listener;
     Delay m_retry;
+    PulseSocketWatch m_socketWatch;
     pa_glib_mainloop *m_mainloop = nullptr;
     pa_context *m_context = nullptr;
     AudioSystem::ConnectionState m_state = AudioSystem::ConnectionState::Connecting;

@@ -10,7 +10,10 @@ constexpr double shortestInterval = 1e6 / 500;
 constexpr double longestInterval = 1e6 / 10;
 
 constexpr qint64 firstRefreshAfterMSecs = 1000;
-constexpr qint64 refreshAfterMSecs = 10000;
+// The interval measured over a second errs by a few nanoseconds at most
+// (the stamps are whole microseconds), which over a minute adds up to well
+// under a refresh; a screen whose rate changed is followed within it.
+constexpr qint64 refreshAfterMSecs = 60000;
 
 } // namespace
 

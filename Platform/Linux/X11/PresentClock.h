@@ -12,7 +12,7 @@
 // (MSC) grows by one at each refresh, and the server stamps a refresh with
 // its unadjusted system time (UST), CLOCK_MONOTONIC in microseconds on the X
 // servers of Linux (Xorg, Xvfb). Learnt from the refreshes the server
-// reports, a few seconds apart; between two of them the refreshes are one
+// reports, a minute apart; between two of them the refreshes are one
 // interval apart.
 class PresentClock {
 public:
@@ -32,7 +32,7 @@ public:
     quint64 mscAt(MonotonicTime at) const;
     // Whether a refresh should be reported again at `now`: none is known; a
     // second after the first (until then the interval is the frame
-    // interval's guess); ten seconds after the latest one otherwise, since a
+    // interval's guess); a minute after the latest one otherwise, since a
     // screen's rate does not change while it runs.
     bool wantsRefresh(MonotonicTime now) const;
     // Microseconds between two refreshes.

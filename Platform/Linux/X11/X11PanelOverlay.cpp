@@ -85,7 +85,7 @@ xcb_render_pictformat_t argbFormat(const xcb_render_query_pict_formats_reply_t *
 
 } // namespace
 
-std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, QWindow &panel, XcbConnection *app)
+std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, QWindow &panel, PresentClocks *clocks)
 {
     if (!connection || !panel.handle())
         return nullptr;
@@ -93,17 +93,17 @@ std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *conne
     const std::optional<quint8> depth = visualDepth(xcb_get_setup(connection), panel.format());
     if (!depth || !takesToolkitPixels(connection, *depth))
         return nullptr;
-    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, &panel, xcb_window_t(panel.winId()), *depth, app));
+    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, &panel, xcb_window_t(panel.winId()), *depth, clocks));
 }
 
-std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, xcb_window_t parent, quint8 depth, XcbConnection *app)
+std::unique_ptr<X11PanelOverlay> X11PanelOverlay::create(xcb_connection_t *connection, xcb_window_t parent, quint8 depth, PresentClocks *clocks)
 {
     if (!connection || !takesToolkitPixels(connection, depth))
         return nullptr;
-    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, nullptr, parent, depth, app));
+    return std::unique_ptr<X11PanelOverlay>(new X11PanelOverlay(connection, nullptr, parent, depth, clocks));
 }
 
-X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, xcb_window_t parent, quint8 depth, XcbConnection *app)
+X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, xcb_window_t parent, quint8 depth, PresentClocks *clocks)
     : m_connection(connection)
     , m_followsPanel(panel != nullptr)
     , m_panel(panel)
@@ -121,8 +121,8 @@ X11PanelOverlay::X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, x
     const xcb_query_extension_reply_t *render = xcb_get_extension_data(m_connection, &xcb_render_id);
     if (m_depth == 32 && render && render->present)
         m_formatsAsked = xcb_render_query_pict_formats(m_connection);
-    if (app)
-        m_queue = std::make_unique<X11PresentQueue>(m_connection, *app, m_window);
+    if (clocks)
+        m_queue = std::make_unique<X11PresentQueue>(m_connection, *clocks, m_parent, m_window);
     xcb_flush(m_connection);
 }
 

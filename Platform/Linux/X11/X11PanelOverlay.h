@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-class XcbConnection;
+class PresentClocks;
 
 // A child window of the panel's X window, of the panel's depth, with no
 // input shape (the pointer's events go to the panel). Its background pixmap
@@ -35,22 +35,24 @@ class XcbConnection;
 // the main thread then composes the span's frames in one pass (some ten
 // requests a frame, no pixels) and writes them to the socket once, and the
 // app sleeps until the next span: no event, reply or timer comes per frame.
-// Every ten seconds (every second at first) the app's own connection is
-// told the time of one refresh, read in one wake-up. hide(), and show()
-// while frames are kept, put a new window in place of the overlay's: the
-// server drops the frames it keeps only with their window. Without Present,
-// framesAhead() is 1 and frames are drawn into the window as they come.
+// Every minute (a second after the first at first) the app's own connection
+// is told the time of one refresh of the panel's window, read in one
+// wake-up, for all the overlays of the panel (PresentClocks). hide(), and
+// show() while frames are kept, put a new window in place of the overlay's:
+// the server drops the frames it keeps only with their window. Without
+// Present, framesAhead() is 1 and frames are drawn into the window as they
+// come.
 class X11PanelOverlay final : public PanelOverlay {
 public:
     // None when the panel's window is no X window, or its depth has no
     // 32-bit, least-significant-byte-first image format (the toolkit's
-    // premultiplied ARGB, sent as it is). Frames are kept ahead where `app`,
-    // the app's own connection to the same server (which outlives the
-    // overlay), learns the times of the refreshes.
-    static std::unique_ptr<X11PanelOverlay> create(xcb_connection_t *connection, QWindow &panel, XcbConnection *app);
+    // premultiplied ARGB, sent as it is). Frames are kept ahead where
+    // `clocks`, on the app's own connection to the same server (which
+    // outlive the overlay), learn the times of the refreshes.
+    static std::unique_ptr<X11PanelOverlay> create(xcb_connection_t *connection, QWindow &panel, PresentClocks *clocks);
     // The same in `parent`, an X window of `depth` that outlives the
     // overlay.
-    static std::unique_ptr<X11PanelOverlay> create(xcb_connection_t *connection, xcb_window_t parent, quint8 depth, XcbConnection *app);
+    static std::unique_ptr<X11PanelOverlay> create(xcb_connection_t *connection, xcb_window_t parent, quint8 depth, PresentClocks *clocks);
     ~X11PanelOverlay() override;
     X11PanelOverlay(const X11PanelOverlay &) = delete;
     X11PanelOverlay &operator=(const X11PanelOverlay &) = delete;
@@ -78,7 +80,7 @@ private:
         xcb_render_picture_t picture = XCB_NONE;
     };
 
-    X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, xcb_window_t parent, quint8 depth, XcbConnection *app);
+    X11PanelOverlay(xcb_connection_t *connection, QWindow *panel, xcb_window_t parent, quint8 depth, PresentClocks *clocks);
     // Makes the overlay's window in the panel's, unmapped.
     void makeWindow();
     // The server drops the frames it keeps for a window only with the
@@ -122,7 +124,7 @@ private:
     OverlayPictures<Picture> m_pictures;
     bool m_shown = false;
     QSize m_size;
-    // None without the app's connection.
+    // None without the clocks.
     std::unique_ptr<X11PresentQueue> m_queue;
     // The frames begun since the last flush, each composed in a pixmap of
     // its own.

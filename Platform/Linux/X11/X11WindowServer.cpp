@@ -1,5 +1,6 @@
 #include "Platform/Linux/X11/X11WindowServer.h"
 
+#include "Platform/Linux/X11/PresentClocks.h"
 #include "Platform/Linux/X11/X11PanelOverlay.h"
 #include "Platform/Linux/X11/XcbConnection.h"
 #include "Platform/Linux/X11/XcbReply.h"
@@ -212,7 +213,9 @@ void X11WindowServer::setShape(QWindow &window, const std::optional<QRegion> &sh
 // the panel's.
 std::unique_ptr<PanelOverlay> X11WindowServer::createOverlay(QWindow &window)
 {
-    return X11PanelOverlay::create(windowConnection(), window, &m_x11);
+    if (!m_presentClocks)
+        m_presentClocks = std::make_unique<PresentClocks>(m_x11);
+    return X11PanelOverlay::create(windowConnection(), window, m_presentClocks.get());
 }
 
 // Compositors draw a shadow under every window's rectangle unless the

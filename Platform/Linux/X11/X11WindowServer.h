@@ -7,7 +7,10 @@
 #include <QList>
 #include <QRect>
 
+#include <memory>
 #include <vector>
+
+class PresentClocks;
 
 // Full-screen windows from the EWMH hints the window manager keeps on the
 // windows (_NET_WM_STATE_FULLSCREEN) and on the root (_NET_ACTIVE_WINDOW,
@@ -89,4 +92,7 @@ private:
     std::optional<uint8_t> m_xfixesEvents;
     // The compositors' shadow switch, once asked for.
     std::optional<xcb_atom_t> m_shadowAtom;
+    // The refreshes of the panels' windows, for their overlays; made with
+    // the first overlay.
+    std::unique_ptr<PresentClocks> m_presentClocks;
 };
