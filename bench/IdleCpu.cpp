@@ -1,7 +1,7 @@
 // CPU time and wake-ups of the running app over 40 s in which nothing
 // happens: the app on a private X server and a private session bus, no media,
 // no alerts, measured once the notch rests closed (a bounded wait on
-// pictures of the screen). Beside it over the same span on the same display,
+// pictures of the screen) and the app has finished starting. Beside it over the same span on the same display,
 // the toolkit's floor for an idle app: quib-waveform-reference --still, a
 // bare widget shown and waiting. Counters: cpu_ms and cpu_percent (all
 // threads: their time on a CPU from schedstat, and what threads that ended
@@ -64,6 +64,7 @@ void idleCpu(benchmark::State &state)
         return;
     }
 
+    QThread::msleep(startUpMilliseconds);
     std::optional<std::pair<UsageSpan, UsageSpan>> spans;
     for (auto _ : state)
         spans = usageOfBoth(app.processId(), floor.processId(), [] { QThread::sleep(idleSeconds); });

@@ -15,8 +15,8 @@
 // on a private session bus, where the scripted MPRIS player plays a song
 // with a title long enough to scroll and an artwork. Before measuring, each
 // case waits (bounded) for the floor's window and for the notch to rest in
-// the state (two pictures in a row show it at that state's size), then
-// measures 15 s.
+// the state (two pictures in a row show it at that state's size) and for
+// the app to finish starting (startUpMilliseconds), then measures 15 s.
 //
 // Counters:
 // - cpu_percent: the app's CPU time (all threads, their time on a CPU from
@@ -172,16 +172,16 @@ bool lock(DBusMockTemplate &locker)
                        {QString(), QStringLiteral("ActiveChanged"), QStringLiteral("b"), QVariantList{true}});
 }
 
-// Runs `read` every quarter of a second over the span measured; the peek,
-// when it is measured, is renewed before its 4.5 s run out. Whether every
-// renewal was sent.
-bool measureSpan(Setting setting, const std::function<void()> &read)
+// Runs `read` every quarter of a second over the span measured (or
+// `milliseconds`); the peek, when it is measured, is renewed before its 4.5 s
+// run out. Whether every renewal was sent.
+bool measureSpan(Setting setting, const std::function<void()> &read, int milliseconds = measureSeconds * 1000)
 {
     bool renewed = true;
     QElapsedTimer clock;
     clock.start();
     qint64 lastRenewal = 0;
-    while (clock.elapsed() < measureSeconds * 1000) {
+    while (clock.elapsed() < milliseconds) {
         QThread::msleep(readMilliseconds);
         read();
         if (setting == Setting::songPeek && clock.elapsed() - lastRenewal >= peekRenewMilliseconds) {
@@ -311,6 +311,10 @@ void playbackCpu(benchmark::State &state, Setting setting, Compositing compositi
         return;
     }
 
+    if (!measureSpan(setting, [] {}, startUpMilliseconds)) {
+        state.SkipWithError("the peek could not be renewed while the app finished starting");
+        return;
+    }
     std::optional<BusyCores> busy;
     if (load == Load::busyCores)
         busy.emplace();
@@ -422,6 +426,10 @@ void playbackCpuOnSway(benchmark::State &state, Setting setting, int outputs, Lo
         return;
     }
 
+    if (!measureSpan(setting, [] {}, startUpMilliseconds)) {
+        state.SkipWithError("the peek could not be renewed while the app finished starting");
+        return;
+    }
     std::optional<BusyCores> busy;
     if (load == Load::busyCores)
         busy.emplace();

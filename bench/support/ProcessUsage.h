@@ -40,6 +40,12 @@ struct UsageSpan {
     double seconds = 0;
 };
 
+// The app keeps working for some seconds after its notch first shows: its
+// sources start, the media bridge reports, the song's artwork and lyrics
+// come, a missing sound server is tried again. A span of its steady state
+// begins this long after; from the first picture it would count that work.
+constexpr int startUpMilliseconds = 5000;
+
 // Runs `work` between two readings of the process's entries; none when
 // either reading failed.
 std::optional<UsageSpan> usageDuring(qint64 pid, const std::function<void()> &work);
