@@ -1,6 +1,7 @@
 #include "Platform/Linux/Wayland/LayerShellWindow.h"
 
 #include "Platform/Linux/Wayland/LayerRole.h"
+#include "Platform/Linux/Wayland/SurfaceEndUntold.h"
 #include "Platform/Linux/Wayland/WaylandNative.h"
 #include "Support/Log.h"
 
@@ -19,7 +20,7 @@ LayerShellWindow::LayerShellWindow(QWindow &window, wl_display *display, zwlr_la
 {
     window.installEventFilter(this);
     if (!WaylandNative::whenSurfaceGoes(window, *this, [this] { m_lifecycle.surfaceGoing(); }))
-        qCWarning(lcPlatform, "Quib: the toolkit does not tell when the Wayland surface of %s goes; it may fail", what);
+        qCWarning(lcPlatform, "Quib: %s (%s); it may fail", surfaceEndUntold, what);
 }
 
 bool LayerShellWindow::giveRoleNow()
