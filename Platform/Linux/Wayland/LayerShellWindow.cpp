@@ -20,7 +20,7 @@ LayerShellWindow::LayerShellWindow(QWindow &window, wl_display *display, zwlr_la
 {
     window.installEventFilter(this);
     if (!WaylandNative::whenSurfaceGoes(window, *this, [this] { m_lifecycle.surfaceGoing(); }))
-        qCWarning(lcPlatform, "Quib: %s (%s); it may fail", surfaceEndUntold, what);
+        qCWarning(lcWayland, "Quib: %s (%s); it may fail", surfaceEndUntold, what);
 }
 
 bool LayerShellWindow::giveRoleNow()

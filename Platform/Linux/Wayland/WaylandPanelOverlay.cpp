@@ -16,7 +16,7 @@ std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &
     // The toolkit destroys the panel's surface each time the window hides.
     auto overlay = std::unique_ptr<WaylandPanelOverlay>(new WaylandPanelOverlay(globals, std::move(thread), panel));
     if (!WaylandNative::whenSurfaceGoes(panel, *overlay, [overlay = overlay.get()] { overlay->forgetParent(); })) {
-        qCWarning(lcPlatform, "Quib: %s (a panel); its animations are drawn by the toolkit", surfaceEndUntold);
+        qCWarning(lcWayland, "Quib: %s (a panel); its animations are drawn by the toolkit", surfaceEndUntold);
         return nullptr;
     }
     return overlay;
