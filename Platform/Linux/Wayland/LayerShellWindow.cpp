@@ -53,8 +53,7 @@ void LayerShellWindow::giveRole()
     wl_surface *surface = WaylandNative::surfaceOf(m_window);
     const Role role = m_role();
     m_layerRole = std::make_unique<LayerRole>(m_shell, surface, role.output, role.layer, m_nameSpace,
-                                              LayerRole::Handlers{[this](const QSize &size) { m_lifecycle.configured(size); },
-                                                                  [this] { m_lifecycle.closed(); }});
+                                              [this](const QSize &size) { m_lifecycle.configured(size); });
     if (role.setUp)
         role.setUp(m_layerRole->get(), surface);
     // Without a buffer: the compositor answers with the configure that lets
