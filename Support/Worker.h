@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-class QSemaphore;
-
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -12,6 +10,8 @@ class QSemaphore;
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+class QSemaphore;
 
 // One thread of its own that runs the work its owner hands it, one piece
 // after the other in the order handed (the thread runs an event loop, so the

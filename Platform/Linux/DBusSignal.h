@@ -15,8 +15,8 @@ struct DBusSignal {
 
     // Connects `receiver`'s `slot` (SLOT(...)) to the signal on `bus`. The
     // toolkit says nothing when that fails (no slot of that name, arguments
-    // the bus cannot carry, a match the bus refuses), so the signal would
-    // simply never come: a failure is logged, with `purpose`, what the app
-    // follows through the signal.
+    // the bus cannot carry), so the signal would simply never come: a
+    // failure is logged, with `purpose`, what the app follows through the
+    // signal.
     void follow(QDBusConnection &bus, QObject *receiver, const char *slot, const char *purpose) const;
 };
