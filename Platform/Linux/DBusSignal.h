@@ -13,10 +13,10 @@ struct DBusSignal {
     QString interface;
     QString name;
 
-    // Connects `receiver`'s `slot` (SLOT(...)) to the signal on `bus`. The
-    // toolkit says nothing when that fails (no slot of that name, arguments
-    // the bus cannot carry), so the signal would simply never come: a
-    // failure is logged, with `purpose`, what the app follows through the
-    // signal.
+    // Connects `receiver`'s `slot` (SLOT(...)) to the signal on `bus`. When
+    // that fails (no slot of that name, arguments the bus cannot carry) the
+    // signal simply never comes, and Qt 6.4 says nothing (6.8 warns under
+    // its own category, without what the signal was for): a failure is
+    // logged, with `purpose`, what the app follows through the signal.
     void follow(QDBusConnection &bus, QObject *receiver, const char *slot, const char *purpose) const;
 };

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QStringList>
 
@@ -47,6 +48,12 @@ protected:
 
 TEST_F(DBusSignalComponentTest, AFailedSubscriptionIsLoggedWithWhatItWasFor)
 {
+    // Qt 6.8 warns as it refuses a subscription (6.4 says nothing); here the
+    // refusal is the point, so that warning is off while the cases run.
+    struct QuietRefusals {
+        QuietRefusals() { QLoggingCategory::setFilterRules(QStringLiteral("qt.dbus.integration.warning=false")); }
+        ~QuietRefusals() { QLoggingCategory::setFilterRules(QString()); }
+    } quiet;
     struct Case {
         const char *name;
         const char *slot;
