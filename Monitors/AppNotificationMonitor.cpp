@@ -53,12 +53,8 @@ AppNotificationMonitor::AppNotificationMonitor(AppModel &model, FocusName focusN
     , m_focusName(std::move(focusName))
     , m_path(path)
     , m_timer(model.services().scheduler)
-    , m_worker(new QObject)
-    , m_reader(std::make_unique<NotificationDatabaseReader>())
+    , m_reader(std::make_shared<NotificationDatabaseReader>())
 {
-    m_thread.setObjectName(QStringLiteral("quib-notifications"));
-    m_worker->moveToThread(&m_thread);
-    m_thread.start();
     m_timer.start(otherWritersPollInterval, [this] { tick(); });
     // Switched off, the database is let go; switched on, it is read from
     // its newest record on.
@@ -67,17 +63,7 @@ AppNotificationMonitor::AppNotificationMonitor(AppModel &model, FocusName focusN
     tick();
 }
 
-AppNotificationMonitor::~AppNotificationMonitor()
-{
-    m_thread.quit();
-    m_thread.wait();
-    delete m_worker;
-}
-
-void AppNotificationMonitor::onDatabaseThread(std::function<void(NotificationDatabaseReader &)> work)
-{
-    QMetaObject::invokeMethod(m_worker, [reader = m_reader.get(), work = std::move(work)] { work(*reader); }, Qt::QueuedConnection);
-}
+AppNotificationMonitor::~AppNotificationMonitor() = default;
 
 void AppNotificationMonitor::tick()
 {
@@ -87,10 +73,7 @@ void AppNotificationMonitor::tick()
     }
     m_isPolling = true;
     if (!m_model.preferences.appNotifications.value()) {
-        onDatabaseThread([this](NotificationDatabaseReader &reader) {
-            reader.close();
-            QMetaObject::invokeMethod(this, [this] { finish(Poll()); }, Qt::QueuedConnection);
-        });
+        m_reads.run([reader = m_reader] { reader->close(); }, [this] { finish(Poll()); });
         return;
     }
 
@@ -98,27 +81,29 @@ void AppNotificationMonitor::tick()
     for (const KnownApp &app : m_knownApps.value())
         known.insert(app.id);
     const bool writesSchema = m_model.services().defaults.boolForKey(QStringLiteral("debugHooks"));
-    onDatabaseThread([this, path = m_path, known, writesSchema](NotificationDatabaseReader &reader) {
-        Poll poll;
-        if (!reader.isOpen()) {
-            poll.attemptedOpen = true;
-            poll.opened = reader.open(path);
-            if (poll.opened) {
-                poll.identifiers = reader.identifiers();
-                if (writesSchema)
-                    DiagnosticFile::write(schemaFile, reader.schemaText().toUtf8());
+    m_reads.run(
+        [reader = m_reader, path = m_path, known, writesSchema] {
+            Poll poll;
+            if (!reader->isOpen()) {
+                poll.attemptedOpen = true;
+                poll.opened = reader->open(path);
+                if (poll.opened) {
+                    poll.identifiers = reader->identifiers();
+                    if (writesSchema)
+                        DiagnosticFile::write(schemaFile, reader->schemaText().toUtf8());
+                }
             }
-        }
-        if (reader.isOpen()) {
-            poll.records = reader.readNew().value_or(QList<NotificationDatabaseReader::Record>());
-            const bool meetsUnknownApp = std::any_of(poll.records.cbegin(), poll.records.cend(), [&](const auto &record) {
-                return !known.contains(record.identifier);
-            });
-            if (meetsUnknownApp && !poll.identifiers)
-                poll.identifiers = reader.identifiers();
-        }
-        QMetaObject::invokeMethod(this, [this, poll] { finish(poll); }, Qt::QueuedConnection);
-    });
+            if (reader->isOpen()) {
+                poll.records = reader->readNew().value_or(QList<NotificationDatabaseReader::Record>());
+                const bool meetsUnknownApp = std::any_of(poll.records.cbegin(), poll.records.cend(), [&](const auto &record) {
+                    return !known.contains(record.identifier);
+                });
+                if (meetsUnknownApp && !poll.identifiers)
+                    poll.identifiers = reader->identifiers();
+            }
+            return poll;
+        },
+        [this](const Poll &poll) { finish(poll); });
 }
 
 void AppNotificationMonitor::finish(const Poll &poll)
@@ -225,5 +210,5 @@ QString AppNotificationMonitor::realBundleID(const QString &app)
 
 void AppNotificationMonitor::debugDumpRecent()
 {
-    onDatabaseThread([](NotificationDatabaseReader &reader) { DiagnosticFile::write(recentFile, reader.recentText().toUtf8()); });
+    m_reads.run([reader = m_reader] { DiagnosticFile::write(recentFile, reader->recentText().toUtf8()); });
 }

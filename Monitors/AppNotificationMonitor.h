@@ -2,6 +2,7 @@
 
 #include "Support/RepeatingTimer.h"
 #include "Support/Subscription.h"
+#include "Support/Worker.h"
 
 #include <QBindable>
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <QProperty>
 #include <QPropertyNotifier>
 #include <QString>
-#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -21,7 +21,7 @@ class NotificationDatabaseReader;
 
 // Shows other applications' notifications as notch banners. Each time the
 // journal reports a record it reads the notification database (read-only,
-// on a thread of its own) for records newer than its cursor, and turns the
+// on a Worker of its own) for records newer than its cursor, and turns the
 // newest of them into banners, subject to the user's settings and the
 // active Focus.
 class AppNotificationMonitor : public QObject {
@@ -85,8 +85,6 @@ private:
     struct Poll;
     void finish(const Poll &poll);
     void loadKnownApps(const QStringList &identifiers);
-    // Runs `work` with the reader on the database thread.
-    void onDatabaseThread(std::function<void(NotificationDatabaseReader &)> work);
 
     AppModel &m_model;
     const FocusName m_focusName;
@@ -97,11 +95,12 @@ private:
     bool m_isPolling = false;
     bool m_pollsAgain = false;
     RepeatingTimer m_timer;
-    QThread m_thread;
-    // Lives on m_thread; holds the reader.
-    QObject *m_worker = nullptr;
-    std::unique_ptr<NotificationDatabaseReader> m_reader;
+    // Used by m_reads' works alone, and shared with them: a read still
+    // running as the monitor goes ends with it.
+    const std::shared_ptr<NotificationDatabaseReader> m_reader;
     QPropertyNotifier m_switchNotifier;
-    // Declared last, ended first: the journal's reports call tick().
+    // The journal's reports call tick().
     Subscription m_records;
+    // Declared last, destroyed first: no poll's result comes back after.
+    Worker m_reads{QStringLiteral("quib.notif.read")};
 };

@@ -15,4 +15,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcWeather)
 Q_DECLARE_LOGGING_CATEGORY(lcUsage)
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
+// The window-system backends, apart from the rest of the platform code.
+Q_DECLARE_LOGGING_CATEGORY(lcX11)
+Q_DECLARE_LOGGING_CATEGORY(lcWayland)
 Q_DECLARE_LOGGING_CATEGORY(lcUpdates)

@@ -147,13 +147,26 @@ void Worker::run(std::function<void()> work)
 
 void Worker::waitForDone()
 {
+    if (const std::shared_ptr<QSemaphore> done = markDone())
+        done->acquire();
+}
+
+bool Worker::waitForDone(std::chrono::milliseconds bound)
+{
+    const std::shared_ptr<QSemaphore> done = markDone();
+    return !done || done->tryAcquire(1, int(bound.count()));
+}
+
+std::shared_ptr<QSemaphore> Worker::markDone()
+{
     while (!m_told.empty())
         runNextWaiting();
     if (!m_started)
-        return;
-    QSemaphore done;
-    run([&done] { done.release(); });
-    done.acquire();
+        return nullptr;
+    // Shared with the work, which may run after a bounded wait gave up.
+    auto done = std::make_shared<QSemaphore>();
+    run([done] { done->release(); });
+    return done;
 }
 
 void Worker::dropCoalesced()

@@ -4,11 +4,14 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+class QSemaphore;
 
 // One thread of its own that runs the work its owner hands it, one piece
 // after the other in the order handed (the thread runs an event loop, so the
@@ -118,6 +121,12 @@ public:
     // Runs::whenTold, after running every work waiting. Their results are
     // still delivered through the owner's event loop.
     void waitForDone();
+    // The same, waiting at most `bound`: whether they have ended. For an
+    // owner whose writes should land before it goes but may block (another
+    // program's lock, a disk that hangs): once it stops waiting and goes,
+    // the work still running ends alone and the rest is skipped, as at any
+    // destruction, so that work owns what it uses.
+    [[nodiscard]] bool waitForDone(std::chrono::milliseconds bound);
 
     // Runs::whenTold only: the number of works handed and not yet run (or
     // skipped), and running the oldest of them here, now.
@@ -138,6 +147,9 @@ private:
     // Queues `deliver` for the owner's thread while the worker lives; called
     // on the worker's thread.
     static void post(Shared &shared, std::function<void()> deliver);
+    // Hands a work that releases the semaphore returned once every work
+    // handed before it has ended; none when nothing runs on a thread.
+    std::shared_ptr<QSemaphore> markDone();
 
     // Lives on the owner's thread; what is queued for it goes with it.
     QObject m_owner;

@@ -15,7 +15,7 @@
 // applications, installed applications with their icons, the frontmost one.
 // Records activations, launches and icon requests. The same processes make
 // the command words' process table.
-class FakeWorkspace final : public Workspace, public ProcessTable {
+class FakeWorkspace : public Workspace, public ProcessTable {
 public:
     struct Process {
         qint64 parent = 0;

@@ -1,5 +1,6 @@
 #include "Platform/Linux/BlueZBluetooth.h"
 
+#include "Platform/Linux/DBusSignal.h"
 #include "Support/Log.h"
 
 #include <QDBusArgument>
@@ -45,10 +46,13 @@ BlueZBluetooth::BlueZBluetooth(const QDBusConnection &bus)
 {
     connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { load(); });
     connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { unavailable(QStringLiteral("BlueZ stopped")); });
-    m_bus.connect(service, QStringLiteral("/"), objectManager, QStringLiteral("InterfacesAdded"), this, SLOT(interfacesAdded(QDBusMessage)));
-    m_bus.connect(service, QStringLiteral("/"), objectManager, QStringLiteral("InterfacesRemoved"), this, SLOT(interfacesRemoved(QDBusMessage)));
+    DBusSignal{service, QStringLiteral("/"), objectManager, QStringLiteral("InterfacesAdded")}.follow(m_bus, this, SLOT(interfacesAdded(QDBusMessage)),
+                                                                                                   "the Bluetooth devices added");
+    DBusSignal{service, QStringLiteral("/"), objectManager, QStringLiteral("InterfacesRemoved")}.follow(m_bus, this, SLOT(interfacesRemoved(QDBusMessage)),
+                                                                                                     "the Bluetooth devices removed");
     // An empty path: the changes of every object.
-    m_bus.connect(service, QString(), properties, QStringLiteral("PropertiesChanged"), this, SLOT(propertiesChanged(QDBusMessage)));
+    DBusSignal{service, QString(), properties, QStringLiteral("PropertiesChanged")}.follow(m_bus, this, SLOT(propertiesChanged(QDBusMessage)),
+                                                                                         "the Bluetooth devices' changes");
     load();
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Linux/DBusSessionLock.h"
 
+#include "Platform/Linux/DBusSignal.h"
 #include "Support/Log.h"
 
 #include <QDBusError>
@@ -72,7 +73,8 @@ DBusSessionLock::DBusSessionLock(const QDBusConnection &sessionBus, const QDBusC
     // Any program can send a locker's signal: only the current owner of the
     // name speaks for the locker, on its own object.
     for (const QString &name : lockerNames)
-        m_sessionBus.connect(name, objectPathOf(name), name, QStringLiteral("ActiveChanged"), this, SLOT(lockerActiveChanged(bool, QDBusMessage)));
+        DBusSignal{name, objectPathOf(name), name, QStringLiteral("ActiveChanged")}.follow(m_sessionBus, this, SLOT(lockerActiveChanged(bool, QDBusMessage)),
+                                                                                           "the screen locker's state");
     connect(&m_lockerOwners, &QDBusServiceWatcher::serviceOwnerChanged, this, &DBusSessionLock::lockerOwnerChanged);
     if (sessionId != QLatin1String("auto")) {
         followLoginSession(sessionPath(sessionId));
@@ -104,10 +106,10 @@ DBusSessionLock::~DBusSessionLock()
 
 void DBusSessionLock::followLoginSession(const QString &path)
 {
-    m_systemBus.connect(loginService, path, loginSessionInterface, QStringLiteral("Lock"), this, SLOT(loginLock()));
-    m_systemBus.connect(loginService, path, loginSessionInterface, QStringLiteral("Unlock"), this, SLOT(loginUnlock()));
-    m_systemBus.connect(loginService, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                        SLOT(loginPropertiesChanged(QString, QVariantMap, QStringList)));
+    DBusSignal{loginService, path, loginSessionInterface, QStringLiteral("Lock")}.follow(m_systemBus, this, SLOT(loginLock()), "logind's locks");
+    DBusSignal{loginService, path, loginSessionInterface, QStringLiteral("Unlock")}.follow(m_systemBus, this, SLOT(loginUnlock()), "logind's unlocks");
+    DBusSignal{loginService, path, propertiesInterface, QStringLiteral("PropertiesChanged")}
+        .follow(m_systemBus, this, SLOT(loginPropertiesChanged(QString, QVariantMap, QStringList)), "the session's locked hint");
 }
 
 void DBusSessionLock::lockerActiveChanged(bool active, const QDBusMessage &message)

@@ -1,5 +1,6 @@
 #include "Platform/Linux/GeoClueLocationProvider.h"
 
+#include "Platform/Linux/DBusSignal.h"
 #include "Support/Log.h"
 
 #include <QDBusConnectionInterface>
@@ -117,7 +118,8 @@ void GeoClueLocationProvider::requestLocation()
         // Messages on one connection arrive in order: the properties are set
         // before the client starts.
         m_bus.asyncCall(setClientProperty(m_clientPath, QStringLiteral("DesktopId"), m_desktopId));
-        m_bus.connect(service, m_clientPath, clientInterface, QStringLiteral("LocationUpdated"), this, SLOT(locationUpdated(QDBusMessage)));
+        DBusSignal{service, m_clientPath, clientInterface, QStringLiteral("LocationUpdated")}.follow(m_bus, this, SLOT(locationUpdated(QDBusMessage)),
+                                                                                                     "the location's updates");
         start();
     });
 }

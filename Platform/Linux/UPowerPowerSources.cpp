@@ -1,5 +1,6 @@
 #include "Platform/Linux/UPowerPowerSources.h"
 
+#include "Platform/Linux/DBusSignal.h"
 #include "Support/Log.h"
 
 #include <QDBusConnectionInterface>
@@ -58,14 +59,16 @@ UPowerPowerSources::UPowerPowerSources(const QDBusConnection &bus)
     m_watcher->setConnection(m_bus);
     m_watcher->addWatchedService(upowerService);
     // Every device's changes: the display device's and the line powers'.
-    m_bus.connect(upowerService, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(deviceChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-    m_bus.connect(upowerService, upowerPath, upowerService, QStringLiteral("DeviceAdded"), this, SLOT(deviceAdded(QDBusObjectPath)));
-    m_bus.connect(upowerService, upowerPath, upowerService, QStringLiteral("DeviceRemoved"), this, SLOT(deviceRemoved(QDBusObjectPath)));
+    DBusSignal{upowerService, QString(), propertiesInterface, QStringLiteral("PropertiesChanged")}
+        .follow(m_bus, this, SLOT(deviceChanged(QString, QVariantMap, QStringList, QDBusMessage)), "the changes of the batteries and line powers");
+    DBusSignal{upowerService, upowerPath, upowerService, QStringLiteral("DeviceAdded")}.follow(m_bus, this, SLOT(deviceAdded(QDBusObjectPath)),
+                                                                                                "the power devices added");
+    DBusSignal{upowerService, upowerPath, upowerService, QStringLiteral("DeviceRemoved")}.follow(m_bus, this, SLOT(deviceRemoved(QDBusObjectPath)),
+                                                                                                  "the power devices removed");
     for (const ProfilesName &name : profilesNames) {
         m_watcher->addWatchedService(name.service);
-        m_bus.connect(name.service, name.path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                      SLOT(profilesChanged(QString, QVariantMap, QStringList)));
+        DBusSignal{name.service, name.path, propertiesInterface, QStringLiteral("PropertiesChanged")}
+            .follow(m_bus, this, SLOT(profilesChanged(QString, QVariantMap, QStringList)), "the power profile's changes");
     }
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this](const QString &service) {
         if (service == upowerService) {

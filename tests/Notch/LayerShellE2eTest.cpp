@@ -20,6 +20,7 @@
 #include "Notch/CompactNotchContent.h"
 #include "PanelBuffers.h"
 #include "Platform/Linux/Wayland/ShmFrameTransport.h"
+#include "Platform/Linux/Wayland/SurfaceEndUntold.h"
 #include "ScriptedPlayer.h"
 #include "SwayDesktopTest.h"
 
@@ -142,12 +143,8 @@ protected:
     // that surface outlives it.
     void TearDown() override
     {
-        if (app) {
-            for (const char *owner : {"panel's", "menu's"}) {
-                const QString cannotTell = QStringLiteral("the toolkit does not tell when a %1 Wayland surface goes").arg(QLatin1String(owner));
-                EXPECT_FALSE(app->errorOutput().contains(cannotTell)) << "the app logged: " << cannotTell.toStdString();
-            }
-        }
+        if (app)
+            EXPECT_FALSE(app->errorOutput().contains(QLatin1String(surfaceEndUntold))) << "the app logged that " << surfaceEndUntold;
         SwayDesktopTest::TearDown();
     }
 

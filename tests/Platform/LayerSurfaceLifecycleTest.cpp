@@ -34,7 +34,6 @@ public:
 //   "shown"         the window shows with a new surface, and says nothing
 //   "expose"        an expose of the shown window; logs "passes" or "held"
 //   "configure WxH" the compositor's configure of the role given last
-//   "closed"        the compositor closes that role
 //   "hidden"        the surface is about to go, and goes
 //   "going"         the surface is said to go, again
 void run(LayerSurfaceLifecycle &lifecycle, FakeSurfaces &surfaces, const QStringList &steps)
@@ -50,8 +49,6 @@ void run(LayerSurfaceLifecycle &lifecycle, FakeSurfaces &surfaces, const QString
             surfaces.log << (lifecycle.exposed() ? QStringLiteral("passes") : QStringLiteral("held"));
         } else if (const QRegularExpressionMatch size = configure.match(step); size.hasMatch()) {
             lifecycle.configured(QSize(size.captured(1).toInt(), size.captured(2).toInt()));
-        } else if (step == QLatin1String("closed")) {
-            lifecycle.closed();
         } else if (step == QLatin1String("hidden")) {
             lifecycle.surfaceGoing();
             surfaces.surface = false;
@@ -100,12 +97,6 @@ TEST(LayerSurfaceLifecycleTest, EachSurfaceGetsARoleBeforeTheToolkitDrawsAndLose
         {"later configures: their size applied, an empty one leaves it",
          {"shown", "expose", "configure 1280x800", "configure 1280x600", "configure 0x0", "expose"},
          {"role", "held", "resize 1280x800", "deliver", "resize 1280x600", "passes"}},
-        {"closed by the compositor once configured: the role stays until its surface goes",
-         {"created", "configure 300x40", "closed", "expose", "hidden"},
-         {"role", "resize 300x40", "passes", "drop"}},
-        {"closed before its first configure: the exposes stay held",
-         {"shown", "expose", "closed", "expose", "hidden", "shown", "expose", "configure 300x40"},
-         {"role", "held", "held", "drop", "role", "held", "resize 300x40", "deliver"}},
         {"an expose with no surface: no role, nothing held", {"expose", "configure 300x40"}, {"held"}},
     };
     for (const Case &c : cases) {
@@ -122,19 +113,12 @@ TEST(LayerSurfaceLifecycleTest, TheStateFollowsTheRoleHeldNow)
     FakeSurfaces surfaces;
     LayerSurfaceLifecycle lifecycle(surfaces);
     EXPECT_FALSE(lifecycle.holdsRole());
-    run(lifecycle, surfaces, {"created"});
+    run(lifecycle, surfaces, {"created", "configure 300x40"});
     EXPECT_TRUE(lifecycle.holdsRole());
-    EXPECT_FALSE(lifecycle.isConfigured());
-    run(lifecycle, surfaces, {"configure 300x40", "closed"});
-    EXPECT_TRUE(lifecycle.isConfigured());
-    EXPECT_TRUE(lifecycle.isClosed());
     run(lifecycle, surfaces, {"hidden"});
     EXPECT_FALSE(lifecycle.holdsRole());
-    EXPECT_FALSE(lifecycle.isConfigured());
-    EXPECT_FALSE(lifecycle.isClosed());
     run(lifecycle, surfaces, {"shown", "expose"});
     EXPECT_TRUE(lifecycle.holdsRole());
-    EXPECT_FALSE(lifecycle.isConfigured());
 }
 
 // The owner of a window created unshown shows it once its role is configured.
@@ -152,7 +136,6 @@ TEST(LayerSurfaceLifecycleTest, WhatWaitsForTheConfigureRunsOnceAtTheFirstOne)
         {"configured already: runs at once", {"created", "configure 300x40"}, {"configure 300x40"}, 1, 1},
         {"the role went unconfigured: waits for the next role's", {"created", "hidden"}, {"shown", "expose", "configure 300x40"}, 0, 1},
         {"a configure of a role gone is none", {"created", "hidden"}, {"configure 300x40"}, 0, 0},
-        {"closed before its configure: never", {"created", "closed"}, {"expose"}, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -492,6 +492,41 @@ TEST_F(NotificationJournalComponentTest, UpdatedNotificationGivesOneBanner)
     ASSERT_TRUE(waitUntil([&] { return rows().size() == 3; }));
 }
 
+// The journal's end lets the writes already handed to its writer land, also
+// one that waits behind a write held by another writer's lock (a Quib of
+// another session writing the same file).
+TEST_F(NotificationJournalComponentTest, AWriteQueuedJustBeforeTheEndLands)
+{
+    // Tells when the journal has worked out a call's sender on the main
+    // thread, which it does just before it hands the call's write over.
+    struct NotingWorkspace final : FakeWorkspace {
+        std::optional<QString> urlForApplication(const QString &bundleIdentifier) const override
+        {
+            asked.append(bundleIdentifier);
+            return FakeWorkspace::urlForApplication(bundleIdentifier);
+        }
+        mutable QStringList asked;
+    };
+    journal.reset();
+    NotingWorkspace workspace;
+    bool opened = false;
+    journal = std::make_unique<NotificationJournal>(workspace, bus.address(), path(), [&] { opened = true; });
+    ASSERT_TRUE(waitUntil([&] { return journal->isWatching() && opened; }));
+
+    sqlite3 *otherWriter = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path().toUtf8().constData(), &otherWriter, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otherWriter, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    notify(QStringLiteral("Primeira"), QString(), {}, 0, QStringLiteral("Primeira"));
+    notify(QStringLiteral("Segunda"), QString(), {}, 0, QStringLiteral("Segunda"));
+    // Checked between two events: the second write has been handed over.
+    ASSERT_TRUE(waitUntil([&] { return workspace.asked.contains(QStringLiteral("Segunda")); }));
+    EXPECT_EQ(sqlite3_exec(otherWriter, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(otherWriter);
+    journal.reset();
+
+    EXPECT_TRUE(recorded(QStringLiteral("Segunda")));
+}
+
 // Markup the protocol allows reaches the journal as plain text.
 TEST_F(NotificationJournalComponentTest, BodiesAreKeptAsPlainText)
 {

@@ -118,6 +118,24 @@ TEST(Worker, WaitForDoneReturnsOnceEveryWorkHandedHasEnded)
     idle.waitForDone();
 }
 
+// For an owner whose end waits for its writes, but not for ever.
+TEST(Worker, ABoundedWaitForDoneGivesUpWhileAWorkBlocksAndSaysWhetherAllEnded)
+{
+    Worker worker(QStringLiteral("test.worker"));
+    Gate gate;
+    gate.close(worker);
+    std::atomic<bool> followingRan = false;
+    worker.run([&] { followingRan = true; });
+    EXPECT_FALSE(worker.waitForDone(std::chrono::milliseconds(50)));
+    EXPECT_FALSE(followingRan);
+    // The wait that gave up leaves nothing behind that the work touches.
+    gate.open();
+    EXPECT_TRUE(worker.waitForDone(std::chrono::seconds(10)));
+    EXPECT_TRUE(followingRan);
+    Worker idle(QStringLiteral("test.idle"));
+    EXPECT_TRUE(idle.waitForDone(std::chrono::milliseconds(0)));
+}
+
 TEST(Worker, NothingIsDeliveredOnceTheWorkerIsGone)
 {
     int delivered = 0;

@@ -26,6 +26,10 @@ public:
                            std::function<void(const CallKey &key, quint32 id)> answered);
     // Stops and joins the bus thread; what it handed over and was not
     // delivered yet is dropped.
+    // FIXME: so a notification sent just before the app quits, read from
+    // the bus but still queued for the main thread, is never journaled.
+    // Delivering what waits in m_context's queue here, before the journal's
+    // writer ends, would keep it.
     ~NotificationBusMonitor();
     NotificationBusMonitor(const NotificationBusMonitor &) = delete;
     NotificationBusMonitor &operator=(const NotificationBusMonitor &) = delete;

@@ -6,58 +6,55 @@
 #include "Platform/PropertyList.h"
 #include "Platform/Workspace.h"
 #include "Support/DesktopEntryIdentifier.h"
+#include "Support/Log.h"
+#include "Support/Worker.h"
 
 #include <QDateTime>
-#include <QObject>
-#include <QThread>
+
+#include <chrono>
+
+namespace {
+
+// The journal's end waits this long for the writes queued before it: a
+// write waits at most a second for another writer's lock (NotificationStore),
+// and a disk that hangs never holds the quit.
+constexpr std::chrono::milliseconds writesAtTheEnd{2000};
+
+} // namespace
 
 struct NotificationJournal::Private {
     const Workspace &workspace;
     const std::function<void()> recorded;
-    // Lives on the main thread, where `recorded` runs; what the writer
-    // reports after the journal has gone is dropped with it.
-    QObject reporter;
-    // Used on writerThread alone, as is its database connection.
-    NotificationStore store;
-    QThread writerThread;
-    // Lives on writerThread.
-    QObject *writer = new QObject;
-    // Made last, ended first: nothing reaches the writer after it.
+    // Used by the writer's works alone, one at a time, and shared with them:
+    // a write still running when the end stops waiting goes on with it.
+    const std::shared_ptr<NotificationStore> store;
+    // Made after the writer, ended first: nothing reaches the writer after it.
     std::unique_ptr<NotificationBusMonitor> monitor;
+    // Declared last, destroyed first: what it reports after the journal has
+    // gone is dropped with it.
+    Worker writer{QStringLiteral("quib.notif.write")};
 
     Private(const Workspace &workspace, const QString &busAddress, const QString &path, std::function<void()> recorded)
         : workspace(workspace)
         , recorded(std::move(recorded))
-        , store(path)
+        , store(std::make_shared<NotificationStore>(path))
     {
-        writerThread.setObjectName(QStringLiteral("quib-journal-writer"));
-        writer->moveToThread(&writerThread);
-        writerThread.start();
         // The database exists from the start, so a reader can open it before
         // the first notification. A failure is logged, and the next write
         // tries again.
-        QMetaObject::invokeMethod(
-            writer,
-            [this] {
-                if (store.open())
-                    report();
-            },
-            Qt::QueuedConnection);
+        writer.run([store = store] { return store->open(); }, [this](bool opened) { report(opened); });
         // Both go through the main thread, so the writer learns a call's id
         // after its record.
         monitor = std::make_unique<NotificationBusMonitor>(
             busAddress, [this](const Call &call, const QByteArray &key) { record(call, key); },
-            [this](const QByteArray &key, quint32 id) {
-                QMetaObject::invokeMethod(writer, [this, key, id] { store.answered(key, id); }, Qt::QueuedConnection);
-            });
+            [this](const QByteArray &key, quint32 id) { writer.run([store = store, key, id] { store->answered(key, id); }); });
     }
 
     ~Private()
     {
         monitor.reset();
-        writerThread.quit();
-        writerThread.wait();
-        delete writer;
+        if (!writer.waitForDone(writesAtTheEnd))
+            qCWarning(lcAlerts, "Quib: the notification journal ends while a write still runs; the writes after it are lost");
     }
 
     // On the main thread: the sender's identity, then the write.
@@ -66,20 +63,16 @@ struct NotificationJournal::Private {
         const QString app = identifier(call, workspace);
         const QByteArray data = payload(call);
         const double delivered = QDateTime::currentMSecsSinceEpoch() / 1000.0;
-        QMetaObject::invokeMethod(
-            writer,
-            [this, app, data, delivered, key, replacesId = call.replacesId] {
-                if (store.write(app, data, delivered, replacesId, key))
-                    report();
-            },
-            Qt::QueuedConnection);
+        writer.run([store = store, app, data, delivered, key, replacesId = call.replacesId] { return store->write(app, data, delivered, replacesId, key); },
+                   [this](bool committed) { report(committed); });
     }
 
-    // On the writer thread, after a commit: a reader on the main thread's
-    // word sees what was written.
-    void report()
+    // After a commit: a reader on the main thread's word sees what was
+    // written.
+    void report(bool committed)
     {
-        QMetaObject::invokeMethod(&reporter, [this] { recorded(); }, Qt::QueuedConnection);
+        if (committed)
+            recorded();
     }
 };
 

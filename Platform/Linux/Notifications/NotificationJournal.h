@@ -49,6 +49,8 @@ public:
     // (created with its folder when missing). `recorded` runs on the main
     // thread once the database is there and after each record committed.
     NotificationJournal(const Workspace &workspace, const QString &busAddress, const QString &path, std::function<void()> recorded);
+    // Stops watching, and lets the writes already queued land: it waits for
+    // them two seconds at most, and reports none of them.
     ~NotificationJournal();
     NotificationJournal(const NotificationJournal &) = delete;
     NotificationJournal &operator=(const NotificationJournal &) = delete;

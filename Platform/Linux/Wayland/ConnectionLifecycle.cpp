@@ -15,7 +15,7 @@ void ConnectionLifecycle::failed(int error)
     if (m_state != State::connected)
         return;
     m_state = State::lost;
-    qCWarning(lcPlatform, "Quib: the Wayland connection failed (%s); the panels wait for the compositor to come back", std::strerror(error));
+    qCWarning(lcWayland, "Quib: the Wayland connection failed (%s); the panels wait for the compositor to come back", std::strerror(error));
     m_source.drop();
 }
 
@@ -27,7 +27,7 @@ bool ConnectionLifecycle::toolkitMayHandleFailure(int error)
     if (m_source.compositorCanReturn())
         return true;
     m_state = State::ended;
-    qCInfo(lcPlatform, "Quib: no compositor to come back; the session has ended, and Quib with it");
+    qCInfo(lcWayland, "Quib: no compositor to come back; the session has ended, and Quib with it");
     m_source.end();
     return false;
 }
@@ -37,6 +37,6 @@ void ConnectionLifecycle::toolkitConnected()
     if (m_state != State::lost)
         return;
     m_state = State::connected;
-    qCInfo(lcPlatform, "Quib: the compositor is back; the panels return");
+    qCInfo(lcWayland, "Quib: the compositor is back; the panels return");
     m_source.build();
 }

@@ -12,7 +12,7 @@ FrameSlots::FrameSlots(int groups, int slotsPerGroup)
 std::optional<int> FrameSlots::slotForFrame()
 {
     // A group begun again writes over the slots it was written into before.
-    if (m_next % m_slotsPerGroup == 0 && awaitsCallback(groupOf(m_next))) {
+    if (m_next % m_slotsPerGroup == 0 && m_awaitingCallback[std::size_t(groupOf(m_next))]) {
         m_waiting = true;
         return std::nullopt;
     }

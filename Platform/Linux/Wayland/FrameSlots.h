@@ -28,8 +28,7 @@ public:
 
     int count() const { return m_groups * m_slotsPerGroup; }
     // The slot a frame may be written into now; none while the group it
-    // begins waits for its callback, and then the frame waits
-    // (isWaiting()).
+    // begins waits for its callback, and then the frame waits.
     std::optional<int> slotForFrame();
     // The frame written into the slot slotForFrame() gave is being
     // committed; the group whose callback its commit must ask for, when it
@@ -42,9 +41,6 @@ public:
     // buffer, or the slots are new): the next frame begins a group at once,
     // the callbacks asked for before count no more, and nothing waits.
     void reset();
-
-    bool isWaiting() const { return m_waiting; }
-    bool awaitsCallback(int group) const { return m_awaitingCallback[std::size_t(group)]; }
 
 private:
     int groupOf(int slot) const { return slot / m_slotsPerGroup; }

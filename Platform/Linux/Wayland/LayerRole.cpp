@@ -9,9 +9,9 @@
 const zwlr_layer_surface_v1_listener LayerRole::listener{configure, close};
 
 LayerRole::LayerRole(zwlr_layer_shell_v1 *shell, wl_surface *surface, wl_output *output, LayerSurfacePlacement::Layer layer, const char *nameSpace,
-                     Handlers handlers)
+                     std::function<void(const QSize &)> configured)
     : m_role(zwlr_layer_shell_v1_get_layer_surface(shell, surface, output, uint32_t(layer), nameSpace))
-    , m_handlers(std::move(handlers))
+    , m_configured(std::move(configured))
 {
     zwlr_layer_surface_v1_add_listener(m_role, &listener, this);
 }
@@ -27,11 +27,10 @@ void LayerRole::configure(void *data, zwlr_layer_surface_v1 *role, uint32_t seri
     zwlr_layer_surface_v1_ack_configure(role, serial);
     const QSize size{int(width), int(height)};
     // A handler may end the role, and so itself: it runs as a copy.
-    QMetaObject::invokeMethod(&self->m_context, [handler = self->m_handlers.configured, size] { handler(size); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&self->m_context, [handler = self->m_configured, size] { handler(size); }, Qt::QueuedConnection);
 }
 
-void LayerRole::close(void *data, zwlr_layer_surface_v1 *)
+void LayerRole::close(void *, zwlr_layer_surface_v1 *)
 {
-    auto *self = static_cast<LayerRole *>(data);
-    QMetaObject::invokeMethod(&self->m_context, self->m_handlers.closed, Qt::QueuedConnection);
+    // Nothing to do before the owner lets the role go (see the class).
 }

@@ -16,18 +16,15 @@ struct zwlr_layer_surface_v1_listener;
 // The layer surface given to one wl_surface of a window, destroyed with
 // this. Each configure is acknowledged at once, and `configured` runs with
 // its size on a later turn of the event loop, while the role still exists:
-// the toolkit talks to the compositor as it shows and paints. So does
-// `closed` when the compositor closes it (its output went away); the role
-// stays until its owner lets it go.
+// the toolkit talks to the compositor as it shows and paints. A role the
+// compositor closes (its output went away) stays until its owner lets it
+// go: the toolkit removes that output's screen, the app's panels follow the
+// screens, and the window of a screen gone takes its surface, and so the
+// role, with it.
 class LayerRole final {
 public:
-    struct Handlers {
-        std::function<void(const QSize &)> configured;
-        std::function<void()> closed;
-    };
-
     LayerRole(zwlr_layer_shell_v1 *shell, wl_surface *surface, wl_output *output, LayerSurfacePlacement::Layer layer, const char *nameSpace,
-              Handlers handlers);
+              std::function<void(const QSize &)> configured);
     ~LayerRole();
     LayerRole(const LayerRole &) = delete;
     LayerRole &operator=(const LayerRole &) = delete;
@@ -42,5 +39,5 @@ private:
     zwlr_layer_surface_v1 *const m_role;
     // Where the handlers are queued: dropped with the role.
     QObject m_context;
-    Handlers m_handlers;
+    const std::function<void(const QSize &)> m_configured;
 };

@@ -1,6 +1,7 @@
 #include "Platform/Linux/Wayland/LayerShellWindow.h"
 
 #include "Platform/Linux/Wayland/LayerRole.h"
+#include "Platform/Linux/Wayland/SurfaceEndUntold.h"
 #include "Platform/Linux/Wayland/WaylandNative.h"
 #include "Support/Log.h"
 
@@ -19,7 +20,7 @@ LayerShellWindow::LayerShellWindow(QWindow &window, wl_display *display, zwlr_la
 {
     window.installEventFilter(this);
     if (!WaylandNative::whenSurfaceGoes(window, *this, [this] { m_lifecycle.surfaceGoing(); }))
-        qCWarning(lcPlatform, "Quib: the toolkit does not tell when the Wayland surface of %s goes; it may fail", what);
+        qCWarning(lcWayland, "Quib: %s (%s); it may fail", surfaceEndUntold, what);
 }
 
 bool LayerShellWindow::giveRoleNow()
@@ -52,8 +53,7 @@ void LayerShellWindow::giveRole()
     wl_surface *surface = WaylandNative::surfaceOf(m_window);
     const Role role = m_role();
     m_layerRole = std::make_unique<LayerRole>(m_shell, surface, role.output, role.layer, m_nameSpace,
-                                              LayerRole::Handlers{[this](const QSize &size) { m_lifecycle.configured(size); },
-                                                                  [this] { m_lifecycle.closed(); }});
+                                              [this](const QSize &size) { m_lifecycle.configured(size); });
     if (role.setUp)
         role.setUp(m_layerRole->get(), surface);
     // Without a buffer: the compositor answers with the configure that lets

@@ -43,19 +43,12 @@ void LayerSurfaceLifecycle::configured(const QSize &size)
         m_source.expose();
 }
 
-void LayerSurfaceLifecycle::closed()
-{
-    if (m_holdsRole)
-        m_closed = true;
-}
-
 void LayerSurfaceLifecycle::surfaceGoing()
 {
     if (!std::exchange(m_holdsRole, false))
         return;
     m_source.dropRole();
     m_configured = false;
-    m_closed = false;
     m_exposeHeld = false;
 }
 

@@ -14,14 +14,13 @@ class LayerSurfaceSource;
 // for that role's first configure, since a picture before it is a protocol
 // error; the role goes before the toolkit destroys its surface; each
 // configure's size is applied to the window. A role the compositor closes
-// (its output went away) stays until its surface goes.
+// (its output went away) stays until its surface goes (see LayerRole).
 //
-// This works around a toolkit that knows no layer shell, as Debian 12's Qt
-// 6.4 offers nothing else. Once Debian 12 is no longer served, KDE's
+// FIXME: this works around a toolkit that knows no layer shell, as Debian
+// 12's Qt 6.4 offers nothing else. Once Debian 12 is no longer served, KDE's
 // layer-shell-qt, whose Qt 6 build Debian 13 ships, makes a window a layer
-// surface through the toolkit itself, and the menus can be the protocol's own
-// popups of the panel's layer surface (get_popup), whose grab replaces
-// MenuCatcher.
+// surface through the toolkit itself, and this class goes; so do the
+// emulated menus (see WaylandMenus).
 //
 // A pure state machine: the source tells it what happens (its public calls),
 // and it answers through the source. Main thread only.
@@ -37,8 +36,6 @@ public:
     [[nodiscard]] bool exposed();
     // The compositor's configure of the role given last, acknowledged.
     void configured(const QSize &size);
-    // The compositor closed the role given last.
-    void closed();
     // The toolkit is about to destroy the surface, or the window hides. Does
     // nothing for a surface whose role went already.
     void surfaceGoing();
@@ -48,14 +45,11 @@ public:
     void whenConfigured(std::function<void()> handler);
 
     bool holdsRole() const { return m_holdsRole; }
-    bool isConfigured() const { return m_configured; }
-    bool isClosed() const { return m_closed; }
 
 private:
     LayerSurfaceSource &m_source;
     bool m_holdsRole = false;
     bool m_configured = false;
-    bool m_closed = false;
     // An expose came while the role waited for its first configure.
     bool m_exposeHeld = false;
     std::function<void()> m_whenConfigured;

@@ -92,7 +92,7 @@ void PlasmaWindowList::bind(wl_registry *registry, uint32_t name, uint32_t versi
     if (m_manager)
         return;
     if (version < oldestVersion) {
-        qCInfo(lcPlatform, "Quib: KWin's list of windows is too old (version %u); full-screen windows are not reported", version);
+        qCInfo(lcWayland, "Quib: KWin's list of windows is too old (version %u); full-screen windows are not reported", version);
         return;
     }
     m_manager = static_cast<org_kde_plasma_window_management *>(

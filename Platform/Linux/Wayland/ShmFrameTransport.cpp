@@ -133,7 +133,7 @@ bool ShmFrameTransport::send(const QImage &frame)
         m_slots.reset();
         m_pool = std::make_unique<Pool>(m_shm, frame.size());
         if (!m_pool->pool) {
-            qCWarning(lcPlatform, "Quib: no shared memory for a panel's animation: %s", std::strerror(m_pool->error));
+            qCWarning(lcWayland, "Quib: no shared memory for a panel's animation: %s", std::strerror(m_pool->error));
             m_pool.reset();
             return false;
         }

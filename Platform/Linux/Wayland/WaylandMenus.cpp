@@ -99,7 +99,7 @@ public:
                 WaylandNative::dropEarlyBufferScale(*this, toolkitViewports);
             });
         } else
-            qCWarning(lcPlatform, "Quib: a click outside the menu cannot close it: no Wayland surface");
+            qCWarning(lcWayland, "Quib: a click outside the menu cannot close it: no Wayland surface");
     }
 
 protected:

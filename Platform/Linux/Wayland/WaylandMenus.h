@@ -20,6 +20,14 @@ struct zwlr_layer_shell_v1;
 // below it takes the clicks outside the menus and closes them: the grab of
 // the pointer a popup would have.
 //
+// FIXME: the menus emulate popups with layer surfaces of their own and a
+// surface that catches the clicks outside, where the layer shell has popups
+// of a layer surface (get_popup) whose grab closes them, because Debian 12's
+// Qt 6.4 cannot make a window a layer surface. Once Debian 12 is no longer
+// served, the panels become layer surfaces through the toolkit
+// (layer-shell-qt) and each menu a popup of its panel's surface; this class
+// and MenuCatcher go.
+//
 // Main thread only. The layer surfaces' events come on the shell's event
 // queue, dispatched from the event loop. The menu open closes, and the layer
 // surfaces go, with this: the menus' windows outlive it.

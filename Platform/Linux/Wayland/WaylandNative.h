@@ -134,6 +134,10 @@ private:
     QObject::connect(wayland, &QNativeInterface::Private::QWaylandWindow::surfaceDestroyed, &context, handler);
     return true;
 #else
+    // FIXME: before 6.8 the toolkit's signal is connected by its name, so a
+    // toolkit that renames it is found only at run time (the warning the
+    // callers log, SurfaceEndUntold.h). Once Qt 6.8 is the oldest served
+    // (Debian 12 no longer is), this branch and SurfaceGoing go.
     auto *platformWindow = dynamic_cast<QObject *>(window.handle());
     return platformWindow && QObject::connect(platformWindow, SIGNAL(wlSurfaceDestroyed()), new SurfaceGoing(context, std::move(handler)), SLOT(going()));
 #endif

@@ -1,5 +1,6 @@
 #include "Platform/Linux/Wayland/WaylandPanelOverlay.h"
 
+#include "Platform/Linux/Wayland/SurfaceEndUntold.h"
 #include "Platform/Linux/Wayland/WaylandNative.h"
 #include "Support/Log.h"
 
@@ -15,7 +16,7 @@ std::unique_ptr<WaylandPanelOverlay> WaylandPanelOverlay::create(const Globals &
     // The toolkit destroys the panel's surface each time the window hides.
     auto overlay = std::unique_ptr<WaylandPanelOverlay>(new WaylandPanelOverlay(globals, std::move(thread), panel));
     if (!WaylandNative::whenSurfaceGoes(panel, *overlay, [overlay = overlay.get()] { overlay->forgetParent(); })) {
-        qCWarning(lcPlatform, "Quib: the toolkit does not tell when a panel's Wayland surface goes; its animations are drawn by the toolkit");
+        qCWarning(lcWayland, "Quib: %s (a panel); its animations are drawn by the toolkit", surfaceEndUntold);
         return nullptr;
     }
     return overlay;

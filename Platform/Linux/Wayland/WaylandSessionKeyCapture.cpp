@@ -18,7 +18,7 @@ std::optional<KeyCapture::Grab> WaylandSessionKeyCapture::grabAnyModifiers(Qt::K
 {
     // Asked again every few seconds: told once.
     if (!std::exchange(m_told, true))
-        qCInfo(lcPlatform, "Quib: a Wayland session; the volume and brightness keys stay with the desktop");
+        qCInfo(lcWayland, "Quib: a Wayland session; the volume and brightness keys stay with the desktop");
     return std::nullopt;
 }
 

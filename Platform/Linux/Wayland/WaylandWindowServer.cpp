@@ -140,7 +140,7 @@ void WaylandWindowServer::Private::announce(wl_registry *from, uint32_t name, co
     if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !shell) {
         shell = static_cast<zwlr_layer_shell_v1 *>(wl_registry_bind(from, name, &zwlr_layer_shell_v1_interface, std::min(version, layerShellVersion)));
         if (!std::exchange(shellTold, true))
-            qCInfo(lcPlatform, "Quib: the compositor offers the layer shell; the panels are its layer surfaces");
+            qCInfo(lcWayland, "Quib: the compositor offers the layer shell; the panels are its layer surfaces");
         for (const auto &panel : panels)
             place(*panel);
     } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0 && !plasmaWindows->isBound()) {
@@ -363,7 +363,7 @@ WaylandWindowServer::WaylandWindowServer()
     : d(std::make_unique<Private>())
 {
     if (!WaylandNative::display()) {
-        qCWarning(lcPlatform, "Quib: no Wayland connection; the panels stay hidden");
+        qCWarning(lcWayland, "Quib: no Wayland connection; the panels stay hidden");
         return;
     }
     d->onWayland = true;
@@ -413,7 +413,7 @@ void WaylandWindowServer::hidePanel(QWindow &window)
 void WaylandWindowServer::popUpMenu(QMenu &menu, const QPoint &position)
 {
     if (!d->shell) {
-        qCWarning(lcPlatform, "Quib: the compositor offers no layer shell; the menu does not open");
+        qCWarning(lcWayland, "Quib: the compositor offers no layer shell; the menu does not open");
         return;
     }
     if (!d->menus)

@@ -133,7 +133,7 @@ std::optional<Subscription> CursorPointer::observeMotion(std::function<void()> h
         const std::optional<uint8_t> opcode = selectMotion(*m_x11);
         if (!opcode) {
             m_unsupported = true;
-            qCWarning(lcPlatform, "Quib: no XInput 2 raw motion; the pointer is polled");
+            qCWarning(lcX11, "Quib: no XInput 2 raw motion; the pointer is polled");
             return std::nullopt;
         }
         m_motion = std::make_unique<Motion>();

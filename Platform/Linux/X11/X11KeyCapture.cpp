@@ -150,7 +150,7 @@ std::optional<KeyCapture::Grab> X11KeyCapture::grab(const KeyCombination &combin
     const ModifierBits bits = currentModifierBits();
     const auto modifiers = modifierMask(combination.modifiers, bits);
     if (!modifiers) {
-        qCWarning(lcPlatform, "Quib: the key %s does not exist on this keyboard", qPrintable(describe(combination)));
+        qCWarning(lcX11, "Quib: the key %s does not exist on this keyboard", qPrintable(describe(combination)));
         return std::nullopt;
     }
     const auto always = [](const KeyPress &) { return KeyHandling::Handled; };
@@ -168,7 +168,7 @@ std::optional<KeyCapture::Grab> X11KeyCapture::add(Entry entry, const ModifierBi
     const QString name = describe(entry.combination);
     const auto keycode = keycodeFor(entry.combination.key);
     if (!keycode) {
-        qCWarning(lcPlatform, "Quib: the key %s does not exist on this keyboard", qPrintable(name));
+        qCWarning(lcX11, "Quib: the key %s does not exist on this keyboard", qPrintable(name));
         return std::nullopt;
     }
     entry.keycode = *keycode;
@@ -195,7 +195,7 @@ std::optional<KeyCapture::Grab> X11KeyCapture::add(Entry entry, const ModifierBi
         // seem to work at random.
         ungrab(entry);
         if (!m_reportedHeld.contains(name))
-            qCWarning(lcPlatform, "Quib: another program holds the key %s; it stays off", qPrintable(name));
+            qCWarning(lcX11, "Quib: another program holds the key %s; it stays off", qPrintable(name));
         m_reportedHeld.insert(name);
         return std::nullopt;
     }
